@@ -1,0 +1,50 @@
+# make check   install what is missing, build, run every test
+# make demo    the same set-up, then the system on a simulated board
+# make bench   the benchmarks
+# make ci      what CI runs: check with warnings as errors, the sanitizer
+#              build's tests and the board (armhf) build's tests under qemu
+JOBS ?= $(shell nproc)
+WERROR ?= OFF
+CMAKE_FLAGS = --no-warn-unused-cli -G Ninja -DNRV_WERROR=$(WERROR)
+
+.PHONY: all bootstrap build check check-asan check-armhf demo bench ci clean
+
+all: build
+
+bootstrap:
+	scripts/bootstrap
+
+build: bootstrap
+	cmake -S . -B build $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build build -j $(JOBS)
+
+check: build
+	cd build && ctest --output-on-failure -j $(JOBS)
+
+check-asan: bootstrap
+	cmake -S . -B build-asan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DNRV_SANITIZE=ON -DNRV_BENCH=OFF >/dev/null
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS)
+
+# qemu-user 7.2 crashes on SEM_UNDO semaphore operations, so only the tests
+# that need no board run under it.
+check-armhf:
+	scripts/bootstrap armhf
+	cmake -S . -B build-armhf $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/armhf.cmake >/dev/null
+	cmake --build build-armhf -j $(JOBS)
+	cd build-armhf && ctest --output-on-failure -j $(JOBS) -LE board
+
+demo: build
+	sim/board run -- sim/demo build/bin
+
+bench: build
+	sim/board run -- bench/run build
+
+ci:
+	$(MAKE) check WERROR=ON
+	$(MAKE) check-asan WERROR=ON
+	$(MAKE) check-armhf WERROR=ON
+
+clean:
+	rm -rf build build-asan build-armhf

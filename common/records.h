@@ -1,0 +1,64 @@
+// Records of the shared segment whose fields arrive with the modules that own
+// them. Until then each is an opaque block of its exact size.
+#pragma once
+#include <cstdint>
+
+#pragma pack(push, 1)
+struct UnitStatus { uint8_t raw[3888]; };
+struct UnitConfig { uint8_t raw[8100]; };
+struct GeneralSettings { uint8_t raw[596]; };
+struct HardwareInfo { uint8_t raw[64]; };
+struct StatusChange { uint8_t raw[12]; };
+struct NetConfig { uint8_t raw[1200]; };
+struct BusStatus { uint8_t raw[852]; };
+struct BusCommand { uint8_t raw[420]; };
+struct VamUnitData { uint8_t raw[38536]; };
+struct VamRequest { uint8_t raw[788]; };
+struct ExtUnitData { uint8_t raw[3460]; };
+struct WirelessSensorTable { uint8_t raw[2564]; };
+struct UnitValues { uint8_t raw[2112]; };
+struct LimitSync { uint8_t raw[720]; };
+struct SetRequest { uint8_t raw[420]; };
+struct Combination { uint8_t raw[20]; };
+struct LogicEntry { uint8_t raw[20]; };
+struct ShutdownServer { uint8_t raw[44]; };
+struct ActiveInput { uint8_t raw[12]; };
+struct AccessTable { uint8_t raw[704]; };
+struct AlarmEntry { uint8_t raw[212]; };
+struct EventEntry { uint8_t raw[208]; };
+struct UserTable { uint8_t raw[1552]; };
+
+// Rings and lists with their bookkeeping words behind the entries.
+struct StatusChangeList { StatusChange entries[150]; uint8_t tail[8]; };
+struct AlarmList { AlarmEntry entries[100]; uint8_t tail[12]; };
+struct AlarmHistory { AlarmEntry entries[150]; uint8_t tail[4]; };
+struct EventLog { EventEntry entries[150]; uint8_t tail[4]; };
+#pragma pack(pop)
+
+static_assert(sizeof(UnitStatus) == 3888);
+static_assert(sizeof(UnitConfig) == 8100);
+static_assert(sizeof(GeneralSettings) == 596);
+static_assert(sizeof(HardwareInfo) == 64);
+static_assert(sizeof(StatusChange) == 12);
+static_assert(sizeof(NetConfig) == 1200);
+static_assert(sizeof(BusStatus) == 852);
+static_assert(sizeof(BusCommand) == 420);
+static_assert(sizeof(VamUnitData) == 38536);
+static_assert(sizeof(VamRequest) == 788);
+static_assert(sizeof(ExtUnitData) == 3460);
+static_assert(sizeof(WirelessSensorTable) == 2564);
+static_assert(sizeof(UnitValues) == 2112);
+static_assert(sizeof(LimitSync) == 720);
+static_assert(sizeof(SetRequest) == 420);
+static_assert(sizeof(Combination) == 20);
+static_assert(sizeof(LogicEntry) == 20);
+static_assert(sizeof(ShutdownServer) == 44);
+static_assert(sizeof(ActiveInput) == 12);
+static_assert(sizeof(AccessTable) == 704);
+static_assert(sizeof(AlarmEntry) == 212);
+static_assert(sizeof(EventEntry) == 208);
+static_assert(sizeof(UserTable) == 1552);
+static_assert(sizeof(StatusChangeList) == 1808);
+static_assert(sizeof(AlarmList) == 21212);
+static_assert(sizeof(AlarmHistory) == 31804);
+static_assert(sizeof(EventLog) == 31204);

@@ -1,0 +1,122 @@
+#include "common/shm.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <sys/ipc.h>
+#include <sys/sem.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+int sem_set_id = -1;
+int shm_seg_id = -1;
+void* shm_attach_base = nullptr;
+SharedSegment* shared_segment = nullptr;
+uint8_t shm_debug_mask = 0;
+
+// A creator that died between semget and its first semop leaves the set unusable;
+// later programs give it this long before they initialise it themselves.
+constexpr int SEM_INIT_WAIT_STEPS = 50;
+constexpr useconds_t SEM_INIT_WAIT_STEP_US = 100000;
+
+[[noreturn]] static void Ipc_Fail(const char* call) {
+  int err = errno;
+  fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name, call, strerror(err));
+  exit(1);
+}
+
+static int Sem_Op(int set_id, short delta, short flags) {
+  struct sembuf op = {0, delta, flags};
+  int rc;
+  // semop is never restarted after a signal; the 100 ms and 20 ms timers would
+  // otherwise make a lock or unlock silently fail.
+  do {
+    rc = semop(set_id, &op, 1);
+  } while (rc < 0 && errno == EINTR);
+  return rc;
+}
+
+static time_t Sem_Last_Op_Time(int set_id) {
+  struct semid_ds ds;
+  union semun_arg {
+    int val;
+    struct semid_ds* buf;
+  } arg;
+  arg.buf = &ds;
+  if (semctl(set_id, 0, IPC_STAT, arg) < 0) return 0;
+  return ds.sem_otime;
+}
+
+const char* Sem_Create() {
+  int id = semget(SEM_KEY, 1, IPC_CREAT | IPC_EXCL | SHM_MODE);
+  if (id >= 0) {
+    sem_set_id = id;
+    // Without SEM_UNDO the value stays when the creator ends, and sem_otime
+    // tells later programs that the set is ready.
+    if (Sem_Op(id, +1, 0) < 0) Ipc_Fail("semop");
+    return nullptr;
+  }
+  if (errno != EEXIST) Ipc_Fail("semget");
+  id = semget(SEM_KEY, 1, 0);
+  if (id < 0) Ipc_Fail("semget");
+  sem_set_id = id;
+  for (int i = 0; i < SEM_INIT_WAIT_STEPS; i++) {
+    if (Sem_Last_Op_Time(id) != 0) return nullptr;
+    usleep(SEM_INIT_WAIT_STEP_US);
+  }
+  printf("Semaphore %d was never initialised, set to 1\n\r", id);
+  if (Sem_Set_Value(id, 1) < 0) Ipc_Fail("semctl");
+  // A lock and unlock stamp sem_otime, so the next program need not wait.
+  if (Sem_Lock(id) < 0 || Sem_Unlock(id) < 0) Ipc_Fail("semop");
+  return nullptr;
+}
+
+int Sem_Set_Value(int set_id, int value) {
+  union semun_arg {
+    int val;
+    struct semid_ds* buf;
+  } arg;
+  arg.val = value;
+  return semctl(set_id, 0, SETVAL, arg);
+}
+
+const char* sm_serv1() {
+  int id = shmget(SHM_KEY, SHM_SIZE, IPC_CREAT | SHM_MODE);
+  if (id == -1) Ipc_Fail("shmget");
+  void* base = shmat(id, nullptr, 0);
+  if (base == reinterpret_cast<void*>(-1)) Ipc_Fail("shmat");
+  shm_seg_id = id;
+  shm_attach_base = base;
+  shared_segment = static_cast<SharedSegment*>(base);
+  if (shm_debug_mask & 2) {
+    printf("\rnrv_main, memory attached at %X (%d Bytes)\n\r",
+           static_cast<unsigned>(reinterpret_cast<uintptr_t>(base)), static_cast<int>(SHM_SIZE));
+    printf("Semaphore ID %d\n\r", sem_set_id);
+  }
+  return nullptr;
+}
+
+int Sem_Lock(int set_id) { return Sem_Op(set_id, -1, SEM_UNDO); }
+
+int Sem_Unlock(int set_id) { return Sem_Op(set_id, +1, SEM_UNDO); }
+
+int Shm_Remove() {
+  int failed = 0;
+  if (shmdt(shm_attach_base) < 0) {
+    printf("shmdt failed, %d\n", errno);
+    failed = 1;
+  }
+  if (shmctl(shm_seg_id, IPC_RMID, nullptr) < 0) {
+    printf("shmctl failed, %d\n", errno);
+    failed = 1;
+  }
+  if (semctl(sem_set_id, 1, IPC_RMID) < 0) {
+    printf("semctl failed, %d\n", errno);
+    failed = 1;
+  }
+  shm_attach_base = nullptr;
+  shared_segment = nullptr;
+  return failed;
+}

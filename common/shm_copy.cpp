@@ -1,0 +1,93 @@
+#include "common/shm_copy.h"
+
+#include <cstring>
+
+#include "common/shm.h"
+
+namespace {
+
+struct ByteRun {
+  uint32_t offset;
+  uint32_t length;
+};
+
+// Runs gathered for one lock; a longer list is written in several locks.
+constexpr int RUN_CAPACITY = 1024;
+ByteRun runs[RUN_CAPACITY];
+int run_count;
+
+void Flush_Runs(const SharedSegment* work, SharedSegment* shadow) {
+  if (run_count == 0) return;
+  const uint8_t* src = reinterpret_cast<const uint8_t*>(work);
+  uint8_t* dst = reinterpret_cast<uint8_t*>(shared_segment);
+  Sem_Lock(sem_set_id);
+  for (int i = 0; i < run_count; i++) memcpy(dst + runs[i].offset, src + runs[i].offset, runs[i].length);
+  Sem_Unlock(sem_set_id);
+  if (shadow) {
+    uint8_t* sh = reinterpret_cast<uint8_t*>(shadow);
+    for (int i = 0; i < run_count; i++) memcpy(sh + runs[i].offset, src + runs[i].offset, runs[i].length);
+  }
+  run_count = 0;
+}
+
+void Add_Run(const SharedSegment* work, SharedSegment* shadow, uint32_t offset, uint32_t length) {
+  if (run_count == RUN_CAPACITY) Flush_Runs(work, shadow);
+  runs[run_count++] = {offset, length};
+}
+
+// Finds the runs of bytes in [begin, end) where work and shadow differ.
+void Add_Changed_Runs(const SharedSegment* work, SharedSegment* shadow, uint32_t begin, uint32_t end) {
+  constexpr uint32_t BLOCK = 64;
+  const uint8_t* a = reinterpret_cast<const uint8_t*>(work);
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(shadow);
+  uint32_t run_start = 0;
+  bool in_run = false;
+  uint32_t pos = begin;
+  while (pos < end) {
+    uint32_t len = end - pos < BLOCK ? end - pos : BLOCK;
+    if (!in_run && memcmp(a + pos, b + pos, len) == 0) {
+      pos += len;
+      continue;
+    }
+    for (uint32_t i = pos; i < pos + len; i++) {
+      bool differs = a[i] != b[i];
+      if (differs && !in_run) {
+        run_start = i;
+        in_run = true;
+      } else if (!differs && in_run) {
+        Add_Run(work, shadow, run_start, i - run_start);
+        in_run = false;
+      }
+    }
+    pos += len;
+  }
+  if (in_run) Add_Run(work, shadow, run_start, end - run_start);
+}
+
+}  // namespace
+
+void Shm_Copy_In(SharedSegment* work, SharedSegment* shadow, const RegionId* regions, int count) {
+  Sem_Lock(sem_set_id);
+  for (int i = 0; i < count; i++) {
+    const RegionInfo& r = shm_regions[regions[i]];
+    memcpy(Region_Ptr(work, regions[i]), Region_Ptr(shared_segment, regions[i]), r.size);
+  }
+  Sem_Unlock(sem_set_id);
+  if (!shadow) return;
+  for (int i = 0; i < count; i++) {
+    memcpy(Region_Ptr(shadow, regions[i]), Region_Ptr(work, regions[i]), shm_regions[regions[i]].size);
+  }
+}
+
+void Shm_Copy_Out(const SharedSegment* work, SharedSegment* shadow, const ShmCopy* list, int count) {
+  run_count = 0;
+  for (int i = 0; i < count; i++) {
+    const RegionInfo& r = shm_regions[list[i].region];
+    if (list[i].mode == COPY_CHANGED && shadow) {
+      Add_Changed_Runs(work, shadow, r.offset, r.offset + r.size);
+    } else {
+      Add_Run(work, shadow, r.offset, r.size);
+    }
+  }
+  Flush_Runs(work, shadow);
+}

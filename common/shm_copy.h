@@ -1,0 +1,27 @@
+// Copy-in and write-back of whole regions between the segment and a program's
+// private working image (a SharedSegment-shaped copy; untouched regions cost
+// no memory). One lock covers one list; nothing but memcpy runs under it.
+#pragma once
+#include <cstdint>
+
+#include "common/segment.h"
+
+enum ShmCopyMode : uint8_t {
+  COPY_WHOLE,    // the region as it is in the working image
+  COPY_CHANGED,  // only the bytes that differ from the shadow taken at copy-in
+};
+
+struct ShmCopy {
+  RegionId region;
+  ShmCopyMode mode;
+};
+
+// Copies the listed regions from the segment into work under one lock; when
+// shadow is given, keeps there what was read, for a later COPY_CHANGED.
+void Shm_Copy_In(SharedSegment* work, SharedSegment* shadow, const RegionId* regions, int count);
+
+// Writes the listed regions of work back into the segment. COPY_CHANGED writes
+// only the byte runs that differ from shadow, so a program never undoes another
+// program's change to bytes it did not change itself; shadow is brought up to
+// date afterwards. The runs are found before the lock is taken.
+void Shm_Copy_Out(const SharedSegment* work, SharedSegment* shadow, const ShmCopy* list, int count);

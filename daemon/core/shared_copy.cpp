@@ -1,0 +1,75 @@
+#include "daemon/core/shared_copy.h"
+
+#include <cstdio>
+
+#include "common/shm.h"
+#include "common/shm_copy.h"
+#include "common/shm_field.h"
+#include "daemon/core/debug.h"
+
+SharedSegment nrv_work;
+// What the segment held at the last copy-in; a publication writes back only
+// what the daemon changed since, so requests of other programs survive.
+static SharedSegment nrv_shadow;
+
+uint8_t Save_Changed;
+uint8_t state_dirty;
+uint8_t Save_UnitSaveGeneral;
+uint8_t Save_Net;
+uint8_t status_changes_dirty;
+
+void Copy_From_Shared() {
+  static const RegionId copy_in[] = {
+      REGION_UNIT_STATUS,  REGION_UNIT_CONFIG,        REGION_SYSTEM_STATE, REGION_GENERAL_SETTINGS,
+      REGION_HARDWARE_INFO, REGION_STATUS_CHANGE_LIST, REGION_NET_CONFIG,   REGION_BUS_STATUS,
+  };
+  Shm_Copy_In(&nrv_work, &nrv_shadow, copy_in, sizeof copy_in / sizeof copy_in[0]);
+}
+
+void Copy_To_Shared(uint8_t publish_all, uint8_t publish_tables) {
+  // At start-up the segment may hold anything: publish_all writes whole regions.
+  const ShmCopyMode merge = publish_all ? COPY_WHOLE : COPY_CHANGED;
+  ShmCopy list[16];
+  int n = 0;
+  list[n++] = {REGION_UNIT_STATUS, merge};
+  list[n++] = {REGION_BUS_COMMAND, COPY_WHOLE};
+  list[n++] = {REGION_ACTIVE_INPUTS, COPY_WHOLE};
+  list[n++] = {REGION_ALARM_LIST, COPY_WHOLE};
+  list[n++] = {REGION_ALARM_HISTORY, COPY_WHOLE};
+  list[n++] = {REGION_EVENT_LOG, COPY_WHOLE};
+  if (Save_Changed || publish_all) {
+    list[n++] = {REGION_UNIT_CONFIG, merge};
+    Save_Changed = 0;
+    if (nrv_debug_mask & 2) printf("Save_Changed\n");
+  }
+  if (state_dirty || publish_all) {
+    list[n++] = {REGION_SYSTEM_STATE, merge};
+    state_dirty = 0;
+  }
+  if (Save_UnitSaveGeneral || publish_all) {
+    list[n++] = {REGION_GENERAL_SETTINGS, merge};
+    Save_UnitSaveGeneral = 0;
+    if (nrv_debug_mask & 2) printf("Save_UnitSaveGeneral\n");
+  }
+  if (Save_Net || publish_all) {
+    list[n++] = {REGION_NET_CONFIG, merge};
+    Save_Net = 0;
+    if (nrv_debug_mask & 2) printf("Save_Net\n");
+  }
+  if (publish_tables) {
+    list[n++] = {REGION_COMBINATIONS, COPY_WHOLE};
+    list[n++] = {REGION_COMBINATION_LOGIC, COPY_WHOLE};
+    list[n++] = {REGION_SHUTDOWN_SERVERS, COPY_WHOLE};
+    list[n++] = {REGION_ACCESS_TABLE, COPY_WHOLE};
+    list[n++] = {REGION_USER_TABLE, COPY_WHOLE};
+    if (nrv_debug_mask & 2) printf("Combi/Access->shared\n");
+  }
+  const bool changes = status_changes_dirty;
+  if (changes) {
+    list[n++] = {REGION_STATUS_CHANGE_LIST, merge};
+    status_changes_dirty = 0;
+  }
+  Shm_Copy_Out(&nrv_work, &nrv_shadow, list, n);
+  // Readers look at the list once this byte is set, so it follows the copy.
+  if (changes) Shm_Put_Byte(&shared_segment->client_slots[SLOT_DAEMON].changes_published, 1);
+}

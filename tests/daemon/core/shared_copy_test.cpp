@@ -1,0 +1,111 @@
+// nrv_main's copy-in and publication on a segment of a private board.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/ipc.h>
+#include <sys/sem.h>
+#include <sys/shm.h>
+
+#include "common/shm.h"
+#include "daemon/core/shared_copy.h"
+
+namespace {
+
+uint8_t* Segment_Bytes() { return reinterpret_cast<uint8_t*>(shared_segment); }
+uint8_t* Work_Bytes() { return reinterpret_cast<uint8_t*>(&nrv_work); }
+
+bool Region_All(const uint8_t* image, RegionId id, uint8_t value) {
+  const RegionInfo& r = shm_regions[id];
+  for (uint32_t i = 0; i < r.size; i++) {
+    if (image[r.offset + i] != value) return false;
+  }
+  return true;
+}
+
+class SharedCopy : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Sem_Create();
+    sm_serv1();
+    Save_Changed = state_dirty = Save_UnitSaveGeneral = Save_Net = status_changes_dirty = 0;
+    memset(Segment_Bytes(), 0xAA, SHM_SIZE);
+    Copy_From_Shared();
+  }
+};
+
+TEST_F(SharedCopy, PassWithoutDirtyFlagPublishesOnlyTheDaemonsOwnLists) {
+  memset(Work_Bytes(), 0x55, SHM_SIZE);
+  Copy_To_Shared(0, 0);
+
+  const RegionId always[] = {REGION_UNIT_STATUS, REGION_BUS_COMMAND,   REGION_ACTIVE_INPUTS,
+                             REGION_ALARM_LIST,  REGION_ALARM_HISTORY, REGION_EVENT_LOG};
+  for (int id = 0; id < REGION_COUNT; id++) {
+    bool published = std::find(std::begin(always), std::end(always), id) != std::end(always);
+    EXPECT_TRUE(Region_All(Segment_Bytes(), RegionId(id), published ? 0x55 : 0xAA)) << shm_regions[id].name;
+  }
+}
+
+TEST_F(SharedCopy, DirtyFlagsPublishTheirRegionOnceAndClear) {
+  const struct {
+    uint8_t* flag;
+    RegionId region;
+  } cases[] = {
+      {&Save_Changed, REGION_UNIT_CONFIG},
+      {&state_dirty, REGION_SYSTEM_STATE},
+      {&Save_UnitSaveGeneral, REGION_GENERAL_SETTINGS},
+      {&Save_Net, REGION_NET_CONFIG},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(shm_regions[c.region].name);
+    Copy_From_Shared();
+    Region_Ptr(&nrv_work, c.region)[0] = 0x11;
+    Copy_To_Shared(0, 0);
+    EXPECT_EQ(Region_Ptr(shared_segment, c.region)[0], 0xAA) << "published without its flag";
+    *c.flag = 1;
+    Copy_To_Shared(0, 0);
+    EXPECT_EQ(Region_Ptr(shared_segment, c.region)[0], 0x11);
+    EXPECT_EQ(*c.flag, 0);
+  }
+}
+
+TEST_F(SharedCopy, StatusChangesSetThePublishedByteOfSlotZero) {
+  shared_segment->client_slots[SLOT_DAEMON].changes_published = 0;
+  Copy_From_Shared();
+  nrv_work.status_change_list.entries[0].raw[0] = 7;
+  status_changes_dirty = 1;
+  Copy_To_Shared(0, 0);
+  EXPECT_EQ(Segment_Bytes()[258548 + 86], 1);
+  EXPECT_EQ(shared_segment->status_change_list.entries[0].raw[0], 7);
+  EXPECT_EQ(status_changes_dirty, 0);
+}
+
+TEST_F(SharedCopy, PublicationKeepsAnotherProgramsChangeMadeDuringThePass) {
+  shared_segment->system_state.quit_request = 0;
+  Copy_From_Shared();
+  // Another program asks the daemon to stop while the pass runs.
+  shared_segment->system_state.quit_request = 1;
+  nrv_work.system_state.overall_state = 4;
+  state_dirty = 1;
+  Copy_To_Shared(0, 0);
+  EXPECT_EQ(shared_segment->system_state.quit_request, 1);
+  EXPECT_EQ(shared_segment->system_state.overall_state, 4);
+}
+
+TEST_F(SharedCopy, StartUpPublishesEveryRegionWhole) {
+  memset(Work_Bytes(), 0x55, SHM_SIZE);
+  // A leftover byte in the segment that the working copy happens to match.
+  Copy_From_Shared();
+  memset(Work_Bytes(), 0x55, SHM_SIZE);
+  Copy_To_Shared(1, 1);
+  const RegionId published[] = {
+      REGION_UNIT_STATUS,  REGION_UNIT_CONFIG,     REGION_SYSTEM_STATE,      REGION_GENERAL_SETTINGS,
+      REGION_NET_CONFIG,   REGION_BUS_COMMAND,     REGION_ACTIVE_INPUTS,     REGION_ALARM_LIST,
+      REGION_ALARM_HISTORY, REGION_EVENT_LOG,      REGION_COMBINATIONS,      REGION_COMBINATION_LOGIC,
+      REGION_SHUTDOWN_SERVERS, REGION_ACCESS_TABLE, REGION_USER_TABLE,
+  };
+  for (RegionId id : published) EXPECT_TRUE(Region_All(Segment_Bytes(), id, 0x55)) << shm_regions[id].name;
+  EXPECT_TRUE(Region_All(Segment_Bytes(), REGION_CLIENT_SLOTS, 0xAA));
+  EXPECT_TRUE(Region_All(Segment_Bytes(), REGION_BUS_STATUS, 0xAA));
+}
+
+}  // namespace
