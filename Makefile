@@ -36,10 +36,10 @@ check-armhf:
 	cd build-armhf && ctest --output-on-failure -j $(JOBS) -LE board
 
 demo: build
-	sim/board run -- sim/demo build/bin
+	NRV_BUILD=$(CURDIR)/build sim/board run -- sim/demo build/bin
 
 bench: build
-	sim/board run -- bench/run build
+	NRV_BUILD=$(CURDIR)/build sim/board run -- bench/run build
 
 ci:
 	$(MAKE) check WERROR=ON
