@@ -1,0 +1,319 @@
+// Scenario format. One setting per line; "#" starts a comment; numbers are
+// decimal or 0x-hex, times are milliseconds or carry "s" (seconds).
+//
+//   unit N                 starts the block of unit N (1..4: lines ttyS5, ttyS6,
+//                          ttyS2, ttyS3); a unit without a block is absent and
+//                          its line stays silent
+//   type N                 UnitType it identifies as (2 I/O, 3 access, 4 climate,
+//                          5 fan control, ...); default 2
+//   version N              software version byte; default 0x10
+//   name TEXT              up to 10 characters (the rest of the line)
+//   serial N               0..65535; default 1
+//   state N                the unit state byte it reports; default 1
+//   sensor CODE KIND V [T=V ...] [every T]
+//                          a value: its unit code, its kind ("+" signed, "D"
+//                          digital, or a letter sent as it is) and a script:
+//                          V from the start, each T=V from time T on, the whole
+//                          script again every T
+//   output CODE KIND V [V2] an output with its value and second value
+//   value I V              sets sensor I (from 1) to V for good
+//   output_value I V [V2]  sets output I (from 1)
+//   module_answer L|none   answer letter to the module request "I"; default d
+//   query_answer L|none    answer to "Q" with an argument; default q (as "Q")
+//   unknown_answer L|none  answer to a letter the unit does not know; default none
+//   ack_clears_new on|off  "Q" takes a reported state 4 back to 1; default on
+//   pace line|instant      0.52 ms per character both ways, or at once; default line
+//   turnaround MS          from the end of a request to the answer; default 0
+//   late MS                extra delay of every answer; default 0
+//   silent on|off          the unit answers nothing
+//   present on|off         the unit is on its line (`unit N` sets it)
+//   bad_checksum, lower_hex, bad_length, overlong, stx_inside, foreign,
+//   unknown_letter  off|always|N
+//                          spoil every answer, or the next N answers
+//
+// Example: sim/scenarios/four-standard.scn.
+#include "sim/unitsim/sim_scenario.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+bool Number(const std::string& w, long lo, long hi, long* out) {
+  if (w.empty()) return false;
+  const char* s = w.c_str();
+  int base = 10;
+  if (w.size() > 2 && w[0] == '0' && (w[1] == 'x' || w[1] == 'X')) {
+    s += 2;
+    base = 16;
+  }
+  char* end;
+  errno = 0;
+  long v = strtol(s, &end, base);
+  if (errno || end == s || *end || v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
+// Milliseconds: "250", "250ms", "1.5s".
+bool Millis(const std::string& w, uint32_t* out) {
+  if (w.empty()) return false;
+  char* end;
+  errno = 0;
+  double v = strtod(w.c_str(), &end);
+  if (errno || end == w.c_str() || v < 0) return false;
+  std::string unit(end);
+  if (unit == "s") v *= 1000;
+  else if (!unit.empty() && unit != "ms") return false;
+  if (v > 4e9) return false;
+  *out = static_cast<uint32_t>(v);
+  return true;
+}
+
+bool Switch(const std::string& w, bool* out) {
+  if (w == "on" || w == "yes" || w == "1") *out = true;
+  else if (w == "off" || w == "no" || w == "0") *out = false;
+  else return false;
+  return true;
+}
+
+// An answer letter: one printable character, or "none".
+bool Letter(const std::string& w, char* out) {
+  if (w == "none") *out = SIM_NO_ANSWER;
+  else if (w.size() == 1 && w[0] > ' ' && w[0] < 0x7F) *out = w[0];
+  else return false;
+  return true;
+}
+
+bool Kind(const std::string& w, char* out) {
+  if (w.size() != 1 || w[0] <= ' ' || w[0] >= 0x7F) return false;
+  *out = w[0];
+  return true;
+}
+
+struct FaultName {
+  const char* name;
+  SimFault fault;
+};
+const FaultName fault_names[] = {
+    {"bad_checksum", SIM_FAULT_CHECKSUM}, {"lower_hex", SIM_FAULT_LOWER_HEX},
+    {"bad_length", SIM_FAULT_LENGTH},     {"overlong", SIM_FAULT_OVERLONG},
+    {"stx_inside", SIM_FAULT_STX_INSIDE}, {"foreign", SIM_FAULT_FOREIGN},
+    {"unknown_letter", SIM_FAULT_UNKNOWN_LETTER},
+};
+
+bool Fault_Count(const std::string& w, int32_t* out) {
+  long n;
+  if (w == "off") *out = 0;
+  else if (w == "always") *out = -1;
+  else if (Number(w, 0, 1000000, &n)) *out = static_cast<int32_t>(n);
+  else return false;
+  return true;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> w;
+  std::string s;
+  while (in >> s) w.push_back(s);
+  return w;
+}
+
+bool Sensor(const std::vector<std::string>& w, SimSensor* s) {
+  long code, v;
+  if (w.size() < 4 || !Number(w[1], 0, 255, &code) || !Kind(w[2], &s->kind) ||
+      !Number(w[3], -65535, 65535, &v))
+    return false;
+  s->code = static_cast<uint8_t>(code);
+  s->start = static_cast<int32_t>(v);
+  for (size_t i = 4; i < w.size(); i++) {
+    if (w[i] == "every") {
+      if (i + 2 != w.size() || !Millis(w[i + 1], &s->every_ms) || s->every_ms == 0) return false;
+      return true;
+    }
+    size_t eq = w[i].find('=');
+    SimPoint p;
+    if (eq == std::string::npos || !Millis(w[i].substr(0, eq), &p.at_ms) ||
+        !Number(w[i].substr(eq + 1), -65535, 65535, &v))
+      return false;
+    p.value = static_cast<int32_t>(v);
+    s->points.push_back(p);
+  }
+  return true;
+}
+
+bool Output(const std::vector<std::string>& w, SimOutput* o) {
+  long code, v, v2 = 0;
+  if (w.size() < 4 || w.size() > 5 || !Number(w[1], 0, 255, &code) || !Kind(w[2], &o->kind) ||
+      !Number(w[3], -65535, 65535, &v) || (w.size() == 5 && !Number(w[4], 0, 65535, &v2)))
+    return false;
+  o->code = static_cast<uint8_t>(code);
+  o->value = static_cast<int32_t>(v);
+  o->value2 = static_cast<int32_t>(v2);
+  return true;
+}
+
+// Applies a setting to u; false when it does not read.
+bool Apply(SimUnit* u, const std::string& line, const std::vector<std::string>& w) {
+  const std::string& key = w[0];
+  long n;
+  if (w.size() == 1) return false;
+  if (key == "name") {
+    std::string text = line.substr(line.find("name") + 4);
+    text.erase(0, text.find_first_not_of(" \t"));
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+      text.pop_back();
+    if (text.size() > 10) return false;
+    for (char c : text)
+      if (c < ' ' || c >= 0x7F) return false;
+    memset(u->name, ' ', 10);
+    memcpy(u->name, text.data(), text.size());
+    return true;
+  }
+  if (key == "sensor") {
+    SimSensor s{};
+    if (u->sensors.size() >= SIM_MAX_SENSORS || !Sensor(w, &s)) return false;
+    u->sensors.push_back(s);
+    return true;
+  }
+  if (key == "output") {
+    SimOutput o{};
+    if (u->outputs.size() >= SIM_MAX_OUTPUTS || !Output(w, &o)) return false;
+    u->outputs.push_back(o);
+    return true;
+  }
+  if (key == "value") {
+    long i, v;
+    if (w.size() != 3 || !Number(w[1], 1, static_cast<long>(u->sensors.size()), &i) ||
+        !Number(w[2], -65535, 65535, &v))
+      return false;
+    SimSensor& s = u->sensors[static_cast<size_t>(i - 1)];
+    s.start = static_cast<int32_t>(v);
+    s.points.clear();
+    s.every_ms = 0;
+    return true;
+  }
+  if (key == "output_value") {
+    long i, v, v2 = -1;
+    if (w.size() < 3 || w.size() > 4 ||
+        !Number(w[1], 1, static_cast<long>(u->outputs.size()), &i) ||
+        !Number(w[2], -65535, 65535, &v) || (w.size() == 4 && !Number(w[3], 0, 65535, &v2)))
+      return false;
+    SimOutput& o = u->outputs[static_cast<size_t>(i - 1)];
+    o.value = static_cast<int32_t>(v);
+    if (v2 >= 0) o.value2 = static_cast<int32_t>(v2);
+    return true;
+  }
+  if (w.size() != 2) return false;
+  const std::string& a = w[1];
+  if (key == "type") {
+    if (!Number(a, 2, 255 - 63, &n)) return false;
+    u->type = static_cast<uint8_t>(n);
+  } else if (key == "version") {
+    if (!Number(a, 0, 255, &n)) return false;
+    u->version = static_cast<uint8_t>(n);
+  } else if (key == "serial") {
+    if (!Number(a, 0, 65535, &n)) return false;
+    u->serial = static_cast<uint16_t>(n);
+  } else if (key == "state") {
+    if (!Number(a, 0, 255, &n)) return false;
+    u->state = static_cast<uint8_t>(n);
+  } else if (key == "module_answer") {
+    return Letter(a, &u->module_answer);
+  } else if (key == "query_answer") {
+    return Letter(a, &u->query_answer);
+  } else if (key == "unknown_answer") {
+    return Letter(a, &u->unknown_answer);
+  } else if (key == "ack_clears_new") {
+    return Switch(a, &u->ack_clears_new);
+  } else if (key == "silent") {
+    return Switch(a, &u->silent);
+  } else if (key == "present") {
+    return Switch(a, &u->present);
+  } else if (key == "pace") {
+    if (a == "line") u->line_pace = true;
+    else if (a == "instant") u->line_pace = false;
+    else return false;
+  } else if (key == "turnaround") {
+    uint32_t ms;
+    if (!Millis(a, &ms) || ms > 60000) return false;
+    u->turnaround_us = ms * 1000;
+  } else if (key == "late") {
+    return Millis(a, &u->late_ms) && u->late_ms <= 600000;
+  } else {
+    for (const FaultName& f : fault_names) {
+      if (key == f.name) return Fault_Count(a, &u->fault_count[f.fault]);
+    }
+    return false;
+  }
+  return true;
+}
+
+std::string Strip_Comment(const std::string& line) {
+  size_t hash = line.find('#');
+  return hash == std::string::npos ? line : line.substr(0, hash);
+}
+
+}  // namespace
+
+bool Sim_Unit_Setting(SimUnit* unit, const std::string& line, std::string* error) {
+  std::vector<std::string> w = Words(line);
+  SimUnit changed = *unit;
+  if (w.empty() || !Apply(&changed, line, w)) {
+    *error = "bad setting: " + line;
+    return false;
+  }
+  *unit = changed;
+  return true;
+}
+
+bool Sim_Scenario_Parse(const std::string& text, SimScenario* out, std::string* error) {
+  SimScenario sc;
+  for (SimUnit& u : sc.units) u = Sim_Unit_Default();
+  std::istringstream in(text);
+  std::string raw;
+  int line_no = 0;
+  SimUnit* current = nullptr;
+  while (std::getline(in, raw)) {
+    line_no++;
+    std::string line = Strip_Comment(raw);
+    std::vector<std::string> w = Words(line);
+    if (w.empty()) continue;
+    std::string why;
+    if (w[0] == "unit") {
+      long n;
+      if (w.size() != 2 || !Number(w[1], 1, SIM_LINES, &n) || sc.units[n - 1].present) {
+        why = "bad or repeated unit";
+      } else {
+        current = &sc.units[n - 1];
+        current->present = true;
+        continue;
+      }
+    } else if (!current) {
+      why = "setting before the first unit";
+    } else if (!Sim_Unit_Setting(current, line, &why)) {
+      // why is set
+    } else {
+      continue;
+    }
+    *error = "line " + std::to_string(line_no) + ": " + why;
+    return false;
+  }
+  *out = sc;
+  return true;
+}
+
+bool Sim_Scenario_Load(const char* path, SimScenario* out, std::string* error) {
+  std::ifstream f(path);
+  if (!f) {
+    *error = std::string(path) + ": " + strerror(errno);
+    return false;
+  }
+  std::ostringstream text;
+  text << f.rdbuf();
+  return Sim_Scenario_Parse(text.str(), out, error);
+}
