@@ -3,13 +3,14 @@
 #pragma once
 #include <cstdint>
 
+#include "common/general_settings.h"
+#include "common/hardware_info.h"
+#include "common/net_config.h"
+#include "common/unit_status.h"
+
 #pragma pack(push, 1)
-struct UnitStatus { uint8_t raw[3888]; };
 struct UnitConfig { uint8_t raw[8100]; };
-struct GeneralSettings { uint8_t raw[596]; };
-struct HardwareInfo { uint8_t raw[64]; };
 struct StatusChange { uint8_t raw[12]; };
-struct NetConfig { uint8_t raw[1200]; };
 struct BusStatus { uint8_t raw[852]; };
 struct BusCommand { uint8_t raw[420]; };
 struct VamUnitData { uint8_t raw[38536]; };

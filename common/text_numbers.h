@@ -1,0 +1,38 @@
+// Numbers of the language texts the programs use. Each one is registered with
+// the conversions its callers pass in text_numbers.cpp; the language sources
+// in data/lang must carry exactly those.
+#pragma once
+#include <cstdint>
+
+enum TextNumber : uint16_t {
+  TEXT_LANGUAGE_NAME = 2,           // the language's own name
+  TEXT_EV_LANGUAGE = 2410,          // %s: language name
+  TEXT_EV_SSL_ON = 2411,            // %d: HTTPS port
+  TEXT_EV_SSL_OFF = 2412,           // %d: HTTP port
+  TEXT_EV_TEXTS_TAKEN = 2413,
+  TEXT_EV_TEXTS_REFUSED = 2414,
+  TEXT_EV_UPDATE_REFUSED = 2419,
+  TEXT_NTP_LINK_DOWN = 2424,
+  TEXT_NTP_NO_PING = 2425,
+  TEXT_EV_NTP_LOST = 2426,
+  TEXT_EV_UPDATING = 2427,          // %s%s: running and new version
+  TEXT_EV_ROOTFS_OLD = 2429,        // %s: expected version
+  TEXT_EV_UPDATE_RESULT = 2430,     // %s: a line of the update result
+  TEXT_EV_SYSLOG_ROTATED = 2431,
+  TEXT_EV_ADMIN_TIMEOUT = 2432,     // %s: user name
+  TEXT_EV_ADMIN_LOGIN = 2433,       // %s: user name
+  TEXT_EV_ADMIN_RELOGIN = 2434,     // %s%s: old and new user name
+  TEXT_EV_ADMIN_LOGOUT = 2435,      // %s: user name
+  TEXT_EV_USER_TIMEOUT = 2436,      // %s%s: display name, user name
+  TEXT_EV_USER_LOGIN = 2437,        // %s%s
+  TEXT_EV_USER_RELOGIN = 2438,      // %s%s%s: display name, old and new user name
+  TEXT_EV_USER_LOGOUT = 2439,       // %s%s
+  TEXT_EV_CERT_TAKEN = 2440,
+  TEXT_EV_CERT_REFUSED = 2441,
+  TEXT_EV_PING_OK = 2442,           // %s: address
+  TEXT_EV_PING_FAILED = 2443,       // %s: address
+  TEXT_EV_PING_BAD_ADDRESS = 2444,  // %s: the refused text
+  TEXT_EV_REBOOT = 2445,
+  TEXT_EV_DEFAULTS = 2446,
+  TEXT_EV_RESEND = 2447,
+};
