@@ -3,22 +3,21 @@
 #pragma once
 #include <cstdint>
 
+#include "common/bus_command.h"
+#include "common/bus_status.h"
 #include "common/general_settings.h"
 #include "common/hardware_info.h"
+#include "common/limit_sync.h"
 #include "common/net_config.h"
 #include "common/unit_status.h"
+#include "common/vam_request.h"
+#include "common/wireless_sensors.h"
 
 #pragma pack(push, 1)
 struct UnitConfig { uint8_t raw[8100]; };
 struct StatusChange { uint8_t raw[12]; };
-struct BusStatus { uint8_t raw[852]; };
-struct BusCommand { uint8_t raw[420]; };
 struct VamUnitData { uint8_t raw[38536]; };
-struct VamRequest { uint8_t raw[788]; };
 struct ExtUnitData { uint8_t raw[3460]; };
-struct WirelessSensorTable { uint8_t raw[2564]; };
-struct UnitValues { uint8_t raw[2112]; };
-struct LimitSync { uint8_t raw[720]; };
 struct SetRequest { uint8_t raw[420]; };
 struct Combination { uint8_t raw[20]; };
 struct LogicEntry { uint8_t raw[20]; };

@@ -1,0 +1,114 @@
+// The per-line record of the four serial lines and the daemon state that the
+// tick, the frame layer, the poll engine and the unit protocols share.
+#pragma once
+#include <cstdint>
+
+#include "common/segment.h"
+
+constexpr int LINE_COUNT = 4;
+constexpr uint8_t STX = 0x02;
+constexpr uint8_t ETX = 0x03;
+constexpr int RX_KEEP = 280;      // characters of a frame that are kept
+constexpr int RX_BUFFER_SIZE = 282;
+// Private to unitbus, so sized for every frame we build ("O" with 40 outputs is 367).
+constexpr int TX_BUFFER_SIZE = 512;
+constexpr uint8_t TRIES_FULL = 10;
+constexpr int32_t POLL_INTERVAL_MIN = 500;
+constexpr uint32_t COMMAND_LOST_MS = 20000;
+
+// Unit types the engine tells apart (codes of the identification).
+enum UnitTypeCode : uint8_t {
+  UNIT_TYPE_UNKNOWN = 0,
+  UNIT_TYPE_NONE = 1,
+  UNIT_TYPE_IO = 2,
+  UNIT_TYPE_ACCESS = 3,
+  UNIT_TYPE_CLIMATE = 4,
+  UNIT_TYPE_FAN_CONTROL = 5,
+  UNIT_TYPE_COOLING = 6,
+  UNIT_TYPE_LIQUID_COOLING = 7,
+  UNIT_TYPE_QEL_4 = 8,
+  UNIT_TYPE_QEL_8 = 9,
+  UNIT_TYPE_QEL_M = 10,
+  UNIT_TYPE_WIRELESS_16 = 11,
+  UNIT_TYPE_QEL_S = 12,
+  UNIT_TYPE_QEL_6 = 13,
+  UNIT_TYPE_RESERVED_14 = 14,
+  UNIT_TYPE_VAM = 15,
+  UNIT_TYPE_RESERVED_16 = 16,
+  UNIT_TYPE_QEL_32 = 17,
+  UNIT_TYPE_QEL_8X = 18,
+  UNIT_TYPE_QEL_SX = 19,
+  UNIT_TYPE_QEL_6X = 20,
+  UNIT_TYPE_WIRELESS_32 = 21,
+  UNIT_TYPE_QEL_SB = 22,
+  UNIT_TYPE_QEL_23 = 23,
+};
+
+struct BusLine {
+  int32_t fd;
+  uint8_t rx_buffer[RX_BUFFER_SIZE];  // from the letter on; STX and ETX not stored
+  uint8_t tx_buffer[TX_BUFFER_SIZE];  // STX first
+  uint16_t rx_count;
+  uint8_t tries[4];                   // per module, TRIES_FULL when full
+  uint8_t identified;
+  uint8_t next_letter;
+  uint8_t prev_unit_state;
+  uint8_t Cmd;                        // letter of the last frame with a good checksum
+  uint8_t last_command;               // handshake command last completed
+  uint32_t request_time;
+  uint32_t command_time;
+  uint8_t answer_complete;            // R
+  uint8_t timed_out;                  // T
+  uint8_t awaiting_answer;            // S
+  uint8_t frame_ended;                // E
+  uint8_t output_step_letter;
+  uint8_t module;
+  uint8_t module_wrapped;
+  uint8_t QEL_Connect;
+  uint8_t k_after_j;
+  uint8_t WEM_Connect;
+  uint8_t cool_device;
+  uint8_t cool_devices;
+  uint8_t cool_new_count;
+  uint8_t prev_command;
+  uint8_t j_sent;
+  uint8_t Bus;                        // a foreign frame is being received
+  uint8_t receiving;
+  uint8_t learn_slot;
+  uint8_t last_type;                  // unit type seen by the RS-485 switch
+  uint16_t state3_count;              // identifications that reported unit state 3
+};
+
+extern BusLine Unitbus[LINE_COUNT];
+
+// Per-line values beside the record.
+extern int32_t poll_interval[LINE_COUNT];   // answer time-out, never below 500
+extern uint8_t r_pending[LINE_COUNT];       // the outstanding "Q" stands for a handshake "R"
+extern uint8_t learn_list[LINE_COUNT][32];  // wireless slots + 1 to be sent, 0 = empty
+extern int32_t chksum_errors[LINE_COUNT];
+
+// Daemon state shared by the modules.
+extern volatile uint32_t ms_counter;        // +20 per tick
+extern uint8_t debug_mask;
+extern uint8_t unit_debug_mask;             // bit l: debug output of line l
+extern uint8_t vam_debug[LINE_COUNT];
+extern const uint8_t tty_port[LINE_COUNT];  // ttyS5, ttyS6, ttyS2, ttyS3
+
+// unitbus's working image: copied in and published by the tick.
+extern SharedSegment bus_work;
+
+// Debug bits of debug_mask.
+constexpr uint8_t DBG_REQUEST = 1;
+constexpr uint8_t DBG_SENT = 2;
+constexpr uint8_t DBG_CHARS = 4;
+constexpr uint8_t DBG_RX_LONG = 8;
+constexpr uint8_t DBG_RX_SHORT = 16;
+constexpr uint8_t DBG_SYSTEM = 32;
+constexpr uint8_t DBG_TRIES = 64;
+constexpr uint8_t DBG_TIMEOUT = 128;
+
+// True when debug bit bits is on and line l is debug-enabled.
+inline bool Line_Debug(int l, uint8_t bits) { return (debug_mask & bits) && (unit_debug_mask & (1u << l)); }
+
+// Sets the record's start values (as when the line opens), fd untouched.
+void Bus_Line_Init(int l);
