@@ -21,18 +21,14 @@
 
 namespace {
 
-// Byte 0 of BusCommand and of BusStatus carry the handshake.
-constexpr size_t HANDSHAKE_COMMAND_OFFSET = 0;
-constexpr size_t HANDSHAKE_STATUS_OFFSET = 0;
-constexpr uint8_t STATUS_LOST = 8;
-
 struct CommandName {
   const char* name;
-  uint8_t code;
+  BusCommandCode code;
 };
 const CommandName command_names[] = {
-    {"idle", 1},   {"fetch", 2},  {"send_k", 3}, {"send_outputs", 4},
-    {"send_s", 5}, {"send_q", 6}, {"send_r", 7},
+    {"idle", BUS_CMD_IDLE},     {"fetch", BUS_CMD_FETCH},  {"send_k", BUS_CMD_SEND_K},
+    {"send_outputs", BUS_CMD_SEND_OUTPUTS}, {"send_s", BUS_CMD_SEND_S},
+    {"send_q", BUS_CMD_QUERY}, {"send_r", BUS_CMD_SEND_R},
 };
 
 int Parse_Command(const char* text) {
@@ -75,17 +71,16 @@ int main(int argc, char** argv) {
 
   Sem_Create();
   sm_serv1();
-  uint8_t* status =
-      reinterpret_cast<uint8_t*>(&shared_segment->bus_status[unit - 1]) + HANDSHAKE_STATUS_OFFSET;
-  uint8_t* cmd =
-      reinterpret_cast<uint8_t*>(&shared_segment->bus_command[unit - 1]) + HANDSHAKE_COMMAND_OFFSET;
+  uint8_t* status = &shared_segment->bus_status[unit - 1].handshake_status;
+  uint8_t* cmd = &shared_segment->bus_command[unit - 1].handshake_command;
 
   uint8_t before = Shm_Get_Byte(status);
   Sem_Lock(sem_set_id);
   Shm_Put_Byte(cmd, static_cast<uint8_t>(command));
   Sem_Unlock(sem_set_id);
   double start = Now_Ms();
-  bool seen_other = before != STATUS_LOST;
+  // A status 8 left from before the command is no answer to it.
+  bool seen_other = before != BUS_STATUS_LOST;
   for (;;) {
     uint8_t s = Shm_Get_Byte(status);
     double elapsed = Now_Ms() - start;
@@ -93,11 +88,11 @@ int main(int argc, char** argv) {
       printf("%.1f\n", elapsed);
       return 0;
     }
-    if (s == STATUS_LOST && seen_other) {
+    if (s == BUS_STATUS_LOST && seen_other) {
       fprintf(stderr, "handshake: unit %d lost after %.1f ms\n", unit, elapsed);
       return 2;
     }
-    if (s != STATUS_LOST) seen_other = true;
+    if (s != BUS_STATUS_LOST) seen_other = true;
     if (elapsed > static_cast<double>(timeout_ms)) {
       fprintf(stderr, "handshake: unit %d: no answer %d within %ld ms (status %u)\n", unit,
               command, timeout_ms, s);

@@ -24,7 +24,7 @@
 //   ack_clears_new on|off  "Q" takes a reported state 4 back to 1; default on
 //   pace line|instant      0.52 ms per character both ways, or at once; default line
 //   turnaround MS          from the end of a request to the answer; default 0
-//   late MS                extra delay of every answer; default 0
+//   late MS [N]            extra delay of every answer, or of the next N; default 0
 //   silent on|off          the unit answers nothing
 //   present on|off         the unit is on its line (`unit N` sets it)
 //   bad_checksum, lower_hex, bad_length, overlong, stx_inside, foreign,
@@ -208,6 +208,14 @@ bool Apply(SimUnit* u, const std::string& line, const std::vector<std::string>& 
     if (v2 >= 0) o.value2 = static_cast<int32_t>(v2);
     return true;
   }
+  if (key == "late") {
+    long count = -1;
+    if (w.size() > 3 || !Millis(w[1], &u->late_ms) || u->late_ms > 600000 ||
+        (w.size() == 3 && !Number(w[2], 1, 1000000, &count)))
+      return false;
+    u->late_count = static_cast<int32_t>(count);
+    return true;
+  }
   if (w.size() != 2) return false;
   const std::string& a = w[1];
   if (key == "type") {
@@ -242,8 +250,6 @@ bool Apply(SimUnit* u, const std::string& line, const std::vector<std::string>& 
     uint32_t ms;
     if (!Millis(a, &ms) || ms > 60000) return false;
     u->turnaround_us = ms * 1000;
-  } else if (key == "late") {
-    return Millis(a, &u->late_ms) && u->late_ms <= 600000;
   } else {
     for (const FaultName& f : fault_names) {
       if (key == f.name) return Fault_Count(a, &u->fault_count[f.fault]);

@@ -18,7 +18,14 @@ SimUnit Sim_Unit_Default() {
   u.unknown_answer = SIM_NO_ANSWER;
   u.ack_clears_new = true;
   u.line_pace = true;
+  u.late_count = -1;
   return u;
+}
+
+uint32_t Sim_Unit_Take_Late(SimUnit* unit) {
+  if (unit->late_ms == 0 || unit->late_count == 0) return 0;
+  if (unit->late_count > 0) unit->late_count--;
+  return unit->late_ms;
 }
 
 int32_t Sim_Sensor_Value(const SimSensor& s, uint32_t now_ms) {

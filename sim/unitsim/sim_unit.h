@@ -71,6 +71,7 @@ struct SimUnit {
   bool line_pace;         // characters at 0.52 ms each both ways, else at once
   uint32_t turnaround_us;  // from the request's end to the answer's start
   uint32_t late_ms;        // added to the turnaround
+  int32_t late_count;      // answers that come late: -1 every one, n the next n
   int32_t fault_count[SIM_FAULT_COUNT];
 };
 
@@ -82,6 +83,10 @@ int32_t Sim_Sensor_Value(const SimSensor& s, uint32_t now_ms);
 
 // The letter a unit of the given type sends in its identification.
 char Sim_Type_Letter(uint8_t type);
+
+// The extra delay of the answer being sent now (late_ms while late answers
+// are due, else 0); counts one late answer off.
+uint32_t Sim_Unit_Take_Late(SimUnit* unit);
 
 // The unit's answer to a request body (letter and payload, checksum taken off)
 // at now_ms: the bytes to send, faults applied; empty when it stays silent.

@@ -129,7 +129,7 @@ void Take_Frame(int l, SimRxResult r, const std::string& body, int64_t now) {
   if (answer.empty()) return;
   Line& ln = lines[l];
   int64_t at = now + static_cast<int64_t>(u.turnaround_us) * 1000 +
-               static_cast<int64_t>(u.late_ms) * 1000000;
+               static_cast<int64_t>(Sim_Unit_Take_Late(&u)) * 1000000;
   // The request itself still travels on a real line: STX, body, checksum, ETX.
   if (u.line_pace) at += static_cast<int64_t>(body.size() + 4) * CHAR_NS;
   if (at < ln.busy_until_ns) at = ln.busy_until_ns;

@@ -1,0 +1,21 @@
+#!/bin/bash
+# An answer that comes after the 500 ms answer time-out: the request is sent
+# again, and the late bytes, left on the line, are read together with the
+# answer to the repeated request; the fetch still completes with right values.
+set -eu
+. "$(dirname "$0")/249-unitbus-lib.sh"
+
+start_units four-standard.scn
+start_unitbus
+fetch 3
+idle 3
+
+units 3 late 800 1
+mark_log
+fetch 3
+expect_eq "$(requests_since 3 | tr '\n' ' ')" "V56 V56 P50 " "requests around the late answer"
+expect_eq "$(bus 3 0 u8)" 2 "status"
+expect_eq "$(bus 3 88 i32)" 400 "value 1"
+expect_eq "$(bus 3 92 i32)" 1013 "value 2"
+expect_eq "$(bus 3 488 i32)" 1 "output 0"
+echo "206-unitbus-late-answer: ok"

@@ -1,0 +1,52 @@
+# Helpers of the unitbus scenarios (sourced, not a scenario of its own): the
+# unit simulator on the four lines, unitbus, the handshake and the bus images.
+. "$(dirname "$0")/lib.sh"
+
+scenarios=$(cd "$(dirname "$0")/../../sim/scenarios" && pwd)
+unitsim_pid=
+unitbus_pid=
+
+stop_all() {
+  [ -n "$unitbus_pid" ] && kill "$unitbus_pid" 2>/dev/null
+  [ -n "$unitsim_pid" ] && kill "$unitsim_pid" 2>/dev/null
+  wait 2>/dev/null
+  return 0
+}
+trap stop_all EXIT
+
+# start_units SCENARIO-NAME: the simulator plays the scenario's units.
+start_units() {
+  nrvseg create >/dev/null
+  # Started directly, not through prog, so that $! is the program itself.
+  ${NRV_EMULATOR:-} "$NRV_BIN/unitsim" "$scenarios/$1" >/dev/null &
+  unitsim_pid=$!
+  for _ in $(seq 200); do [ -S /var/run/unitsim.ctl ] && return 0; sleep 0.02; done
+  fail "unitsim did not start"
+}
+
+# start_unitbus: unitbus on the four lines, ready once it has its slot.
+start_unitbus() {
+  ${NRV_EMULATOR:-} "$NRV_BIN/unitbus" >/board/log/unitbus.out 2>&1 &
+  unitbus_pid=$!
+  nrvseg wait 'client_slots[1]+28' u32 "$unitbus_pid" 10 >/dev/null || fail "unitbus did not start: $(cat /board/log/unitbus.out)"
+}
+
+units() { prog unitsim set "$@" || fail "unitsim set $*"; }
+handshake() { prog handshake "$@"; }
+
+# fetch UNIT: the handshake's fetch, answered with status 2.
+fetch() { handshake "$1" fetch >/dev/null || fail "fetch of unit $1 not answered"; }
+# idle UNIT: back to command 1, answered with status 1.
+idle() { handshake "$1" idle >/dev/null || fail "idle of unit $1 not answered"; }
+
+# bus UNIT OFFSET TYPE: a field of the unit's bus image.
+bus() { nrvseg get "bus_status[$(($1 - 1))]+$2" "$3"; }
+# cmd_set UNIT OFFSET TYPE VALUE: a field of the unit's bus command.
+cmd_set() { nrvseg set "bus_command[$(($1 - 1))]+$2" "$3" "$4"; }
+
+# requests UNIT: the frames the unit received, one per line (STX and ETX off).
+rx_frames() { awk -v u="$1" '$2 == u && $3 == "rx" { print substr($0, index($0, " rx ") + 4) }'; }
+requests() { rx_frames "$1" < /board/log/unitsim; }
+# mark_log: remembers how far the request log is, for requests_since.
+mark_log() { log_mark=$(wc -l < /board/log/unitsim); }
+requests_since() { tail -n +"$((log_mark + 1))" /board/log/unitsim | rx_frames "$1"; }
