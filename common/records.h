@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "common/status_change.h"
 #include "common/bus_command.h"
 #include "common/bus_status.h"
 #include "common/general_settings.h"
@@ -15,7 +16,6 @@
 
 #pragma pack(push, 1)
 struct UnitConfig { uint8_t raw[8100]; };
-struct StatusChange { uint8_t raw[12]; };
 struct VamUnitData { uint8_t raw[38536]; };
 struct ExtUnitData { uint8_t raw[3460]; };
 struct SetRequest { uint8_t raw[420]; };
@@ -29,7 +29,6 @@ struct EventEntry { uint8_t raw[208]; };
 struct UserTable { uint8_t raw[1552]; };
 
 // Rings and lists with their bookkeeping words behind the entries.
-struct StatusChangeList { StatusChange entries[150]; uint8_t tail[8]; };
 struct AlarmList { AlarmEntry entries[100]; uint8_t tail[12]; };
 struct AlarmHistory { AlarmEntry entries[150]; uint8_t tail[4]; };
 struct EventLog { EventEntry entries[150]; uint8_t tail[4]; };
@@ -39,7 +38,6 @@ static_assert(sizeof(UnitStatus) == 3888);
 static_assert(sizeof(UnitConfig) == 8100);
 static_assert(sizeof(GeneralSettings) == 596);
 static_assert(sizeof(HardwareInfo) == 64);
-static_assert(sizeof(StatusChange) == 12);
 static_assert(sizeof(NetConfig) == 1200);
 static_assert(sizeof(BusStatus) == 852);
 static_assert(sizeof(BusCommand) == 420);
@@ -58,7 +56,6 @@ static_assert(sizeof(AccessTable) == 704);
 static_assert(sizeof(AlarmEntry) == 212);
 static_assert(sizeof(EventEntry) == 208);
 static_assert(sizeof(UserTable) == 1552);
-static_assert(sizeof(StatusChangeList) == 1808);
 static_assert(sizeof(AlarmList) == 21212);
 static_assert(sizeof(AlarmHistory) == 31804);
 static_assert(sizeof(EventLog) == 31204);

@@ -71,11 +71,11 @@ TEST_F(SharedCopy, DirtyFlagsPublishTheirRegionOnceAndClear) {
 TEST_F(SharedCopy, StatusChangesSetThePublishedByteOfSlotZero) {
   shared_segment->client_slots[SLOT_DAEMON].changes_published = 0;
   Copy_From_Shared();
-  nrv_work.status_change_list.entries[0].raw[0] = 7;
+  nrv_work.status_change_list.entries[0].date = 7;
   status_changes_dirty = 1;
   Copy_To_Shared(0, 0);
   EXPECT_EQ(Segment_Bytes()[258548 + 86], 1);
-  EXPECT_EQ(shared_segment->status_change_list.entries[0].raw[0], 7);
+  EXPECT_EQ(shared_segment->status_change_list.entries[0].date, 7);
   EXPECT_EQ(status_changes_dirty, 0);
 }
 
