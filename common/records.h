@@ -6,6 +6,7 @@
 #include "common/status_change.h"
 #include "common/bus_command.h"
 #include "common/bus_status.h"
+#include "common/ext_unit_data.h"
 #include "common/general_settings.h"
 #include "common/hardware_info.h"
 #include "common/limit_sync.h"
@@ -17,7 +18,6 @@
 #pragma pack(push, 1)
 struct UnitConfig { uint8_t raw[8100]; };
 struct VamUnitData { uint8_t raw[38536]; };
-struct ExtUnitData { uint8_t raw[3460]; };
 struct SetRequest { uint8_t raw[420]; };
 struct Combination { uint8_t raw[20]; };
 struct LogicEntry { uint8_t raw[20]; };

@@ -37,6 +37,20 @@ TEST(FrameWriter, FrameThatDoesNotFitIsRefusedWithoutWritingPastTheBuffer) {
   for (int i = 8; i < 12; i++) EXPECT_EQ(buf[i], 0xEE);
 }
 
+TEST_F(FrameTest, RefusedFrameIsNotWrittenButTheLineWaits) {
+  uint8_t small[8];
+  FrameWriter w;
+  Frame_Begin(w, small, sizeof small, 'O');
+  Frame_Put_Bytes(w, "0123456789", 10);
+  ms_counter = 40;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Bus_Write_Frame(0, w), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Befehl 'O' an ttyS5 zu lang, nicht gesendet\n");
+  EXPECT_EQ(Sent(), "");
+  EXPECT_EQ(Unitbus[0].awaiting_answer, 1);  // times out like an unanswered request
+  EXPECT_EQ(Unitbus[0].request_time, 40u);
+}
+
 TEST(HexToByte, DigitsAndBadDigits) {
   struct {
     const char* text;
