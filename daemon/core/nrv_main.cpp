@@ -1,35 +1,31 @@
-// nrv_main: the monitoring daemon. Creates and fills the segment, publishes its
-// regions once per pass, and removes segment and semaphore when it ends.
-#include <csignal>
+// nrv_main: the monitoring daemon. Creates and fills the segment, runs its
+// main loop until the quit byte or SIGTERM/SIGINT, then removes segment and
+// semaphore.
 #include <cstdio>
-#include <unistd.h>
+#include <sys/klog.h>
 
 #include "common/shm.h"
-#include "common/shm_field.h"
+#include "daemon/core/daemon.h"
 #include "daemon/core/debug.h"
 #include "daemon/core/shared_copy.h"
 
-static volatile sig_atomic_t stop_signal;
-
-static void On_Stop_Signal(int) { stop_signal = 1; }
-
-int main() {
+int main(int argc, char* argv[]) {
+  // The console is the daemon's log: lines must not wait in a buffer, nor
+  // reach a started program twice.
+  setvbuf(stdout, nullptr, _IONBF, 0);
   shm_debug_mask = nrv_debug_mask;
-  Sem_Create();
-  sm_serv1();
-  shared_segment->client_slots[SLOT_DAEMON].pid = getpid();
-
-  struct sigaction sa = {};
-  sa.sa_handler = On_Stop_Signal;
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGINT, &sa, nullptr);
-
-  Copy_To_Shared(1, 1);
-  while (!stop_signal) {
-    Copy_From_Shared();
-    if (nrv_work.system_state.quit_request) break;
-    usleep(100000);
-    Copy_To_Shared(0, 0);
+  Install_Stop_Handlers();
+  const char* failure = Init_Process();
+  nrv_work.system_state.hw_generation = Hardware_Generation(argc, argv);
+  if (!failure) failure = Init_Services();
+  if (failure) {
+    printf("\n\rNRV fatal error\r%s", failure);
+    return 1;
   }
-  return Shm_Remove();
+  // Inside a private board the kernel log is out of reach; the daemon runs on.
+  klogctl(8, nullptr, 4);
+  klogctl(6, nullptr, 0);
+  Main_Loop();
+  Release_Ipc();
+  return 0;
 }

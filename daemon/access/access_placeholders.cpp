@@ -1,0 +1,7 @@
+#include "daemon/access/access_placeholders.h"
+
+#include "daemon/access/access_codes.h"
+
+uint8_t Check_Builtin_Codes(uint8_t, uint8_t) { return ACCESS_NO_MATCH; }
+
+uint8_t Door_Has_Sensors(uint8_t, uint8_t) { return 0; }

@@ -1,0 +1,12 @@
+// Services of the door control that the code checks call before their module
+// is built. Each stands in under its real name and does the least its caller
+// needs; the module that brings the real function deletes its line here.
+#pragma once
+#include <cstdint>
+
+// The eight built-in code texts per door: stands in as "no match" (255).
+uint8_t Check_Builtin_Codes(uint8_t unit, uint8_t reader_slot);
+
+// 1 when the door (0 door 1, 1 door 2) of an access unit has sensors: stands
+// in as 0, no door has any.
+uint8_t Door_Has_Sensors(uint8_t unit, uint8_t door);

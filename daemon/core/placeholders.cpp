@@ -1,0 +1,71 @@
+#include "daemon/core/placeholders.h"
+
+#include <cstring>
+
+#include "daemon/core/shared_copy.h"
+
+void Load_Net_Config() {
+  NetConfig& net = nrv_work.net_config;
+  strcpy(net.ip_address, "192.168.0.190");
+  strcpy(net.netmask, "255.255.255.0");
+  strcpy(net.gateway, "0.0.0.0");
+}
+void Export_Net_Text() {}
+void Write_Snmpd_Conf(uint8_t) {}
+void Import_Net_Text() {}
+
+int Write_Web_Server_Conf() { return 0; }
+void Write_Ppp_Files() {}
+void Start_Ppp_Dial_Out() {}
+void Read_Boot_Mac_Address() {}
+
+// Stands in with the general settings' factory values; unit records stay as they are.
+void Load_Config() {
+  GeneralSettings& gs = nrv_work.general_settings;
+  gs.temperature_unit = 0;
+  gs.level_b_switch = 1;
+  gs.relay_acknowledge = 0;
+  gs.relay_mode = 1;
+  gs.web_mode = 1;
+  gs.setting_368 = 0;
+  gs.setting_528 = 127;
+  for (int i = 0; i < 8; i++) {
+    gs.schedule_day[i] = gs.schedule_switch[i] = gs.schedule_action[i] = 0;
+    strcpy(gs.schedule_start[i], "00:00");
+    strcpy(gs.schedule_end[i], "00:00");
+  }
+  gs.text_524[0] = 0;
+  strcpy(gs.text_530, " ");
+}
+void Load_Access_Codes() {}
+void Load_Combinations() {}
+void Load_Users() {}
+void Load_Event_Logs() {}
+void Load_Alarm_History() {}
+
+void Export_Config_File() {}
+void Export_User_File() {}
+void Import_Config_File(uint8_t) {}
+void Import_User_File() {}
+void Import_Combination_File() {}
+void Import_Text_File() {}
+
+int Read_Option_File() { return 0; }
+
+void Init_Clock() {}
+void Clock_Task() {}
+
+void Process_Client_Requests() {}
+void Age_Admin_Session() {}
+void Age_User_Sessions() {}
+
+void Update_Summaries() {}
+void Update_Ntp_Status(char*) {}
+void Check_Firmware_Update() {}
+void Check_Rootfs_Update() {}
+void Ping_Task() {}
+void Ethernet_Check() {}
+void Rotate_Logs() {}
+void Check_Certificate() {}
+void Log_Update_Result() {}
+void Check_Rootfs_Version() {}

@@ -1,0 +1,64 @@
+// Steps of the start-up, the main loop and the slow-task rotation whose
+// modules are not built yet. Each stands in under its real name and does the
+// least its caller needs: it writes no file and starts no program. The module
+// that brings the real function deletes its line here.
+#pragma once
+#include <cstdint>
+
+// Network settings record: loads NET.CFG. Stands in with the address texts of
+// the factory settings, which the host name and the reachability check read.
+void Load_Net_Config();
+// Writes "NET.CFG"'s text export "/home/nrv/download/net.cfg".
+void Export_Net_Text();
+// Writes the SNMP agent configuration; restart 1 restarts the agent.
+void Write_Snmpd_Conf(uint8_t restart);
+// Import check of "/home/nrv/upload/net.cfg".
+void Import_Net_Text();
+
+// Outside services: the web server configuration, PPP and modem files, the
+// PPP dial-out and the MAC address of the boot loader environment.
+int Write_Web_Server_Conf();
+void Write_Ppp_Files();
+void Start_Ppp_Dial_Out();
+void Read_Boot_Mac_Address();
+
+// Record files: unit configuration, access codes, combinations, users, event
+// log and alarm history. Loaders stand in with the working copies as they are.
+void Load_Config();
+void Load_Access_Codes();
+void Load_Combinations();
+void Load_Users();
+void Load_Event_Logs();
+void Load_Alarm_History();
+
+// Transfer files: exports after start-up and the periodic import checks.
+void Export_Config_File();
+void Export_User_File();
+void Import_Config_File(uint8_t delayed);
+void Import_User_File();
+void Import_Combination_File();
+void Import_Text_File();
+
+// Option file "options.nrv": 1 when read, 0 when missing.
+int Read_Option_File();
+
+// Clock: start-up and the clock tasks of every pass.
+void Init_Clock();
+void Clock_Task();
+
+// Client requests of every pass and the session ageing of the rotation.
+void Process_Client_Requests();
+void Age_Admin_Session();
+void Age_User_Sessions();
+
+// Maintenance tasks.
+void Update_Summaries();
+void Update_Ntp_Status(char* text);
+void Check_Firmware_Update();
+void Check_Rootfs_Update();
+void Ping_Task();
+void Ethernet_Check();
+void Rotate_Logs();
+void Check_Certificate();
+void Log_Update_Result();
+void Check_Rootfs_Version();

@@ -1,0 +1,115 @@
+// nrv_main's process set-up, start-up sequence and release.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include "common/shm.h"
+#include "common/shm_field.h"
+#include "daemon/access/access_codes.h"
+#include "daemon/core/daemon.h"
+#include "daemon/core/language.h"
+#include "daemon/core/placeholders.h"
+#include "daemon/core/run_command.h"
+#include "daemon/core/shared_copy.h"
+#include "daemon/core/version_banner.h"
+#include "daemon/monitor/monitor_placeholders.h"
+#include "daemon/monitor/panel.h"
+#include "daemon/monitor/snmp_traps.h"
+
+namespace {
+
+constexpr int TRAP_RECEIVERS = 4;
+constexpr size_t HOST_NAME_ROOM = 30;
+
+void Set_Host_Name() {
+  char name[HOST_NAME_ROOM] = {};
+  // The record's room is 16 bytes and need not end in NUL.
+  const NetConfig& net = nrv_work.net_config;
+  snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof net.ip_address), net.ip_address);
+  sethostname(name, sizeof name);
+}
+
+// The gateway text of the record; a room without NUL is cut at its end.
+void Start_Reachability_Check() {
+  const NetConfig& net = nrv_work.net_config;
+  char address[sizeof net.gateway + 1];
+  snprintf(address, sizeof address, "%.*s", static_cast<int>(sizeof net.gateway), net.gateway);
+  Run_Ping_Script(address);
+}
+
+}  // namespace
+
+void On_Timer_Tick(int) { ms_counter = ms_counter + 100; }
+
+const char* Start_Timer() {
+  struct sigaction sa = {};
+  sa.sa_handler = On_Timer_Tick;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  if (sigaction(SIGALRM, &sa, nullptr) < 0) perror("sigaction");
+  struct itimerval timer = {};
+  timer.it_interval.tv_usec = 100000;
+  timer.it_value.tv_usec = 100000;
+  if (setitimer(ITIMER_REAL, &timer, nullptr) < 0) {
+    perror("error calling setitimer()");
+    exit(1);
+  }
+  return nullptr;
+}
+
+const char* Init_Process() {
+  Sem_Create();
+  sm_serv1();
+  Start_Timer();
+  Load_Net_Config();
+  Write_Web_Server_Conf();
+  Snmp_Init();
+  Set_Host_Name();
+  shared_segment->client_slots[SLOT_DAEMON].pid = getpid();
+  return nullptr;
+}
+
+const char* Init_Services() {
+  const char* failure = Open_Panel_Devices();
+  Publish_Daemon_Version();
+  Load_Record_Files();
+  Read_Option_File();
+  Init_Unit_Status();
+  // The records were just loaded; saving them again at once gains nothing.
+  nrv_work.general_settings.changed = 0;
+  nrv_work.net_config.changed = 0;
+  Init_Voltage_States();
+  Init_Clock();
+  Clear_Active_Alarm_List();
+  Load_Event_Logs();
+  Load_Alarm_History();
+  Write_Event_Log_Text();
+  Write_Ppp_Files();
+  Start_Ppp_Dial_Out();
+  if (nrv_work.system_state.access_ec) {
+    Check_Access_Code_Ec(0, 0, 1);
+  } else {
+    Check_Access_Code(0, 0, 1);
+  }
+  Copy_To_Shared(1, 1);
+  Export_Config_File();
+  Export_Net_Text();
+  Export_User_File();
+  Write_Snmpd_Conf(0);
+  const char* const snmpd[] = {"./snmpd", "-l", "/dev/null", nullptr};
+  Run_Program(snmpd);
+  for (uint8_t k = 0; k < TRAP_RECEIVERS; k++) Send_Link_Trap(1, k);
+  Log_Update_Result();
+  Check_Rootfs_Version();
+  Start_Reachability_Check();
+  return failure;
+}
+
+void Release_Ipc() {
+  printf("\33[2J\r\nTerminated\r\n\r\n");
+  if (Shm_Remove() != 0) exit(1);
+  Close_Panel_Devices();
+}

@@ -1,0 +1,4 @@
+#include "daemon/core/time_base.h"
+
+volatile uint32_t ms_counter;
+uint32_t now;

@@ -1,0 +1,49 @@
+# Helpers of the nrv_main scenarios (sourced, not a scenario of its own):
+# start the daemon in its working folder, read its slot and texts, stop it.
+. "$(dirname "$0")/lib.sh"
+
+daemon_pid=
+cleanup() {
+  if [ -n "$daemon_pid" ]; then kill "$daemon_pid" 2>/dev/null || true; fi
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+# start_daemon [ARG...]: nrv_main in /home/hb2, ready once its pid is in slot 0.
+start_daemon() {
+  cd /home/hb2
+  # Started directly, not through prog, so that $! is the program itself.
+  ${NRV_EMULATOR:-} "$NRV_BIN/nrv_main" "$@" >/board/log/nrv_main.out 2>&1 &
+  daemon_pid=$!
+  # The pid is stored before the start-up sequence; its last step calls ping.sh.
+  # A loaded host runs many boards at once: give it time.
+  local end=$((SECONDS + 30))
+  while [ $SECONDS -lt $end ]; do
+    if grep -q '^ping\.sh' /board/log/calls 2>/dev/null &&
+      [ "$(nrvseg get 'client_slots[0]+28' u32 2>/dev/null)" = "$daemon_pid" ]; then
+      return 0
+    fi
+    sleep 0.02
+  done
+  fail "nrv_main did not finish its start-up: $(cat /board/log/nrv_main.out)"
+}
+
+# stop_daemon: waits for nrv_main to end; its exit status goes to daemon_status.
+daemon_status=
+stop_daemon() {
+  daemon_status=0
+  wait "$daemon_pid" || daemon_status=$?
+  daemon_pid=
+}
+
+# text N: language text N as the segment holds it.
+text() {
+  local off
+  off=$(nrvseg get "text_offsets[$1]" u16)
+  nrvseg get "text_pool+$off" text$((30000 - off < 200 ? 30000 - off : 200))
+}
+
+no_ipc_left() {
+  [ -z "$(ipcs -m | awk '$1 == "0x000004d2"')" ] || fail "segment left after the end"
+  [ -z "$(ipcs -s | awk '$1 == "0x00000064"')" ] || fail "semaphore left after the end"
+}

@@ -1,0 +1,119 @@
+// The start-up probe of the code list in a private board.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "common/shm.h"
+#include "daemon/access/access_codes.h"
+#include "daemon/core/shared_copy.h"
+
+namespace {
+
+constexpr const char* CODE_LIST = "/home/nrv/upload/access.nrv";
+
+std::string Read_Text(const char* path) {
+  std::string text;
+  FILE* f = fopen(path, "r");
+  if (!f) return text;
+  char buf[512];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  fclose(f);
+  return text;
+}
+
+void Write_Text(const char* path, const char* text) {
+  FILE* f = fopen(path, "w");
+  ASSERT_NE(f, nullptr);
+  fputs(text, f);
+  fclose(f);
+}
+
+class AccessProbe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Sem_Create();
+    sm_serv1();
+    remove(CODE_LIST);
+    remove("/home/nrv/upload/kaba.codes");
+    remove("/home/nrv/upload/unknown.codes");
+    memset(&nrv_work.system_state, 0, sizeof nrv_work.system_state);
+    memset(shared_segment->client_slots[SLOT_SERLINE].card_key, 0, 40);
+    state_dirty = 0;
+  }
+  char* Card_Key() { return shared_segment->client_slots[SLOT_SERLINE].card_key; }
+};
+
+TEST_F(AccessProbe, RecordsWhetherTheListExistsAndMarksOnlyChanges) {
+  for (auto probe : {+[] { Check_Access_Code(0, 0, 1); }, +[] { Check_Access_Code_Ec(0, 0, 1); }}) {
+    nrv_work.system_state.access_file_present = 0;
+    remove(CODE_LIST);
+    state_dirty = 0;
+    probe();
+    EXPECT_EQ(nrv_work.system_state.access_file_present, 0);
+    EXPECT_EQ(state_dirty, 0) << "unchanged byte published";
+    Write_Text(CODE_LIST, "1234,11=7\n");
+    probe();
+    EXPECT_EQ(nrv_work.system_state.access_file_present, 1);
+    EXPECT_EQ(state_dirty, 1);
+    state_dirty = 0;
+    remove(CODE_LIST);
+    probe();
+    EXPECT_EQ(nrv_work.system_state.access_file_present, 0);
+    EXPECT_EQ(state_dirty, 1);
+  }
+}
+
+TEST_F(AccessProbe, ProbeWithoutListGivesNoMatch) {
+  EXPECT_EQ(Check_Access_Code(0, 0, 1), ACCESS_NO_MATCH);
+}
+
+TEST_F(AccessProbe, CardModeLogsAPendingKeyAndClearsIt) {
+  const struct {
+    uint8_t kaba_mpr, feig_rfid;
+    const char* log;
+  } cases[] = {
+      {1, 0, "/home/nrv/upload/kaba.codes"},
+      {0, 1, "/home/nrv/upload/unknown.codes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.log);
+    nrv_work.system_state.kaba_mpr = c.kaba_mpr;
+    nrv_work.system_state.feig_rfid = c.feig_rfid;
+    Write_Text(CODE_LIST, "0A1B2C,11=7\n");
+    memcpy(Card_Key(), "00FF00FF00FF", 12);
+    Check_Access_Code(0, 0, 1);
+    std::string log = Read_Text(c.log);
+    EXPECT_EQ(log.rfind("'00FF00FF00FF','0000' @ ", 0), 0u) << log;
+    EXPECT_EQ(log.substr(log.size() - 2), "\r\n");
+    for (int i = 0; i < 40; i++) ASSERT_EQ(Card_Key()[i], 0) << i;
+  }
+}
+
+TEST_F(AccessProbe, KeypadModeLeavesTheCardKeyAlone) {
+  Write_Text(CODE_LIST, "1234,11=7\n");
+  memcpy(Card_Key(), "00FF", 4);
+  Check_Access_Code(0, 0, 1);
+  EXPECT_STREQ(Card_Key(), "00FF");
+  EXPECT_EQ(Read_Text("/home/nrv/upload/kaba.codes"), "");
+}
+
+// serline may fill all 40 bytes without a NUL.
+TEST_F(AccessProbe, CardKeyWithoutNulIsLoggedAtFortyCharacters) {
+  nrv_work.system_state.kaba_mpr = 1;
+  Write_Text(CODE_LIST, "0A,11=7\n");
+  memset(Card_Key(), 'A', 40);
+  Check_Access_Code(0, 0, 1);
+  std::string log = Read_Text("/home/nrv/upload/kaba.codes");
+  EXPECT_EQ(log.rfind("'" + std::string(40, 'A') + "','0000' @ ", 0), 0u) << log;
+}
+
+TEST_F(AccessProbe, SecondFormatResetsTheEnteredCode) {
+  nrv_work.unit_status[0].sensor_value[0] = 1234;
+  Check_Access_Code_Ec(0, 0, 1);
+  EXPECT_EQ(nrv_work.unit_status[0].sensor_value[0], 255);
+}
+
+}  // namespace
