@@ -1,0 +1,43 @@
+// One tick against the real segment in a private board: the daemon's command
+// comes in, the bus image goes out, and nothing else is written back.
+#include "bus_fixture.h"
+#include "busd/runtime.h"
+#include "common/shm.h"
+
+class TickTest : public BusLineTest {
+ protected:
+  void SetUp() override {
+    Sem_Create();
+    sm_serv1();
+    SharedSegment* real = shared_segment;
+    BusLineTest::SetUp();
+    shared_segment = real;
+  }
+  void TearDown() override {
+    SharedSegment* real = shared_segment;
+    BusLineTest::TearDown();
+    shared_segment = real;
+  }
+};
+
+TEST_F(TickTest, CommandInImageOut) {
+  shared_segment->bus_command[0].handshake_command = 1;
+  shared_segment->bus_command[1].handshake_command = 2;
+  shared_segment->unit_values[2].slot_id[0] = 77;  // unitbus owns this region: its copy wins
+  Run_Tick();
+  EXPECT_EQ(shared_segment->bus_status[0].handshake_status, BUS_STATUS_IDLE);
+  EXPECT_EQ(bus_work.bus_command[1].handshake_command, 2);
+  EXPECT_EQ(Sent(1).empty(), true);  // a fresh line first chooses its module letter
+  Run_Tick();
+  EXPECT_EQ(Sent(1), Frame("I01"));
+  EXPECT_EQ(shared_segment->unit_values[2].slot_id[0], 0);
+}
+
+TEST_F(TickTest, LostRuleChangesOnlyThePrivateCommand) {
+  shared_segment->bus_command[0].handshake_command = 1;
+  ms_counter = 30000;
+  Run_Tick();
+  EXPECT_EQ(bus_work.bus_command[0].handshake_command, 2);
+  EXPECT_EQ(shared_segment->bus_command[0].handshake_command, 1);
+  EXPECT_EQ(shared_segment->bus_status[0].handshake_status, BUS_STATUS_LOST);
+}
