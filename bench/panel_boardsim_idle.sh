@@ -17,7 +17,7 @@ share() {  # seconds; prints the share in percent over that time
 
 echo "boardsim idle, 5 s: $(share 5)"
 if [ -x "$build/bench/panel_bench" ]; then
-  "$build/bench/panel_bench" --benchmark_filter=BM_IdlePanelPass$ --benchmark_min_time=5s >/dev/null &
+  "$build/bench/panel_bench" --benchmark_filter=BM_IdlePanelPass/ --benchmark_min_time=5 >/dev/null &
   loop=$!
   echo "boardsim while the panel is polled, 4 s: $(share 4)"
   wait $loop

@@ -72,6 +72,11 @@ void Open_Device(const char* path, int flags, const char* what, int* fd) {
 
 // select() on one input for at most 500 us; the pass's only waits.
 bool Input_Changed(int fd) {
+  if (fd < 0 || fd >= FD_SETSIZE) {
+    errno = EBADF;
+    perror("select");
+    exit(1);
+  }
   for (;;) {
     fd_set readable;
     FD_ZERO(&readable);

@@ -145,6 +145,10 @@ int Sim_Stop() {
     struct timespec pause = {0, 10 * 1000 * 1000};
     nanosleep(&pause, nullptr);
   }
+  // Without the simulator a program's open must fail, not wait for a writer
+  // of an input FIFO that nobody holds any more.
+  for (const SimDeviceInfo& d : sim_devices) unlink(d.path);
+  unlink(SIM_LOG_SOCKET);
   unlink(SIM_PID_PATH);
   return 0;
 }

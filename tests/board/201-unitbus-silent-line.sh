@@ -31,8 +31,8 @@ fetch 1
 expect_eq "$(bus 1 1 u8)" 2 "unit 1 type"
 
 # Back again: the module poll finds it, then it is identified and read.
-units 2 silent off
 mark_log
+units 2 silent off
 fetch 2
 expect_eq "$(bus 2 1 u8)" 3 "unit 2 type after it came back"
 expect_eq "$(bus 2 16 i32)" 5120 "unit 2 serial after it came back"

@@ -2,7 +2,8 @@
 # The daemon's jobs to a standard unit: name and configuration bytes (K),
 # outputs (O), summary (S) and query (Q), each answered with its own status;
 # the handshake's R is sent as "Q" with its argument and is answered with 6,
-# never 7, by a standard unit.
+# never 7, by a standard unit. A query takes a unit's reported state 4 (new)
+# back to 1.
 set -eu
 . "$(dirname "$0")/249-unitbus-lib.sh"
 
@@ -36,7 +37,16 @@ idle 1
 
 cmd_set 1 12 u8 3
 job 1 send_s 5 "S360"
+
+# A unit that reports itself new (state 4) is taken back to 1 by the query.
+units 1 state 4
+fetch 1
+idle 1
+expect_eq "$(bus 1 20 u8)" 4 "state of a new unit"
 job 1 send_q 6 "Q51"
+fetch 1
+idle 1
+expect_eq "$(bus 1 20 u8)" 1 "state after the query"
 
 cmd_set 1 417 u8 5
 mark_log

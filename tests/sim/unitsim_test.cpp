@@ -275,7 +275,7 @@ TEST(UnitsimScenario, RefusesWhatDoesNotRead) {
 }
 
 TEST(UnitsimScenario, ShippedScenariosLoad) {
-  for (const char* name : {"four-standard.scn", "standard-fast.scn"}) {
+  for (const char* name : {"four-standard.scn", "standard-fast.scn", "module-answers.scn"}) {
     SimScenario sc;
     std::string error;
     std::string path = std::string(NRV_SOURCE_DIR) + "/sim/scenarios/" + name;

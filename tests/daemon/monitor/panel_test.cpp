@@ -268,6 +268,11 @@ TEST_F(Panel, UndervoltageTrapsGoOutWhenItBegins) {
   }
 }
 
+TEST_F(Panel, PollOnClosedInputsEndsTheProgram) {
+  Close_Panel_Devices();
+  EXPECT_EXIT(Poll_Panel_Inputs(), testing::ExitedWithCode(1), "^select: Bad file descriptor\n$");
+}
+
 TEST_F(Panel, FailingLedRequestIsReported) {
   Close_Panel_Devices();
   testing::internal::CaptureStderr();
