@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "common/segment.h"
+#include "common/unit_type.h"
 
 constexpr int LINE_COUNT = 4;
 constexpr uint8_t STX = 0x02;
@@ -15,34 +16,6 @@ constexpr int TX_BUFFER_SIZE = 512;
 constexpr uint8_t TRIES_FULL = 10;
 constexpr int32_t POLL_INTERVAL_MIN = 500;
 constexpr uint32_t COMMAND_LOST_MS = 20000;
-
-// Unit types the engine tells apart (codes of the identification).
-enum UnitTypeCode : uint8_t {
-  UNIT_TYPE_UNKNOWN = 0,
-  UNIT_TYPE_NONE = 1,
-  UNIT_TYPE_IO = 2,
-  UNIT_TYPE_ACCESS = 3,
-  UNIT_TYPE_CLIMATE = 4,
-  UNIT_TYPE_FAN_CONTROL = 5,
-  UNIT_TYPE_COOLING = 6,
-  UNIT_TYPE_LIQUID_COOLING = 7,
-  UNIT_TYPE_QEL_4 = 8,
-  UNIT_TYPE_QEL_8 = 9,
-  UNIT_TYPE_QEL_M = 10,
-  UNIT_TYPE_WIRELESS_16 = 11,
-  UNIT_TYPE_QEL_S = 12,
-  UNIT_TYPE_QEL_6 = 13,
-  UNIT_TYPE_RESERVED_14 = 14,
-  UNIT_TYPE_VAM = 15,
-  UNIT_TYPE_RESERVED_16 = 16,
-  UNIT_TYPE_QEL_32 = 17,
-  UNIT_TYPE_QEL_8X = 18,
-  UNIT_TYPE_QEL_SX = 19,
-  UNIT_TYPE_QEL_6X = 20,
-  UNIT_TYPE_WIRELESS_32 = 21,
-  UNIT_TYPE_QEL_SB = 22,
-  UNIT_TYPE_QEL_23 = 23,
-};
 
 struct BusLine {
   int32_t fd;
