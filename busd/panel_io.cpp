@@ -75,13 +75,10 @@ static bool Is_Switched_Type(uint8_t type) {
 uint16_t Rs485_Change_Word(uint16_t switch_word, int start) {
   uint16_t change = 0;
   for (int l = 0; l < LINE_COUNT; l++) {
-    uint16_t bit = RS485_LINE_BIT[l];
-    if (start) {
-      if (!(switch_word & bit)) change |= bit;
-      continue;
-    }
     uint8_t type = bus_work.bus_status[l].unit_type;
-    if (Unitbus[l].last_type == type) continue;
+    // At start every line is looked at; its type is still 0, so every clear bit toggles.
+    if (!start && Unitbus[l].last_type == type) continue;
+    uint16_t bit = RS485_LINE_BIT[l];
     bool set = switch_word & bit;
     if (Is_Switched_Type(type) != set) change |= bit;
   }

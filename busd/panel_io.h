@@ -13,8 +13,9 @@ uint32_t Leds_Word();
 // Writes the LED word when it changed; a missing device is reported once.
 void Leds_Update();
 
-// The switch bits to toggle: at start every clear line bit; later, for each
-// line whose unit type changed, the bit that must change. 0 when none.
+// The switch bits to toggle so that each line's bit is set for an unidentified
+// or multi-module unit and clear otherwise: at start (or a start that could
+// not be written yet) for every line, later for each line whose type changed.
 uint16_t Rs485_Change_Word(uint16_t switch_word, int start);
 // Sets each line's RS-485 bit for an unidentified or multi-module unit and
 // clears it for every other type; a toggle that failed is tried again.

@@ -138,6 +138,8 @@ TEST_F(RuntimeTest, Rs485ChangeWord) {
   EXPECT_EQ(Rs485_Change_Word(0x0F00 & ~0x0100, 0), 0x0500);
   // A changed line whose bit already fits needs no toggle.
   EXPECT_EQ(Rs485_Change_Word(0x0100, 0), 0);
+  // A start that is written late takes the types found by then.
+  EXPECT_EQ(Rs485_Change_Word(0x0000, 1), 0x0B00);
 }
 
 TEST_F(RuntimeTest, MissingDevicesAreReportedOnceAndRetried) {
