@@ -3,11 +3,8 @@
 // Wall time is the pass's pace (the two 500 us waits); CPU time is our own cost.
 #include <benchmark/benchmark.h>
 
+#include "daemon/core/time_base.h"
 #include "daemon/monitor/panel.h"
-
-uint32_t now;
-
-int Send_Link_Trap(uint8_t, uint8_t) { return 1; }
 
 namespace {
 

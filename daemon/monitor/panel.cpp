@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "board/board.h"
+#include "daemon/core/time_base.h"
 #include "daemon/monitor/snmp_traps.h"
 
 uint8_t led_mode;

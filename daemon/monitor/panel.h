@@ -6,9 +6,6 @@
 #pragma once
 #include <cstdint>
 
-// The main loop's millisecond stamp of the current pass.
-extern uint32_t now;
-
 // Summaries (set every pass by the summary step, read by Drive_Panel_Led).
 extern uint8_t led_mode;     // 1 colour 0x200, 2 both, 3 colour 0x100, 7 cycling, other off
 extern uint8_t relay_state;  // 1 relay on, 0 off

@@ -8,10 +8,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "daemon/core/time_base.h"
 #include "daemon/monitor/panel.h"
 #include "sim/boardsim/sim_state.h"
-
-uint32_t now;
 
 // The link traps the panel sends, as (up, receiver).
 static std::vector<std::pair<int, int>> link_traps;

@@ -8,8 +8,6 @@
 #include "daemon/core/shared_copy.h"
 #include "daemon/monitor/panel.h"
 
-uint32_t now;
-
 namespace {
 
 class StatusChanges : public ::testing::Test {
