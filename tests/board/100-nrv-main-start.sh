@@ -16,8 +16,8 @@ expect_eq "$(nrvseg get system_state+309 u8)" 1 "texts loaded"
 expect_eq "$(nrvseg get text_marker text8)" wtloaded "language marker"
 expect_eq "$(text 2410)" "Language changed to %s" "text 2410"
 expect_eq "$(text 2)" "English" "text 2"
-grep -qx 'snmpd -l /dev/null' /board/log/calls || fail "SNMP agent not started: $(cat /board/log/calls)"
-grep -qx 'ping.sh 0.0.0.0' /board/log/calls || fail "reachability check not started: $(cat /board/log/calls)"
+wait_call 'snmpd -l /dev/null'
+wait_call 'ping.sh 0.0.0.0'
 grep -q 'nrv_main, Version: V2.95.00, Build Date: Wed Feb 26 ' /board/log/nrv_main.out || fail "banner: $(cat /board/log/nrv_main.out)"
 
 kill -TERM "$daemon_pid"

@@ -28,6 +28,14 @@ start_daemon() {
   fail "nrv_main did not finish its start-up: $(cat /board/log/nrv_main.out)"
 }
 
+# wait_call LINE: waits until a stand-in recorded exactly LINE (the daemon
+# starts programs without waiting, so their lines come in any order).
+wait_call() {
+  local end=$((SECONDS + 30))
+  while [ $SECONDS -lt $end ]; do grep -qxF "$1" /board/log/calls && return 0; sleep 0.02; done
+  fail "no call '$1': $(cat /board/log/calls)"
+}
+
 # stop_daemon: waits for nrv_main to end; its exit status goes to daemon_status.
 daemon_status=
 stop_daemon() {
