@@ -5,10 +5,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <iterator>
 #include <sys/select.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <syslog.h>
 #include <unistd.h>
 
@@ -184,6 +188,34 @@ TEST(Boardsim, SyslogMessagesAreKeptForTests) {
   // local3.notice = 19 * 8 + 5
   EXPECT_EQ(line.rfind("<157>", 0), 0u) << line;
   EXPECT_NE(line.find("NRV_Event: Unit 2 lost"), std::string::npos) << line;
+}
+
+// Whatever a program sends to /dev/log, the receiver keeps going.
+TEST(Boardsim, SyslogReceiverSurvivesOddMessages) {
+  int sock = socket(AF_UNIX, SOCK_DGRAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un addr = {};
+  addr.sun_family = AF_UNIX;
+  strcpy(addr.sun_path, SIM_LOG_SOCKET);
+  auto Send = [&](const std::string& m) {
+    return sendto(sock, m.data(), m.size(), 0, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  };
+  EXPECT_EQ(Send(""), 0);
+  EXPECT_EQ(Send(std::string(6000, 'x')), 6000);
+  EXPECT_EQ(Send(std::string("\0\n\0", 3)), 3);
+  std::string binary;
+  for (int i = 0; i < 256; i++) binary += static_cast<char>(i);
+  EXPECT_EQ(Send(binary), 256);
+  EXPECT_EQ(Send("<13>last"), 8);
+  close(sock);
+  std::string all;
+  for (int i = 0; i < 500 && all.find("<13>last\n") == std::string::npos; i++) {
+    usleep(10000);
+    std::ifstream in(SIM_SYSLOG_PATH);
+    all.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_NE(all.find("<13>last\n"), std::string::npos);
+  EXPECT_NE(all.find(std::string(2048, 'x') + "\n"), std::string::npos) << "a long message is cut, not lost";
 }
 
 TEST(Boardsim, CommandsRefuseWhatTheyDoNotKnow) {
