@@ -7,10 +7,12 @@ set -eu
 start_units four-standard.scn
 start_unitbus
 
-# What four-standard.scn gives each unit: type, version, serial, name, values, outputs.
+# What four-standard.scn gives each unit: type, version, serial, name, values
+# ("-" for a scripted one), outputs (value/second value). The status is checked
+# by each fetch: 20 s after its last command a line is identified afresh, and
+# a slow host may get there while these checks run.
 check_unit() {
   local u=$1 type=$2 version=$3 serial=$4 name=$5 values=$6 outputs=$7
-  expect_eq "$(bus $u 0 u8)" 2 "unit $u status"
   expect_eq "$(bus $u 1 u8)" "$type" "unit $u type"
   expect_eq "$(bus $u 2 u8)" "$version" "unit $u version"
   expect_eq "$(bus $u 16 i32)" "$serial" "unit $u serial"
@@ -18,7 +20,7 @@ check_unit() {
   expect_eq "$(bus $u 848 u8)" 7 "unit $u received parts"
   local i=0 v
   for v in $values; do
-    expect_eq "$(bus $u $((84 + 4 * i)) i32)" "$v" "unit $u value $i"
+    [ "$v" = - ] || expect_eq "$(bus $u $((84 + 4 * i)) i32)" "$v" "unit $u value $i"
     i=$((i + 1))
   done
   expect_eq "$(bus $u 21 u8)" "$i" "unit $u value count"
@@ -33,8 +35,8 @@ check_unit() {
 
 for u in 1 2 3 4; do fetch $u; done
 check_unit 1 2 33 4711 "IO-Rack1  " "215 450 0 -12" "0/0 300/5"
-check_unit 2 3 21 5120 "Access-2  " "1 $(bus 2 88 i32)" "0/0 1/0"
-check_unit 3 4 48 777 "Climate-3 " "$(bus 3 84 i32) 400 1013" "1/0"
+check_unit 2 3 21 5120 "Access-2  " "1 -" "0/0 1/0"
+check_unit 3 4 48 777 "Climate-3 " "- 400 1013" "1/0"
 check_unit 4 5 18 65535 "Fan-4     " "300 1450 1500" "50/0 75/0"
 # The scripted values are within their scripts.
 case "$(bus 2 88 i32)" in 0|1) ;; *) fail "unit 2 value 1: $(bus 2 88 i32)" ;; esac
