@@ -11,7 +11,8 @@ enum BusCommandCode : uint8_t {
   BUS_CMD_SEND_K = 3,
   BUS_CMD_SEND_OUTPUTS = 4,
   BUS_CMD_SEND_S = 5,
-  BUS_CMD_QUERY = 6,
+  BUS_CMD_SEND_Q = 6,
+  BUS_CMD_QUERY = BUS_CMD_SEND_Q,
   BUS_CMD_SEND_R = 7,
 };
 

@@ -11,14 +11,14 @@
 #include "common/hardware_info.h"
 #include "common/limit_sync.h"
 #include "common/net_config.h"
+#include "common/set_request.h"
+#include "common/unit_config.h"
 #include "common/unit_status.h"
 #include "common/vam_request.h"
 #include "common/wireless_sensors.h"
 
 #pragma pack(push, 1)
-struct UnitConfig { uint8_t raw[8100]; };
 struct VamUnitData { uint8_t raw[38536]; };
-struct SetRequest { uint8_t raw[420]; };
 struct Combination { uint8_t raw[20]; };
 struct LogicEntry { uint8_t raw[20]; };
 struct ShutdownServer { uint8_t raw[44]; };

@@ -8,6 +8,46 @@ constexpr int UNIT_SENSORS = 60;
 constexpr int UNIT_OUTPUTS = 40;
 constexpr int UNIT_MESSAGES = 60;
 
+// UnitStatus.unit_state: the unit's own report, or set by the supervision.
+enum UnitState : uint8_t {
+  UNIT_STATE_NONE = 0,
+  UNIT_STATE_OK = 1,
+  UNIT_STATE_2 = 2,          // fault
+  UNIT_STATE_NEW = 3,
+  UNIT_STATE_BUS_NEW = 4,    // only in BusStatus.unit_state: the bus saw a new unit
+  UNIT_STATE_LOST = 5,
+  UNIT_STATE_CHANGED = 6,
+  UNIT_STATE_ABSENT = 7,
+  UNIT_STATE_8 = 8,
+  UNIT_STATE_9 = 9,
+};
+
+// UnitStatus.sensor_state: the threshold result that the message machines read.
+enum SensorState : uint8_t {
+  SENSOR_STATE_OFF = 1,
+  SENSOR_STATE_FAULTY = 2,
+  SENSOR_STATE_OK = 4,
+  SENSOR_STATE_ALARM = 5,
+  SENSOR_STATE_WARNING = 7,
+  SENSOR_STATE_LOW = 8,
+  SENSOR_STATE_HIGH = 9,
+  SENSOR_STATE_OTHER = 10,
+};
+
+// UnitStatus.message_status; codes 9..22 belong to particular unit kinds.
+enum MessageStatus : uint8_t {
+  MSG_STATUS_NONE = 0,
+  MSG_STATUS_OFF = 1,
+  MSG_STATUS_NEW = 2,        // newly present, set by the defaults
+  MSG_STATUS_TIMEOUT = 3,
+  MSG_STATUS_OK = 4,
+  MSG_STATUS_ALARM = 5,
+  MSG_STATUS_WARNING = 6,
+  MSG_STATUS_LOW = 7,
+  MSG_STATUS_HIGH = 8,
+  MSG_STATUS_RESEND = 255,   // dispatcher mark only, never stored in UnitStatus
+};
+
 #pragma pack(push, 1)
 struct UnitStatus {
   char name[11];
