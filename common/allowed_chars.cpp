@@ -1,0 +1,36 @@
+#include "common/allowed_chars.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr char ALLOWED_MARKS[] = "_.,;=+:?/%$*@-&()# ";
+constexpr size_t MAX_FIELD = 255;
+
+}  // namespace
+
+int Is_Allowed_Char(int c) {
+  if (c <= 0 || c > 127) return 0;
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return 1;
+  if (c == '\n' || c == '\r') return 1;
+  return std::strchr(ALLOWED_MARKS, c) != nullptr;
+}
+
+bool Copy_Filtered_Text(char* dest, const char* source, size_t n, bool keep_line_breaks) {
+  if (n > MAX_FIELD) n = MAX_FIELD;
+  if (n == 0) return true;
+  std::memset(dest, 0, n);
+  size_t kept = 0;
+  bool all_kept = true;
+  for (size_t i = 0; i < n && source[i] != '\0'; i++) {
+    unsigned char c = static_cast<unsigned char>(source[i]);
+    bool line_break = c == '\n' || c == '\r';
+    bool take = line_break ? keep_line_breaks : (c >= 32 && c <= 127 && Is_Allowed_Char(c));
+    if (!take) {
+      all_kept = false;
+      continue;
+    }
+    dest[kept++] = static_cast<char>(c);
+  }
+  return all_kept;
+}

@@ -1,0 +1,15 @@
+// The characters that may stand in a user's text (names, codes, inventory
+// fields): letters, digits, line breaks and "_.,;=+:?/%$*@-&()# ". Texts that
+// reach a page, a file or a bus frame pass through here first.
+#pragma once
+#include <cstddef>
+
+// 1 when the character may stand in a text, else 0 (LF and CR are allowed).
+int Is_Allowed_Char(int c);
+
+// Zeroes the first n bytes of dest (n at most 255), then appends the allowed
+// characters among the first n of source and drops the others; LF and CR are
+// kept only when keep_line_breaks is set. dest gets at most n characters, so
+// a caller that needs the terminator passes a field of n + 1 bytes. True when
+// nothing was dropped.
+bool Copy_Filtered_Text(char* dest, const char* source, size_t n, bool keep_line_breaks);
