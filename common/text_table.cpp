@@ -37,6 +37,21 @@ char Conversion_Class(char conversion, const char* length) {
   }
 }
 
+// A %n conversion anywhere, however written; texts that no caller formats
+// may carry a lone "%" (a unit sign, "100%"), but never this.
+bool Has_Percent_N(const char* text) {
+  for (const char* p = text; (p = strchr(p, '%')) != nullptr;) {
+    p++;
+    if (*p == '%') {
+      p++;
+      continue;
+    }
+    while (*p && strchr("-+ #0'I123456789.*$hlLqjzt", *p)) p++;
+    if (*p == 'n') return true;
+  }
+  return false;
+}
+
 bool Is_Prefix(const char* have, int have_count, const char* allowed, int allowed_count) {
   return have_count <= allowed_count && memcmp(have, allowed, have_count) == 0;
 }
@@ -113,11 +128,13 @@ TextFileFault Check_Text_File(const uint8_t* image, uint32_t size, int* bad_numb
     *bad_number = i;
     if (offset >= TEXT_POOL_SIZE) return TEXT_FILE_BAD_OFFSET;
     if (static_cast<int>(offset) > last_nul) return TEXT_FILE_UNTERMINATED;
-    char have[16];
-    int have_count = Parse_Conversions(pool + offset, have, sizeof have);
-    if (have_count < 0) return TEXT_FILE_BAD_CONVERSION;
+    const char* text = pool + offset;
+    if (Has_Percent_N(text)) return TEXT_FILE_BAD_CONVERSION;
     const TextUse* use = Find_Text_Use(i);
     if (!use) continue;
+    char have[16];
+    int have_count = Parse_Conversions(text, have, sizeof have);
+    if (have_count < 0) return TEXT_FILE_BAD_CONVERSION;
     char allowed[16];
     int allowed_count = Parse_Conversions(use->conversions, allowed, sizeof allowed);
     if (!Is_Prefix(have, have_count, allowed, allowed_count)) return TEXT_FILE_BAD_CONVERSION;

@@ -53,6 +53,7 @@ enum TextFileFault : uint8_t {
   TEXT_FILE_BAD_OFFSET,      // an offset at or past the pool's end
   TEXT_FILE_UNTERMINATED,    // a text runs to the pool's end without NUL
   TEXT_FILE_BAD_CONVERSION,  // %n anywhere, or a registered text with conversions its callers do not pass
+                             // (texts no caller formats may carry any other "%")
 };
 
 // Checks a language file image of size bytes; on a fault of one text, its

@@ -113,6 +113,18 @@ TEST(TextTable, DamagedFilesAreRefusedWithTheirFault) {
   }
 }
 
+// Texts that no caller formats are names and captions: a lone "%" is fine
+// there, %n never is.
+TEST(TextTable, UnregisteredTextsAreRefusedOnlyForPercentN) {
+  for (const char* text : {"Humidity %", "100% ok", "50 %rH", "%d %s %ls %1$s"}) {
+    EXPECT_EQ(Check(Make_Image({{100, text}})), TEXT_FILE_OK) << text;
+  }
+  for (const char* text : {"%n", "a %5n", "%hhn", "%1$n", "%-*.*ln", "%% then %n"}) {
+    EXPECT_EQ(Check(Make_Image({{100, text}})), TEXT_FILE_BAD_CONVERSION) << text;
+  }
+  EXPECT_EQ(Check(Make_Image({{TEXT_EV_LANGUAGE, "Language 100%"}})), TEXT_FILE_BAD_CONVERSION);
+}
+
 TEST(TextTable, RegisteredTextMayCarryFewerConversions) {
   // A translation may leave an argument out; it may never ask for another one.
   EXPECT_EQ(Check(Make_Image({{TEXT_EV_LANGUAGE, "Language changed"}})), TEXT_FILE_OK);
@@ -131,7 +143,8 @@ TEST(TextTable, RegistryNumbersAreUniqueAndTheirConversionsSafe) {
 }
 
 // Random damage never crashes the check, and whatever it accepts is safe to
-// look up and to format: every text ends inside the pool, no %n anywhere.
+// look up and to format: every text ends inside the pool, and a registered
+// text carries at most the conversions its callers pass.
 TEST(TextTable, RandomlyDamagedFilesNeverPassUnsafe) {
   const Image good = Make_Image({{2, "English"}, {TEXT_EV_LANGUAGE, "Language %s"}, {TEXT_EV_SSL_ON, "Port %d"}});
   std::mt19937 rng(2410);
@@ -146,8 +159,15 @@ TEST(TextTable, RandomlyDamagedFilesNeverPassUnsafe) {
     if (Check(image) != TEXT_FILE_OK) continue;
     for (int n = 0; n < TEXT_COUNT; n++) {
       const char* text = Get_File_Text(image.data(), n);
-      char classes[16];
-      ASSERT_GE(Parse_Conversions(text, classes, sizeof classes), 0) << "text " << n;
+      ASSERT_LT(text + strlen(text), reinterpret_cast<const char*>(image.data()) + TEXT_FILE_SIZE) << "text " << n;
+      if (const TextUse* use = Find_Text_Use(n)) {
+        char have[16], allowed[16];
+        int have_count = Parse_Conversions(text, have, sizeof have);
+        int allowed_count = Parse_Conversions(use->conversions, allowed, sizeof allowed);
+        ASSERT_GE(have_count, 0) << "text " << n;
+        ASSERT_LE(have_count, allowed_count) << "text " << n;
+        ASSERT_EQ(memcmp(have, allowed, have_count), 0) << "text " << n;
+      }
     }
   }
 }
