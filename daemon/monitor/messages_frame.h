@@ -1,0 +1,55 @@
+// The steps every message evaluation shares: the delay counted in blocks,
+// the latch, and the table that says what each sensor state makes of a
+// message. Used only by the messages_*.cpp files.
+#pragma once
+#include <cstdint>
+
+#include "common/segment.h"
+
+// What one sensor state does to its message.
+enum MessageRuleKind : uint8_t {
+  RULE_LEAVE,       // the message stays as it is
+  RULE_AT_ONCE,     // status at once
+  RULE_LATCHED,     // status (ok) when the latch lets the message change
+  RULE_DELAYED,     // status once the delay has run down and no schedule holds it
+  RULE_DELAYED_OPEN,  // status once the delay has run down, schedules ignored
+  RULE_GATED,       // status at once unless a schedule holds it
+  RULE_BY_OUTPUT,   // by the output state of the same slot
+};
+
+struct MessageRule {
+  uint8_t kind;     // MessageRuleKind
+  uint8_t status;   // MessageStatus it sets
+};
+
+// One rule per sensor state 0..9; state 10 and above share the last one.
+constexpr int RULE_STATES = 11;
+using StateRules = MessageRule[RULE_STATES];
+
+// The output-state column: I/O units keep "off" away from new and changed
+// units; wireless units make every unlisted output state "off".
+enum OutputColumn : uint8_t { OUTPUT_COLUMN_IO, OUTPUT_COLUMN_WIRELESS };
+
+// The messages of a unit that a loop may walk: count clamped to the 60
+// message slots, with the console line for a count from a damaged record.
+uint8_t Message_Loop_Count(uint8_t count);
+
+// A sensor state that differs from the last block's restarts the delay.
+void Note_Sensor_State(uint8_t unit, uint8_t message, uint8_t state);
+// Loads the message's delay (a negative one counts as 0).
+void Load_Delay(uint8_t unit, uint8_t message);
+// 1 when the delay has run down; otherwise counts one block off and gives 0.
+uint8_t Delay_Run_Down(uint8_t unit, uint8_t message);
+
+// 1 when an ok state may replace the message: no latch, a clear request, or
+// the message is off.
+uint8_t Latch_Allows(uint8_t unit, uint8_t message);
+
+// Sets the message status as the rule says; the column for RULE_BY_OUTPUT.
+void Apply_Message_Rule(uint8_t unit, uint8_t message, const MessageRule& rule, OutputColumn column);
+// The rule of a sensor state in a table.
+const MessageRule& Rule_For_State(const StateRules& rules, uint8_t state);
+
+// Message status by an output state, as the climate unit's message 2 and the
+// output column show it; 0 leaves the message.
+uint8_t Output_State_Message(uint8_t output_state);

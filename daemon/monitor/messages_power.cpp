@@ -1,0 +1,139 @@
+// Message states of the power modules (8, 9, 12, 13, 22) and power strips
+// (18, 19, 20). They work without delays; their current limits are also
+// handed to unitbus whenever the configuration and the last request differ.
+#include <cstdint>
+
+#include "common/shm.h"
+#include "common/shm_field.h"
+#include "common/unit_type.h"
+#include "daemon/core/shared_copy.h"
+#include "daemon/core/time_base.h"
+#include "daemon/monitor/acquisition.h"
+#include "daemon/monitor/messages.h"
+#include "daemon/monitor/messages_frame.h"
+#include "daemon/monitor/set_requests.h"
+
+namespace {
+
+constexpr MessageRule LEAVE = {RULE_LEAVE, 0};
+constexpr MessageRule OFF = {RULE_AT_ONCE, MSG_STATUS_OFF};
+constexpr MessageRule FAULT = {RULE_AT_ONCE, MSG_STATUS_TIMEOUT};
+constexpr MessageRule STATE_3 = {RULE_AT_ONCE, 2};
+constexpr MessageRule OK_NOW = {RULE_AT_ONCE, MSG_STATUS_OK};
+constexpr MessageRule OK = {RULE_LATCHED, MSG_STATUS_OK};
+constexpr MessageRule ALARM_GATED = {RULE_GATED, MSG_STATUS_ALARM};
+constexpr MessageRule HIGH_NOW = {RULE_AT_ONCE, 9};
+constexpr MessageRule WARNING_NOW = {RULE_AT_ONCE, MSG_STATUS_WARNING};
+constexpr MessageRule LOW_NOW = {RULE_AT_ONCE, MSG_STATUS_LOW};
+constexpr MessageRule HIGH_STATE_NOW = {RULE_AT_ONCE, MSG_STATUS_HIGH};
+constexpr MessageRule LOW_GATED = {RULE_GATED, MSG_STATUS_LOW};
+constexpr MessageRule HIGH_GATED = {RULE_GATED, MSG_STATUS_HIGH};
+
+// Sensor state:                      0      1    2      3        4       5            6      7            8        9               10+
+constexpr StateRules module_current = {LEAVE, OFF, FAULT, STATE_3, OK_NOW, ALARM_GATED, LEAVE, LEAVE,       LOW_NOW, HIGH_STATE_NOW, LEAVE};
+constexpr StateRules strip_current = {LEAVE, OFF, FAULT, STATE_3, OK_NOW, ALARM_GATED, LEAVE, WARNING_NOW, LOW_NOW, HIGH_STATE_NOW, LEAVE};
+constexpr StateRules strip_outlet = {LEAVE, OFF, FAULT, STATE_3, OK_NOW, HIGH_NOW, LEAVE, WARNING_NOW, LOW_NOW, HIGH_STATE_NOW, LEAVE};
+constexpr StateRules module_state = {LEAVE, OFF, FAULT, STATE_3, LEAVE, ALARM_GATED, LEAVE, LEAVE, LOW_GATED, HIGH_GATED, LEAVE};
+constexpr StateRules other_sensor = {LEAVE, LEAVE, LEAVE, LEAVE, OK, LEAVE, LEAVE, LEAVE, LEAVE, LEAVE, LEAVE};
+
+constexpr uint8_t OUTPUTS_OFF_MESSAGE = 9;
+constexpr uint8_t SWITCH_ON_MESSAGE = 20;
+constexpr uint8_t SWITCH_OFF_MESSAGE = 21;
+constexpr uint32_t START_FLAG_MS = 119999;
+constexpr uint32_t GROUP_HOLD_MS = 9999;
+constexpr int LIMIT_SLOTS = 40;
+constexpr uint8_t SENSOR_TYPE_SWITCH = 32;  // a module's switch position, value 1 = on
+
+bool Is_Module_Type(uint8_t type) {
+  return type == UNIT_TYPE_QEL_4 || type == UNIT_TYPE_QEL_8 || type == UNIT_TYPE_QEL_S ||
+         type == UNIT_TYPE_QEL_6 || type == UNIT_TYPE_QEL_SB;
+}
+
+bool Is_Strip_Type(uint8_t type) {
+  return type == UNIT_TYPE_QEL_8X || type == UNIT_TYPE_QEL_SX || type == UNIT_TYPE_QEL_6X;
+}
+
+void Age_Transfer_Flags(uint8_t unit) {
+  if (transfer_start_flag && now - transfer_start_stamp > START_FLAG_MS) transfer_start_flag = 0;
+  for (int g = 0; g < GROUP_TRANSFER_FLAGS; g++)
+    if (group_transfer_flag[unit][g] && now - group_transfer_stamp[unit][g] > GROUP_HOLD_MS)
+      group_transfer_flag[unit][g] = 0;
+}
+
+// The configured limits of sensor j go to unitbus in slot k when they differ
+// from what was last asked for there.
+void Request_Limits(uint8_t unit, uint8_t j, int k) {
+  if (k >= LIMIT_SLOTS) return;
+  const UnitConfig& config = nrv_work.unit_config[unit];
+  LimitSync& request = shared_segment->limit_requests[unit];
+  if (request.limit1[k] == config.low_limit[j] && request.limit2[k] == config.warning_limit[j] &&
+      request.limit3[k] == config.high_limit[j])
+    return;
+  request.limit1[k] = config.low_limit[j];
+  request.limit2[k] = config.warning_limit[j];
+  request.limit3[k] = config.high_limit[j];
+  Shm_Put_Byte(&request.changed[k], 1);  // after the limits: unitbus reads them on this byte
+}
+
+// The module's outputs count as off: for the 4-output module the output
+// before the state sensor, for the others the module's switched-output group.
+bool Module_Outputs_Off(uint8_t unit, uint8_t j) {
+  const UnitStatus& status = nrv_work.unit_status[unit];
+  if (nrv_work.unit_config[unit].unit_type == UNIT_TYPE_QEL_4) {
+    if (j == 0) return false;  // no output stands before slot 0
+    const uint8_t output = j - 1 < UNIT_OUTPUTS ? status.output_state[j - 1] : 0;
+    return output == 5 || output == 7;
+  }
+  const int group = j / 3;
+  return group < 4 && output_group_switched[unit][group] == 0;
+}
+
+void Evaluate_Module_State(uint8_t unit, uint8_t j, uint8_t state) {
+  if (state != SENSOR_STATE_OK) {
+    Apply_Message_Rule(unit, j, Rule_For_State(module_state, state), OUTPUT_COLUMN_IO);
+    return;
+  }
+  uint8_t& message = nrv_work.unit_status[unit].message_status[j];
+  const bool off = Module_Outputs_Off(unit, j);
+  if (nrv_work.unit_config[unit].unit_type == UNIT_TYPE_QEL_4 && off && message != MSG_STATUS_ALARM &&
+      message != MSG_STATUS_LOW && message != MSG_STATUS_HIGH)
+    message = OUTPUTS_OFF_MESSAGE;
+  else if (Latch_Allows(unit, j))
+    message = off ? OUTPUTS_OFF_MESSAGE : uint8_t{MSG_STATUS_OK};
+}
+
+void Evaluate_Power_Unit(uint8_t unit, bool strip) {
+  UnitStatus& status = nrv_work.unit_status[unit];
+  const UnitConfig& config = nrv_work.unit_config[unit];
+  Age_Transfer_Flags(unit);
+  const uint8_t count = Message_Loop_Count(status.sensor_count);
+  for (uint8_t j = 0; j < count; j++) {
+    const uint8_t state = status.sensor_state[j];
+    Note_Sensor_State(unit, j, state);  // no delays here, but the state is kept
+    const uint8_t type = config.sensor_type[j];
+    if (type == SENSOR_TYPE_CURRENT || (strip && type == SENSOR_TYPE_OUTLET)) {
+      const StateRules& rules = !strip ? module_current : type == SENSOR_TYPE_OUTLET ? strip_outlet : strip_current;
+      Apply_Message_Rule(unit, j, Rule_For_State(rules, state), OUTPUT_COLUMN_IO);
+      Request_Limits(unit, j, strip ? j : j / 3);
+    } else if (!strip && type == SENSOR_TYPE_CURRENT_STATE) {
+      Evaluate_Module_State(unit, j, state);
+    } else if (type == SENSOR_TYPE_SWITCH) {
+      status.message_status[j] = status.sensor_value[j] == 1 ? SWITCH_ON_MESSAGE : SWITCH_OFF_MESSAGE;
+    } else {
+      Apply_Message_Rule(unit, j, Rule_For_State(other_sensor, state), OUTPUT_COLUMN_IO);
+    }
+  }
+  status.clear_request = 0;
+}
+
+}  // namespace
+
+void Evaluate_Messages_Type8() {
+  for (uint8_t unit = 0; unit < UNIT_COUNT; unit++)
+    if (Is_Module_Type(nrv_work.unit_config[unit].unit_type)) Evaluate_Power_Unit(unit, false);
+}
+
+void Evaluate_Messages_Type18() {
+  for (uint8_t unit = 0; unit < UNIT_COUNT; unit++)
+    if (Is_Strip_Type(nrv_work.unit_config[unit].unit_type)) Evaluate_Power_Unit(unit, true);
+}
