@@ -1,0 +1,27 @@
+#include "common/text_format.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "common/text_table.h"
+
+char* Format_Text(char* out, size_t size, const char* text, const char* conversions, ...) {
+  if (size == 0) return out;
+  if (!text) text = "";
+  char have[16];
+  const int count = Parse_Conversions(text, have, sizeof have);
+  const size_t passed = strlen(conversions);
+  if (count < 0 || static_cast<size_t>(count) > passed || memcmp(have, conversions, static_cast<size_t>(count)) != 0) {
+    snprintf(out, size, "%s", text);
+    return out;
+  }
+  va_list args;
+  va_start(args, conversions);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  vsnprintf(out, size, text, args);
+#pragma GCC diagnostic pop
+  va_end(args);
+  return out;
+}

@@ -1,0 +1,13 @@
+// Formatting of language texts that serve both as plain names and as printf
+// formats (message and sensor names). A text that a user or a second
+// language file brought in must never make printf read an argument that was
+// not passed, nor write past its field.
+#pragma once
+#include <cstddef>
+
+// Formats text into out (size bytes, always NUL-terminated when size > 0).
+// conversions are the argument classes the caller passes, as
+// Parse_Conversions gives them ("ii" for two ints, "s" for a string). The text
+// is used as a format only when its own conversions are those, in that order,
+// or fewer of them; any other text is copied as it stands. Returns out.
+char* Format_Text(char* out, size_t size, const char* text, const char* conversions, ...);
