@@ -10,3 +10,7 @@ uint8_t Check_Builtin_Codes(uint8_t unit, uint8_t reader_slot);
 // 1 when the door (0 door 1, 1 door 2) of an access unit has sensors: stands
 // in as 0, no door has any.
 uint8_t Door_Has_Sensors(uint8_t unit, uint8_t door);
+
+// Message defaults of a new rack RFID controller: stands in as doing nothing,
+// so the controller has no messages until its module is built.
+void Set_Vam_Output_Defaults(uint8_t unit);
