@@ -14,6 +14,7 @@
 #include "common/set_request.h"
 #include "common/unit_config.h"
 #include "common/unit_status.h"
+#include "common/user_table.h"
 #include "common/vam_request.h"
 #include "common/wireless_sensors.h"
 
@@ -26,7 +27,6 @@ struct ActiveInput { uint8_t raw[12]; };
 struct AccessTable { uint8_t raw[704]; };
 struct AlarmEntry { uint8_t raw[212]; };
 struct EventEntry { uint8_t raw[208]; };
-struct UserTable { uint8_t raw[1552]; };
 
 // Rings and lists with their bookkeeping words behind the entries.
 struct AlarmList { AlarmEntry entries[100]; uint8_t tail[12]; };

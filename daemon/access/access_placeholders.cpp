@@ -5,4 +5,7 @@
 uint8_t Check_Builtin_Codes(uint8_t, uint8_t) { return ACCESS_NO_MATCH; }
 
 uint8_t Door_Has_Sensors(uint8_t, uint8_t) { return 0; }
+
+void Run_Door_Control() {}
+void Evaluate_Messages_Vam() {}
 void Set_Vam_Output_Defaults(uint8_t) {}

@@ -11,6 +11,13 @@ uint8_t Check_Builtin_Codes(uint8_t unit, uint8_t reader_slot);
 // in as 0, no door has any.
 uint8_t Door_Has_Sensors(uint8_t unit, uint8_t door);
 
+// Door state machines of the access units, once per 1000 ms block: stand in
+// as doing nothing, so the door messages stay off.
+void Run_Door_Control();
+
+// Message states of the rack RFID controllers, once per block: nothing yet.
+void Evaluate_Messages_Vam();
+
 // Message defaults of a new rack RFID controller: stands in as doing nothing,
 // so the controller has no messages until its module is built.
 void Set_Vam_Output_Defaults(uint8_t unit);

@@ -50,6 +50,13 @@ void Import_User_File() {}
 void Import_Combination_File() {}
 void Import_Text_File() {}
 
+void Set_Combination_Defaults(uint8_t) {}
+void Save_Combinations() {}
+void Write_Combination_Listing() {}
+void Write_Shutdown_Listing() {}
+
+uint8_t quit_import_armed;
+
 int Read_Option_File() { return 0; }
 
 void Init_Clock() {}

@@ -39,6 +39,17 @@ void Import_User_File();
 void Import_Combination_File();
 void Import_Text_File();
 
+// Combinations: defaults of a group (0..3 a unit's 40), the save of NRV.CMB
+// and the two listings.
+void Set_Combination_Defaults(uint8_t group);
+void Save_Combinations();
+void Write_Combination_Listing();
+void Write_Shutdown_Listing();
+
+// Armed by unit detection after it set up a unit: the import of
+// "nrv_quit.cfg" runs 5000 ms later.
+extern uint8_t quit_import_armed;
+
 // Option file "options.nrv": 1 when read, 0 when missing.
 int Read_Option_File();
 

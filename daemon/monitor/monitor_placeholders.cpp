@@ -5,9 +5,22 @@
 int Snmp_Init() { return 1; }
 // Sends nothing and reports done, as for a disabled receiver.
 int Send_Link_Trap(uint8_t, uint8_t) { return 1; }
+int Send_Alarm_Trap(int, int, int) { return 1; }
+// No schedule holds a receiver back.
+uint8_t Schedule_Allows_Unit(uint8_t) { return 1; }
 
 void Init_Unit_Status() {}
 void Units_Cycle() {}
+
+void Update_Alarm_List(uint8_t, uint8_t, uint8_t) {}
+uint8_t Remove_Alarms_Of_Source(uint8_t) { return 0; }
+
+void Evaluate_Combinations(uint8_t, uint8_t) {}
+void Update_Active_Inputs() {}
+
+void Syslog_Unit_State(uint8_t, uint8_t) {}
+
+uint8_t supply_recheck;
 
 void Init_Voltage_States() {}
 void Power_Monitor_Task() {}

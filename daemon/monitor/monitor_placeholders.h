@@ -13,6 +13,21 @@ int Snmp_Init();
 void Init_Unit_Status();
 void Units_Cycle();
 
+// Alarm list: entry update by (source, index, status); removal of a source's
+// entries, 1 when one was removed.
+void Update_Alarm_List(uint8_t source, uint8_t index, uint8_t status);
+uint8_t Remove_Alarms_Of_Source(uint8_t source);
+
+// Combinations of a changed message and the active-input list.
+void Evaluate_Combinations(uint8_t source_unit, uint8_t source_index);
+void Update_Active_Inputs();
+
+// Syslog line of a unit-state change.
+void Syslog_Unit_State(uint8_t unit, uint8_t state);
+
+// Set by unit detection: the supply monitor evaluates its units again.
+extern uint8_t supply_recheck;
+
 // Supply monitor: start-up states and the slow task.
 void Init_Voltage_States();
 void Power_Monitor_Task();

@@ -6,3 +6,10 @@
 // linkDown (2). 1 when done or the receiver is disabled, 0 when no session
 // could be opened.
 int Send_Link_Trap(uint8_t up, uint8_t receiver);
+
+// Alarm trap of a kind (unit + 1 for messages, unit + 5 for unit states, 9 for
+// the supplies) to receiver 0..3; 1 when done or the receiver is disabled.
+int Send_Alarm_Trap(int kind, int receiver, int index);
+
+// 0 while a weekly schedule that is on holds back the traps of the receiver.
+uint8_t Schedule_Allows_Unit(uint8_t receiver);
