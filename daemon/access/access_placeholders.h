@@ -18,6 +18,16 @@ void Run_Door_Control();
 // Message states of the rack RFID controllers, once per block: nothing yet.
 void Evaluate_Messages_Vam();
 
+// Code reader input of an access unit: stands in as taking no code.
+void Process_Access_Input(uint8_t unit, uint8_t slot);
+
+// Pending card key of the serial-line program against the code list: stands
+// in as no match (255); the caller ignores the result.
+uint8_t Check_Access_Code_Default(uint8_t unit, uint8_t input);
+
+// Data fetch of a rack RFID controller: stands in as doing nothing (0).
+uint8_t Process_Vam_Unit(uint8_t unit);
+
 // Message defaults of a new rack RFID controller: stands in as doing nothing,
 // so the controller has no messages until its module is built.
 void Set_Vam_Output_Defaults(uint8_t unit);
