@@ -63,7 +63,10 @@ void Process_Unit_Data(uint8_t unit) {
   if (first_fetch[unit]) {
     Take_First_Unit_Data(unit);
     first_fetch[unit] = 0;
-    if (first_fetch_mask != 255) first_fetch_mask &= static_cast<uint8_t>(~(1u << unit));
+    if (first_fetch_mask != 255) {
+      first_fetch_mask &= static_cast<uint8_t>(~(1u << unit));
+      watchdog_stamp = now;  // the 10 s count from the last first fetch
+    }
   } else if (bus_type != nrv_work.unit_config[unit].unit_type) {
     st->unit_state = UNIT_STATE_CHANGED;
   } else {
@@ -205,13 +208,14 @@ static void Write_Sensor_Text(uint8_t unit, uint8_t i, SensorTextKind kind) {
   const size_t size = sizeof st->sensor_text[i];
   const UnitValues* values = &shared_segment->unit_values[unit];
   int32_t id = 0;
+  if ((kind == SENSOR_TEXT_MODULE || kind == SENSOR_TEXT_STRIP) &&
+      nrv_work.unit_config[unit].sensor_type[i] == SENSOR_TYPE_NONE) {
+    snprintf(text, size, "not avail.");
+    return;
+  }
   switch (kind) {
     case SENSOR_TEXT_NONE: return;
     case SENSOR_TEXT_MODULE:
-      if (nrv_work.unit_config[unit].sensor_type[i] == SENSOR_TYPE_NONE) {
-        snprintf(text, size, "not avail.");
-        return;
-      }
       if (i < 32) memcpy(&id, &values->slot_id[i], sizeof id);
       snprintf(text, size, "P1:%.6d", id);
       return;
