@@ -14,6 +14,7 @@ void Units_Cycle() {}
 
 void Update_Alarm_List(uint8_t, uint8_t, uint8_t) {}
 uint8_t Remove_Alarms_Of_Source(uint8_t) { return 0; }
+void Update_Alarm_List_Bits(uint8_t, uint8_t) {}
 
 void Evaluate_Combinations(uint8_t, uint8_t) {}
 void Update_Active_Inputs() {}

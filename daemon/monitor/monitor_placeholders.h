@@ -17,6 +17,8 @@ void Units_Cycle();
 // entries, 1 when one was removed.
 void Update_Alarm_List(uint8_t source, uint8_t index, uint8_t status);
 uint8_t Remove_Alarms_Of_Source(uint8_t source);
+// Bit-word messages (liquid cooling, messages 2 and 3): entries bit by bit.
+void Update_Alarm_List_Bits(uint8_t unit, uint8_t index);
 
 // Combinations of a changed message and the active-input list.
 void Evaluate_Combinations(uint8_t source_unit, uint8_t source_index);
