@@ -1,0 +1,445 @@
+// Set-request transfer: client requests for outputs and names become bus
+// commands. What differs by unit kind (where a value goes, which group it
+// belongs to, whether the pass ends after one output) is read from one table.
+#include "daemon/monitor/set_requests.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "common/allowed_chars.h"
+#include "common/shm.h"
+#include "common/shm_field.h"
+#include "common/unit_type.h"
+#include "daemon/core/shared_copy.h"
+#include "daemon/core/time_base.h"
+#include "daemon/monitor/unit_cycle.h"
+
+uint8_t group_transfer_flag[UNIT_COUNT][GROUP_TRANSFER_FLAGS];
+uint32_t group_transfer_stamp[UNIT_COUNT][GROUP_TRANSFER_FLAGS];
+uint8_t transfer_start_flag = 1;
+uint32_t transfer_start_stamp;
+
+namespace {
+
+constexpr uint32_t FIRST_BACKOFF_MS = 30000;
+constexpr uint32_t BACKOFF_MS = 2000;
+constexpr uint32_t MODULE_BACKOFF_MS = 10000;
+constexpr uint32_t STRIP_BACKOFF_MS = 2000;
+constexpr uint8_t IDENT_COMPLETE = BUS_PART_IDENT | BUS_PART_VALUES | BUS_PART_OUTPUTS;
+constexpr uint8_t VALUE_FLAG_VALUE = 1;
+constexpr uint8_t VALUE_FLAG_SWITCH = 2;
+// Set by the fan control's processor when the unit reports a threshold of its
+// own; the fan control's evaluation takes it over, not the transfer.
+constexpr uint8_t HOLD_UNIT_THRESHOLD = 4;
+constexpr int NAME_CHARS = 10;
+constexpr int GROUP_SIZE = 10;
+
+uint8_t backoff_flag[UNIT_COUNT];
+uint32_t backoff_stamp[UNIT_COUNT];
+uint32_t backoff_length = FIRST_BACKOFF_MS;
+uint8_t group_backoff_flag[UNIT_COUNT];
+uint32_t group_backoff_stamp[UNIT_COUNT];
+// Outputs whose held value went into the bus command in this pass: placing
+// the rest of a group must not overwrite them with a current value.
+uint64_t placed_now;
+
+// Where a taken output value is placed in the bus command.
+enum OutputPlacement : uint8_t {
+  PLACE_NONE,
+  PLACE_MODULE_OF_3,   // power module 8: the module's three outputs
+  PLACE_GROUP_OF_10,   // power modules and strips: the group's ten values
+  PLACE_LIQUID,        // values 0..15, quarter degrees as degrees
+  PLACE_COOLING,       // values 0..19
+  PLACE_MAIN,          // power main units: values 0..25 and the name
+  PLACE_IO,            // values 0..3, inverted switch outputs
+};
+
+// Which values a name transfer carries along.
+enum NamePlacement : uint8_t { NAME_PLAIN, NAME_MODULE, NAME_GROUP_OF_10, NAME_MAIN };
+
+// The group number a placed output sends with.
+enum GroupRule : uint8_t { GROUP_NONE, GROUP_BY_3, GROUP_BY_13 };
+
+struct TransferKind {
+  std::initializer_list<uint8_t> types;
+  OutputPlacement output;
+  NamePlacement name;
+  GroupRule group;
+  uint8_t name_first;        // takes the name request before the outputs
+  uint8_t single_item_byte;  // sends only item byte 0 with a name
+  uint8_t one_output;        // one output per job; a name waits
+  uint8_t name_group_1;      // a name job goes with group 1
+};
+
+const TransferKind transfer_kinds[] = {
+    {{UNIT_TYPE_IO}, PLACE_IO, NAME_PLAIN, GROUP_NONE, 0, 0, 0, 0},
+    {{UNIT_TYPE_COOLING}, PLACE_COOLING, NAME_PLAIN, GROUP_NONE, 0, 0, 0, 0},
+    {{UNIT_TYPE_LIQUID_COOLING}, PLACE_LIQUID, NAME_PLAIN, GROUP_NONE, 0, 0, 0, 0},
+    {{UNIT_TYPE_QEL_4}, PLACE_MODULE_OF_3, NAME_MODULE, GROUP_BY_3, 0, 1, 1, 1},
+    {{UNIT_TYPE_QEL_8, UNIT_TYPE_QEL_S, UNIT_TYPE_QEL_6, UNIT_TYPE_QEL_SB}, PLACE_GROUP_OF_10,
+     NAME_GROUP_OF_10, GROUP_NONE, 0, 0, 1, 0},
+    {{UNIT_TYPE_QEL_8X, UNIT_TYPE_QEL_SX, UNIT_TYPE_QEL_6X}, PLACE_GROUP_OF_10, NAME_GROUP_OF_10,
+     GROUP_NONE, 0, 0, 0, 0},
+    {{UNIT_TYPE_QEL_M, UNIT_TYPE_QEL_32, UNIT_TYPE_QEL_23}, PLACE_MAIN, NAME_MAIN, GROUP_BY_13, 0, 0, 1,
+     1},
+    {{UNIT_TYPE_WIRELESS_16, UNIT_TYPE_WIRELESS_32, UNIT_TYPE_VAM}, PLACE_NONE, NAME_PLAIN, GROUP_NONE,
+     1, 0, 0, 0},
+};
+const TransferKind plain_kind = {{}, PLACE_NONE, NAME_PLAIN, GROUP_NONE, 0, 0, 0, 0};
+
+const TransferKind& Kind_Of(uint8_t unit_type) {
+  for (const TransferKind& k : transfer_kinds) {
+    for (uint8_t t : k.types) {
+      if (t == unit_type) return k;
+    }
+  }
+  return plain_kind;
+}
+
+bool In(uint8_t v, std::initializer_list<uint8_t> set) {
+  for (uint8_t s : set) {
+    if (s == v) return true;
+  }
+  return false;
+}
+
+bool Is_Module_Kind(uint8_t t) {
+  return In(t, {UNIT_TYPE_QEL_8, UNIT_TYPE_QEL_S, UNIT_TYPE_QEL_6, UNIT_TYPE_QEL_SB});
+}
+bool Is_Strip_Kind(uint8_t t) { return In(t, {UNIT_TYPE_QEL_8X, UNIT_TYPE_QEL_SX, UNIT_TYPE_QEL_6X}); }
+
+// Output types whose switch value is inverted (1 switches off).
+bool Is_Inverted_Switch(uint8_t output_type) { return In(output_type, {23, 24}); }
+// Output types the unit keeps in degrees while the daemon holds quarter degrees.
+bool Is_Quarter_Value(uint8_t output_type) { return In(output_type, {14, 15, 16, 21, 22, 32, 33}); }
+// Output types without a second value.
+bool Has_No_Second_Value(uint8_t output_type) { return In(output_type, {4, 5, 6, 10, 13, 14, 19, 20}); }
+
+uint8_t Output_Count(uint8_t unit) {
+  uint8_t n = nrv_work.unit_status[unit].output_count;
+  return n > UNIT_OUTPUTS ? UNIT_OUTPUTS : n;
+}
+
+bool Unit_Ready(uint8_t unit) {
+  return nrv_work.bus_status[unit].received_parts == IDENT_COMPLETE &&
+         nrv_work.unit_status[unit].unit_state == UNIT_STATE_OK;
+}
+
+void Mark_Group(uint8_t unit, int group) {
+  if (group < 0 || group >= GROUP_TRANSFER_FLAGS || transfer_start_flag) return;
+  group_transfer_flag[unit][group] = 1;
+  group_transfer_stamp[unit][group] = now;
+}
+
+// A requested name goes into a bus frame: at most ten characters up to its
+// NUL, and a character the texts may not hold becomes a blank.
+void Copy_Unit_Name(char* dest, const char* source) {
+  std::memset(dest, 0, NAME_CHARS + 1);
+  for (int i = 0; i < NAME_CHARS && source[i] != '\0'; i++) {
+    unsigned char c = static_cast<unsigned char>(source[i]);
+    bool line_break = c == '\n' || c == '\r';
+    dest[i] = Is_Allowed_Char(c) && !line_break ? static_cast<char>(c) : ' ';
+  }
+}
+
+void Copy_Name(char* dest, const char* source) {
+  std::memcpy(dest, source, NAME_CHARS);
+  dest[NAME_CHARS] = '\0';
+}
+
+// Value of one output as placed with its group: a pending switch code sends
+// code - 1, anything else the output's current value.
+void Place_Group_Output(uint8_t unit, int index, uint8_t code) {
+  UnitStatus& st = nrv_work.unit_status[unit];
+  BusCommand& cmd = nrv_work.bus_command[unit];
+  if (index >= UNIT_OUTPUTS || (placed_now >> index & 1)) return;
+  if (code == OUTPUT_REQUEST_SWITCH_OFF || code == OUTPUT_REQUEST_SWITCH_ON) {
+    cmd.values[index] = code - 1;
+    cmd.value_flags[index] = VALUE_FLAG_SWITCH;
+  } else {
+    cmd.values[index] = st.output_value[index];
+  }
+}
+
+void Place_Output(uint8_t unit, uint8_t j, uint8_t code) {
+  UnitStatus& st = nrv_work.unit_status[unit];
+  UnitConfig& cfg = nrv_work.unit_config[unit];
+  BusCommand& cmd = nrv_work.bus_command[unit];
+  switch (Kind_Of(cfg.unit_type).output) {
+    case PLACE_MODULE_OF_3: {
+      int m = j / 3;
+      for (int i = 3 * m; i < 3 * m + 3 && i < UNIT_OUTPUTS; i++) {
+        Place_Group_Output(unit, i, i == j ? code : st.output_hold[i]);
+      }
+      if (3 * m < UNIT_OUTPUTS) cmd.values2[3 * m] = cfg.output_time[3 * m];
+      Mark_Group(unit, m);
+      if (m == 0) Copy_Name(cmd.name, st.name);
+      break;
+    }
+    case PLACE_GROUP_OF_10: {
+      int g = j / GROUP_SIZE;
+      int first = GROUP_SIZE * g;
+      for (int i = first; i < first + 8; i++) {
+        Place_Group_Output(unit, i, i == j ? code : st.output_hold[i]);
+        cmd.values2[i] = cfg.output_time[i];
+      }
+      Mark_Group(unit, g);
+      cmd.values[first + 8] = st.output_value[first + 8];
+      cmd.values[first + 9] = st.output_value[first + 9];
+      if (g == 0) Copy_Name(cmd.name, st.name);
+      break;
+    }
+    case PLACE_LIQUID:
+      for (int i = 0; i < 16; i++) {
+        int32_t v = st.output_value[i];
+        cmd.values[i] = In(st.output_type[i], {14, 15, 16, 32, 33}) ? v >> 2 : v;
+        cmd.value_flags[i] = VALUE_FLAG_VALUE;
+      }
+      break;
+    case PLACE_COOLING:
+      for (int i = 0; i < 20; i++) {
+        int32_t v = st.output_value[i];
+        cmd.values[i] = In(st.output_type[i], {21, 22}) ? v >> 2 : v;
+      }
+      break;
+    case PLACE_MAIN:
+      for (int i = 0; i < 26; i++) cmd.values[i] = st.output_value[i];
+      Copy_Name(cmd.name, st.name);
+      break;
+    case PLACE_IO:
+      for (int i = 0; i < 4; i++) {
+        int32_t v = st.output_value[i];
+        cmd.values[i] = Is_Inverted_Switch(st.output_type[i]) ? (v == 0 ? 1 : 0) : v;
+      }
+      break;
+    case PLACE_NONE:
+      break;
+  }
+}
+
+void Place_Name_Values(uint8_t unit) {
+  UnitStatus& st = nrv_work.unit_status[unit];
+  UnitConfig& cfg = nrv_work.unit_config[unit];
+  BusCommand& cmd = nrv_work.bus_command[unit];
+  switch (Kind_Of(cfg.unit_type).name) {
+    case NAME_GROUP_OF_10:
+      for (int i = 0; i < 8; i++) {
+        cmd.values[i] = st.output_value[i];
+        cmd.values2[i] = cfg.output_time[i];
+      }
+      Mark_Group(unit, 0);
+      cmd.values[8] = st.output_value[8];
+      cmd.values[9] = st.output_value[9];
+      break;
+    case NAME_MODULE:
+      cmd.values[0] = st.output_value[0];
+      cmd.values2[0] = cfg.output_time[0];
+      break;
+    case NAME_MAIN:
+      for (int i = 0; i < 26; i++) cmd.values[i] = st.output_value[i];
+      break;
+    case NAME_PLAIN:
+      break;
+  }
+}
+
+// The value of a taken request as step of a job: switch codes with flag 2,
+// a value request with flag 1.
+void Place_Held_Value(uint8_t unit, uint8_t j, bool quarter_to_degrees) {
+  UnitStatus& st = nrv_work.unit_status[unit];
+  BusCommand& cmd = nrv_work.bus_command[unit];
+  uint8_t c = st.output_hold[j];
+  uint8_t otype = st.output_type[j];
+  if (c == OUTPUT_REQUEST_SWITCH_OFF || c == OUTPUT_REQUEST_SWITCH_ON) {
+    cmd.values[j] = Is_Inverted_Switch(otype) ? (c == OUTPUT_REQUEST_SWITCH_OFF ? 1 : 0) : c - 1;
+    cmd.value_flags[j] = VALUE_FLAG_SWITCH;
+  } else if (c == OUTPUT_REQUEST_VALUE) {
+    int32_t v = st.output_value[j];
+    cmd.values[j] = quarter_to_degrees && Is_Quarter_Value(otype) ? v >> 2 : v;
+    cmd.value_flags[j] = VALUE_FLAG_VALUE;
+  }
+  cmd.values2[j] = Has_No_Second_Value(otype) ? 0 : shared_segment->unit_config[unit].output_time[j];
+  st.output_hold[j] = 0;
+  placed_now |= uint64_t{1} << j;
+}
+
+void Take_Item_Bytes(uint8_t unit) {
+  const UnitConfig& cfg = nrv_work.unit_config[unit];
+  for (int j = 0; j < Output_Count(unit); j++) {
+    nrv_work.bus_command[unit].item_bytes[j] = static_cast<uint8_t>(cfg.output_mode[j] & 0xff);
+  }
+}
+
+void Transfer_Unit(uint8_t unit) {
+  UnitStatus& st = nrv_work.unit_status[unit];
+  const UnitConfig& cfg = nrv_work.unit_config[unit];
+  BusCommand& cmd = nrv_work.bus_command[unit];
+  const TransferKind& kind = Kind_Of(cfg.unit_type);
+  placed_now = 0;
+  if (backoff_flag[unit]) {
+    if (now - backoff_stamp[unit] < backoff_length) return;
+    backoff_flag[unit] = 0;
+    backoff_length = BACKOFF_MS;
+  }
+  if (kind.name_first) st.name_transfer = Take_Name_Request(unit, 0);
+  uint8_t outputs = Output_Count(unit);
+  // A unit without outputs still takes its name request.
+  if (outputs == 0 && !kind.name_first) st.name_transfer = Take_Name_Request(unit, 0);
+  bool queued_now = false;
+  for (uint8_t j = 0; j < outputs; j++) {
+    bool keep_threshold = cfg.unit_type == UNIT_TYPE_FAN_CONTROL && st.output_hold[j] == HOLD_UNIT_THRESHOLD;
+    if (!keep_threshold) st.output_hold[j] = Take_Output_Request(unit, j, 0);
+    st.name_transfer = Take_Name_Request(unit, 0);
+    if (st.name_transfer == 1) {
+      if (kind.single_item_byte) {
+        cmd.item_bytes[0] = static_cast<uint8_t>(cfg.output_mode[0] & 0xff);
+        // The request stays until its job 3 is queued below.
+        break;
+      }
+      cmd.item_bytes[j] = static_cast<uint8_t>(cfg.output_mode[j] & 0xff);
+    }
+    if (keep_threshold || st.output_hold[j] == 0 || !Unit_Ready(unit)) continue;
+    Place_Held_Value(unit, j, true);
+    if (kind.group == GROUP_BY_3) {
+      cmd.group = static_cast<uint8_t>(j / 3 + 1);
+    } else if (kind.group == GROUP_BY_13) {
+      cmd.group = static_cast<uint8_t>(j / 13 + 1);
+      if (j / 13 < GROUP_TRANSFER_FLAGS) {
+        group_transfer_flag[unit][j / 13] = 1;
+        group_transfer_stamp[unit][j / 13] = now;
+      }
+    }
+    if (pending_job[unit] == 0 || queued_now) {
+      backoff_flag[unit] = 1;
+      backoff_stamp[unit] = now;
+      Take_Output_Request(unit, j, 1);
+      pending_job[unit] = JOB_SEND_OUTPUTS;
+      queued_now = true;
+      if (kind.one_output) {
+        st.name_transfer = 0;
+        break;
+      }
+    }
+  }
+  if (st.name_transfer == 1 && pending_job[unit] != JOB_SEND_OUTPUTS) {
+    if (kind.name_group_1) cmd.group = 1;
+    pending_job[unit] = JOB_SEND_K;
+    st.name_transfer = 0;
+    Take_Name_Request(unit, 1);
+  }
+}
+
+void Transfer_Groups(uint8_t unit, uint32_t backoff_ms) {
+  UnitStatus& st = nrv_work.unit_status[unit];
+  BusCommand& cmd = nrv_work.bus_command[unit];
+  placed_now = 0;
+  st.name_transfer = Take_Name_Request(unit, 0);
+  if (st.name_transfer == 1) Take_Item_Bytes(unit);
+  if (st.name_transfer == 1 && pending_job[unit] != JOB_SEND_OUTPUTS) {
+    pending_job[unit] = JOB_SEND_K;
+    cmd.group = 1;
+    st.name_transfer = 0;
+    Take_Name_Request(unit, 1);
+    return;
+  }
+  uint8_t outputs = Output_Count(unit);
+  bool ready = false;
+  for (uint8_t j = 0; j < outputs; j++) {
+    st.output_hold[j] = Take_Output_Request(unit, j, 0);
+    if (st.output_hold[j] != 0 && Unit_Ready(unit) && !group_backoff_flag[unit]) {
+      Place_Held_Value(unit, j, false);
+      ready = true;
+    }
+    // A last group of fewer than ten outputs is sent as well.
+    bool group_end = (j + 1) % GROUP_SIZE == 0 || j + 1 == outputs;
+    if (!group_end) continue;
+    if (ready && pending_job[unit] == 0) {
+      int first = j / GROUP_SIZE * GROUP_SIZE;
+      cmd.group = static_cast<uint8_t>(j / GROUP_SIZE + 1);
+      pending_job[unit] = JOB_SEND_OUTPUTS;
+      for (int i = first; i <= j; i++) Take_Output_Request(unit, static_cast<uint8_t>(i), 1);
+      group_backoff_flag[unit] = 1;
+      group_backoff_stamp[unit] = now;
+      return;
+    }
+    ready = false;
+  }
+  if (group_backoff_flag[unit] && now - group_backoff_stamp[unit] >= backoff_ms) group_backoff_flag[unit] = 0;
+}
+
+}  // namespace
+
+void Transfer_Set_Requests() {
+  for (uint8_t unit = 0; unit < UNIT_COUNT; unit++) {
+    uint8_t t = nrv_work.unit_config[unit].unit_type;
+    if (Is_Module_Kind(t)) {
+      Transfer_Module_Requests(unit);
+    } else if (Is_Strip_Kind(t)) {
+      Transfer_Strip_Requests(unit);
+    } else {
+      Transfer_Unit(unit);
+    }
+  }
+}
+
+void Transfer_Module_Requests(uint8_t unit) { Transfer_Groups(unit, MODULE_BACKOFF_MS); }
+
+void Transfer_Strip_Requests(uint8_t unit) { Transfer_Groups(unit, STRIP_BACKOFF_MS); }
+
+uint8_t Take_Name_Request(uint8_t unit, uint8_t mode) {
+  SetRequest* slots = shared_segment->set_requests[unit];
+  if (mode == 1) {
+    for (int k = 0; k < CLIENT_SLOT_COUNT; k++) Shm_Put_Byte(&slots[k].name_request, 0);
+    return 0;
+  }
+  for (int k = 0; k < CLIENT_SLOT_COUNT; k++) {
+    uint8_t request = Shm_Get_Byte(&slots[k].name_request);
+    if (request == 0) continue;
+    UnitStatus& st = nrv_work.unit_status[unit];
+    BusCommand& cmd = nrv_work.bus_command[unit];
+    if (Shm_Take_Byte(&slots[k].name_changed) == 1) {
+      Copy_Unit_Name(st.name, slots[k].name);
+      Copy_Name(cmd.name, st.name);
+      st.name_locked = 1;
+    } else {
+      Copy_Name(cmd.name, st.name);
+    }
+    Place_Name_Values(unit);
+    return request;
+  }
+  return 0;
+}
+
+uint8_t Take_Output_Request(uint8_t unit, uint8_t output, uint8_t mode) {
+  if (output >= UNIT_OUTPUTS) return 0;
+  SetRequest* slots = shared_segment->set_requests[unit];
+  if (mode == 1) {
+    for (int k = 0; k < CLIENT_SLOT_COUNT; k++) Shm_Put_Byte(&slots[k].output_request[output], 0);
+    return 0;
+  }
+  for (int k = 0; k < CLIENT_SLOT_COUNT; k++) {
+    uint8_t code = Shm_Get_Byte(&slots[k].output_request[output]);
+    if (code == 0) continue;
+    nrv_work.unit_status[unit].output_value[output] = slots[k].values[output];
+    nrv_work.unit_config[unit].output_time[output] = shared_segment->unit_config[unit].output_time[output];
+    Place_Output(unit, output, code);
+    return code;
+  }
+  return 0;
+}
+
+void Clear_Group_Transfer_Flags() {
+  std::memset(group_transfer_flag, 0, sizeof group_transfer_flag);
+  std::memset(group_transfer_stamp, 0, sizeof group_transfer_stamp);
+}
+
+void Reset_Set_Transfer() {
+  Clear_Group_Transfer_Flags();
+  std::memset(backoff_flag, 0, sizeof backoff_flag);
+  std::memset(backoff_stamp, 0, sizeof backoff_stamp);
+  std::memset(group_backoff_flag, 0, sizeof group_backoff_flag);
+  std::memset(group_backoff_stamp, 0, sizeof group_backoff_stamp);
+  backoff_length = FIRST_BACKOFF_MS;
+  transfer_start_flag = 1;
+  transfer_start_stamp = 0;
+}

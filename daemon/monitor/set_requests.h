@@ -1,0 +1,47 @@
+// Set requests: clients (the pages, the SNMP agent, the daemon's own message
+// evaluations) ask for output values and unit names in the set_requests
+// region, one SetRequest per unit and client slot. Every pass, before unit
+// detection, the transfer puts the first pending request of each unit into
+// its BusCommand and queues the handshake job that sends it (4 outputs,
+// 3 name). Request bytes are read and cleared in the segment, without the lock.
+#pragma once
+#include <cstdint>
+
+#include "common/segment.h"
+
+constexpr int GROUP_TRANSFER_FLAGS = 4;
+
+// Per unit four group-transfer flags with their stamps: set when a group of
+// outputs went to a power unit; the message evaluations clear them once the
+// unit has had time to report the group back.
+extern uint8_t group_transfer_flag[UNIT_COUNT][GROUP_TRANSFER_FLAGS];
+extern uint32_t group_transfer_stamp[UNIT_COUNT][GROUP_TRANSFER_FLAGS];
+// Set at process start; while set, a transfer raises no group-transfer flag.
+// The message evaluations clear it 120 s after its stamp.
+extern uint8_t transfer_start_flag;
+extern uint32_t transfer_start_stamp;
+
+// Every pass, all units.
+void Transfer_Set_Requests();
+
+// Mode 0: the name_request byte of the first slot (0..8) that holds one, with
+// that slot's name taken into the unit and its BusCommand; 0 when none.
+// Mode 1: clears name_request in all nine slots and returns 0.
+uint8_t Take_Name_Request(uint8_t unit, uint8_t mode);
+
+// Mode 0: the output_request byte of the first slot that holds one for the
+// output, with its value taken and placed per unit kind; 0 when none.
+// Mode 1: clears the output's request in all nine slots and returns 0.
+uint8_t Take_Output_Request(uint8_t unit, uint8_t output, uint8_t mode);
+
+// Group-of-ten transfers of the power modules (9, 12, 13, 22) and of the
+// power strips (18, 19, 20).
+void Transfer_Module_Requests(uint8_t unit);
+void Transfer_Strip_Requests(uint8_t unit);
+
+// Clears the group-transfer flags (start-up of the unit records).
+void Clear_Group_Transfer_Flags();
+
+// Back to the process-start state: back-offs off, first back-off 30 s, start
+// flag set (nrv_main's start and the tests).
+void Reset_Set_Transfer();
