@@ -92,9 +92,23 @@ int Make_Log_Socket() {
   }
 }
 
+// The pid of a running simulator of this board, else 0.
+int Running_Pid() {
+  FILE* f = fopen(SIM_PID_PATH, "r");
+  if (!f) return 0;
+  int pid = 0;
+  if (fscanf(f, "%d", &pid) != 1) pid = 0;
+  fclose(f);
+  return pid > 1 && kill(pid, 0) == 0 ? pid : 0;
+}
+
 }  // namespace
 
 int Sim_Start() {
+  if (Running_Pid()) {
+    fprintf(stderr, "boardsim: already running in this board\n");
+    return 1;
+  }
   int ready[2];
   if (pipe2(ready, O_CLOEXEC) < 0) return Fail("pipe"), 1;
   pid_t pid = fork();
@@ -134,12 +148,8 @@ int Sim_Start() {
 }
 
 int Sim_Stop() {
-  FILE* f = fopen(SIM_PID_PATH, "r");
-  if (!f) return 0;
-  int pid = 0;
-  if (fscanf(f, "%d", &pid) != 1) pid = 0;
-  fclose(f);
-  if (pid <= 1 || kill(pid, SIGTERM) < 0) return 0;
+  int pid = Running_Pid();
+  if (!pid || kill(pid, SIGTERM) < 0) return 0;
   // Not our child (start returned long ago): wait until it is gone.
   for (int i = 0; i < 200 && kill(pid, 0) == 0; i++) {
     struct timespec pause = {0, 10 * 1000 * 1000};

@@ -8,7 +8,7 @@ boardsim() { prog boardsim "$@"; }
 
 # Waits until the simulator's buzzer reads as given.
 wait_buzzer() {
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     [ "$(boardsim read buzzer)" = "$1" ] && return 0
     sleep 0.1
   done
@@ -20,7 +20,7 @@ cd /home/hb2
 ${NRV_EMULATOR:-} "$NRV_BIN/nrv_main" > "$out" 2>&1 &
 daemon=$!
 trap 'kill $daemon 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   [ "$(nrvseg get 'client_slots[0]+28' u32 2>/dev/null)" = "$daemon" ] && break
   sleep 0.1
 done

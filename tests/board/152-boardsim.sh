@@ -12,6 +12,7 @@ done
 boardsim key press
 expect_eq "$(boardsim read panel)" 0x08 "panel byte after a key press"
 
+! boardsim start 2>/dev/null || fail "a second simulator started in the same board"
 boardsim stop
 [ ! -e /dev/alarm ] || fail "/dev/alarm left behind without the simulator"
 ! timeout 5 cat /dev/vcc24vlo 2>/dev/null || fail "an input opened without the simulator"

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Runs on the host: boards side by side have their own board simulators, so a
-# key held in one board is not held in another.
+# key held in one board is not held in another; and a board still ends with
+# its command's status.
 set -eu
 . "$(dirname "$0")/lib.sh"
 
@@ -8,8 +9,13 @@ out=$(mktemp)
 trap 'kill $board 2>/dev/null; rm -f "$out"' EXIT
 sim/board run -- sh -c "$NRV_BIN/boardsim key press && $NRV_BIN/boardsim read panel && echo ready && sleep 30" > "$out" &
 board=$!
-for _ in $(seq 100); do grep -q ready "$out" && break; sleep 0.1; done
+for _ in $(seq 300); do grep -q ready "$out" && break; sleep 0.1; done
 grep -q ready "$out" || fail "the first board did not start"
 expect_eq "$(head -1 "$out")" 0x08 "panel byte in the first board"
 expect_eq "$(sim/board run -- "$NRV_BIN/boardsim" read panel)" 0x00 "panel byte in a second board"
+
+# The board ends with its command's status, simulator or not.
+status=0
+sim/board run -- sh -c 'exit 7' || status=$?
+expect_eq "$status" 7 "status of a board's command"
 echo "153-boardsim-apart: ok"

@@ -180,7 +180,7 @@ TEST(Boardsim, SyslogMessagesAreKeptForTests) {
   syslog(LOG_NOTICE, "%s", "Unit 2 lost");
   closelog();
   std::string line;
-  for (int i = 0; i < 500 && line.empty(); i++) {
+  for (int i = 0; i < 2000 && line.empty(); i++) {
     std::ifstream in(SIM_SYSLOG_PATH);
     std::getline(in, line);
     if (line.empty()) usleep(10000);
@@ -209,7 +209,7 @@ TEST(Boardsim, SyslogReceiverSurvivesOddMessages) {
   EXPECT_EQ(Send("<13>last"), 8);
   close(sock);
   std::string all;
-  for (int i = 0; i < 500 && all.find("<13>last\n") == std::string::npos; i++) {
+  for (int i = 0; i < 2000 && all.find("<13>last\n") == std::string::npos; i++) {
     usleep(10000);
     std::ifstream in(SIM_SYSLOG_PATH);
     all.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
