@@ -22,6 +22,7 @@ class UnitDefaultsTest : public ::testing::Test {
     memset(&segment, 0, sizeof segment);
     memset(&nrv_work, 0, sizeof nrv_work);
     shared_segment = &segment;
+    pool_end = 1;
     limits_changed = 0;
     for (int u = 0; u < UNIT_COUNT; u++) {
       nrv_work.unit_config[u].unit_type = UNIT_TYPE_NONE;
@@ -455,6 +456,47 @@ TEST_F(UnitDefaultsTest, AccessUnitWithDoorOptionNeedsContactAndLockAndIgnoresSl
   EXPECT_STREQ(cfg().message_text[2], "Door 2 open");
   EXPECT_STREQ(cfg().message_text[3], "Door 2 unlocked");
   EXPECT_EQ(cfg().report_flag[3][2], 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Bus images are the units' word: any type, any count. Whatever they hold,
+// the defaults of unit 1 stay inside unit 1's records and limit slots.
+TEST_F(UnitDefaultsTest, RandomBusImagesStayInsideTheirUnit) {
+  uint32_t seed = 12345;
+  auto rand8 = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<uint8_t>(seed >> 16);
+  };
+  static SharedSegment before;
+  for (int round = 0; round < 3000; round++) {
+    SetUp();
+    BusStatus& b = bus(1);
+    uint8_t* raw = reinterpret_cast<uint8_t*>(&b);
+    for (size_t k = 0; k < sizeof b; k++) raw[k] = rand8();
+    b.unit_type = static_cast<uint8_t>(rand8() % 26);
+    uint8_t* conf = reinterpret_cast<uint8_t*>(&cfg(1));
+    for (size_t k = 0; k < 64; k++) conf[k * 97 % sizeof(UnitConfig)] = rand8();
+    st(1).unit_state = rand8() % 2 ? UNIT_STATE_CHANGED : UNIT_STATE_NEW;
+    st(1).name_locked = rand8() % 2;
+    nrv_work.system_state.zu_zizadore = rand8() % 2;
+    shared_segment->limit_reports[1].slot_byte[0] = 0x5A;
+    shared_segment->limit_requests[1].slot_byte[0] = 0x5A;
+    memcpy(&before, &nrv_work, sizeof before);
+    Set_Unit_Defaults(1);
+    ASSERT_EQ(memcmp(&before.unit_status[0], &nrv_work.unit_status[0], sizeof(UnitStatus)), 0) << round;
+    ASSERT_EQ(memcmp(&before.unit_status[2], &nrv_work.unit_status[2], sizeof(UnitStatus)), 0) << round;
+    ASSERT_EQ(memcmp(&before.unit_config[0], &nrv_work.unit_config[0], sizeof(UnitConfig)), 0) << round;
+    ASSERT_EQ(memcmp(&before.unit_config[2], &nrv_work.unit_config[2], sizeof(UnitConfig)), 0) << round;
+    ASSERT_LE(st(1).sensor_count, 60);
+    ASSERT_LE(st(1).output_count, 40);
+    ASSERT_LE(cfg(1).message_count, 60);
+    ASSERT_EQ(shared_segment->limit_reports[1].slot_byte[0], 0x5A);
+    ASSERT_EQ(shared_segment->limit_requests[1].slot_byte[0], 0x5A);
+    ASSERT_EQ(shared_segment->limit_reports[2].changed[0], 0);
+  }
 }
 
 }  // namespace
