@@ -6,6 +6,7 @@
 #include "common/status_change.h"
 #include "common/bus_command.h"
 #include "common/bus_status.h"
+#include "common/combination.h"
 #include "common/ext_unit_data.h"
 #include "common/general_settings.h"
 #include "common/hardware_info.h"
@@ -20,8 +21,6 @@
 
 #pragma pack(push, 1)
 struct VamUnitData { uint8_t raw[38536]; };
-struct Combination { uint8_t raw[20]; };
-struct LogicEntry { uint8_t raw[20]; };
 struct ShutdownServer { uint8_t raw[44]; };
 struct ActiveInput { uint8_t raw[12]; };
 struct AccessTable { uint8_t raw[704]; };

@@ -8,6 +8,7 @@
 #include "daemon/core/version_banner.h"
 #include "daemon/monitor/monitor_placeholders.h"
 #include "daemon/monitor/panel.h"
+#include "daemon/monitor/unit_cycle.h"
 
 uint8_t slow_task_index;
 uint32_t main_loop_passes;

@@ -17,6 +17,7 @@
 #include "daemon/core/version_banner.h"
 #include "daemon/monitor/monitor_placeholders.h"
 #include "daemon/monitor/panel.h"
+#include "daemon/monitor/unit_cycle.h"
 #include "daemon/monitor/snmp_traps.h"
 
 namespace {

@@ -9,9 +9,6 @@ int Send_Alarm_Trap(int, int, int) { return 1; }
 // No schedule holds a receiver back.
 uint8_t Schedule_Allows_Unit(uint8_t) { return 1; }
 
-void Init_Unit_Status() {}
-void Units_Cycle() {}
-
 void Update_Alarm_List(uint8_t, uint8_t, uint8_t) {}
 uint8_t Remove_Alarms_Of_Source(uint8_t) { return 0; }
 void Update_Alarm_List_Bits(uint8_t, uint8_t) {}

@@ -9,10 +9,6 @@
 // SNMP library set-up: 1. (Send_Link_Trap of snmp_traps.h stands in here too.)
 int Snmp_Init();
 
-// Unit status records at start-up and the unit cycle of every pass.
-void Init_Unit_Status();
-void Units_Cycle();
-
 // Alarm list: entry update by (source, index, status); removal of a source's
 // entries, 1 when one was removed.
 void Update_Alarm_List(uint8_t source, uint8_t index, uint8_t status);

@@ -1,0 +1,85 @@
+#include "tests/daemon/monitor/unit_driver.h"
+
+#include <cstring>
+#include <memory>
+
+#include "common/shm.h"
+#include "daemon/core/shared_copy.h"
+#include "daemon/core/time_base.h"
+#include "daemon/monitor/messages.h"
+#include "daemon/monitor/set_requests.h"
+#include "daemon/monitor/unit_cycle.h"
+
+SharedSegment* driver_segment;
+BusResponder bus_responder[UNIT_COUNT];
+FILE* driver_trace;
+
+namespace {
+
+std::unique_ptr<SharedSegment> segment_store;
+
+// unitbus's side: a command that has stood long enough gets its answer.
+void Answer_Commands() {
+  for (int unit = 0; unit < UNIT_COUNT; unit++) {
+    BusResponder& r = bus_responder[unit];
+    const uint8_t command = nrv_work.bus_command[unit].handshake_command;
+    if (command != r.last_command) {
+      r.last_command = command;
+      r.command_passes = 0;
+    }
+    if (command == 0 || command > 7 || r.silent) continue;
+    if (r.command_passes++ < r.answer_after) continue;
+    const uint8_t answer = r.lost && command != BUS_CMD_IDLE ? static_cast<uint8_t>(BUS_STATUS_LOST) : command;
+    if (nrv_work.bus_status[unit].handshake_status != answer) r.answers[command]++;
+    nrv_work.bus_status[unit].handshake_status = answer;
+  }
+}
+
+}  // namespace
+
+void Driver_Start(uint32_t start_ms) {
+  if (!segment_store) segment_store = std::make_unique<SharedSegment>();
+  memset(segment_store.get(), 0, sizeof(SharedSegment));
+  driver_segment = segment_store.get();
+  shared_segment = driver_segment;
+  memset(&nrv_work, 0, sizeof nrv_work);
+  memset(bus_responder, 0, sizeof bus_responder);
+  ms_counter = start_ms;
+  now = start_ms;
+  Reset_Message_States();
+  Reset_Set_Transfer();
+  Init_Unit_Status();
+}
+
+void Driver_Pass(uint32_t step_ms) {
+  now = ms_counter;
+  Answer_Commands();
+  Units_Cycle();
+  if (driver_trace) Driver_Print_Pass(driver_trace);
+  ms_counter = ms_counter + step_ms;
+}
+
+void Driver_Run_Ms(uint32_t ms, uint32_t step_ms) {
+  const uint32_t end = ms_counter + ms;
+  while (static_cast<int32_t>(end - ms_counter) > 0) Driver_Pass(step_ms);
+}
+
+int Driver_Run_Until_Idle(int unit, int max_passes) {
+  for (int n = 1; n <= max_passes; n++) {
+    Driver_Pass();
+    if (handshake_state[unit] == HS_IDLE && pending_job[unit] == JOB_NONE) return n;
+  }
+  return max_passes;
+}
+
+void Driver_Print_Pass(FILE* out) {
+  fprintf(out, "%7u ms", now);
+  for (int unit = 0; unit < UNIT_COUNT; unit++) {
+    const UnitStatus& s = nrv_work.unit_status[unit];
+    fprintf(out, " | u%d hs %u cmd %u st %u job %u us %u msg", unit, handshake_state[unit],
+            nrv_work.bus_command[unit].handshake_command, nrv_work.bus_status[unit].handshake_status,
+            pending_job[unit], s.unit_state);
+    for (int j = 0; j < 4; j++) fprintf(out, " %u", s.message_status[j]);
+  }
+  fputc('\n', out);
+}
