@@ -5,6 +5,7 @@
 #include "daemon/core/placeholders.h"
 #include "daemon/core/run_command.h"
 #include "daemon/core/shared_copy.h"
+#include "daemon/core/summaries.h"
 #include "daemon/core/version_banner.h"
 #include "daemon/monitor/monitor_placeholders.h"
 #include "daemon/monitor/panel.h"

@@ -66,7 +66,6 @@ void Process_Client_Requests() {}
 void Age_Admin_Session() {}
 void Age_User_Sessions() {}
 
-void Update_Summaries() {}
 void Update_Ntp_Status(char*) {}
 void Check_Firmware_Update() {}
 void Check_Rootfs_Update() {}

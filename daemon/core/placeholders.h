@@ -63,7 +63,6 @@ void Age_Admin_Session();
 void Age_User_Sessions();
 
 // Maintenance tasks.
-void Update_Summaries();
 void Update_Ntp_Status(char* text);
 void Check_Firmware_Update();
 void Check_Rootfs_Update();
