@@ -67,7 +67,7 @@ void Read_Hardware_Info() {
 void Publish_Daemon_Version() {
   Read_Hardware_Info();
   struct utsname names;
-  if (uname(&names) == 0) Set_Text(nrv_work.system_state.kernel_release, "%s", names.release);
+  if (uname(&names) == 0) Set_Text(nrv_work.system_state.kernel_release, "%.19s", names.release);  // bounded: 20-byte field
   const char* version = Daemon_Version_Text(nrv_work.system_state.hw_generation);
   Set_Text(nrv_work.system_state.daemon_version, "%s", version);
   state_dirty = 1;
