@@ -180,24 +180,19 @@ void Apply_Message_Rule(uint8_t unit, uint8_t message, const MessageRule& rule, 
 
 namespace {
 
-constexpr MessageRule LEAVE = {RULE_LEAVE, 0};
-constexpr MessageRule OUTPUT = {RULE_BY_OUTPUT, 0};
-constexpr MessageRule FAULT = {RULE_AT_ONCE, MSG_STATUS_TIMEOUT};
-constexpr MessageRule STATE_3 = {RULE_AT_ONCE, 2};
-constexpr MessageRule OK = {RULE_LATCHED, MSG_STATUS_OK};
-constexpr MessageRule ALARM = {RULE_DELAYED, MSG_STATUS_ALARM};
-constexpr MessageRule WARNING = {RULE_DELAYED, MSG_STATUS_WARNING};
-constexpr MessageRule LOW = {RULE_DELAYED, MSG_STATUS_LOW};
-constexpr MessageRule HIGH = {RULE_DELAYED, MSG_STATUS_HIGH};
-
-// Sensor state:                0       1       2      3        4   5      6      7        8    9     10+
-constexpr StateRules io_rules = {OUTPUT, OUTPUT, FAULT, STATE_3, OK, ALARM, ALARM, WARNING, LOW, HIGH, OUTPUT};
-constexpr StateRules liquid_rules = {LEAVE, LEAVE, FAULT, STATE_3, OK, ALARM, ALARM, WARNING, LOW, HIGH, LEAVE};
-constexpr MessageRule ALARM_NOW = {RULE_AT_ONCE, MSG_STATUS_ALARM};
-constexpr StateRules cooling_rules = {LEAVE, LEAVE, FAULT, STATE_3, OK, ALARM_NOW, ALARM_NOW, WARNING, LOW, HIGH, LEAVE};
-constexpr MessageRule ALARM_OPEN = {RULE_DELAYED_OPEN, MSG_STATUS_ALARM};
-constexpr MessageRule OFF_NOW = {RULE_AT_ONCE, MSG_STATUS_OFF};
-constexpr StateRules main_unit_rules = {OFF_NOW, OFF_NOW, FAULT, STATE_3, OK, ALARM_OPEN, ALARM_OPEN, WARNING, LOW, HIGH, OFF_NOW};
+// One rule per sensor state 0..9, the last for 10 and up.
+constexpr StateRules io_rules = {
+    MR_OUTPUT, MR_OUTPUT, MR_FAULT, MR_STATE_2, MR_OK,
+    MR_ALARM, MR_ALARM, MR_WARNING, MR_LOW, MR_HIGH, MR_OUTPUT};
+constexpr StateRules liquid_rules = {
+    MR_LEAVE, MR_LEAVE, MR_FAULT, MR_STATE_2, MR_OK,
+    MR_ALARM, MR_ALARM, MR_WARNING, MR_LOW, MR_HIGH, MR_LEAVE};
+constexpr StateRules cooling_rules = {
+    MR_LEAVE, MR_LEAVE, MR_FAULT, MR_STATE_2, MR_OK,
+    MR_ALARM_NOW, MR_ALARM_NOW, MR_WARNING, MR_LOW, MR_HIGH, MR_LEAVE};
+constexpr StateRules main_unit_rules = {
+    MR_OFF, MR_OFF, MR_FAULT, MR_STATE_2, MR_OK,
+    MR_ALARM_OPEN, MR_ALARM_OPEN, MR_WARNING, MR_LOW, MR_HIGH, MR_OFF};
 
 constexpr uint8_t WIRELESS_QUALITY_MESSAGE = 22;
 constexpr uint8_t WIRELESS_SLOTS = 32;

@@ -14,21 +14,19 @@
 
 namespace {
 
-constexpr MessageRule LEAVE = {RULE_LEAVE, 0};
-constexpr MessageRule FAULT = {RULE_AT_ONCE, MSG_STATUS_TIMEOUT};
-constexpr MessageRule STATE_3 = {RULE_AT_ONCE, 2};
-constexpr MessageRule OK = {RULE_LATCHED, MSG_STATUS_OK};
-constexpr MessageRule OFF = {RULE_AT_ONCE, MSG_STATUS_OFF};
-constexpr MessageRule ALARM = {RULE_DELAYED, MSG_STATUS_ALARM};
-constexpr MessageRule ALARM_OPEN = {RULE_DELAYED_OPEN, MSG_STATUS_ALARM};
-constexpr MessageRule LOW = {RULE_DELAYED, MSG_STATUS_LOW};
-constexpr MessageRule HIGH = {RULE_DELAYED, MSG_STATUS_HIGH};
-
-// Sensor state:                       0      1      2      3        4   5           6           7      8    9     10+
-constexpr StateRules climate_digital = {LEAVE, LEAVE, FAULT, STATE_3, OK, ALARM_OPEN, ALARM_OPEN, LEAVE, LEAVE, LEAVE, LEAVE};
-constexpr StateRules climate_temperature = {LEAVE, LEAVE, FAULT, STATE_3, OK, LEAVE, LEAVE, OK, LOW, HIGH, LEAVE};
-constexpr StateRules fan_temperature = {LEAVE, OFF, FAULT, STATE_3, OK, LEAVE, LEAVE, OK, LOW, HIGH, LEAVE};
-constexpr StateRules fan_other = {LEAVE, OFF, FAULT, STATE_3, OK, ALARM, ALARM, ALARM, LEAVE, LEAVE, LEAVE};
+// One rule per sensor state 0..9, the last for 10 and up.
+constexpr StateRules climate_digital = {
+    MR_LEAVE, MR_LEAVE, MR_FAULT, MR_STATE_2, MR_OK,
+    MR_ALARM_OPEN, MR_ALARM_OPEN, MR_LEAVE, MR_LEAVE, MR_LEAVE, MR_LEAVE};
+constexpr StateRules climate_temperature = {
+    MR_LEAVE, MR_LEAVE, MR_FAULT, MR_STATE_2, MR_OK,
+    MR_LEAVE, MR_LEAVE, MR_OK, MR_LOW, MR_HIGH, MR_LEAVE};
+constexpr StateRules fan_temperature = {
+    MR_LEAVE, MR_OFF, MR_FAULT, MR_STATE_2, MR_OK,
+    MR_LEAVE, MR_LEAVE, MR_OK, MR_LOW, MR_HIGH, MR_LEAVE};
+constexpr StateRules fan_other = {
+    MR_LEAVE, MR_OFF, MR_FAULT, MR_STATE_2, MR_OK,
+    MR_ALARM, MR_ALARM, MR_ALARM, MR_LEAVE, MR_LEAVE, MR_LEAVE};
 
 // Sensor types of the climate unit that are digital inputs.
 bool Is_Climate_Digital(uint8_t type) {

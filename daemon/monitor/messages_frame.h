@@ -26,6 +26,28 @@ struct MessageRule {
 constexpr int RULE_STATES = 11;
 using StateRules = MessageRule[RULE_STATES];
 
+// The rules the evaluations' tables are made of.
+inline constexpr MessageRule MR_LEAVE = {RULE_LEAVE, 0};
+inline constexpr MessageRule MR_OUTPUT = {RULE_BY_OUTPUT, 0};
+inline constexpr MessageRule MR_OFF = {RULE_AT_ONCE, MSG_STATUS_OFF};
+inline constexpr MessageRule MR_STATE_2 = {RULE_AT_ONCE, 2};  // the unit's state 3 as message 2
+inline constexpr MessageRule MR_FAULT = {RULE_AT_ONCE, MSG_STATUS_TIMEOUT};
+inline constexpr MessageRule MR_OK = {RULE_LATCHED, MSG_STATUS_OK};
+inline constexpr MessageRule MR_OK_NOW = {RULE_AT_ONCE, MSG_STATUS_OK};
+inline constexpr MessageRule MR_ALARM = {RULE_DELAYED, MSG_STATUS_ALARM};
+inline constexpr MessageRule MR_ALARM_NOW = {RULE_AT_ONCE, MSG_STATUS_ALARM};
+inline constexpr MessageRule MR_ALARM_OPEN = {RULE_DELAYED_OPEN, MSG_STATUS_ALARM};
+inline constexpr MessageRule MR_ALARM_GATED = {RULE_GATED, MSG_STATUS_ALARM};
+inline constexpr MessageRule MR_WARNING = {RULE_DELAYED, MSG_STATUS_WARNING};
+inline constexpr MessageRule MR_WARNING_NOW = {RULE_AT_ONCE, MSG_STATUS_WARNING};
+inline constexpr MessageRule MR_LOW = {RULE_DELAYED, MSG_STATUS_LOW};
+inline constexpr MessageRule MR_LOW_NOW = {RULE_AT_ONCE, MSG_STATUS_LOW};
+inline constexpr MessageRule MR_LOW_GATED = {RULE_GATED, MSG_STATUS_LOW};
+inline constexpr MessageRule MR_HIGH = {RULE_DELAYED, MSG_STATUS_HIGH};
+inline constexpr MessageRule MR_HIGH_NOW = {RULE_AT_ONCE, MSG_STATUS_HIGH};
+inline constexpr MessageRule MR_HIGH_GATED = {RULE_GATED, MSG_STATUS_HIGH};
+inline constexpr MessageRule MR_STATUS_9_NOW = {RULE_AT_ONCE, 9};  // a power strip outlet's alarm
+
 // The output-state column: I/O units keep "off" away from new and changed
 // units; wireless units make every unlisted output state "off".
 enum OutputColumn : uint8_t { OUTPUT_COLUMN_IO, OUTPUT_COLUMN_WIRELESS };

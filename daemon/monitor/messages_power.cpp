@@ -15,26 +15,22 @@
 
 namespace {
 
-constexpr MessageRule LEAVE = {RULE_LEAVE, 0};
-constexpr MessageRule OFF = {RULE_AT_ONCE, MSG_STATUS_OFF};
-constexpr MessageRule FAULT = {RULE_AT_ONCE, MSG_STATUS_TIMEOUT};
-constexpr MessageRule STATE_3 = {RULE_AT_ONCE, 2};
-constexpr MessageRule OK_NOW = {RULE_AT_ONCE, MSG_STATUS_OK};
-constexpr MessageRule OK = {RULE_LATCHED, MSG_STATUS_OK};
-constexpr MessageRule ALARM_GATED = {RULE_GATED, MSG_STATUS_ALARM};
-constexpr MessageRule HIGH_NOW = {RULE_AT_ONCE, 9};
-constexpr MessageRule WARNING_NOW = {RULE_AT_ONCE, MSG_STATUS_WARNING};
-constexpr MessageRule LOW_NOW = {RULE_AT_ONCE, MSG_STATUS_LOW};
-constexpr MessageRule HIGH_STATE_NOW = {RULE_AT_ONCE, MSG_STATUS_HIGH};
-constexpr MessageRule LOW_GATED = {RULE_GATED, MSG_STATUS_LOW};
-constexpr MessageRule HIGH_GATED = {RULE_GATED, MSG_STATUS_HIGH};
-
-// Sensor state:                      0      1    2      3        4       5            6      7            8        9               10+
-constexpr StateRules module_current = {LEAVE, OFF, FAULT, STATE_3, OK_NOW, ALARM_GATED, LEAVE, LEAVE,       LOW_NOW, HIGH_STATE_NOW, LEAVE};
-constexpr StateRules strip_current = {LEAVE, OFF, FAULT, STATE_3, OK_NOW, ALARM_GATED, LEAVE, WARNING_NOW, LOW_NOW, HIGH_STATE_NOW, LEAVE};
-constexpr StateRules strip_outlet = {LEAVE, OFF, FAULT, STATE_3, OK_NOW, HIGH_NOW, LEAVE, WARNING_NOW, LOW_NOW, HIGH_STATE_NOW, LEAVE};
-constexpr StateRules module_state = {LEAVE, OFF, FAULT, STATE_3, LEAVE, ALARM_GATED, LEAVE, LEAVE, LOW_GATED, HIGH_GATED, LEAVE};
-constexpr StateRules other_sensor = {LEAVE, LEAVE, LEAVE, LEAVE, OK, LEAVE, LEAVE, LEAVE, LEAVE, LEAVE, LEAVE};
+// One rule per sensor state 0..9, the last for 10 and up.
+constexpr StateRules module_current = {
+    MR_LEAVE, MR_OFF, MR_FAULT, MR_STATE_2, MR_OK_NOW,
+    MR_ALARM_GATED, MR_LEAVE, MR_LEAVE, MR_LOW_NOW, MR_HIGH_NOW, MR_LEAVE};
+constexpr StateRules strip_current = {
+    MR_LEAVE, MR_OFF, MR_FAULT, MR_STATE_2, MR_OK_NOW,
+    MR_ALARM_GATED, MR_LEAVE, MR_WARNING_NOW, MR_LOW_NOW, MR_HIGH_NOW, MR_LEAVE};
+constexpr StateRules strip_outlet = {
+    MR_LEAVE, MR_OFF, MR_FAULT, MR_STATE_2, MR_OK_NOW,
+    MR_STATUS_9_NOW, MR_LEAVE, MR_WARNING_NOW, MR_LOW_NOW, MR_HIGH_NOW, MR_LEAVE};
+constexpr StateRules module_state = {
+    MR_LEAVE, MR_OFF, MR_FAULT, MR_STATE_2, MR_LEAVE,
+    MR_ALARM_GATED, MR_LEAVE, MR_LEAVE, MR_LOW_GATED, MR_HIGH_GATED, MR_LEAVE};
+constexpr StateRules other_sensor = {
+    MR_LEAVE, MR_LEAVE, MR_LEAVE, MR_LEAVE, MR_OK,
+    MR_LEAVE, MR_LEAVE, MR_LEAVE, MR_LEAVE, MR_LEAVE, MR_LEAVE};
 
 constexpr uint8_t OUTPUTS_OFF_MESSAGE = 9;
 constexpr uint8_t SWITCH_ON_MESSAGE = 20;
