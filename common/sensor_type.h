@@ -18,6 +18,7 @@ enum SensorTypeCode : uint8_t {
   SENSOR_TYPE_CODE_READER = 20,
   SENSOR_TYPE_CURRENT = 30,
   SENSOR_TYPE_CURRENT_STATE = 31,
+  SENSOR_TYPE_SWITCH = 32,              // a power module's switch position, 1 = on
   SENSOR_TYPE_PERCENT = 34,
   SENSOR_TYPE_RFID_TAG = 38,
   SENSOR_TYPE_OUTLET = 82,

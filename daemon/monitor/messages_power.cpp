@@ -38,7 +38,6 @@ constexpr uint8_t SWITCH_OFF_MESSAGE = 21;
 constexpr uint32_t START_FLAG_MS = 119999;
 constexpr uint32_t GROUP_HOLD_MS = 9999;
 constexpr int LIMIT_SLOTS = 40;
-constexpr uint8_t SENSOR_TYPE_SWITCH = 32;  // a module's switch position, value 1 = on
 
 bool Is_Module_Type(uint8_t type) {
   return type == UNIT_TYPE_QEL_4 || type == UNIT_TYPE_QEL_8 || type == UNIT_TYPE_QEL_S ||
