@@ -131,19 +131,26 @@ void Mark_Group(uint8_t unit, int group) {
   group_transfer_stamp[unit][group] = now;
 }
 
-// A requested name goes into a bus frame: at most ten characters up to its
-// NUL, and a character the texts may not hold becomes a blank.
-void Copy_Unit_Name(char* dest, const char* source) {
-  std::memset(dest, 0, NAME_CHARS + 1);
-  for (int i = 0; i < NAME_CHARS && source[i] != '\0'; i++) {
-    unsigned char c = static_cast<unsigned char>(source[i]);
-    bool line_break = c == '\n' || c == '\r';
-    dest[i] = Is_Allowed_Char(c) && !line_break ? static_cast<char>(c) : ' ';
-  }
+char Name_Char(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return Is_Allowed_Char(u) && u != '\n' && u != '\r' ? c : ' ';
 }
 
+// A requested name: at most ten characters up to its NUL, and a character the
+// texts may not hold becomes a blank.
+void Copy_Unit_Name(char* dest, const char* source) {
+  std::memset(dest, 0, NAME_CHARS + 1);
+  for (int i = 0; i < NAME_CHARS && source[i] != '\0'; i++) dest[i] = Name_Char(source[i]);
+}
+
+// The bus frame carries the ten name characters as they stand: a short name
+// is filled with blanks, never with NULs or control characters.
 void Copy_Name(char* dest, const char* source) {
-  std::memcpy(dest, source, NAME_CHARS);
+  bool ended = false;
+  for (int i = 0; i < NAME_CHARS; i++) {
+    ended = ended || source[i] == '\0';
+    dest[i] = ended ? ' ' : Name_Char(source[i]);
+  }
   dest[NAME_CHARS] = '\0';
 }
 

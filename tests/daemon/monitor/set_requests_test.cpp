@@ -165,6 +165,12 @@ TEST_F(SetTransfer, NameIsFilteredAndLocked) {
   Transfer_Set_Requests();
   EXPECT_STREQ(nrv_work.unit_status[0].name, "Rack 1  AB");
   EXPECT_STREQ(Cmd(0).name, "Rack 1  AB");
+  // A short name goes out filled with blanks.
+  pending_job[0] = 0;
+  Ask_Name(0, 4, "Row\t7");
+  Transfer_Set_Requests();
+  EXPECT_STREQ(nrv_work.unit_status[0].name, "Row 7");
+  EXPECT_STREQ(Cmd(0).name, "Row 7     ");
   EXPECT_EQ(nrv_work.unit_status[0].name_locked, 1);
   EXPECT_EQ(pending_job[0], JOB_SEND_K);
   EXPECT_EQ(Name_Requests(0), 0);
@@ -187,7 +193,7 @@ TEST_F(SetTransfer, NameWaitsForAQueuedOutputJob) {
     Transfer_Set_Requests();
     EXPECT_EQ(pending_job[0], JOB_SEND_K);
     EXPECT_EQ(Name_Requests(0), 0);
-    EXPECT_STREQ(Cmd(0).name, "Door");
+    EXPECT_STREQ(Cmd(0).name, "Door      ");
   }
 }
 

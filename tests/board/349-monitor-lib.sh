@@ -1,0 +1,47 @@
+# Helpers of the monitoring scenarios (sourced, not a scenario of its own):
+# nrv_main, the unit simulator and unitbus in one board, and a unit set up by
+# a re-detection.
+. "$(dirname "$0")/249-unitbus-lib.sh"
+boardsim() { prog boardsim "$@"; }
+
+daemon_pid=
+stop_everything() {
+  [ -n "$daemon_pid" ] && kill "$daemon_pid" 2>/dev/null
+  stop_all
+}
+trap stop_everything EXIT
+
+# wait_for WHAT SECONDS COMMAND...: until the command succeeds.
+wait_for() {
+  local what=$1 end=$((SECONDS + $2))
+  shift 2
+  while [ $SECONDS -lt $end ]; do "$@" && return 0; sleep 0.1; done
+  fail "$what"
+}
+field_is() { [ "$(nrvseg get "$1" "$2" 2>/dev/null)" = "$3" ]; }
+board_is() { [ "$(boardsim read "$1")" = "$2" ]; }
+
+# start_monitoring SCENARIO-NAME: nrv_main with the factory's panel settings
+# (relay plain with acknowledgement, buzzer on), then the units and unitbus.
+start_monitoring() {
+  cd /home/hb2
+  ${NRV_EMULATOR:-} "$NRV_BIN/nrv_main" >/board/log/nrv_main.out 2>&1 &
+  daemon_pid=$!
+  wait_for "nrv_main did not start" 30 field_is 'client_slots[0]+28' u32 "$daemon_pid"
+  nrvseg set general_settings+2 u8 1 >/dev/null
+  nrvseg set general_settings+3 u8 1 >/dev/null
+  nrvseg set general_settings+4 u8 1 >/dev/null
+  ${NRV_EMULATOR:-} "$NRV_BIN/unitsim" "$scenarios/$1" >/dev/null &
+  unitsim_pid=$!
+  wait_for "unitsim did not start" 10 test -S /var/run/unitsim.ctl
+  start_unitbus
+}
+
+# set_up_unit1: the new unit is reset at first sight and then differs from the
+# empty configuration; a re-detection (command 1 of the pages' slot) sets it up.
+set_up_unit1() {
+  wait_for "unit 1 not seen as changed: $(nrvseg get 'unit_status[0]+12' u8)" 60 \
+    field_is 'unit_status[0]+12' u8 6
+  nrvseg set 'client_slots[3]+0' u8 1 >/dev/null
+  wait_for "unit 1 not set up: state $(nrvseg get 'unit_status[0]+12' u8)" 60 field_is 'unit_status[0]+12' u8 1
+}
