@@ -23,6 +23,8 @@ ms_now() { echo $(($(date +%s%N) / 1000000)); }
 cd /home/hb2
 "$bin/nrv_main" >/dev/null 2>&1 &
 pids+=($!)
+# The segment exists only once nrv_main has made it.
+for _ in $(seq 250); do "$bin/nrvseg" get system_state+1 u8 >/dev/null 2>&1 && break; sleep 0.02; done
 wait_field 'client_slots[0]+28' u32 "${pids[0]}"
 "$bin/nrvseg" set general_settings+4 u8 1 >/dev/null
 "$bin/unitsim" "$scenario" >/dev/null &
@@ -41,6 +43,9 @@ hot=$((high / 4 + 5))
 cool=$(($(get 'unit_config[0]+1572' i32) / 4 + 5))
 "$bin/unitsim" set 1 value 1 "$cool"
 wait_field 'unit_status[0]+3761' u8 4 60
+# A unit's first evaluation starts its 10 s threshold grace, in which every
+# sensor reads ok; measure after it, or the first round measures the grace.
+sleep 10.5
 
 times=()
 for i in $(seq "$rounds"); do
