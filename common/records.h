@@ -7,6 +7,7 @@
 #include "common/bus_command.h"
 #include "common/bus_status.h"
 #include "common/combination.h"
+#include "common/event_entry.h"
 #include "common/ext_unit_data.h"
 #include "common/general_settings.h"
 #include "common/hardware_info.h"
@@ -25,12 +26,10 @@ struct ShutdownServer { uint8_t raw[44]; };
 struct ActiveInput { uint8_t raw[12]; };
 struct AccessTable { uint8_t raw[704]; };
 struct AlarmEntry { uint8_t raw[212]; };
-struct EventEntry { uint8_t raw[208]; };
 
 // Rings and lists with their bookkeeping words behind the entries.
 struct AlarmList { AlarmEntry entries[100]; uint8_t tail[12]; };
 struct AlarmHistory { AlarmEntry entries[150]; uint8_t tail[4]; };
-struct EventLog { EventEntry entries[150]; uint8_t tail[4]; };
 #pragma pack(pop)
 
 static_assert(sizeof(UnitStatus) == 3888);

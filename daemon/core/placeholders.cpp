@@ -42,6 +42,7 @@ void Load_Combinations() {}
 void Load_Users() {}
 void Load_Event_Logs() {}
 void Load_Alarm_History() {}
+void Save_Event_Logs() {}
 
 void Export_Config_File() {}
 void Export_User_File() {}

@@ -30,6 +30,8 @@ void Load_Combinations();
 void Load_Users();
 void Load_Event_Logs();
 void Load_Alarm_History();
+// Saves the event ring as EVENT.LOGS.
+void Save_Event_Logs();
 
 // Transfer files: exports after start-up and the periodic import checks.
 void Export_Config_File();

@@ -6,6 +6,7 @@
 #include "daemon/monitor/monitor_placeholders.h"
 #include "daemon/monitor/panel.h"
 #include "daemon/monitor/snmp_traps.h"
+#include "daemon/monitor/syslog_out.h"
 #include "daemon/monitor/unit_cycle.h"
 
 uint8_t unit_relay_request;

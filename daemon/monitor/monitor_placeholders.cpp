@@ -16,7 +16,6 @@ void Update_Alarm_List_Bits(uint8_t, uint8_t) {}
 void Evaluate_Combinations(uint8_t, uint8_t) {}
 void Update_Active_Inputs() {}
 
-void Syslog_Unit_State(uint8_t, uint8_t) {}
 
 uint8_t supply_recheck;
 
@@ -24,7 +23,5 @@ void Init_Voltage_States() {}
 void Power_Monitor_Task() {}
 
 void Clear_Active_Alarm_List() {}
-void Write_Event_Log_Text() {}
-void Flush_Client_Events() {}
 void Save_Event_Logs_Periodic() {}
 void Save_Alarm_History_Periodic() {}

@@ -20,9 +20,6 @@ void Update_Alarm_List_Bits(uint8_t unit, uint8_t index);
 void Evaluate_Combinations(uint8_t source_unit, uint8_t source_index);
 void Update_Active_Inputs();
 
-// Syslog line of a unit-state change.
-void Syslog_Unit_State(uint8_t unit, uint8_t state);
-
 // Set by unit detection: the supply monitor evaluates its units again.
 extern uint8_t supply_recheck;
 
@@ -30,9 +27,7 @@ extern uint8_t supply_recheck;
 void Init_Voltage_States();
 void Power_Monitor_Task();
 
-// Alarm list, event log and their periodic saves.
+// Alarm list and the periodic saves of the event log and the alarm history.
 void Clear_Active_Alarm_List();
-void Write_Event_Log_Text();
-void Flush_Client_Events();
 void Save_Event_Logs_Periodic();
 void Save_Alarm_History_Periodic();

@@ -1,0 +1,98 @@
+#include "daemon/monitor/event_log.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <syslog.h>
+
+#include "common/shm.h"
+#include "common/text_table.h"
+#include "daemon/core/placeholders.h"
+#include "daemon/core/shared_copy.h"
+#include "daemon/monitor/syslog_out.h"
+
+uint8_t events_changed = 0;
+
+namespace {
+
+constexpr int TEXT_EVENT_LOG_CLEARED = 2423;
+
+// A text of a record field that may fill its room without a terminator.
+int Room(const char* text, size_t room) { return static_cast<int>(strnlen(text, room)); }
+
+}  // namespace
+
+void Add_Event(const char* text, uint8_t flag) {
+  EventLog& log = nrv_work.event_log;
+  // A ring position from anywhere else must never index past the ring.
+  if (log.event_index >= EVENT_LOG_SIZE) log.event_index = 0;
+  EventEntry& e = log.entries[log.event_index];
+  e.time = static_cast<uint32_t>(time(nullptr));
+  memset(e.text, 0, sizeof e.text);
+  size_t len = strnlen(text, sizeof e.text);
+  memcpy(e.text, text, len);
+  e.flag = flag;
+  log.event_index = static_cast<uint8_t>(log.event_index + 1);
+  if (log.event_index >= EVENT_LOG_SIZE) log.event_index = 0;
+  Write_Event_Log_Text();
+  events_changed = 1;
+  char message[EVENT_TEXT_SIZE + 1];
+  memcpy(message, text, len);
+  message[len] = '\0';
+  Send_Syslog("NRV_Event", LOG_NOTICE, message);
+}
+
+void Write_Event_Log_Text() {
+  FILE* f = fopen(EVENT_LOG_TEXT_PATH, "w");
+  if (!f) {
+    printf("\n\revent.log %s\n", "Missing");
+    return;
+  }
+  const NetConfig& net = nrv_work.net_config;
+  fputs("\r\n\t\tEvent Log:\r\n", f);
+  fputs("\t\t----------\r\n\r\n", f);
+  fprintf(f, "Name      : %.*s\r\n", Room(net.unit_name, sizeof net.unit_name), net.unit_name);
+  fprintf(f, "Location  : %.*s\r\n", Room(net.location, sizeof net.location), net.location);
+  fprintf(f, "IP-Address: %.*s\r\n\r\n", Room(net.ip_address, sizeof net.ip_address), net.ip_address);
+  const EventLog& log = nrv_work.event_log;
+  unsigned slot = log.event_index < EVENT_LOG_SIZE ? log.event_index : 0;
+  for (unsigned n = 0; n < EVENT_LOG_SIZE; ++n) {
+    slot = slot == 0 ? EVENT_LOG_SIZE - 1u : slot - 1;
+    const EventEntry& e = log.entries[slot];
+    if (e.time == 0) continue;
+    time_t t = e.time;
+    struct tm local;
+    char stamp[32];
+    localtime_r(&t, &local);
+    strftime(stamp, sizeof stamp, "%d.%m.%Y, %H:%M:%S", &local);
+    fprintf(f, "%s %s %.*s\r\n", stamp, "[Info]", Room(e.text, sizeof e.text), e.text);
+  }
+  fclose(f);
+}
+
+void Clear_Event_Log() {
+  EventLog& log = nrv_work.event_log;
+  log.event_index = 0;
+  memset(log.entries, 0, sizeof log.entries);
+  Add_Event(Get_Text(TEXT_EVENT_LOG_CLEARED), 1);
+  Save_Event_Logs();
+}
+
+void Flush_Client_Events() {
+  if (!shared_segment) return;
+  for (ClientSlot& slot : shared_segment->client_slots) {
+    char* field = slot.event_text;
+    if (field[0] == '\0') continue;
+    // A client's text is outside input: bounded, and no control characters
+    // into the export or syslog.
+    char text[EVENT_TEXT_SIZE + 1];
+    size_t len = strnlen(field, EVENT_TEXT_SIZE);
+    for (size_t i = 0; i < len; ++i) {
+      unsigned char c = static_cast<unsigned char>(field[i]);
+      text[i] = c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c);
+    }
+    text[len] = '\0';
+    Add_Event(text, 1);
+    memset(field, 0, EVENT_TEXT_SIZE);
+  }
+}
