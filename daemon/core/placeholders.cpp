@@ -40,9 +40,6 @@ void Load_Config() {
 void Load_Access_Codes() {}
 void Load_Combinations() {}
 void Load_Users() {}
-void Load_Event_Logs() {}
-void Load_Alarm_History() {}
-void Save_Event_Logs() {}
 
 void Export_Config_File() {}
 void Export_User_File() {}

@@ -22,16 +22,12 @@ void Write_Ppp_Files();
 void Start_Ppp_Dial_Out();
 void Read_Boot_Mac_Address();
 
-// Record files: unit configuration, access codes, combinations, users, event
-// log and alarm history. Loaders stand in with the working copies as they are.
+// Record files: unit configuration, access codes, combinations, users.
+// Loaders stand in with the working copies as they are.
 void Load_Config();
 void Load_Access_Codes();
 void Load_Combinations();
 void Load_Users();
-void Load_Event_Logs();
-void Load_Alarm_History();
-// Saves the event ring as EVENT.LOGS.
-void Save_Event_Logs();
 
 // Transfer files: exports after start-up and the periodic import checks.
 void Export_Config_File();

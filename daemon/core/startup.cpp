@@ -11,6 +11,7 @@
 #include "daemon/access/access_codes.h"
 #include "daemon/core/daemon.h"
 #include "daemon/core/language.h"
+#include "daemon/core/log_files.h"
 #include "daemon/core/placeholders.h"
 #include "daemon/core/run_command.h"
 #include "daemon/core/shared_copy.h"

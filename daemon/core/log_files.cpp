@@ -1,0 +1,54 @@
+#include "daemon/core/log_files.h"
+
+#include <cstring>
+
+#include "daemon/core/shared_copy.h"
+
+namespace {
+
+constexpr uint32_t LOG_FILE_MAGIC = 0x12345678;
+constexpr uint32_t LOG_FILE_FORMAT = 2;
+constexpr uint32_t EVENT_LOGS_DATE = 0x20070222;
+constexpr uint32_t ALARM_HISTORY_DATE = 0x20100728;
+
+// The history writer wraps before it writes, so 150 is a position it saves.
+constexpr uint8_t EVENT_INDEX_MAX = 149;
+constexpr uint8_t HISTORY_INDEX_MAX = 150;
+constexpr size_t HISTORY_INDEX_OFFSET = 31800;
+static_assert(offsetof(AlarmHistory, tail) == HISTORY_INDEX_OFFSET);
+
+uint8_t& History_Index() { return nrv_work.alarm_history.tail[0]; }
+
+}  // namespace
+
+void Save_Event_Logs() {
+  RecordBlock block{&nrv_work.event_log, sizeof nrv_work.event_log};
+  Write_Record_File(EVENT_LOGS_PATH, "EVENT.LOGS",
+                    {EVENT_LOGS_DATE, LOG_FILE_FORMAT, LOG_FILE_MAGIC, sizeof nrv_work.event_log},
+                    &block, 1);
+}
+
+void Save_Alarm_History() {
+  RecordBlock block{&nrv_work.alarm_history, sizeof nrv_work.alarm_history};
+  Write_Record_File(ALARM_HISTORY_PATH, "ALARM.HISTORY",
+                    {ALARM_HISTORY_DATE, LOG_FILE_FORMAT, LOG_FILE_MAGIC,
+                     sizeof nrv_work.alarm_history},
+                    &block, 1);
+}
+
+FileStatus Read_Event_Logs() {
+  RecordBlock block{&nrv_work.event_log, sizeof nrv_work.event_log};
+  FileStatus status = Read_Record_File(EVENT_LOGS_PATH, EVENT_LOGS_DATE, LOG_FILE_FORMAT,
+                                       LOG_FILE_MAGIC, &block, 1);
+  // The position indexes the ring: one outside it is a damaged file.
+  if (status == FS_OK && nrv_work.event_log.event_index > EVENT_INDEX_MAX) status = FS_INVALID;
+  return status;
+}
+
+FileStatus Read_Alarm_History() {
+  RecordBlock block{&nrv_work.alarm_history, sizeof nrv_work.alarm_history};
+  FileStatus status = Read_Record_File(ALARM_HISTORY_PATH, ALARM_HISTORY_DATE, LOG_FILE_FORMAT,
+                                       LOG_FILE_MAGIC, &block, 1);
+  if (status == FS_OK && History_Index() > HISTORY_INDEX_MAX) status = FS_INVALID;
+  return status;
+}
