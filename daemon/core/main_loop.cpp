@@ -8,6 +8,7 @@
 #include "daemon/core/summaries.h"
 #include "daemon/core/version_banner.h"
 #include "daemon/monitor/event_log.h"
+#include "daemon/monitor/log_saves.h"
 #include "daemon/monitor/monitor_placeholders.h"
 #include "daemon/monitor/panel.h"
 #include "daemon/monitor/unit_cycle.h"

@@ -23,5 +23,4 @@ void Init_Voltage_States() {}
 void Power_Monitor_Task() {}
 
 void Clear_Active_Alarm_List() {}
-void Save_Event_Logs_Periodic() {}
-void Save_Alarm_History_Periodic() {}
+uint8_t history_changed = 0;

@@ -27,7 +27,7 @@ extern uint8_t supply_recheck;
 void Init_Voltage_States();
 void Power_Monitor_Task();
 
-// Alarm list and the periodic saves of the event log and the alarm history.
+// Alarm list, and the change flag of the alarm history.
 void Clear_Active_Alarm_List();
-void Save_Event_Logs_Periodic();
-void Save_Alarm_History_Periodic();
+// Set by every change of the alarm history; the periodic save clears it.
+extern uint8_t history_changed;

@@ -16,7 +16,10 @@
 
 #include "common/shm.h"
 #include "daemon/core/shared_copy.h"
+#include "daemon/core/time_base.h"
 #include "daemon/monitor/event_log.h"
+#include "daemon/monitor/log_saves.h"
+#include "daemon/monitor/monitor_placeholders.h"
 #include "daemon/monitor/syslog_out.h"
 #include "sim/boardsim/sim_state.h"
 
@@ -232,6 +235,43 @@ TEST_F(EventLogTest, ChangedSettingsSendSyslogdAHangup) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGHUP);
+}
+
+TEST_F(EventLogTest, PeriodicSaveWaitsHalfAnHourAndForAChange) {
+  ASSERT_EQ(chdir("/home/hb2"), 0);  // nrv_main's working folder
+  unlink("EVENT.LOGS");
+  now = 5000;
+  Add_Event("before the first step", 1);
+  Save_Event_Logs_Periodic();
+  EXPECT_STREQ(nrv_work.event_log.entries[0].text, "before the first step") << "the first step loaded again";
+  now += 1800000;
+  Save_Event_Logs_Periodic();
+  EXPECT_NE(access("EVENT.LOGS", F_OK), 0) << "saved before the half hour";
+  now += 1;
+  Save_Event_Logs_Periodic();
+  EXPECT_EQ(access("EVENT.LOGS", F_OK), 0);
+  EXPECT_EQ(events_changed, 0);
+  // Due but unchanged: no save until the next event.
+  unlink("EVENT.LOGS");
+  now += 1800001;
+  Save_Event_Logs_Periodic();
+  EXPECT_NE(access("EVENT.LOGS", F_OK), 0);
+  Add_Event("later", 1);
+  Save_Event_Logs_Periodic();
+  EXPECT_EQ(access("EVENT.LOGS", F_OK), 0);
+}
+
+TEST_F(EventLogTest, HistorySaveHasItsOwnStampAndFlag) {
+  unlink("/home/hb2/ALARM.HISTORY");
+  now = 1000;
+  history_changed = 1;
+  Save_Alarm_History_Periodic();
+  now += 1800001;
+  events_changed = 1;
+  Save_Alarm_History_Periodic();
+  EXPECT_EQ(access("/home/hb2/ALARM.HISTORY", F_OK), 0);
+  EXPECT_EQ(history_changed, 0);
+  EXPECT_EQ(events_changed, 1) << "the history save took the event log's flag";
 }
 
 }  // namespace

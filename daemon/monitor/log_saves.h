@@ -1,0 +1,8 @@
+// The 30-minute saves of the event ring and the alarm history.
+#pragma once
+
+// One step of the save of EVENT.LOGS (slow-task rotation): due every
+// 30 minutes, done when an event came since the last save.
+void Save_Event_Logs_Periodic();
+// The same for ALARM.HISTORY, done when the history changed.
+void Save_Alarm_History_Periodic();
