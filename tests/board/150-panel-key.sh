@@ -25,6 +25,10 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 [ "$(nrvseg get 'client_slots[0]+28' u32)" = "$daemon" ] || fail "nrv_main did not start"
+# The start-up's last step starts the ping script; a key pressed before the
+# panel is open would be a change nobody sees.
+for _ in $(seq 600); do grep -q '^ping\.sh' /board/log/calls && break; sleep 0.1; done
+grep -q '^ping\.sh' /board/log/calls || fail "nrv_main did not finish its start-up"
 
 boardsim key press
 wait_buzzer "tone 512 length 50 mode once sounds 1"
