@@ -27,13 +27,14 @@ check-asan: bootstrap
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
 # qemu-user 7.2 crashes on SEM_UNDO semaphore operations, so only the tests
-# that need no board run under it.
+# that need no board run under it; it also does not deliver a file-size limit
+# the way the kernel does, which the full-disk case of the record files uses.
 check-armhf:
 	scripts/bootstrap armhf
 	cmake -S . -B build-armhf $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/armhf.cmake >/dev/null
 	cmake --build build-armhf -j $(JOBS)
-	cd build-armhf && ctest --output-on-failure -j $(JOBS) -LE board
+	cd build-armhf && ctest --output-on-failure -j $(JOBS) -LE board -E RecordFile.FailedWriteLeavesOldFileWhole
 
 demo: build
 	NRV_BUILD=$(CURDIR)/build sim/board run -- sim/demo build/bin
