@@ -8,6 +8,7 @@
 #include "daemon/core/daemon.h"
 #include "daemon/core/debug.h"
 #include "daemon/core/shared_copy.h"
+#include "daemon/monitor/log_saves.h"
 
 int main(int argc, char* argv[]) {
   // The console is the daemon's log: lines must not wait in a buffer, nor
@@ -26,6 +27,7 @@ int main(int argc, char* argv[]) {
   klogctl(8, nullptr, 4);
   klogctl(6, nullptr, 0);
   Main_Loop();
+  Save_Changed_Logs();
   Release_Ipc();
   return 0;
 }

@@ -44,3 +44,14 @@ void Save_Step(PeriodicSave& save, uint8_t& changed, void (*save_file)()) {
 void Save_Event_Logs_Periodic() { Save_Step(event_save, events_changed, Save_Event_Logs); }
 
 void Save_Alarm_History_Periodic() { Save_Step(history_save, history_changed, Save_Alarm_History); }
+
+void Save_Changed_Logs() {
+  if (events_changed) {
+    Save_Event_Logs();
+    events_changed = 0;
+  }
+  if (history_changed) {
+    Save_Alarm_History();
+    history_changed = 0;
+  }
+}
