@@ -69,6 +69,8 @@ void Head_Block(FILE* f) {
   Head_Line(f, TEXT_LST_LOCATION, net.location, sizeof net.location, "\r\n");
   Head_Line(f, TEXT_LST_IP_ADDRESS, net.ip_address, sizeof net.ip_address, "\r\n\r\n");
   char stamp[32] = "";
+  // The clock task may have set a new TZ since the last listing.
+  tzset();
   time_t t = time(nullptr);
   struct tm local;
   if (localtime_r(&t, &local)) strftime(stamp, sizeof stamp, "%d.%m.%Y, %H:%M:%S", &local);

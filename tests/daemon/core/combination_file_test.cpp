@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -284,6 +285,38 @@ TEST_F(CombinationFile, DownloadCopyFollowsTheRecordFile) {
   unlink(FILE_PATH);
   EXPECT_FALSE(Copy_Combination_File());
   EXPECT_EQ(Read(COMBINATION_FILE_COPY), copy);
+}
+
+// Damaged and foreign files of every length: the loader never reads past its
+// tables, always ends with a current file or the one it took, and leaves
+// server texts that end inside their room.
+TEST_F(CombinationFile, RandomFilesLoadSafely) {
+  std::mt19937 rng(20080508);
+  const uint32_t dates[] = {0x20080508, 0x20010507, 0x20110101};
+  for (int round = 0; round < 200; round++) {
+    SCOPED_TRACE(round);
+    RecordFileHeader h{dates[rng() % 3], rng() % 2 ? 608u : static_cast<uint32_t>(rng()),
+                       rng() % 8 ? 0x12348765u : static_cast<uint32_t>(rng()), static_cast<uint32_t>(rng())};
+    std::vector<uint8_t> body(rng() % 5200);
+    for (uint8_t& b : body) b = static_cast<uint8_t>(rng());
+    if (rng() % 4 == 0) {
+      body.resize(rng() % 16);
+      Write(FILE_PATH, nullptr, body);
+    } else {
+      Write(FILE_PATH, &h, body);
+    }
+    const std::string before = Read(FILE_PATH);
+    Load();
+    const std::string after = Read(FILE_PATH);
+    if (after != before) Expect_Current_File();
+    EXPECT_TRUE(after == before || after.size() == FILE_SIZE);
+    for (auto& group : nrv_work.shutdown_servers) {
+      for (const ShutdownServer& s : group) {
+        ASSERT_NE(memchr(s.name, 0, sizeof s.name), nullptr);
+        ASSERT_NE(memchr(s.address, 0, sizeof s.address), nullptr);
+      }
+    }
+  }
 }
 
 }  // namespace
