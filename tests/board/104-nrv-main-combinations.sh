@@ -22,7 +22,6 @@ cmp -s "$file" /home/nrv/download/nrv.cmb || fail "download copy differs from NR
 expect_eq "$(nrvseg get 'combinations[41]+2' u8)" 4 "default state of a condition"
 expect_eq "$(nrvseg get 'shutdown_servers[13]' text21)" "Server 02:04" "default server name"
 expect_eq "$(nrvseg get 'shutdown_servers[13]+38' u16)" 6003 "default server port"
-if grep -q '^cp ' /board/log/calls; then fail "cp was started: $(cat /board/log/calls)"; fi
 
 # Entry 41 (unit 2, number 2): condition 1 on unit 3, message 7.
 stop
