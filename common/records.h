@@ -14,6 +14,7 @@
 #include "common/limit_sync.h"
 #include "common/net_config.h"
 #include "common/set_request.h"
+#include "common/shutdown_server.h"
 #include "common/unit_config.h"
 #include "common/unit_status.h"
 #include "common/user_table.h"
@@ -22,7 +23,6 @@
 
 #pragma pack(push, 1)
 struct VamUnitData { uint8_t raw[38536]; };
-struct ShutdownServer { uint8_t raw[44]; };
 struct ActiveInput { uint8_t raw[12]; };
 struct AccessTable { uint8_t raw[704]; };
 struct AlarmEntry { uint8_t raw[212]; };

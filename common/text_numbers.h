@@ -35,4 +35,33 @@ enum TextNumber : uint16_t {
   TEXT_EV_REBOOT = 2445,
   TEXT_EV_DEFAULTS = 2446,
   TEXT_EV_RESEND = 2447,
+  // Combination listings: plain words placed on 80-column lines.
+  TEXT_LST_DELAY = 125,             // shut-down servers' column head
+  TEXT_LST_STATE = 240,             // 240 + message state
+  TEXT_LST_GROUP = 605,             // condition group head
+  TEXT_LST_IF = 606,                // first condition of a group
+  TEXT_LST_IS = 607,
+  TEXT_LST_IF_AFTER_OPERATOR = 608,
+  TEXT_LST_RESULT = 609,            // output line: "<text> 1"
+  TEXT_LST_RESULT_2 = 610,
+  TEXT_LST_OPERATOR = 611,          // 611 + operator: AND, OR
+  TEXT_LST_LIQUID_COOLING = 615,    // name of a liquid-cooling unit's combination
+  TEXT_LST_SHUTDOWN_GROUP = 616,
+  TEXT_LST_SHUTDOWN = 617,
+  TEXT_LST_SERVER_NAME = 618,
+  TEXT_LST_IP_ADDRESS = 619,
+  TEXT_LST_PORT = 620,
+  TEXT_LST_IS_NOT = 622,
+  TEXT_LST_UNIT_NAME = 1035,
+  TEXT_LST_LOCATION = 1036,
+  TEXT_LST_CREATED = 1058,
+  TEXT_LST_COMBINATION = 1087,
+  TEXT_LST_NO_CONDITION = 2490,
+  TEXT_LST_SCHEDULE = 2491,
+  TEXT_LST_COOLING_OUTPUT = 2492,
+  TEXT_LST_ACTION = 2493,           // 2493 + action: plain outputs
+  TEXT_LST_SWITCH_ACTION = 2495,    // 2495 + action: switched and fan outputs
+  TEXT_LST_SWITCH = 2497,
+  TEXT_LST_FAN = 2498,
+  TEXT_LST_OUTPUT = 2499,
 };

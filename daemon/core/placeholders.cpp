@@ -38,7 +38,6 @@ void Load_Config() {
   strcpy(gs.text_530, " ");
 }
 void Load_Access_Codes() {}
-void Load_Combinations() {}
 void Load_Users() {}
 
 void Export_Config_File() {}
@@ -47,11 +46,6 @@ void Import_Config_File(uint8_t) {}
 void Import_User_File() {}
 void Import_Combination_File() {}
 void Import_Text_File() {}
-
-void Set_Combination_Defaults(uint8_t) {}
-void Save_Combinations() {}
-void Write_Combination_Listing() {}
-void Write_Shutdown_Listing() {}
 
 uint8_t quit_import_armed;
 

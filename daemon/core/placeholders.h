@@ -26,7 +26,6 @@ void Read_Boot_Mac_Address();
 // Loaders stand in with the working copies as they are.
 void Load_Config();
 void Load_Access_Codes();
-void Load_Combinations();
 void Load_Users();
 
 // Transfer files: exports after start-up and the periodic import checks.
@@ -36,13 +35,6 @@ void Import_Config_File(uint8_t delayed);
 void Import_User_File();
 void Import_Combination_File();
 void Import_Text_File();
-
-// Combinations: defaults of a group (0..3 a unit's 40), the save of NRV.CMB
-// and the two listings.
-void Set_Combination_Defaults(uint8_t group);
-void Save_Combinations();
-void Write_Combination_Listing();
-void Write_Shutdown_Listing();
 
 // Armed by unit detection after it set up a unit: the import of
 // "nrv_quit.cfg" runs 5000 ms later.

@@ -9,6 +9,7 @@
 #include "common/shm.h"
 #include "common/shm_field.h"
 #include "common/unit_type.h"
+#include "daemon/core/combination_file.h"
 #include "daemon/core/placeholders.h"
 #include "daemon/core/shared_copy.h"
 #include "daemon/core/time_base.h"

@@ -103,6 +103,7 @@ TEST_F(Detection, AChangedUnitIsSetUpAfreshOnlyOnceIdentified) {
   Driver_Pass();
   EXPECT_EQ(calls.reset_unit[0], 0) << "identification not complete";
   EXPECT_EQ(calls.set_unit_defaults[0], 0);
+  EXPECT_EQ(calls.combination_saves, 0);
 
   nrv_work.bus_status[0].received_parts = BUS_PART_IDENT | BUS_PART_VALUES | BUS_PART_OUTPUTS;
   driver_segment->client_slots[3].client_command = CLIENT_CMD_REDETECT;
@@ -111,6 +112,10 @@ TEST_F(Detection, AChangedUnitIsSetUpAfreshOnlyOnceIdentified) {
   EXPECT_EQ(calls.set_unit_defaults[0], 1);
   EXPECT_EQ(nrv_work.unit_config[0].unit_type, 5);
   EXPECT_EQ(nrv_work.unit_config[0].serial, 4242u);
+  // Its combinations start afresh too, and only its own.
+  EXPECT_EQ(calls.combination_defaults[0], 1);
+  EXPECT_EQ(calls.combination_defaults[1] + calls.combination_defaults[2] + calls.combination_defaults[3], 0);
+  EXPECT_EQ(calls.combination_saves, 1);
 }
 
 TEST_F(Detection, AFaultyUnitIsResetUnlessItsKindReportsItsOwnFaults) {

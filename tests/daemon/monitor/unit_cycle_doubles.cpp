@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "daemon/access/access_placeholders.h"
+#include "daemon/core/combination_file.h"
 #include "daemon/core/shared_copy.h"
 #include "daemon/monitor/acquisition.h"
 #include "daemon/monitor/messages.h"
@@ -76,3 +77,11 @@ int Send_Alarm_Trap(int kind, int, int) {
   return 1;
 }
 uint8_t Schedule_Allows_Unit(uint8_t receiver) { return schedule_allows[receiver & 3]; }
+
+// The combination file: counted, no file is written.
+void Set_Combination_Defaults(uint8_t group) {
+  if (group < 4) calls.combination_defaults[group]++;
+}
+void Save_Combinations() { calls.combination_saves++; }
+void Write_Combination_Listing() { calls.listings++; }
+void Write_Shutdown_Listing() {}

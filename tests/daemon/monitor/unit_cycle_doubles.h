@@ -21,6 +21,9 @@ struct NeighbourCalls {
   int traps;                  // Send_Alarm_Trap
   int trap_kind[16];          // by kind
   int alarm_updates;
+  int combination_defaults[4]; // Set_Combination_Defaults by unit group
+  int combination_saves;       // Save_Combinations
+  int listings;                // Write_Combination_Listing
   AlarmCall last_alarm;
 };
 
