@@ -1,7 +1,9 @@
 #include "tests/daemon/monitor/unit_driver.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 
 #include "common/shm.h"
 #include "daemon/core/shared_copy.h"
@@ -38,6 +40,9 @@ void Answer_Commands() {
 }  // namespace
 
 void Driver_Start(uint32_t start_ms) {
+  // Unit detection saves the daemon's record files in its working folder;
+  // outside a board (counting stand-ins) there is none and nothing is saved.
+  if (chdir("/home/hb2") != 0) errno = 0;
   if (!segment_store) segment_store = std::make_unique<SharedSegment>();
   memset(segment_store.get(), 0, sizeof(SharedSegment));
   driver_segment = segment_store.get();
