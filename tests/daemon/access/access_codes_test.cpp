@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <random>
+#include <vector>
 #include <string>
 #include <unistd.h>
 
@@ -148,6 +150,23 @@ TEST(CodeText, FullFieldIsReadWithinItsWidth) {
   memcpy(block, "0000004711" "99", 12);
   EXPECT_EQ(Code_Text_Matches(block, 10, 4711), 1);
   EXPECT_EQ(Code_Text_Matches(block, 10, 471199), 0);
+}
+
+// Whatever a page stored: no match is read from past the field (a heap
+// field of its exact size, so the sanitizer build sees any overread).
+TEST(CodeText, FuzzedFieldsStayInside) {
+  std::mt19937 rng(5806);
+  const char alphabet[] = "0123456789-;, \0x";
+  for (int round = 0; round < 20000; round++) {
+    std::vector<char> field(10);
+    for (char& c : field) c = rng() % 4 ? alphabet[rng() % (sizeof alphabet - 1)] : static_cast<char>(rng());
+    int value = static_cast<int>(rng() % 10000);
+    int match = Code_Text_Matches(field.data(), field.size(), value);
+    ASSERT_TRUE(match == 0 || match == 1);
+    if (field[0] == 0) {
+      ASSERT_EQ(match, 0);
+    }
+  }
 }
 
 class DoorDefaults : public ::testing::Test {

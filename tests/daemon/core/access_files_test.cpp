@@ -5,6 +5,7 @@
 
 #include <crypt.h>
 #include <cstring>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -329,6 +330,58 @@ TEST_F(RecordFiles, UserLoadStatusTable) {
     EXPECT_EQ(Word(file, 0), 0x20061027u);
     EXPECT_EQ(Word(file, 4), 1u);
     EXPECT_EQ(memcmp(file.data() + 16, &Users(), 1552), 0);
+  }
+}
+
+// Mangled and random files: each load either takes the file (then every name
+// and code text ends inside its field) or reports it and leaves a whole
+// current file behind.
+TEST_F(RecordFiles, FuzzedFilesLoadSafely) {
+  std::mt19937 rng(7);
+  Set_Access_Defaults();
+  AccessTable acc = nrv_work.access_table;
+  Set_User_Defaults();
+  UserTable users = nrv_work.user_table;
+  const struct {
+    const char* path;
+    RecordFileHeader header;
+    const void* body;
+    size_t size;
+    void (*load)();
+  } files[] = {
+      {ACC, {0x20010507, 1, 0x12348765, 88}, &acc, sizeof acc, Load_Access_Codes},
+      {PWD, {0x20061027, 1, 0x12348765, 1552}, &users, sizeof users, Load_Users},
+  };
+  for (int round = 0; round < 300; round++) {
+    const auto& f = files[round % 2];
+    std::vector<uint8_t> bytes(sizeof f.header + f.size);
+    memcpy(bytes.data(), &f.header, sizeof f.header);
+    memcpy(bytes.data() + sizeof f.header, f.body, f.size);
+    int flips = 1 + static_cast<int>(rng() % 40);
+    for (int i = 0; i < flips; i++) {
+      // Most flips hit the body; a few the header, so refusals come up too.
+      size_t at = rng() % 8 ? sizeof f.header + rng() % f.size : rng() % sizeof f.header;
+      bytes[at] = static_cast<uint8_t>(rng());
+    }
+    if (rng() % 5 == 0) bytes.resize(rng() % bytes.size());
+    Write_File(f.path, bytes.data(), bytes.size());
+    testing::internal::CaptureStdout();
+    f.load();
+    std::string out = testing::internal::GetCapturedStdout();
+    for (const auto& unit : Acc().door)
+      for (const AccessDoorCodes& door : unit)
+        for (const auto& text : door.code_range) ASSERT_LT(strnlen(text, sizeof text), sizeof text) << round;
+    ASSERT_LT(strnlen(Users().admin_name, 21), 21u) << round;
+    for (const auto& name : Users().user_name) ASSERT_LT(strnlen(name, 21), 21u) << round;
+    std::vector<uint8_t> after = Read_File(f.path);
+    ASSERT_EQ(after.size(), sizeof f.header + f.size) << round << out;
+    if (out.empty()) {
+      // Taken: an older date of the same format and kind is as good.
+      ASSERT_LE(Word(after, 0), f.header.Date_Code) << round;
+      ASSERT_EQ(memcmp(after.data() + 4, &f.header.format, 8), 0) << round;
+    } else {
+      ASSERT_EQ(memcmp(after.data(), &f.header, sizeof f.header), 0) << round;
+    }
   }
 }
 
