@@ -110,8 +110,10 @@ void Save_Access_Codes() {
   Write_Record_File(ACCESS_FILE, ACCESS_FILE, header, &block, 1);
 }
 
+// Every way but a whole read ends in the defaults, and a whole read fills the
+// table, so the defaults are set only then: a good file at start-up does not
+// make the factory file report keys that are not used.
 void Load_Access_Codes() {
-  Set_Access_Defaults();
   RecordBlock block = Access_Block();
   FileStatus status = Read_Record_File(ACCESS_FILE, ACCESS_FILE_DATE, ACCESS_FILE_FORMAT,
                                        ACCESS_USER_MAGIC, &block, 1);

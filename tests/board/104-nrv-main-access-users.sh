@@ -31,7 +31,14 @@ expect_eq "$(md5sum /home/hb2/NRV.ACC /home/hb2/NRV.PWD)" "$sums" "files after t
 expect_eq "$(stat -c %i /home/hb2/NRV.ACC /home/hb2/NRV.PWD)" "$inodes" "files not rewritten"
 quit_daemon
 
-rm /home/hb2/NRV.ACC /home/hb2/NRV.PWD /home/hb2/factory.defaults
+# Files already there need no factory defaults: nothing is reported.
+mv /home/hb2/factory.defaults /home/hb2/factory.saved
+start_daemon
+grep -qi "factory" /board/log/nrv_main.out && fail "factory defaults read for good files: $(cat /board/log/nrv_main.out)"
+expect_eq "$(nrvseg get 'user_table+22' text8)" "Wz6pLd2h" "administrator's salt from the file"
+quit_daemon
+
+rm /home/hb2/NRV.ACC /home/hb2/NRV.PWD
 start_daemon
 grep -q "'/home/hb2/factory.defaults' Missing" /board/log/nrv_main.out ||
   fail "no line for the missing factory defaults: $(cat /board/log/nrv_main.out)"
