@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "common/status_change.h"
+#include "common/access_table.h"
 #include "common/bus_command.h"
 #include "common/bus_status.h"
 #include "common/combination.h"
@@ -24,7 +25,6 @@
 #pragma pack(push, 1)
 struct VamUnitData { uint8_t raw[38536]; };
 struct ActiveInput { uint8_t raw[12]; };
-struct AccessTable { uint8_t raw[704]; };
 struct AlarmEntry { uint8_t raw[212]; };
 
 // Rings and lists with their bookkeeping words behind the entries.

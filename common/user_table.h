@@ -5,6 +5,8 @@
 #include <cstdint>
 
 constexpr int WEB_USERS = 16;
+constexpr int PASSWORD_SALT = 8;   // MD5-crypt salt characters, no NUL
+constexpr int PASSWORD_HASH = 12;  // first hash characters kept, no NUL
 
 #pragma pack(push, 1)
 struct UserTable {
@@ -19,7 +21,11 @@ struct UserTable {
   uint32_t unit_rights[WEB_USERS];   // byte u holds the rights of unit u
   uint32_t own_rights[WEB_USERS];    // pages of the processing unit itself
   uint32_t rights[WEB_USERS][4];
-  uint8_t reserved_1104[448];
+  uint32_t nibble_rights[WEB_USERS]; // one right per byte, in its low nibble
+  uint32_t view_options[WEB_USERS];  // word 0 is the pages' layout mask
+  uint32_t rack_rights[WEB_USERS];   // bit 0 hides the rack pages' clear button
+  uint32_t extra_rights[WEB_USERS][3];
+  int32_t user_timeout[WEB_USERS];   // session time-out in seconds
 };
 #pragma pack(pop)
 
@@ -33,3 +39,9 @@ static_assert(offsetof(UserTable, user_password) == 384);
 static_assert(offsetof(UserTable, unit_rights) == 720);
 static_assert(offsetof(UserTable, own_rights) == 784);
 static_assert(offsetof(UserTable, rights) == 848);
+static_assert(offsetof(UserTable, nibble_rights) == 1104);
+static_assert(offsetof(UserTable, view_options) == 1168);
+static_assert(offsetof(UserTable, rack_rights) == 1232);
+static_assert(offsetof(UserTable, extra_rights) == 1296);
+static_assert(offsetof(UserTable, user_timeout) == 1488);
+static_assert(PASSWORD_SALT + PASSWORD_HASH + 1 == sizeof(UserTable::user_password[0]));

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "common/shm.h"
 #include "daemon/access/access_placeholders.h"
@@ -30,7 +31,41 @@ void Take_Card_Key(char (&key)[41]) {
   key[40] = 0;
 }
 
+// The number the leading blanks and digits of n characters give, as atoi.
+long Leading_Number(const char* p, size_t n) {
+  size_t i = 0;
+  while (i < n && (p[i] == ' ' || p[i] == '\t')) i++;
+  long value = 0;
+  for (; i < n && p[i] >= '0' && p[i] <= '9'; i++) value = value * 10 + (p[i] - '0');
+  return value;
+}
+
 }  // namespace
+
+int Code_Text_Matches(const char* text, size_t width, int value) {
+  size_t len = strnlen(text, width);
+  // Factory defaults leave a door's codes empty when none was given.
+  bool any_digit = false;
+  for (size_t i = 0; i < len; i++) any_digit = any_digit || (text[i] >= '0' && text[i] <= '9');
+  if (!any_digit) return 0;
+  if (const char* dash = static_cast<const char*>(memchr(text, '-', len))) {
+    size_t before = static_cast<size_t>(dash - text);
+    size_t after = len - before - 1;
+    long low = Leading_Number(text, before);
+    long high = Leading_Number(dash + 1, after < 4 ? after : 4);
+    if (low > high) std::swap(low, high);
+    return value >= low && value <= high;
+  }
+  const char* split = static_cast<const char*>(memchr(text, ';', len));
+  if (!split) split = static_cast<const char*>(memchr(text, ',', len));
+  if (split) {
+    size_t before = static_cast<size_t>(split - text);
+    auto first = static_cast<uint16_t>(Leading_Number(text, before));
+    auto second = static_cast<uint16_t>(Leading_Number(split + 1, len - before - 1));
+    return value == first || value == second;
+  }
+  return value == Leading_Number(text, len);
+}
 
 void Log_Unknown_Card() {
   char key[41];

@@ -2,6 +2,7 @@
 // The daemon's start-up probes the list (probe 1) to publish whether it
 // exists; the checks of entered codes and card keys come with the door control.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 constexpr uint8_t ACCESS_NO_MATCH = 255;
@@ -21,3 +22,10 @@ void Check_Access_Code_Ec(uint8_t unit, uint8_t reader_slot, uint8_t probe);
 
 // Appends a card key that matched nothing to the unknown-card log.
 void Log_Unknown_Card();
+
+// 1 when the entered code value matches one code text of the access table
+// (text is width bytes, NUL-terminated or not): "a-b" a range (up to four
+// digits after the dash, ends in either order), "a;b" or "a,b" two codes,
+// else one code. A text without any digit is an unset code and matches
+// nothing, not even 0.
+int Code_Text_Matches(const char* text, size_t width, int value);

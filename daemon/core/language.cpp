@@ -7,6 +7,7 @@
 #include "common/shm.h"
 #include "common/text_table.h"
 #include "daemon/core/combination_file.h"
+#include "daemon/core/access_files.h"
 #include "daemon/core/placeholders.h"
 #include "daemon/core/run_command.h"
 #include "daemon/core/shared_copy.h"

@@ -37,8 +37,6 @@ void Load_Config() {
   gs.text_524[0] = 0;
   strcpy(gs.text_530, " ");
 }
-void Load_Access_Codes() {}
-void Load_Users() {}
 
 void Export_Config_File() {}
 void Export_User_File() {}

@@ -22,11 +22,9 @@ void Write_Ppp_Files();
 void Start_Ppp_Dial_Out();
 void Read_Boot_Mac_Address();
 
-// Record files: unit configuration, access codes, combinations, users.
+// Record files: unit configuration, combinations.
 // Loaders stand in with the working copies as they are.
 void Load_Config();
-void Load_Access_Codes();
-void Load_Users();
 
 // Transfer files: exports after start-up and the periodic import checks.
 void Export_Config_File();
