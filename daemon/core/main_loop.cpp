@@ -2,11 +2,13 @@
 #include <csignal>
 
 #include "daemon/core/daemon.h"
+#include "daemon/core/log_files.h"
 #include "daemon/core/placeholders.h"
 #include "daemon/core/run_command.h"
 #include "daemon/core/shared_copy.h"
 #include "daemon/core/summaries.h"
 #include "daemon/core/version_banner.h"
+#include "daemon/monitor/alarm_list.h"
 #include "daemon/monitor/event_log.h"
 #include "daemon/monitor/log_saves.h"
 #include "daemon/monitor/monitor_placeholders.h"
@@ -113,4 +115,14 @@ void Main_Loop_Pass() {
 
 void Main_Loop() {
   while (!Quit_Requested()) Main_Loop_Pass();
+  // The periodic saves come only every half hour: what changed since the
+  // last one must not go with the process.
+  if (events_changed) {
+    Save_Event_Logs();
+    events_changed = 0;
+  }
+  if (history_changed) {
+    Save_Alarm_History();
+    history_changed = 0;
+  }
 }
