@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "common/alarm_entry.h"
 #include "common/status_change.h"
 #include "common/access_table.h"
 #include "common/bus_command.h"
@@ -25,11 +26,6 @@
 #pragma pack(push, 1)
 struct VamUnitData { uint8_t raw[38536]; };
 struct ActiveInput { uint8_t raw[12]; };
-struct AlarmEntry { uint8_t raw[212]; };
-
-// Rings and lists with their bookkeeping words behind the entries.
-struct AlarmList { AlarmEntry entries[100]; uint8_t tail[12]; };
-struct AlarmHistory { AlarmEntry entries[150]; uint8_t tail[4]; };
 #pragma pack(pop)
 
 static_assert(sizeof(UnitStatus) == 3888);

@@ -31,3 +31,8 @@ uint8_t Process_Vam_Unit(uint8_t unit);
 // Message defaults of a new rack RFID controller: stands in as doing nothing,
 // so the controller has no messages until its module is built.
 void Set_Vam_Output_Defaults(uint8_t unit);
+
+// User numbers whose codes the door control last accepted, per access unit
+// door 1 and door 2 (read with dispatch_flag_a/_b): stand in as 0, no door
+// control accepts a code yet.
+extern int32_t door_user[4][2];

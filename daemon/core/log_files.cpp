@@ -14,10 +14,6 @@ constexpr uint32_t ALARM_HISTORY_DATE = 0x20100728;
 // The history writer wraps before it writes, so 150 is a position it saves.
 constexpr uint8_t EVENT_INDEX_MAX = 149;
 constexpr uint8_t HISTORY_INDEX_MAX = 150;
-constexpr size_t HISTORY_INDEX_OFFSET = 31800;
-static_assert(offsetof(AlarmHistory, tail) == HISTORY_INDEX_OFFSET);
-
-uint8_t& History_Index() { return nrv_work.alarm_history.tail[0]; }
 
 }  // namespace
 
@@ -49,6 +45,6 @@ FileStatus Read_Alarm_History() {
   RecordBlock block{&nrv_work.alarm_history, sizeof nrv_work.alarm_history};
   FileStatus status = Read_Record_File(ALARM_HISTORY_PATH, ALARM_HISTORY_DATE, LOG_FILE_FORMAT,
                                        LOG_FILE_MAGIC, &block, 1);
-  if (status == FS_OK && History_Index() > HISTORY_INDEX_MAX) status = FS_INVALID;
+  if (status == FS_OK && nrv_work.alarm_history.history_index > HISTORY_INDEX_MAX) status = FS_INVALID;
   return status;
 }

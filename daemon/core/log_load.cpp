@@ -1,15 +1,8 @@
 // Start-up loaders of the two log files; a file that cannot be taken leaves
 // an empty ring and a fresh file, and the daemon goes on.
-#include <cstring>
-
-#include "common/text_table.h"
 #include "daemon/core/log_files.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/monitor/alarm_list.h"
 #include "daemon/monitor/event_log.h"
-
-namespace {
-constexpr int TEXT_ALARM_HISTORY_CLEARED = 2422;
-}  // namespace
 
 void Load_Event_Logs() {
   FileStatus status = Read_Event_Logs();
@@ -22,9 +15,10 @@ void Load_Alarm_History() {
   FileStatus status = Read_Alarm_History();
   if (status == FS_OK) return;
   Print_File_Status("ALARM.HISTORY", status);
-  // Whole image emptied, so a short read leaves nothing partial; position 0.
-  memset(&nrv_work.alarm_history, 0, sizeof nrv_work.alarm_history);
+  // The whole image emptied (a short read leaves nothing partial), position
+  // 0, the clearing noted in the event log. The active list stays as it is.
+  Clear_Alarm_History();
   Save_Alarm_History();
-  Add_Event(Get_Text(TEXT_ALARM_HISTORY_CLEARED), 1);
+  history_changed = 0;
   Save_Event_Logs();
 }

@@ -17,6 +17,7 @@
 #include "daemon/core/shared_copy.h"
 #include "daemon/core/version_banner.h"
 #include "daemon/monitor/event_log.h"
+#include "daemon/monitor/alarm_list.h"
 #include "daemon/monitor/monitor_placeholders.h"
 #include "daemon/monitor/panel.h"
 #include "daemon/monitor/unit_cycle.h"

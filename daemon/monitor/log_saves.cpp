@@ -5,7 +5,7 @@
 #include "daemon/core/log_files.h"
 #include "daemon/core/time_base.h"
 #include "daemon/monitor/event_log.h"
-#include "daemon/monitor/monitor_placeholders.h"
+#include "daemon/monitor/alarm_list.h"
 
 namespace {
 

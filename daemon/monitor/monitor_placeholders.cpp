@@ -9,8 +9,6 @@ int Send_Alarm_Trap(int, int, int) { return 1; }
 // No schedule holds a receiver back.
 uint8_t Schedule_Allows_Unit(uint8_t) { return 1; }
 
-void Update_Alarm_List(uint8_t, uint8_t, uint8_t) {}
-uint8_t Remove_Alarms_Of_Source(uint8_t) { return 0; }
 void Update_Alarm_List_Bits(uint8_t, uint8_t) {}
 
 void Evaluate_Combinations(uint8_t, uint8_t) {}
@@ -21,6 +19,4 @@ uint8_t supply_recheck;
 
 void Init_Voltage_States() {}
 void Power_Monitor_Task() {}
-
-void Clear_Active_Alarm_List() {}
-uint8_t history_changed = 0;
+uint8_t voltage_history_hold[6];

@@ -9,11 +9,7 @@
 // SNMP library set-up: 1. (Send_Link_Trap of snmp_traps.h stands in here too.)
 int Snmp_Init();
 
-// Alarm list: entry update by (source, index, status); removal of a source's
-// entries, 1 when one was removed.
-void Update_Alarm_List(uint8_t source, uint8_t index, uint8_t status);
-uint8_t Remove_Alarms_Of_Source(uint8_t source);
-// Bit-word messages (liquid cooling, messages 2 and 3): entries bit by bit.
+// Alarm list of the bit-word messages (liquid cooling, messages 2 and 3): entries bit by bit.
 void Update_Alarm_List_Bits(uint8_t unit, uint8_t index);
 
 // Combinations of a changed message and the active-input list.
@@ -26,8 +22,7 @@ extern uint8_t supply_recheck;
 // Supply monitor: start-up states and the slow task.
 void Init_Voltage_States();
 void Power_Monitor_Task();
-
-// Alarm list, and the change flag of the alarm history.
-void Clear_Active_Alarm_List();
-// Set by every change of the alarm history; the periodic save clears it.
-extern uint8_t history_changed;
+// Supply monitor's per-voltage flag that, with the fourth voltage-trap switch
+// (GeneralSettings +35) off, keeps a voltage change out of the alarm history:
+// stands in as 0 for all six, so every voltage change is recorded.
+extern uint8_t voltage_history_hold[6];

@@ -57,7 +57,7 @@ TEST_F(LogFiles, SavedRingsLoadBackByteForByte) {
   for (size_t i = 0; i < sizeof nrv_work.alarm_history; ++i)
     reinterpret_cast<uint8_t*>(&nrv_work.alarm_history)[i] = static_cast<uint8_t>(i * 3);
   nrv_work.event_log.event_index = 149;
-  nrv_work.alarm_history.tail[0] = 150;
+  nrv_work.alarm_history.history_index = 150;
   EventLog events = nrv_work.event_log;
   AlarmHistory history = nrv_work.alarm_history;
   Save_Event_Logs();
@@ -104,7 +104,7 @@ TEST_F(LogFiles, ReadStatusTable) {
   };
   for (const Case& c : history_cases) {
     SCOPED_TRACE(c.what);
-    Put("/home/hb2/ALARM.HISTORY", c.im, ah, offsetof(AlarmHistory, tail));
+    Put("/home/hb2/ALARM.HISTORY", c.im, ah, offsetof(AlarmHistory, history_index));
     EXPECT_EQ(Read_Alarm_History(), c.status);
   }
   unlink("/home/hb2/EVENT.LOGS");
@@ -133,7 +133,7 @@ TEST_F(LogFiles, MissingHistoryIsWrittenEmptyAndLogged) {
 
 TEST_F(LogFiles, RefusedFilesLeaveEmptyRingsNotPartialImages) {
   Put("/home/hb2/ALARM.HISTORY", {0x20100728, 2, 0x12345678, 20000 - 16, 5},
-      sizeof(AlarmHistory), offsetof(AlarmHistory, tail));
+      sizeof(AlarmHistory), offsetof(AlarmHistory, history_index));
   testing::internal::CaptureStdout();
   Load_Alarm_History();
   EXPECT_NE(testing::internal::GetCapturedStdout().find("'ALARM.HISTORY' read failed\n\r"),

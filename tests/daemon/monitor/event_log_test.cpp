@@ -19,6 +19,7 @@
 #include "daemon/core/time_base.h"
 #include "daemon/monitor/event_log.h"
 #include "daemon/monitor/log_saves.h"
+#include "daemon/monitor/alarm_list.h"
 #include "daemon/monitor/monitor_placeholders.h"
 #include "daemon/monitor/syslog_out.h"
 #include "sim/boardsim/sim_state.h"

@@ -7,6 +7,7 @@
 #include "daemon/core/shared_copy.h"
 #include "daemon/monitor/acquisition.h"
 #include "daemon/monitor/messages.h"
+#include "daemon/monitor/alarm_list.h"
 #include "daemon/monitor/monitor_placeholders.h"
 #include "daemon/monitor/set_requests.h"
 #include "daemon/monitor/snmp_traps.h"

@@ -1,0 +1,270 @@
+#include "daemon/monitor/alarm_list.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <syslog.h>
+
+#include "common/text_table.h"
+#include "common/unit_type.h"
+#include "daemon/core/shared_copy.h"
+#include "daemon/monitor/alarm_texts.h"
+#include "daemon/monitor/event_log.h"
+#include "daemon/monitor/monitor_placeholders.h"
+#include "daemon/monitor/syslog_out.h"
+
+uint8_t history_changed = 0;
+
+namespace {
+
+constexpr int TEXT_ALARM_HISTORY_CLEARED = 2422;
+constexpr uint8_t HISTORY_RECEIVER = 3;  // report flag and voltage-trap switch of the history
+constexpr uint8_t VOLTAGE_COUNT = 6;
+
+// Severity of a unit message by its status: 1 ok (the entry goes), 2 warning
+// and 3 alarm (listed), 4..6 only recorded in the history.
+constexpr uint8_t unit_severity[] = {
+    6,                 // 0 none
+    1,                 // 1 off
+    6,                 // 2 new
+    3,                 // 3 timeout
+    1,                 // 4 ok
+    3,                 // 5 alarm
+    2,                 // 6 warning
+    3, 3,              // 7 low, 8 high
+    1,                 // 9
+    4,                 // 10
+    2, 2,              // 11, 12
+    1,                 // 13
+    5, 5, 5, 5, 5,     // 14..18
+    3,                 // 19
+    6, 6,              // 20, 21
+    2,                 // 22
+};
+constexpr uint8_t SEVERITY_OTHER = 6;
+
+// The region is zeroed by the first update after start, as at start-up.
+uint8_t list_started = 0;
+
+uint32_t Wall_Time() { return static_cast<uint32_t>(time(nullptr)); }
+
+struct Rating {
+  uint8_t severity;  // 0: the source is not one the list knows
+  uint8_t history;   // 1: the change goes into the history
+};
+
+// Frees slot i: later entries move down one place, the last slot is reset.
+void Drop_Entry(AlarmList& list, unsigned i) {
+  memmove(&list.entries[i], &list.entries[i + 1], (list.alarm_count - i - 1) * sizeof(AlarmEntry));
+  list.alarm_count--;
+  AlarmEntry& freed = list.entries[list.alarm_count];
+  memset(&freed, 0, sizeof freed);
+  freed.source = ALARM_INDEX_FREE;
+  freed.index = ALARM_INDEX_FREE;
+}
+
+// Removes the listed entries that match; the number removed.
+template <typename Match>
+int Drop_Entries(Match match) {
+  AlarmList& list = nrv_work.alarm_list;
+  int removed = 0;
+  for (unsigned i = 0; i < list.alarm_count;) {
+    if (match(list.entries[i])) {
+      Drop_Entry(list, i);
+      removed++;
+    } else {
+      i++;
+    }
+  }
+  return removed;
+}
+
+int Drop_Source(uint8_t source) {
+  return Drop_Entries([source](const AlarmEntry& e) { return e.source == source; });
+}
+
+void List_Changed(uint32_t t) {
+  AlarmList& list = nrv_work.alarm_list;
+  uint8_t highest = 1;
+  for (unsigned i = 0; i < list.alarm_count; ++i)
+    if (list.entries[i].severity > highest) highest = list.entries[i].severity;
+  list.highest_severity = highest;
+  list.alarm_time = t;
+}
+
+// Severity and history flag of a change; clears what a change of a unit's
+// state or of the supply monitor takes with it. *removed counts those.
+Rating Rate_Change(uint8_t source, uint8_t index, uint8_t status, int* removed) {
+  if (source < UNIT_COUNT) {
+    uint8_t severity = status < sizeof unit_severity ? unit_severity[status] : SEVERITY_OTHER;
+    uint8_t history = index < CONFIG_MESSAGES && nrv_work.unit_config[source].report_flag[index][HISTORY_RECEIVER];
+    return {severity, history};
+  }
+  if (source == ALARM_SOURCE_VOLTAGE) {
+    if (status == 1) *removed += Drop_Source(ALARM_SOURCE_VOLTAGE);
+    uint8_t history = 1;
+    if (!nrv_work.general_settings.supply_switches[HISTORY_RECEIVER] && index < VOLTAGE_COUNT &&
+        voltage_history_hold[index])
+      history = 0;
+    return {static_cast<uint8_t>(status == 1 || status == 4 ? 1 : 3), history};
+  }
+  if (source >= ALARM_SOURCE_UNIT_STATE && source < ALARM_SOURCE_UNIT_STATE + UNIT_COUNT) {
+    // An absent unit takes its messages' alarms with it.
+    if (status == UNIT_STATE_ABSENT) {
+      *removed += Drop_Source(source);
+      *removed += Drop_Source(static_cast<uint8_t>(source - ALARM_SOURCE_UNIT_STATE));
+    }
+    return {static_cast<uint8_t>(status == UNIT_STATE_OK || status == UNIT_STATE_ABSENT ? 1 : 3), 1};
+  }
+  if (source == ALARM_SOURCE_SYSTEM) return {6, 1};
+  return {0, 0};
+}
+
+// The slot for a new entry: the next free one; on a full list the oldest
+// entry of lower severity gives way (arrival order stays); -1 when none does.
+int New_Slot(uint8_t severity, const char* text) {
+  AlarmList& list = nrv_work.alarm_list;
+  if (list.alarm_count < ALARM_LIST_SIZE) return list.alarm_count++;
+  for (unsigned i = 0; i < list.alarm_count; ++i) {
+    if (list.entries[i].severity < severity) {
+      Drop_Entry(list, i);
+      return list.alarm_count++;
+    }
+  }
+  printf("\n\rAlarm list full, not listed: %s\n\r", text);
+  return -1;
+}
+
+// The listed entry of (source, index), else -1.
+int Find_Entry(uint8_t source, uint8_t index) {
+  const AlarmList& list = nrv_work.alarm_list;
+  for (unsigned i = 0; i < list.alarm_count; ++i) {
+    const AlarmEntry& e = list.entries[i];
+    if (e.source == source && e.index == index && e.status != 0) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// Lists (source, index) or refreshes its entry in place; 1 when listed.
+int List_Entry(uint32_t t, uint8_t source, uint8_t index, uint8_t status, uint8_t severity) {
+  char text[MESSAGE_TEXT_SIZE];
+  Build_Message_Text(text, sizeof text, source, index, status);
+  int slot = Find_Entry(source, index);
+  if (slot < 0) slot = New_Slot(severity, text);
+  if (slot < 0) return 0;
+  AlarmEntry& e = nrv_work.alarm_list.entries[slot];
+  memset(&e, 0, sizeof e);
+  e.time = t;
+  e.source = source;
+  e.index = index;
+  e.status = status;
+  e.item = 0;
+  e.severity = severity;
+  Copy_Field(e.text, sizeof e.text, text, sizeof text);
+  return 1;
+}
+
+int Syslog_Priority(uint8_t severity) {
+  switch (severity) {
+    case 2:
+      return LOG_WARNING;
+    case 3:
+      return LOG_CRIT;
+    default:
+      return LOG_INFO;
+  }
+}
+
+// Takes the next history slot (the position wraps before it writes).
+void Store_History(uint32_t t, uint8_t source, uint8_t index, uint8_t status, uint8_t item, uint8_t severity,
+                   uint8_t kind, const char* text) {
+  AlarmHistory& history = nrv_work.alarm_history;
+  if (history.history_index >= ALARM_HISTORY_SIZE) history.history_index = 0;
+  AlarmEntry& e = history.entries[history.history_index];
+  memset(&e, 0, sizeof e);
+  e.time = t;
+  e.source = source;
+  e.index = index;
+  e.status = status;
+  e.item = item;
+  e.severity = severity;
+  e.history.kind = kind;
+  Copy_Field(e.history.text, HISTORY_TEXT_MAX + 1, text, MESSAGE_TEXT_SIZE);
+  history.history_index++;
+  history_changed = 1;
+  Write_Alarm_History_Text();
+  if (source < UNIT_COUNT) Send_Syslog("NRV_Log", Syslog_Priority(severity), e.history.text);
+}
+
+}  // namespace
+
+void Update_Alarm_List(uint8_t source, uint8_t index, uint8_t status) {
+  // The liquid-cooling unit's status words go bit by bit.
+  if (source < UNIT_COUNT && nrv_work.unit_config[source].unit_type == UNIT_TYPE_LIQUID_COOLING &&
+      (index == 2 || index == 3))
+    return;
+  AlarmList& list = nrv_work.alarm_list;
+  if (!list_started) {
+    list_started = 1;
+    Clear_Active_Alarm_List();
+  }
+  if (list.alarm_count > ALARM_LIST_SIZE) list.alarm_count = ALARM_LIST_SIZE;
+
+  const uint32_t t = Wall_Time();
+  int changed = 0;
+  Rating r = Rate_Change(source, index, status, &changed);
+  if ((r.severity == 2 || r.severity == 3) && index != ALARM_INDEX_FREE) {
+    if (r.history) Add_Alarm_History(t, source, index, status, r.severity, HISTORY_CAME);
+    changed += List_Entry(t, source, index, status, r.severity);
+  } else if (r.severity == 1) {
+    changed += Drop_Entries([source, index](const AlarmEntry& e) { return e.source == source && e.index == index; });
+    if (r.history) Add_Alarm_History(t, source, index, status, 1, HISTORY_WENT);
+  } else if (r.severity >= 4) {
+    Add_Alarm_History(t, source, index, status, r.severity, HISTORY_WENT);
+  }
+  if (changed) List_Changed(t);
+  Write_Rss_Feed();
+}
+
+uint8_t Remove_Alarms_Of_Source(uint8_t source) {
+  if (nrv_work.alarm_list.alarm_count > ALARM_LIST_SIZE) nrv_work.alarm_list.alarm_count = ALARM_LIST_SIZE;
+  if (!Drop_Source(source)) return 0;
+  List_Changed(Wall_Time());
+  // The feed must not go on showing what left the list.
+  Write_Rss_Feed();
+  return 1;
+}
+
+void Clear_Active_Alarm_List() {
+  AlarmList& list = nrv_work.alarm_list;
+  memset(&list, 0, sizeof list);
+  list.highest_severity = 1;
+  list.alarm_time = Wall_Time();
+  for (AlarmEntry& e : list.entries) {
+    e.source = ALARM_INDEX_FREE;
+    e.index = ALARM_INDEX_FREE;
+  }
+}
+
+void Clear_Alarm_History() {
+  // Position 0, as a refused ALARM.HISTORY leaves it: the files and the
+  // pages then agree on where the next entry goes.
+  memset(&nrv_work.alarm_history, 0, sizeof nrv_work.alarm_history);
+  history_changed = 1;
+  Write_Alarm_History_Text();
+  Add_Event(Get_Text(TEXT_ALARM_HISTORY_CLEARED), 1);
+}
+
+void Add_Alarm_History(uint32_t t, uint8_t source, uint8_t index, uint8_t status, uint8_t severity,
+                       uint8_t kind) {
+  char text[MESSAGE_TEXT_SIZE];
+  Build_Message_Text(text, sizeof text, source, index, status);
+  Store_History(t, source, index, status, 0, severity, kind, text);
+}
+
+void Add_Alarm_History_Item(uint32_t t, uint8_t unit, uint8_t status, uint8_t item, uint8_t severity,
+                            uint8_t kind, uint8_t index) {
+  char text[MESSAGE_TEXT_SIZE];
+  Build_Item_Text(text, sizeof text, unit, index, item, severity);
+  Store_History(t, unit, index, status, item, severity, kind, text);
+}
