@@ -6,6 +6,7 @@
 
 #include "common/shm.h"
 #include "common/text_table.h"
+#include "daemon/core/config_file.h"
 #include "daemon/core/placeholders.h"
 #include "daemon/core/run_command.h"
 #include "daemon/core/shared_copy.h"

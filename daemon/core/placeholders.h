@@ -22,9 +22,8 @@ void Write_Ppp_Files();
 void Start_Ppp_Dial_Out();
 void Read_Boot_Mac_Address();
 
-// Record files: unit configuration, access codes, combinations, users.
+// Record files: access codes, combinations, users.
 // Loaders stand in with the working copies as they are.
-void Load_Config();
 void Load_Access_Codes();
 void Load_Combinations();
 void Load_Users();
