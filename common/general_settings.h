@@ -50,9 +50,16 @@ struct GeneralSettings {
 #pragma pack(pop)
 
 static_assert(sizeof(GeneralSettings) == 596);
+static_assert(offsetof(GeneralSettings, changed) == 0);
+static_assert(offsetof(GeneralSettings, temperature_unit) == 1);
+static_assert(offsetof(GeneralSettings, level_b_switch) == 2);
+static_assert(offsetof(GeneralSettings, relay_acknowledge) == 3);
+static_assert(offsetof(GeneralSettings, relay_mode) == 4);
+static_assert(offsetof(GeneralSettings, web_mode) == 5);
 static_assert(offsetof(GeneralSettings, supply_monitoring) == 6);
 static_assert(offsetof(GeneralSettings, supply_name) == 8);
 static_assert(offsetof(GeneralSettings, supply_switch_30) == 30);
+static_assert(offsetof(GeneralSettings, supply_switch_31) == 31);
 static_assert(offsetof(GeneralSettings, supply_switches) == 32);
 static_assert(offsetof(GeneralSettings, voltage_input_count) == 36);
 static_assert(offsetof(GeneralSettings, voltage_input_name) == 37);
@@ -71,6 +78,7 @@ static_assert(offsetof(GeneralSettings, text_493) == 493);
 static_assert(offsetof(GeneralSettings, text_524) == 524);
 static_assert(offsetof(GeneralSettings, ping_target) == 527);
 static_assert(offsetof(GeneralSettings, setting_528) == 528);
+static_assert(offsetof(GeneralSettings, setting_529) == 529);
 static_assert(offsetof(GeneralSettings, text_530) == 530);
 static_assert(offsetof(GeneralSettings, text_538) == 538);
 static_assert(offsetof(GeneralSettings, page_background) == 546);

@@ -8,6 +8,7 @@
 #include "common/text_table.h"
 #include "daemon/core/combination_file.h"
 #include "daemon/core/access_files.h"
+#include "daemon/core/config_file.h"
 #include "daemon/core/placeholders.h"
 #include "daemon/core/run_command.h"
 #include "daemon/core/shared_copy.h"

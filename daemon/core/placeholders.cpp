@@ -19,24 +19,6 @@ void Write_Ppp_Files() {}
 void Start_Ppp_Dial_Out() {}
 void Read_Boot_Mac_Address() {}
 
-// Stands in with the general settings' factory values; unit records stay as they are.
-void Load_Config() {
-  GeneralSettings& gs = nrv_work.general_settings;
-  gs.temperature_unit = 0;
-  gs.level_b_switch = 1;
-  gs.relay_acknowledge = 0;
-  gs.relay_mode = 1;
-  gs.web_mode = 1;
-  gs.setting_368 = 0;
-  gs.setting_528 = 127;
-  for (int i = 0; i < 8; i++) {
-    gs.schedule_day[i] = gs.schedule_switch[i] = gs.schedule_action[i] = 0;
-    strcpy(gs.schedule_start[i], "00:00");
-    strcpy(gs.schedule_end[i], "00:00");
-  }
-  gs.text_524[0] = 0;
-  strcpy(gs.text_530, " ");
-}
 
 void Export_Config_File() {}
 void Export_User_File() {}

@@ -22,10 +22,6 @@ void Write_Ppp_Files();
 void Start_Ppp_Dial_Out();
 void Read_Boot_Mac_Address();
 
-// Record files: unit configuration, combinations.
-// Loaders stand in with the working copies as they are.
-void Load_Config();
-
 // Transfer files: exports after start-up and the periodic import checks.
 void Export_Config_File();
 void Export_User_File();
