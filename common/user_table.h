@@ -19,7 +19,8 @@ struct UserTable {
   uint32_t unit_rights[WEB_USERS];   // byte u holds the rights of unit u
   uint32_t own_rights[WEB_USERS];    // pages of the processing unit itself
   uint32_t rights[WEB_USERS][4];
-  uint8_t reserved_1104[448];
+  uint8_t reserved_1104[384];
+  int32_t user_timeout[WEB_USERS];   // session time-out in seconds; 0 or less: never
 };
 #pragma pack(pop)
 
@@ -33,3 +34,4 @@ static_assert(offsetof(UserTable, user_password) == 384);
 static_assert(offsetof(UserTable, unit_rights) == 720);
 static_assert(offsetof(UserTable, own_rights) == 784);
 static_assert(offsetof(UserTable, rights) == 848);
+static_assert(offsetof(UserTable, user_timeout) == 1488);
