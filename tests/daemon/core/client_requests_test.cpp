@@ -29,7 +29,7 @@ struct RequestCase {
   const char* event;      // event the work adds, or null
 };
 
-// Every request byte that carries out one piece of work, in any slot.
+// Every request byte that carries out one job, in any slot.
 TEST_F(RequestsTable, EveryRequestIsTakenInAnySlot) {
   const RequestCase cases[] = {
       {"access codes", offsetof(ClientSlot, access_changed), REGION_ACCESS_TABLE, {"NRV.ACC"}, nullptr},
