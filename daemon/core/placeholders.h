@@ -25,9 +25,9 @@ void Start_Ppp_Dial_Out();
 void Read_Boot_Mac_Address();
 // Interface address and netmask of the record on eth0 (0 when one does not
 // parse), the default route, the xinetd files of Telnet and FTP, a system
-// user's password (hash 1: text is plain), the web password database, the
-// DHCP flag file (write 1 writes it) and the Ethernet link mode (quiet 0 adds
-// the mode as an event).
+// user's password (hash 1: the plain text is hashed first), the web password
+// database, the DHCP flag file (write 1 writes it) and the Ethernet link mode
+// (quiet 0 adds the mode as an event).
 int Configure_Interface();
 void Add_Default_Route();
 void Write_Telnet_Service();
