@@ -14,6 +14,26 @@ enum ClientSlotNumber : uint8_t {
   CLIENT_SLOT_COUNT = 9,
 };
 
+// ClientSlot.net_reload: bit 3 marks the request, bits 0..2 say what to redo.
+constexpr uint8_t NET_RELOAD_INTERFACE = 0x03;
+constexpr uint8_t NET_RELOAD_ROUTES = 0x04;
+constexpr uint8_t NET_RELOAD_REQUEST = 0x08;
+
+// ClientSlot.session_state, written into slot 3 for the web pages.
+enum SessionStateCode : uint8_t {
+  SESSION_STATE_TIMED_OUT = 3,   // the administrator session timed out
+  SESSION_STATE_WRONG_USER = 4,
+};
+
+// Session numbers: user i (1..16) has session i-1, the administrator his own.
+constexpr int USER_SESSIONS = 16;
+constexpr int32_t SESSION_ADMIN = 17;
+constexpr size_t SESSION_NAME_SIZE = 15;
+
+// download_progress above this: a firmware download ended (6..8 a rack
+// controller's files, 9 any other unit).
+constexpr uint8_t DOWNLOAD_ENDED_ABOVE = 5;
+
 #pragma pack(push, 1)
 struct ClientSlot {
   uint8_t client_command;
@@ -34,7 +54,7 @@ struct ClientSlot {
   uint8_t changes_published;
   uint8_t reserved_87;
   uint8_t defaults_request;
-  uint8_t password_sync[3];
+  uint8_t password_sync[3];       // administrator, nrv system user, web password (slot 2)
   char card_key[40];             // pending unmatched card key (slot 5)
   uint8_t reserved_132;
   uint8_t ping_request;
@@ -64,12 +84,13 @@ struct Session {
   uint8_t reserved_1[3];
   int32_t session_number;
   int32_t last_access;           // Unix seconds, 0: no session
-  char user_name[15];
+  char user_name[SESSION_NAME_SIZE];  // not terminated when it fills the room
   uint8_t reserved_27;
 };
 #pragma pack(pop)
 
 static_assert(sizeof(ClientSlot) == 448);
+static_assert(offsetof(ClientSlot, client_command) == 0);
 static_assert(offsetof(ClientSlot, reboot_request) == 1);
 static_assert(offsetof(ClientSlot, clock_date) == 2);
 static_assert(offsetof(ClientSlot, clock_time) == 13);
@@ -102,6 +123,7 @@ static_assert(offsetof(ClientSlot, clear_history_request) == 381);
 static_assert(offsetof(ClientSlot, clear_events_request) == 382);
 
 static_assert(sizeof(Session) == 28);
+static_assert(offsetof(Session, in_use) == 0);
 static_assert(offsetof(Session, session_number) == 4);
 static_assert(offsetof(Session, last_access) == 8);
 static_assert(offsetof(Session, user_name) == 12);

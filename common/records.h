@@ -21,10 +21,10 @@
 #include "common/unit_status.h"
 #include "common/user_table.h"
 #include "common/vam_request.h"
+#include "common/vam_unit_data.h"
 #include "common/wireless_sensors.h"
 
 #pragma pack(push, 1)
-struct VamUnitData { uint8_t raw[38536]; };
 struct ActiveInput { uint8_t raw[12]; };
 #pragma pack(pop)
 

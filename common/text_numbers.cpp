@@ -7,6 +7,8 @@
 
 const TextUse text_uses[] = {
     {TEXT_LANGUAGE_NAME, "", TEXT_USE_FORMAT},
+    {TEXT_VAM_ANTENNA, "", TEXT_USE_FORMAT},
+    {TEXT_VAM_CONTROLLER, "", TEXT_USE_FORMAT},
     {TEXT_EV_LANGUAGE, "%s", TEXT_USE_FORMAT},
     {TEXT_EV_SSL_ON, "%d", TEXT_USE_FORMAT},
     {TEXT_EV_SSL_OFF, "%d", TEXT_USE_FORMAT},
@@ -36,6 +38,7 @@ const TextUse text_uses[] = {
     {TEXT_EV_REBOOT, "", TEXT_USE_FORMAT},
     {TEXT_EV_DEFAULTS, "", TEXT_USE_FORMAT},
     {TEXT_EV_RESEND, "", TEXT_USE_FORMAT},
+    {TEXT_EV_DOWNLOAD, "%d%s%d%d", TEXT_USE_FORMAT},
     // Door messages of the access units: plain names.
     {1900, "", TEXT_USE_FORMAT}, {1901, "", TEXT_USE_FORMAT}, {1902, "", TEXT_USE_FORMAT}, {1903, "", TEXT_USE_FORMAT},
     // Names by sensor type (2000 + type): message names formatted with unit and

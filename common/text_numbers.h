@@ -6,6 +6,8 @@
 
 enum TextNumber : uint16_t {
   TEXT_LANGUAGE_NAME = 2,           // the language's own name
+  TEXT_VAM_ANTENNA = 1256,          // follows a download event of an antenna
+  TEXT_VAM_CONTROLLER = 1257,       // follows a download event of a controller
   TEXT_EV_LANGUAGE = 2410,          // %s: language name
   TEXT_EV_SSL_ON = 2411,            // %d: HTTPS port
   TEXT_EV_SSL_OFF = 2412,           // %d: HTTP port
@@ -64,4 +66,5 @@ enum TextNumber : uint16_t {
   TEXT_LST_SWITCH = 2497,
   TEXT_LST_FAN = 2498,
   TEXT_LST_OUTPUT = 2499,
+  TEXT_EV_DOWNLOAD = 2449,          // %d%s%d%d: unit number, unit name, version
 };

@@ -1,6 +1,7 @@
 // nrv_main's main loop and its rotation of slow tasks.
 #include <csignal>
 
+#include "daemon/core/client_requests.h"
 #include "daemon/core/daemon.h"
 #include "daemon/core/placeholders.h"
 #include "daemon/core/run_command.h"

@@ -13,11 +13,20 @@ void Load_Net_Config() {
 void Export_Net_Text() {}
 void Write_Snmpd_Conf(uint8_t) {}
 void Import_Net_Text() {}
+void Save_Net_Config() {}
 
 int Write_Web_Server_Conf() { return 0; }
 void Write_Ppp_Files() {}
 void Start_Ppp_Dial_Out() {}
 void Read_Boot_Mac_Address() {}
+int Configure_Interface() { return 1; }
+void Add_Default_Route() {}
+void Write_Telnet_Service() {}
+void Write_Ftp_Service() {}
+int Set_System_Password(const char*, const char*, uint8_t) { return 0; }
+int Set_Web_Password(const char*) { return 0; }
+uint8_t Dhcp_Flag_File(uint8_t) { return 0; }
+void Set_Ethernet_Mode(uint8_t) {}
 
 
 void Export_Config_File() {}
@@ -33,10 +42,7 @@ int Read_Option_File() { return 0; }
 
 void Init_Clock() {}
 void Clock_Task() {}
-
-void Process_Client_Requests() {}
-void Age_Admin_Session() {}
-void Age_User_Sessions() {}
+void Request_Time_Zone_Rebuild() {}
 
 void Update_Ntp_Status(char*) {}
 void Check_Firmware_Update() {}
@@ -47,3 +53,5 @@ void Rotate_Logs() {}
 void Check_Certificate() {}
 void Log_Update_Result() {}
 void Check_Rootfs_Version() {}
+void Ping_Request(const char*) {}
+void Switch_Modem_Line() {}

@@ -14,6 +14,8 @@ void Export_Net_Text();
 void Write_Snmpd_Conf(uint8_t restart);
 // Import check of "/home/nrv/upload/net.cfg".
 void Import_Net_Text();
+// Writes "NET.CFG" from the working copy, then its text export.
+void Save_Net_Config();
 
 // Outside services: the web server configuration, PPP and modem files, the
 // PPP dial-out and the MAC address of the boot loader environment.
@@ -21,6 +23,19 @@ int Write_Web_Server_Conf();
 void Write_Ppp_Files();
 void Start_Ppp_Dial_Out();
 void Read_Boot_Mac_Address();
+// Interface address and netmask of the record on eth0 (0 when one does not
+// parse), the default route, the xinetd files of Telnet and FTP, a system
+// user's password (hash 1: the plain text is hashed first), the web password
+// database, the DHCP flag file (write 1 writes it) and the Ethernet link mode
+// (quiet 0 adds the mode as an event).
+int Configure_Interface();
+void Add_Default_Route();
+void Write_Telnet_Service();
+void Write_Ftp_Service();
+int Set_System_Password(const char* user, const char* text, uint8_t hash);
+int Set_Web_Password(const char* password);
+uint8_t Dhcp_Flag_File(uint8_t write);
+void Set_Ethernet_Mode(uint8_t quiet);
 
 // Transfer files: exports after start-up and the periodic import checks.
 void Export_Config_File();
@@ -41,10 +56,9 @@ int Read_Option_File();
 void Init_Clock();
 void Clock_Task();
 
-// Client requests of every pass and the session ageing of the rotation.
-void Process_Client_Requests();
-void Age_Admin_Session();
-void Age_User_Sessions();
+// Clock: the time-zone rebuild that a client asks for; the clock task
+// rebuilds the TZ rule on its next run.
+void Request_Time_Zone_Rebuild();
 
 // Maintenance tasks.
 void Update_Ntp_Status(char* text);
@@ -56,3 +70,7 @@ void Rotate_Logs();
 void Check_Certificate();
 void Log_Update_Result();
 void Check_Rootfs_Version();
+// One ping of the address a client asked for, told as an event.
+void Ping_Request(const char* address);
+// Modem line mode of the modem line supervisor, after every request pass.
+void Switch_Modem_Line();

@@ -73,3 +73,29 @@ void Copy_To_Shared(uint8_t publish_all, uint8_t publish_tables) {
   // Readers look at the list once this byte is set, so it follows the copy.
   if (changes) Shm_Put_Byte(&shared_segment->client_slots[SLOT_DAEMON].changes_published, 1);
 }
+
+void Copy_Regions_In(const RegionId* regions, int count) { Shm_Copy_In(&nrv_work, &nrv_shadow, regions, count); }
+
+namespace {
+
+size_t Work_Offset(const uint8_t* work_byte) {
+  return static_cast<size_t>(work_byte - reinterpret_cast<const uint8_t*>(&nrv_work));
+}
+
+}  // namespace
+
+uint8_t Copy_In_Value(const uint8_t* work_byte) {
+  return reinterpret_cast<const uint8_t*>(&nrv_shadow)[Work_Offset(work_byte)];
+}
+
+int Settle_Change_Mark(uint8_t* work_byte, uint8_t to) {
+  const size_t offset = Work_Offset(work_byte);
+  uint8_t* seen = reinterpret_cast<uint8_t*>(&nrv_shadow) + offset;
+  uint8_t expected = *seen;
+  uint8_t* field = reinterpret_cast<uint8_t*>(shared_segment) + offset;
+  const int changed = expected != to && Shm_Swap_Byte_If(field, expected, to);
+  // Copy and copy-in record agree, so a publication never writes this byte.
+  *work_byte = to;
+  *seen = to;
+  return changed;
+}

@@ -22,3 +22,18 @@ void Copy_From_Shared();
 // Publishes the daemon's regions: always its own lists, the others when their
 // dirty flag is set or publish_all; the tables when publish_tables.
 void Copy_To_Shared(uint8_t publish_all, uint8_t publish_tables);
+
+// Takes regions over on a client's request, in the middle of a pass: copies
+// them in under one lock and keeps what was read for the publication.
+void Copy_Regions_In(const RegionId* regions, int count);
+
+// The value that a byte of the working copy (inside a region of the copy-in
+// list) had in the segment at the last copy-in.
+uint8_t Copy_In_Value(const uint8_t* work_byte);
+
+// Settles a change mark that a page sets in the segment: the copy takes the
+// value to, and so does the segment, but only while it still holds what the
+// copy-in saw there (compare-and-exchange); a page that marked a new edit in
+// between keeps its mark. The publication leaves the byte alone. 1 when the
+// segment was changed.
+int Settle_Change_Mark(uint8_t* work_byte, uint8_t to);

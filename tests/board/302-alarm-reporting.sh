@@ -109,12 +109,14 @@ expect_eq "$(nrvseg get event_log+31200 u8)" "$before_events" "event position af
 expect_eq "$(lines "$events" "Alarm history cleared")" 1 "history clearings in event.log"
 has_line "$events" "[Info] Scenario marker" || fail "event.log after the start: $(cat $events)"
 
-# The unit is set up again and its alarm, which still holds, comes back.
+# NRV.CFG knows the unit: it is back without a set-up, and its alarm, which
+# still holds, comes back.
 nrvseg set general_settings+2 u8 1 >/dev/null
 nrvseg set general_settings+3 u8 1 >/dev/null
 nrvseg set general_settings+4 u8 1 >/dev/null
 start_unitbus
-set_up_unit1
+wait_for "unit 1 not back in its ordinary state: $(nrvseg get 'unit_status[0]+12' u8)" 60 \
+  field_is 'unit_status[0]+12' u8 1
 wait_for "standing alarm not listed again" 60 field_is alarm_list+21200 u8 1
 case "$(nrvseg get 'alarm_list[0]+9' text203)" in "$entry"*": High ("*) ;; *) fail "rebuilt entry" ;; esac
 expect_eq "$(newest 9 u8)" 1 "history kind of the rebuilt alarm"

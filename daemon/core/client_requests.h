@@ -1,0 +1,24 @@
+// The request processor of nrv_main: the request bytes that any program sets
+// in its client slot, the debounced save of the unit configuration, the save
+// of the network record, the network settings whose change reconfigures an
+// outside service, and the ageing of the web sessions.
+#pragma once
+#include <cstdint>
+
+// Once per main-loop pass, after the summaries and before the slow task.
+void Process_Client_Requests();
+
+// Slow task 6, in this order: the administrator session, then the sessions of
+// users 1..16. A session idle for longer than its time-out is ended; logins,
+// logouts and time-outs become events.
+void Age_Admin_Session();
+void Age_User_Sessions();
+
+// Seconds by which the clock was just set forward (negative: back). The clock
+// leaves it here when it sets the clock; the next ageing moves every session's
+// last access by it and clears it.
+extern int32_t clock_shift;
+
+// Unit configuration edits wait this long without a further edit before
+// "NRV.CFG" is saved.
+constexpr uint32_t CONFIG_SAVE_DELAY_MS = 2000;

@@ -1,0 +1,143 @@
+// Ageing of the web sessions. The login program creates a session and the
+// pages refresh its last access; the daemon ends a session left idle longer
+// than its user's time-out and tells logins, logouts and time-outs as events.
+#include <cstring>
+#include <ctime>
+
+#include "common/shm.h"
+#include "common/text_format.h"
+#include "common/text_numbers.h"
+#include "common/text_table.h"
+#include "daemon/core/client_requests.h"
+#include "daemon/core/shared_copy.h"
+#include "daemon/monitor/event_log.h"
+
+int32_t clock_shift;
+
+namespace {
+
+// A session's user name as a string; the field may fill its room.
+struct SessionName {
+  char text[SESSION_NAME_SIZE + 1];
+};
+
+struct SessionWatch {
+  uint8_t seen;
+  int32_t number;
+  SessionName name;
+};
+
+struct SessionEvents {
+  uint16_t timed_out, login, relogin, logout;
+};
+
+const SessionEvents admin_events = {TEXT_EV_ADMIN_TIMEOUT, TEXT_EV_ADMIN_LOGIN, TEXT_EV_ADMIN_RELOGIN,
+                                    TEXT_EV_ADMIN_LOGOUT};
+const SessionEvents user_events = {TEXT_EV_USER_TIMEOUT, TEXT_EV_USER_LOGIN, TEXT_EV_USER_RELOGIN,
+                                   TEXT_EV_USER_LOGOUT};
+
+SessionWatch admin_watch;
+SessionWatch user_watch[USER_SESSIONS];
+
+SessionName Name_Of(const char* field) {
+  SessionName n;
+  const size_t len = strnlen(field, SESSION_NAME_SIZE);
+  memcpy(n.text, field, len);
+  n.text[len] = '\0';
+  return n;
+}
+
+// A user's events name the user's display name first; the administrator's do not.
+void Session_Event(uint16_t number, const char* display, const char* name, const char* other = nullptr) {
+  const char* args[3];
+  int n = 0;
+  if (display) args[n++] = display;
+  args[n++] = name;
+  if (other) args[n++] = other;
+  const char* format = Get_Text(number);
+  char text[EVENT_TEXT_SIZE + 1];
+  switch (n) {
+    case 1:
+      Format_Text(text, sizeof text, format, "s", args[0]);
+      break;
+    case 2:
+      Format_Text(text, sizeof text, format, "ss", args[0], args[1]);
+      break;
+    default:
+      Format_Text(text, sizeof text, format, "sss", args[0], args[1], args[2]);
+      break;
+  }
+  Add_Event(text, 1);
+}
+
+// A clock step moves every open session with it, so it neither expires a
+// session nor lengthens one.
+void Shift_Session(Session& s, int32_t shift) {
+  if (s.last_access != 0) s.last_access = static_cast<int32_t>(static_cast<int64_t>(s.last_access) + shift);
+}
+
+void Age_Session(Session& live, int32_t timeout, SessionWatch& watch, const SessionEvents& events,
+                 const char* display) {
+  const int64_t t = static_cast<int64_t>(time(nullptr));
+  Sem_Lock(sem_set_id);
+  Session s = live;
+  // Signed: after the clock stepped back a session's last access lies ahead.
+  const bool expired = s.last_access != 0 && timeout > 0 && t - static_cast<int64_t>(s.last_access) > timeout;
+  if (expired) {
+    live.last_access = 0;
+    live.in_use = 0;
+    live.session_number = 0;
+    shared_segment->client_slots[SLOT_CGI].session_state = SESSION_STATE_TIMED_OUT;
+  }
+  Sem_Unlock(sem_set_id);
+
+  const SessionName name = Name_Of(s.user_name);
+  if (expired) {
+    Session_Event(events.timed_out, display, name.text);
+    watch.name = name;
+    // The time-out ended the session: no logout follows it.
+    watch.number = 0;
+    s.in_use = 0;
+    s.session_number = 0;
+  }
+  if (!watch.seen && s.in_use == 1) {
+    watch.seen = 1;
+    Session_Event(events.login, display, name.text);
+    watch.number = s.session_number;
+    watch.name = name;
+  }
+  if (watch.seen && s.session_number != watch.number) {
+    watch.number = s.session_number;
+    if (s.session_number != 0) {
+      Session_Event(events.relogin, display, watch.name.text, name.text);
+      watch.name = name;
+    } else {
+      Session_Event(events.logout, display, watch.name.text);
+    }
+  }
+  if (s.in_use == 0) watch.seen = 0;
+}
+
+}  // namespace
+
+void Age_Admin_Session() {
+  if (clock_shift != 0) {
+    Sem_Lock(sem_set_id);
+    Shift_Session(shared_segment->admin_session, clock_shift);
+    for (Session& s : shared_segment->sessions) Shift_Session(s, clock_shift);
+    Sem_Unlock(sem_set_id);
+    clock_shift = 0;
+  }
+  Age_Session(shared_segment->admin_session, nrv_work.user_table.admin_timeout, admin_watch, admin_events, nullptr);
+}
+
+void Age_User_Sessions() {
+  const UserTable& users = nrv_work.user_table;
+  for (int i = 0; i < USER_SESSIONS; i++) {
+    char display[sizeof users.user_name[i] + 1];
+    const size_t len = strnlen(users.user_name[i], sizeof users.user_name[i]);
+    memcpy(display, users.user_name[i], len);
+    display[len] = '\0';
+    Age_Session(shared_segment->sessions[i], users.user_timeout[i], user_watch[i], user_events, display);
+  }
+}

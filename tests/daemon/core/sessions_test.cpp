@@ -1,0 +1,126 @@
+// Session ageing in a private board: time-outs, the events of logins,
+// replacements and logouts, and sessions moving with a clock step.
+#include <ctime>
+
+#include "request_fixture.h"
+
+namespace {
+
+class Sessions : public RequestBoard {
+ protected:
+  void SetUp() override {
+    RequestBoard::SetUp();
+    nrv_work.user_table.admin_timeout = 1800;
+    for (int32_t& t : nrv_work.user_table.user_timeout) t = 1800;
+    strcpy(nrv_work.user_table.user_name[2], "Technik");
+    t0 = static_cast<int32_t>(time(nullptr));
+  }
+
+  static Session& Admin() { return shared_segment->admin_session; }
+  static Session& User(int i) { return shared_segment->sessions[i - 1]; }
+
+  static void Login(Session& s, int32_t number, const char* name, int32_t last_access) {
+    s.in_use = 1;
+    s.session_number = number;
+    memset(s.user_name, 0, sizeof s.user_name);
+    memcpy(s.user_name, name, strnlen(name, sizeof s.user_name));
+    s.last_access = last_access;
+  }
+  static void Logout(Session& s) {
+    s.in_use = 0;
+    s.session_number = 0;
+    s.last_access = 0;
+  }
+  static void Age() {
+    Age_Admin_Session();
+    Age_User_Sessions();
+  }
+
+  int32_t t0 = 0;
+};
+
+TEST_F(Sessions, AdministratorLoginReplacementAndLogoutAreEvents) {
+  Login(Admin(), SESSION_ADMIN, "alice", t0);
+  Age();
+  Age();  // nothing new
+  Login(Admin(), 18, "bob", t0);
+  Age();
+  Logout(Admin());
+  Age();
+  const std::vector<std::string> want = {"Administrator alice logged in", "Administrator alice replaced by bob",
+                                         "Administrator bob logged out"};
+  EXPECT_EQ(Events(), want);
+}
+
+TEST_F(Sessions, UserEventsNameTheUserFirst) {
+  Login(User(3), 2, "carol", t0);
+  Age();
+  Login(User(3), 9, "dave", t0);
+  Age();
+  Logout(User(3));
+  Age();
+  const std::vector<std::string> want = {"User Technik: carol logged in", "User Technik: carol replaced by dave",
+                                         "User Technik: dave logged out"};
+  EXPECT_EQ(Events(), want);
+}
+
+TEST_F(Sessions, IdleSessionTimesOutUnderItsOwnTimeOut) {
+  nrv_work.user_table.user_timeout[2] = 60;
+  Login(Admin(), SESSION_ADMIN, "alice", t0);
+  Login(User(3), 2, "erin", t0);
+  Age();
+  Admin().last_access = t0 - 100;  // within its 1800 s
+  User(3).last_access = t0 - 100;  // past its 60 s
+  Age();
+  EXPECT_EQ(Admin().in_use, 1);
+  EXPECT_EQ(User(3).in_use, 0);
+  EXPECT_EQ(User(3).session_number, 0);
+  EXPECT_EQ(User(3).last_access, 0);
+  EXPECT_EQ(Slot(SLOT_CGI).session_state, SESSION_STATE_TIMED_OUT);
+  Age();
+  // The time-out ended the session: no logout follows it.
+  const std::vector<std::string> want = {"Administrator alice logged in", "User Technik: erin logged in",
+                                         "User Technik: session of erin timed out"};
+  EXPECT_EQ(Events(), want);
+}
+
+TEST_F(Sessions, TimeOutOfZeroOrLessNeverExpires) {
+  for (int32_t timeout : {0, -1}) {
+    SCOPED_TRACE(timeout);
+    nrv_work.user_table.admin_timeout = timeout;
+    Login(Admin(), SESSION_ADMIN, "alice", t0 - 100000);
+    Age();
+    EXPECT_EQ(Admin().in_use, 1);
+    EXPECT_EQ(Admin().last_access, t0 - 100000);
+  }
+}
+
+TEST_F(Sessions, ClockStepForwardMovesTheSessions) {
+  Login(Admin(), SESSION_ADMIN, "alice", t0 - 3500);  // the clock was just set an hour ahead
+  Login(User(1), 0, "nrv", t0 - 3500);
+  clock_shift = 3600;
+  Age();
+  EXPECT_EQ(clock_shift, 0);
+  EXPECT_EQ(Admin().in_use, 1);
+  EXPECT_EQ(Admin().last_access, t0 + 100);
+  EXPECT_EQ(User(1).last_access, t0 + 100);
+  EXPECT_EQ(User(2).last_access, 0) << "no session stays no session";
+}
+
+TEST_F(Sessions, ClockStepBackExpiresNobody) {
+  Login(Admin(), SESSION_ADMIN, "alice", t0 + 7200);  // last access lies ahead now
+  Login(User(2), 1, "bob", t0 + 7200);
+  Age();
+  EXPECT_EQ(Admin().in_use, 1);
+  EXPECT_EQ(User(2).in_use, 1);
+}
+
+TEST_F(Sessions, UserNameFillingItsRoomIsReadBounded) {
+  Login(Admin(), SESSION_ADMIN, "ABCDEFGHIJKLMNO", t0);
+  Admin().reserved_27 = 'X';
+  Age();
+  ASSERT_EQ(Events().size(), 1u);
+  EXPECT_EQ(Events()[0], "Administrator ABCDEFGHIJKLMNO logged in");
+}
+
+}  // namespace
