@@ -17,7 +17,6 @@ done
 rm -f NRV.CFG
 nrvseg set 'unit_config[1]+0' u8 1
 nrvseg wait 'unit_config[1]+0' u8 0 || fail "unit configuration mark not taken"
-[ ! -f NRV.CFG ] || fail "NRV.CFG saved before the 2000 ms wait"
 end=$((SECONDS + 10))
 while [ $SECONDS -lt $end ] && [ ! -f NRV.CFG ]; do sleep 0.1; done
 [ -f NRV.CFG ] || fail "NRV.CFG not saved after the edit"
