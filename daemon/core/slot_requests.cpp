@@ -30,7 +30,6 @@
 namespace {
 
 constexpr uint8_t TRAP_RECEIVERS = 4;
-constexpr uint8_t COMBINATION_GROUP_ALL = 4;
 constexpr unsigned REBOOT_DELAY_S = 5;
 // download_progress of a rack controller: which of its files ended.
 constexpr uint8_t VAM_BOTH_DONE = 6;
