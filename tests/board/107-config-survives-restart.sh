@@ -22,9 +22,7 @@ kill -TERM "$daemon_pid"
 wait "$daemon_pid" || fail "nrv_main ended with an error: $(cat /board/log/nrv_main.out)"
 daemon_pid=
 
-${NRV_EMULATOR:-} "$NRV_BIN/nrv_main" >>/board/log/nrv_main.out 2>&1 &
-daemon_pid=$!
-wait_for "nrv_main did not start again" 30 field_is 'client_slots[0]+28' u32 "$daemon_pid"
+start_nrv_main
 expect_eq "$(nrvseg get 'unit_config[0]+70' text21)" "Rack 7 inlet" "sensor name loaded from NRV.CFG"
 start_unitbus
 wait_for "unit 1 not in its ordinary state after the restart: $(nrvseg get 'unit_status[0]+12' u8)" 60 \

@@ -12,14 +12,19 @@ trap cleanup EXIT
 # start_daemon [ARG...]: nrv_main in /home/hb2, ready once its pid is in slot 0.
 start_daemon() {
   cd /home/hb2
+  # A daemon started before has called ping.sh already: wait for one more.
+  local pings
+  pings=$(grep -c '^ping\.sh' /board/log/calls 2>/dev/null) || true
   # Started directly, not through prog, so that $! is the program itself.
   ${NRV_EMULATOR:-} "$NRV_BIN/nrv_main" "$@" >/board/log/nrv_main.out 2>&1 &
   daemon_pid=$!
   # The pid is stored before the start-up sequence; its last step calls ping.sh.
   # A loaded host runs many boards at once: give it time.
   local end=$((SECONDS + 30))
+  local now_pings
   while [ $SECONDS -lt $end ]; do
-    if grep -q '^ping\.sh' /board/log/calls 2>/dev/null &&
+    now_pings=$(grep -c '^ping\.sh' /board/log/calls 2>/dev/null) || true
+    if [ "${now_pings:-0}" -gt "${pings:-0}" ] &&
       [ "$(nrvseg get 'client_slots[0]+28' u32 2>/dev/null)" = "$daemon_pid" ]; then
       return 0
     fi

@@ -99,9 +99,7 @@ test -s /home/hb2/EVENT.LOGS || fail "EVENT.LOGS not saved at the end"
 test -s /home/hb2/ALARM.HISTORY || fail "ALARM.HISTORY not saved at the end"
 
 # -- started again: both rings as they were, the active list empty
-${NRV_EMULATOR:-} "$NRV_BIN/nrv_main" >>/board/log/nrv_main.out 2>&1 &
-daemon_pid=$!
-wait_for "nrv_main did not start again" 30 field_is 'client_slots[0]+28' u32 "$daemon_pid"
+start_nrv_main
 expect_eq "$(count)" 0 "active alarms after the start"
 expect_eq "$(history_index)" "$before_index" "history position after the start"
 expect_eq "$(newest 10 text202)" "$before_text" "newest history entry after the start"

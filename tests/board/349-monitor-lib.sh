@@ -21,13 +21,24 @@ wait_for() {
 field_is() { [ "$(nrvseg get "$1" "$2" 2>/dev/null)" = "$3" ]; }
 board_is() { [ "$(boardsim read "$1")" = "$2" ]; }
 
+# start_nrv_main: nrv_main in /home/hb2, ready once its start-up is done: its
+# pid is in slot 0 and its last start-up step called ping.sh once more.
+ping_calls() { local n; n=$(grep -c '^ping\.sh' /board/log/calls 2>/dev/null) || true; echo "${n:-0}"; }
+pinged_since() { [ "$(ping_calls)" -gt "$1" ]; }
+start_nrv_main() {
+  local pings
+  pings=$(ping_calls)
+  cd /home/hb2
+  ${NRV_EMULATOR:-} "$NRV_BIN/nrv_main" >>/board/log/nrv_main.out 2>&1 &
+  daemon_pid=$!
+  wait_for "nrv_main did not start" 30 field_is 'client_slots[0]+28' u32 "$daemon_pid"
+  wait_for "nrv_main did not finish its start-up" 30 pinged_since "$pings"
+}
+
 # start_monitoring SCENARIO-NAME: nrv_main with the factory's panel settings
 # (relay plain with acknowledgement, buzzer on), then the units and unitbus.
 start_monitoring() {
-  cd /home/hb2
-  ${NRV_EMULATOR:-} "$NRV_BIN/nrv_main" >/board/log/nrv_main.out 2>&1 &
-  daemon_pid=$!
-  wait_for "nrv_main did not start" 30 field_is 'client_slots[0]+28' u32 "$daemon_pid"
+  start_nrv_main
   nrvseg set general_settings+2 u8 1 >/dev/null
   nrvseg set general_settings+3 u8 1 >/dev/null
   nrvseg set general_settings+4 u8 1 >/dev/null
