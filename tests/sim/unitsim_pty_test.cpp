@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "sim/unitsim/sim_frame.h"
+#include "tests/test_files.h"
 
 extern char** environ;
 
@@ -148,9 +149,7 @@ TEST_F(UnitsimPty, LogsEveryFrameReceived) {
   std::string bad = "\x02V57\x03";
   ASSERT_EQ(write(fd_, bad.data(), bad.size()), static_cast<ssize_t>(bad.size()));
   Exchange(fd_, "S3");
-  std::ifstream log("/board/log/unitsim");
-  std::stringstream text;
-  text << log.rdbuf();
+  std::istringstream text(Read_File("/board/log/unitsim"));
   std::vector<std::string> rx;
   std::string line;
   while (std::getline(text, line)) {

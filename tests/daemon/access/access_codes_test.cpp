@@ -13,21 +13,11 @@
 #include "daemon/core/access_files.h"
 #include "daemon/core/factory_defaults.h"
 #include "daemon/core/shared_copy.h"
+#include "tests/test_files.h"
 
 namespace {
 
 constexpr const char* CODE_LIST = "/home/nrv/upload/access.nrv";
-
-std::string Read_Text(const char* path) {
-  std::string text;
-  FILE* f = fopen(path, "r");
-  if (!f) return text;
-  char buf[512];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  fclose(f);
-  return text;
-}
 
 void Write_Text(const char* path, const char* text) {
   FILE* f = fopen(path, "w");
@@ -90,7 +80,7 @@ TEST_F(AccessProbe, CardModeLogsAPendingKeyAndClearsIt) {
     Write_Text(CODE_LIST, "0A1B2C,11=7\n");
     memcpy(Card_Key(), "00FF00FF00FF", 12);
     Check_Access_Code(0, 0, 1);
-    std::string log = Read_Text(c.log);
+    std::string log = Read_File(c.log);
     EXPECT_EQ(log.rfind("'00FF00FF00FF','0000' @ ", 0), 0u) << log;
     EXPECT_EQ(log.substr(log.size() - 2), "\r\n");
     for (int i = 0; i < 40; i++) ASSERT_EQ(Card_Key()[i], 0) << i;
@@ -102,7 +92,7 @@ TEST_F(AccessProbe, KeypadModeLeavesTheCardKeyAlone) {
   memcpy(Card_Key(), "00FF", 4);
   Check_Access_Code(0, 0, 1);
   EXPECT_STREQ(Card_Key(), "00FF");
-  EXPECT_EQ(Read_Text("/home/nrv/upload/kaba.codes"), "");
+  EXPECT_EQ(Read_File("/home/nrv/upload/kaba.codes"), "");
 }
 
 // serline may fill all 40 bytes without a NUL.
@@ -111,7 +101,7 @@ TEST_F(AccessProbe, CardKeyWithoutNulIsLoggedAtFortyCharacters) {
   Write_Text(CODE_LIST, "0A,11=7\n");
   memset(Card_Key(), 'A', 40);
   Check_Access_Code(0, 0, 1);
-  std::string log = Read_Text("/home/nrv/upload/kaba.codes");
+  std::string log = Read_File("/home/nrv/upload/kaba.codes");
   EXPECT_EQ(log.rfind("'" + std::string(40, 'A') + "','0000' @ ", 0), 0u) << log;
 }
 

@@ -15,22 +15,12 @@
 #include "daemon/core/factory_defaults.h"
 #include "daemon/core/record_file.h"
 #include "daemon/core/shared_copy.h"
+#include "tests/test_files.h"
 
 namespace {
 
 constexpr const char* ACC = "/home/hb2/NRV.ACC";
 constexpr const char* PWD = "/home/hb2/NRV.PWD";
-
-std::vector<uint8_t> Read_File(const char* path) {
-  std::vector<uint8_t> bytes;
-  FILE* f = fopen(path, "rb");
-  if (!f) return bytes;
-  uint8_t buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-  fclose(f);
-  return bytes;
-}
 
 void Write_File(const char* path, const void* data, size_t size) {
   FILE* f = fopen(path, "wb");
@@ -95,7 +85,7 @@ TEST_F(RecordFiles, MissingAccessFileGivesFactoryCodesAndAFreshFile) {
   std::string out = Capture(Load_Access_Codes);
   EXPECT_EQ(out, "'NRV.ACC' Missing\n\r");
   Expect_Factory_Codes(Acc());
-  std::vector<uint8_t> file = Read_File(ACC);
+  std::vector<uint8_t> file = Read_Bytes(ACC);
   ASSERT_EQ(file.size(), 720u);
   EXPECT_EQ(Word(file, 0), 0x20010507u);
   EXPECT_EQ(Word(file, 4), 1u);
@@ -137,7 +127,7 @@ TEST_F(RecordFiles, AccessLoadStatusTable) {
     ino_t before = Inode(ACC);
     memset(&nrv_work.access_table, 0x55, sizeof nrv_work.access_table);
     EXPECT_EQ(Capture(Load_Access_Codes), c.line);
-    std::vector<uint8_t> file = Read_File(ACC);
+    std::vector<uint8_t> file = Read_Bytes(ACC);
     if (!*c.line) {
       EXPECT_EQ(Inode(ACC), before) << "a good file is not written";
       EXPECT_STREQ(Acc().door[0][0].code_range[3], "1003;2003");
@@ -204,7 +194,7 @@ TEST_F(RecordFiles, MissingUserFileGivesDefaultUsersAndAFreshFile) {
   }
   Expect_Default_Rights(t);
 
-  std::vector<uint8_t> file = Read_File(PWD);
+  std::vector<uint8_t> file = Read_Bytes(PWD);
   ASSERT_EQ(file.size(), 1568u);
   EXPECT_EQ(Word(file, 0), 0x20061027u);
   EXPECT_EQ(Word(file, 4), 1u);
@@ -262,7 +252,7 @@ TEST_F(RecordFiles, OldRightsAreUpgradedAndTheFileRewritten) {
   EXPECT_EQ(Capture(Load_Users), "") << "an older date of this format is taken";
   EXPECT_EQ(Users().unit_rights[0], 0x08080F0Bu);
   EXPECT_EQ(Users().nibble_rights[4], 0x0808080Bu);
-  std::vector<uint8_t> file = Read_File(PWD);
+  std::vector<uint8_t> file = Read_Bytes(PWD);
   ASSERT_EQ(file.size(), 1568u);
   EXPECT_EQ(Word(file, 0), 0x20061027u);
   EXPECT_EQ(Word(file, 16 + 720), 0x08080F0Bu);
@@ -325,7 +315,7 @@ TEST_F(RecordFiles, UserLoadStatusTable) {
     EXPECT_STREQ(Users().admin_name, "admin");
     EXPECT_STREQ(Users().user_name[1], "") << "no part of a short file is left";
     Expect_Default_Rights(Users());
-    std::vector<uint8_t> file = Read_File(PWD);
+    std::vector<uint8_t> file = Read_Bytes(PWD);
     ASSERT_EQ(file.size(), 1568u);
     EXPECT_EQ(Word(file, 0), 0x20061027u);
     EXPECT_EQ(Word(file, 4), 1u);
@@ -373,7 +363,7 @@ TEST_F(RecordFiles, FuzzedFilesLoadSafely) {
         for (const auto& text : door.code_range) ASSERT_LT(strnlen(text, sizeof text), sizeof text) << round;
     ASSERT_LT(strnlen(Users().admin_name, 21), 21u) << round;
     for (const auto& name : Users().user_name) ASSERT_LT(strnlen(name, 21), 21u) << round;
-    std::vector<uint8_t> after = Read_File(f.path);
+    std::vector<uint8_t> after = Read_Bytes(f.path);
     ASSERT_EQ(after.size(), sizeof f.header + f.size) << round << out;
     if (out.empty()) {
       // Taken: an older date of the same format and kind is as good.
@@ -408,7 +398,7 @@ TEST_F(RecordFiles, MissingFactoryFileLeavesPasswordsAndCodesUnset) {
   EXPECT_STREQ(t.admin_name, "");
   EXPECT_STREQ(t.user_name[0], "");
   Expect_Default_Rights(t);
-  std::vector<uint8_t> file = Read_File(PWD);
+  std::vector<uint8_t> file = Read_Bytes(PWD);
   ASSERT_EQ(file.size(), 1568u) << "the file is still written";
   EXPECT_EQ(memcmp(file.data() + 16, &t, 1552), 0);
 

@@ -7,6 +7,7 @@
 
 #include "common/unit_type.h"
 #include "request_fixture.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -129,10 +130,7 @@ TEST_F(RequestsTable, RebootSavesTheFilesWaitsAndRunsReboot) {
   // The stand-in records its call once it has run.
   std::string calls;
   for (int i = 0; i < 500 && calls.find("reboot") == std::string::npos; i++) {
-    std::ifstream f("/board/log/calls");
-    std::stringstream s;
-    s << f.rdbuf();
-    calls = s.str();
+    calls = Read_File("/board/log/calls");
     usleep(10000);
   }
   // The stand-in writes its name and its (here no) arguments.

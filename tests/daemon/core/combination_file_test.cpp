@@ -16,18 +16,12 @@
 #include "common/shm.h"
 #include "daemon/core/combination_file.h"
 #include "daemon/core/shared_copy.h"
+#include "tests/test_files.h"
 
 namespace {
 
 constexpr const char* FILE_PATH = "/home/hb2/NRV.CMB";
 constexpr size_t FILE_SIZE = 5056;
-
-std::string Read(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 bool Exists(const char* path) {
   struct stat st;
@@ -103,7 +97,7 @@ class CombinationFile : public ::testing::Test {
   }
   // The file on disk is the current layout holding the working copies.
   static void Expect_Current_File() {
-    std::string image = Read(FILE_PATH);
+    std::string image = Read_File(FILE_PATH);
     ASSERT_EQ(image.size(), FILE_SIZE);
     RecordFileHeader h = Header_Of(image);
     EXPECT_EQ(h.Date_Code, 0x20080508u);
@@ -124,7 +118,7 @@ TEST_F(CombinationFile, MissingFileGivesDefaultsTheFileTheCopyAndBothListings) {
   Expect_Server_Defaults();
   EXPECT_EQ(nrv_work.combinations[7].reserved_18[0], 0xAB);
   Expect_Current_File();
-  EXPECT_EQ(Read(COMBINATION_FILE_COPY), Read(FILE_PATH));
+  EXPECT_EQ(Read_File(COMBINATION_FILE_COPY), Read_File(FILE_PATH));
   EXPECT_FALSE(Exists("/home/nrv/download/nrv.cmb.tmp"));
   EXPECT_TRUE(Exists(COMBINATION_LISTING_PATH));
   EXPECT_TRUE(Exists(SHUTDOWN_LISTING_PATH));
@@ -279,12 +273,12 @@ TEST_F(CombinationFile, DownloadCopyFollowsTheRecordFile) {
   testing::internal::CaptureStdout();
   Save_Combinations();
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(Read(COMBINATION_FILE_COPY), Read(FILE_PATH));
+  EXPECT_EQ(Read_File(COMBINATION_FILE_COPY), Read_File(FILE_PATH));
   // A record file that is gone leaves the last copy as it was.
-  std::string copy = Read(COMBINATION_FILE_COPY);
+  std::string copy = Read_File(COMBINATION_FILE_COPY);
   unlink(FILE_PATH);
   EXPECT_FALSE(Copy_Combination_File());
-  EXPECT_EQ(Read(COMBINATION_FILE_COPY), copy);
+  EXPECT_EQ(Read_File(COMBINATION_FILE_COPY), copy);
 }
 
 // Damaged and foreign files of every length: the loader never reads past its
@@ -305,9 +299,9 @@ TEST_F(CombinationFile, RandomFilesLoadSafely) {
     } else {
       Write(FILE_PATH, &h, body);
     }
-    const std::string before = Read(FILE_PATH);
+    const std::string before = Read_File(FILE_PATH);
     Load();
-    const std::string after = Read(FILE_PATH);
+    const std::string after = Read_File(FILE_PATH);
     if (after != before) Expect_Current_File();
     EXPECT_TRUE(after == before || after.size() == FILE_SIZE);
     for (auto& group : nrv_work.shutdown_servers) {

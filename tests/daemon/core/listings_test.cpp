@@ -16,15 +16,9 @@
 #include "daemon/core/language.h"
 #include "daemon/core/listing_line.h"
 #include "daemon/core/shared_copy.h"
+#include "tests/test_files.h"
 
 namespace {
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The creation time changes with every run: its value is masked.
 std::string Mask_Time(std::string text) {
@@ -35,8 +29,8 @@ std::string Mask_Time(std::string text) {
 }
 
 void Expect_Golden(const char* path, const char* golden) {
-  const std::string got = Mask_Time(Read(path));
-  const std::string expected = Read(std::string(NRV_GOLDEN_DIR) + "/" + golden);
+  const std::string got = Mask_Time(Read_File(path));
+  const std::string expected = Read_File(std::string(NRV_GOLDEN_DIR) + "/" + golden);
   if (got != expected)
     ADD_FAILURE() << path << " differs from " << NRV_GOLDEN_DIR << "/" << golden << "; got:\n<<<" << got << ">>>";
 }
@@ -184,7 +178,7 @@ TEST_F(Listings, RandomRecordsKeepEveryLineInsideEightyColumns) {
     Write_Combination_Listing();
     Write_Shutdown_Listing();
     for (const char* path : {COMBINATION_LISTING_PATH, SHUTDOWN_LISTING_PATH}) {
-      std::istringstream in(Read(path));
+      std::istringstream in(Read_File(path));
       std::string line;
       int lines = 0;
       while (std::getline(in, line)) {

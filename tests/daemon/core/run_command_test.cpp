@@ -8,19 +8,11 @@
 #include <unistd.h>
 
 #include "daemon/core/run_command.h"
+#include "tests/test_files.h"
 
 namespace {
 
-std::string Calls() {
-  std::string text;
-  FILE* f = fopen("/board/log/calls", "r");
-  if (!f) return text;
-  char buf[512];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  fclose(f);
-  return text;
-}
+std::string Calls() { return Read_File("/board/log/calls"); }
 
 void Wait_For(pid_t pid) {
   ASSERT_GT(pid, 0);

@@ -9,6 +9,7 @@
 
 #include "common/text_numbers.h"
 #include "common/text_table.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -172,23 +173,12 @@ TEST(TextTable, RandomlyDamagedFilesNeverPassUnsafe) {
   }
 }
 
-Image Read_File(const std::string& path) {
-  Image image;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return image;
-  uint8_t buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) image.insert(image.end(), buf, buf + n);
-  fclose(f);
-  return image;
-}
-
 // Both authored languages carry every registered text with exactly the
 // conversions its callers pass.
 TEST(TextTable, LanguageFilesCarryEveryRegisteredText) {
   for (const char* name : {"web_e.txt", "web_f.txt"}) {
     SCOPED_TRACE(name);
-    Image image = Read_File(std::string(NRV_LANG_DIR) + "/" + name);
+    Image image = Read_Bytes(std::string(NRV_LANG_DIR) + "/" + name);
     int bad;
     ASSERT_EQ(Check(image, &bad), TEXT_FILE_OK) << "text " << bad;
     for (int i = 0; i < text_use_count; i++) {

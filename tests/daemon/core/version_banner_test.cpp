@@ -10,19 +10,11 @@
 #include "common/shm.h"
 #include "daemon/core/shared_copy.h"
 #include "daemon/core/version_banner.h"
+#include "tests/test_files.h"
 
 namespace {
 
-std::string Calls() {
-  std::string text;
-  FILE* f = fopen("/board/log/calls", "r");
-  if (!f) return text;
-  char buf[512];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  fclose(f);
-  return text;
-}
+std::string Calls() { return Read_File("/board/log/calls"); }
 
 // Children run in the background: wait until they are all done.
 void Wait_Children() {

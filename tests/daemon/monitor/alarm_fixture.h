@@ -15,16 +15,10 @@
 #include "common/shm.h"
 #include "daemon/core/shared_copy.h"
 #include "daemon/monitor/alarm_list.h"
+#include "tests/test_files.h"
 
 // The clock every time() of the test program reads (alarm_fixture.cpp).
 extern uint32_t fixed_time;
-
-inline std::string Read_File(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class AlarmFixture : public ::testing::Test {
  protected:

@@ -340,18 +340,6 @@ TEST_F(AlarmList_, BitItemsGetTheirOwnText) {
   EXPECT_STREQ(Newest().history.text, "Climate-1[01|04], : OK (20 \xB0" "C)");
 }
 
-// Waits until the board's syslog receiver has a line holding the text.
-std::string Syslog_Line(const std::string& text) {
-  for (int tries = 0; tries < 500; ++tries) {
-    std::istringstream lines(Read_File(SIM_SYSLOG_PATH));
-    std::string line;
-    while (std::getline(lines, line))
-      if (line.find(text) != std::string::npos) return line;
-    usleep(10000);
-  }
-  return "";
-}
-
 // Unit messages reach syslog under "NRV_Log", priority by severity, the text
 // as data; voltages and unit states do not.
 TEST_F(AlarmList_, UnitMessagesReachSyslogByTheirSeverity) {
@@ -365,7 +353,7 @@ TEST_F(AlarmList_, UnitMessagesReachSyslogByTheirSeverity) {
     char needle[64];
     snprintf(needle, sizeof needle, "IO-2[02|%.2u], %s: %s", c.m + 1, nrv_work.unit_config[1].message_text[c.m],
              Status_Text(1, c.status));
-    std::string line = Syslog_Line(needle);
+    std::string line = Wait_For_Line(SIM_SYSLOG_PATH, needle);
     EXPECT_EQ(line.rfind(c.priority, 0), 0u) << line;
     EXPECT_NE(line.find("NRV_Log"), std::string::npos) << line;
   }

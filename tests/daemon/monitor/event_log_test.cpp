@@ -23,27 +23,9 @@
 #include "daemon/monitor/monitor_placeholders.h"
 #include "daemon/monitor/syslog_out.h"
 #include "sim/boardsim/sim_state.h"
+#include "tests/test_files.h"
 
 namespace {
-
-std::string Read_File(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Waits until the board's syslog receiver has a line holding the text.
-std::string Syslog_Line(const std::string& text) {
-  for (int tries = 0; tries < 500; ++tries) {
-    std::istringstream lines(Read_File(SIM_SYSLOG_PATH));
-    std::string line;
-    while (std::getline(lines, line))
-      if (line.find(text) != std::string::npos) return line;
-    usleep(10000);
-  }
-  return "";
-}
 
 void Put_Event(uint8_t slot, uint32_t time, const char* text) {
   EventEntry& e = nrv_work.event_log.entries[slot];
@@ -161,7 +143,7 @@ TEST_F(EventLogTest, PositionOutsideTheRingStartsAtZero) {
 
 TEST_F(EventLogTest, EventTextReachesSyslogAsDataOnFacilityLocal0) {
   Add_Event("Door %s%n%x opened", 1);
-  std::string line = Syslog_Line("Door %s%n%x opened");
+  std::string line = Wait_For_Line(SIM_SYSLOG_PATH, "Door %s%n%x opened");
   // local0 (16) * 8 + notice (5)
   EXPECT_EQ(line.rfind("<133>", 0), 0u) << line;
   EXPECT_NE(line.find("NRV_Event"), std::string::npos) << line;
@@ -170,17 +152,17 @@ TEST_F(EventLogTest, EventTextReachesSyslogAsDataOnFacilityLocal0) {
 TEST_F(EventLogTest, UnitAndVoltageLinesTakeTheirPriorityFromTheState) {
   nrv_work.net_config.syslog_facility = 3;
   Syslog_Unit_State(1, 5);
-  std::string line = Syslog_Line("Rack 7[02]: ");
+  std::string line = Wait_For_Line(SIM_SYSLOG_PATH, "Rack 7[02]: ");
   EXPECT_EQ(line.rfind("<154>", 0), 0u) << line;  // local3 * 8 + crit
   EXPECT_NE(line.find("NRV_Unit_Log"), std::string::npos) << line;
   Syslog_Unit_State(0, 1);
-  line = Syslog_Line("Rack 7[01]: ");
+  line = Wait_For_Line(SIM_SYSLOG_PATH, "Rack 7[01]: ");
   EXPECT_EQ(line.rfind("<158>", 0), 0u) << line;  // info
 
   strcpy(nrv_work.general_settings.supply_name[1], "PSU B");
   strcpy(nrv_work.general_settings.voltage_input_name[4], "Feed 2");
   Syslog_Voltage_State(4, 4, 48);
-  line = Syslog_Line("PSU B[06|02], Feed 2: ");
+  line = Wait_For_Line(SIM_SYSLOG_PATH, "PSU B[06|02], Feed 2: ");
   EXPECT_EQ(line.rfind("<158>", 0), 0u) << line;
   EXPECT_NE(line.find(" (048 V)"), std::string::npos) << line;
   EXPECT_NE(line.find("NRV_Volt_Log"), std::string::npos) << line;

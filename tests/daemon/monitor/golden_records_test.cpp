@@ -16,6 +16,7 @@
 #include "common/unit_type.h"
 #include "daemon/core/shared_copy.h"
 #include "tests/daemon/monitor/unit_driver.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -107,13 +108,6 @@ std::string Dump(const char* title, const void* record, size_t size) {
     out << "\n";
   }
   return out.str();
-}
-
-std::string Read_File(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 class GoldenRecords : public ::testing::TestWithParam<GoldenUnit> {};
