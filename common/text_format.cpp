@@ -25,3 +25,11 @@ char* Format_Text(char* out, size_t size, const char* text, const char* conversi
   va_end(args);
   return out;
 }
+
+void Copy_Field(char* out, size_t room, const char* field, size_t field_room) {
+  if (room == 0) return;
+  size_t len = strnlen(field, field_room);
+  if (len >= room) len = room - 1;
+  memcpy(out, field, len);
+  out[len] = '\0';
+}

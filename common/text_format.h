@@ -11,3 +11,7 @@
 // is used as a format only when its own conversions are those, in that order,
 // or fewer of them; any other text is copied as it stands. Returns out.
 char* Format_Text(char* out, size_t size, const char* text, const char* conversions, ...);
+
+// Copies a text field of field_room bytes, which need not end in NUL, into
+// out (room bytes), cut to fit and always NUL-terminated when room > 0.
+void Copy_Field(char* out, size_t room, const char* field, size_t field_room);

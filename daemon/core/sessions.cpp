@@ -41,9 +41,7 @@ SessionWatch user_watch[USER_SESSIONS];
 
 SessionName Name_Of(const char* field) {
   SessionName n;
-  const size_t len = strnlen(field, SESSION_NAME_SIZE);
-  memcpy(n.text, field, len);
-  n.text[len] = '\0';
+  Copy_Field(n.text, sizeof n.text, field, SESSION_NAME_SIZE);
   return n;
 }
 
@@ -135,9 +133,7 @@ void Age_User_Sessions() {
   const UserTable& users = nrv_work.user_table;
   for (int i = 0; i < USER_SESSIONS; i++) {
     char display[sizeof users.user_name[i] + 1];
-    const size_t len = strnlen(users.user_name[i], sizeof users.user_name[i]);
-    memcpy(display, users.user_name[i], len);
-    display[len] = '\0';
+    Copy_Field(display, sizeof display, users.user_name[i], sizeof users.user_name[i]);
     Age_Session(shared_segment->sessions[i], users.user_timeout[i], user_watch[i], user_events, display);
   }
 }

@@ -92,9 +92,7 @@ void Clear_Events(uint8_t) { Clear_Event_Log(); }
 void Ping_Address(uint8_t slot) {
   const ClientSlot& s = shared_segment->client_slots[slot];
   char address[sizeof s.ping_address + 1];
-  const size_t len = strnlen(s.ping_address, sizeof s.ping_address);
-  memcpy(address, s.ping_address, len);
-  address[len] = '\0';
+  Copy_Field(address, sizeof address, s.ping_address, sizeof s.ping_address);
   Ping_Request(address);
 }
 
@@ -150,9 +148,7 @@ void Take_Net_Reload(ClientSlot& slot) {
 void Add_Download_Event(uint8_t unit, int major, int minor, uint16_t part_text) {
   const UnitStatus& status = nrv_work.unit_status[unit];
   char name[sizeof status.name + 1];
-  const size_t len = strnlen(status.name, sizeof status.name);
-  memcpy(name, status.name, len);
-  name[len] = '\0';
+  Copy_Field(name, sizeof name, status.name, sizeof status.name);
   char text[EVENT_TEXT_SIZE + 1];
   Format_Text(text, sizeof text, Get_Text(TEXT_EV_DOWNLOAD), "isii", unit + 1, name, major, minor);
   if (part_text != 0) {

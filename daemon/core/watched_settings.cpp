@@ -49,9 +49,7 @@ struct SettingText {
 
 SettingText Text_Of(const char* field, size_t room) {
   SettingText t;
-  const size_t len = strnlen(field, room);
-  memcpy(t.text, field, len);
-  t.text[len] = '\0';
+  Copy_Field(t.text, sizeof t.text, field, room);
   return t;
 }
 

@@ -159,14 +159,6 @@ void Build_Item_Value_Text(char* out, size_t room, uint8_t unit, uint8_t item) {
 
 }  // namespace
 
-void Copy_Field(char* out, size_t room, const char* field, size_t field_room) {
-  if (room == 0) return;
-  size_t len = strnlen(field, field_room);
-  if (len >= room) len = room - 1;
-  memcpy(out, field, len);
-  out[len] = '\0';
-}
-
 void Build_Value_Text(char* out, size_t room, uint8_t source, uint8_t index) {
   snprintf(out, room, " ");
   if (source < UNIT_COUNT) {

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/text_format.h"
+
 constexpr size_t VALUE_TEXT_SIZE = 50;
 constexpr size_t MESSAGE_TEXT_SIZE = 256;
 constexpr size_t NAME_TEXT_SIZE = 48;
@@ -40,5 +42,3 @@ int Source_Unit_Number(uint8_t source, uint8_t index);
 const char* Status_Text(uint8_t source, uint8_t status);
 const char* Severity_Text(uint8_t severity);
 
-// A record text field copied terminated (it may fill its room without NUL).
-void Copy_Field(char* out, size_t room, const char* field, size_t field_room);
