@@ -29,6 +29,13 @@ at_least() { awk -v a="$1" -v b="$2" -v d="$3" 'BEGIN { exit !(b - a >= d) }'; }
 # cpu_ticks: user and system clock ticks the supervisor used so far.
 cpu_ticks() { local l; l=$(cat "/proc/$guard/stat"); l=${l##*) }; set -- $l; echo $((${12} + ${13})); }
 
+# No line to serve: refused before anything is started.
+status=0
+prog ttyguard 2>/tmp/refused || status=$?
+expect_eq "$status" 2 "exit status without arguments"
+grep -q usage /tmp/refused || fail "no message without arguments"
+[ ! -e /var/run/ttyguard.pid ] && [ ! -e "$starts" ] || fail "ttyguard without arguments went on"
+
 # Ends at once: started again after 1, 2 and 4 s; a mode signal cuts the 8 s short.
 echo exit >/tmp/mgetty.mode
 start_guard -s 38400 ttyS1
