@@ -26,6 +26,9 @@ expect_eq "$(stat -c %a /var/run/ttyguard.pid)" 644 "pid file mode"
 mgetty_is "mgetty -s 38400 ttyS1"
 wait_until 20 settled || fail "mgetty did not settle: $(tail -n 5 "$mglog")"
 grep -q '^AT' /board/log/modem || fail "no AT initialisation in modem mode: $(boardsim read modem)"
+# A call: the modem rings, mgetty answers.
+boardsim modem ring
+wait_until 20 grep -qx ATA /board/log/modem || fail "RING not answered: $(tail -n 3 "$mglog")"
 
 # Direct line: no modem, so no AT command from this mgetty.
 kill -USR1 "$guard"
