@@ -5,7 +5,6 @@
 // The handlers only record what arrived. The main loop runs with the signals
 // blocked and waits with them unblocked (ppoll), so a signal that comes
 // between a fork and the wait is never missed.
-#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -24,7 +23,7 @@ const char run_dir[] = "/var/run";
 const char program_dir[] = "/sbin";
 
 // A mgetty that ignores SIGTERM is killed after this long.
-constexpr time_t STOP_WAIT_S = 5;
+constexpr int64_t STOP_WAIT_MS = 5000;
 // A child that ended sooner than this is restarted after a delay that doubles
 // from 1 s up to 30 s, so a failing mgetty or execv never spins.
 constexpr int64_t SHORT_LIFE_MS = 1000;
@@ -98,7 +97,14 @@ int64_t Next_Delay(int64_t delay) {
   return delay * 2 > MAX_DELAY_MS ? MAX_DELAY_MS : delay * 2;
 }
 
-// Waits for the running mgetty to end after SIGTERM, at most STOP_WAIT_S,
+struct timespec Ms_To_Timespec(int64_t ms) {
+  struct timespec t;
+  t.tv_sec = static_cast<time_t>(ms / 1000);
+  t.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+  return t;
+}
+
+// Waits for the running mgetty to end after SIGTERM, at most STOP_WAIT_MS,
 // then kills it. SIGCHLD is blocked here, so sigtimedwait takes it.
 void Stop_Child() {
   if (child_pid == -1) return;
@@ -106,24 +112,17 @@ void Stop_Child() {
   sigset_t chld;
   sigemptyset(&chld);
   sigaddset(&chld, SIGCHLD);
-  struct timespec deadline;
-  clock_gettime(CLOCK_MONOTONIC, &deadline);
-  deadline.tv_sec += STOP_WAIT_S;
+  int64_t deadline = Now_Ms() + STOP_WAIT_MS;
   while (waitpid(child_pid, nullptr, WNOHANG) == 0) {
-    struct timespec now, left;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    left.tv_sec = deadline.tv_sec - now.tv_sec;
-    left.tv_nsec = deadline.tv_nsec - now.tv_nsec;
-    if (left.tv_nsec < 0) {
-      left.tv_sec--;
-      left.tv_nsec += 1000000000L;
-    }
-    if (left.tv_sec < 0 || sigtimedwait(&chld, nullptr, &left) < 0) {
-      if (errno == EINTR) continue;
+    int64_t left = deadline - Now_Ms();
+    if (left <= 0) {
       kill(child_pid, SIGKILL);
       waitpid(child_pid, nullptr, 0);
       break;
     }
+    // Ends on SIGCHLD or at the deadline; the loop looks at the child again.
+    struct timespec t = Ms_To_Timespec(left);
+    sigtimedwait(&chld, nullptr, &t);
   }
   child_pid = -1;
 }
@@ -202,13 +201,8 @@ int main(int argc, char** argv) {
       }
     }
     // Wait for a signal; while a restart is due, no longer than its delay.
-    struct timespec left = {0, 0};
     bool timed = child_pid == -1 && !held;
-    if (timed) {
-      int64_t ms = restart_at > Now_Ms() ? restart_at - Now_Ms() : 0;
-      left.tv_sec = static_cast<time_t>(ms / 1000);
-      left.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
-    }
+    struct timespec left = Ms_To_Timespec(timed && restart_at > Now_Ms() ? restart_at - Now_Ms() : 0);
     ppoll(nullptr, 0, timed ? &left : nullptr, &wait_mask);
   }
 }
