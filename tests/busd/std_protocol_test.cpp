@@ -71,6 +71,23 @@ TEST_F(StdTest, IdentificationLengthsAndRemaps) {
   }
 }
 
+// The name reaches pages, exports and syslog: control and escape bytes, NUL
+// and DEL among them, become blanks; everything else stays as the unit sent it.
+TEST_F(StdTest, IdentificationNameControlBytesBecomeBlanks) {
+  struct {
+    std::string sent, stored;
+  } cases[] = {
+      {std::string("\x01%n%s\x1b[2J.", 10), " %n%s [2J."},
+      {std::string("ab\0cd\x7f\x1f\x80\xffz", 10), "ab cd  \x80\xffz"},
+      {"Unit Name1", "Unit Name1"},
+  };
+  for (auto& c : cases) {
+    Evaluate(std::string("lA12") + c.sent + "ABCD050301");
+    EXPECT_EQ(std::string(S().name), c.stored);
+    EXPECT_EQ(B().identified, 1);
+  }
+}
+
 TEST_F(StdTest, ControllerIdentificationSetsOnlyTheType) {
   S().version = 7;
   S().serial = 42;
