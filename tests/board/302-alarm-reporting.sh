@@ -88,6 +88,10 @@ case "$(newest 10 text202)" in "$entry"*": OK ("*) ;; *) fail "return text '$(ne
 has_line "$rss" "<title>no active Alarm</title>" || fail "RSS after the return: $(cat "$rss")"
 wait_for "no info line of the return: $(cat $syslog)" 5 log_more "<134>" "$entry" "$ok_lines"
 wait_for "client text not in the event log" 10 has_line "$events" "[Info] Scenario marker"
+# Every word a user reads has its text: unit name, message name, state and
+# severity (the network settings' address and name are still empty here).
+empty=$(awk -F, 'NR > 1 && ($5 == "" || $7 == "" || $9 == "" || $11 == "")' "$csv")
+[ -z "$empty" ] || fail "alarm.csv lines with empty words: $empty"
 
 # -- into alarm again, then nrv_main stopped with the alarm standing
 units 1 value 1 "$hot"

@@ -2,6 +2,7 @@
 #include "busd/std_protocol.h"
 
 #include "bus_fixture.h"
+#include "common/text_table.h"
 
 class StdTest : public BusLineTest {
  protected:
@@ -34,6 +35,15 @@ TEST(StdCodeTables, ListedEntriesAndOnesElsewhere) {
   for (auto& c : cases) {
     EXPECT_EQ(Sensor_Code_Table[c.code], c.sensor) << c.code;
     EXPECT_EQ(Output_Code_Table[c.code], c.output) << c.code;
+  }
+}
+
+// Whatever type the bus reports, the defaults name the sensor (2000 + type) and
+// the output (2200 + type) with a registered text.
+TEST(StdCodeTables, EveryReportedTypeHasARegisteredName) {
+  for (int code = 0; code < 256; code++) {
+    EXPECT_NE(Find_Text_Use(2000 + Sensor_Code_Table[code]), nullptr) << "sensor code " << code;
+    EXPECT_NE(Find_Text_Use(2200 + Output_Code_Table[code]), nullptr) << "output code " << code;
   }
 }
 
