@@ -13,7 +13,7 @@ bool Salt_Char(char c) {
 // before crypt: other methods take a cost from the setting and can hold the
 // daemon for hours.
 bool MD5_Setting(const char* setting) {
-  if (strncmp(setting, "$1$", 3) != 0) return false;
+  if (!setting || strncmp(setting, "$1$", 3) != 0) return false;
   size_t n = 0;
   const char* p = setting + 3;
   while (n <= MD5_CRYPT_SALT && Salt_Char(p[n])) n++;
