@@ -63,10 +63,12 @@ void Print_File_Status(const char* name, FileStatus status) {
 }
 
 FileStatus Write_Record_Temp(const char* path, const RecordFileHeader& header,
-                             const RecordBlock* blocks, size_t count) {
+                             const RecordBlock* blocks, size_t count, mode_t mode) {
   char temp[PATH_MAX];
   if (!Temp_Name(path, temp, sizeof temp)) return FS_CREATION_FAILED;
-  int fd = open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  // Only a file created here has the mode asked for: a stale one keeps its own.
+  unlink(temp);
+  int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
   if (fd < 0) return FS_CREATION_FAILED;
   bool ok = Write_All(fd, &header, sizeof header) == sizeof header;
   for (size_t i = 0; ok && i < count; ++i)
@@ -93,8 +95,8 @@ FileStatus Commit_Record_File(const char* path) {
 
 FileStatus Write_Record_File(const char* path, const char* print_name,
                              const RecordFileHeader& header,
-                             const RecordBlock* blocks, size_t count) {
-  FileStatus status = Write_Record_Temp(path, header, blocks, count);
+                             const RecordBlock* blocks, size_t count, mode_t mode) {
+  FileStatus status = Write_Record_Temp(path, header, blocks, count, mode);
   if (status == FS_OK) status = Commit_Record_File(path);
   Print_File_Status(print_name, status);
   return status;
