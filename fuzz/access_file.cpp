@@ -3,11 +3,6 @@
 #include "daemon/core/shared_copy.h"
 #include "fuzz/fuzz_target.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Fuzz_Record_Start();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const RecordBlock region{&nrv_work.access_table, sizeof nrv_work.access_table};
   Fuzz_Load_Twice(ACCESS_FILE, data, size, Load_Access_Codes, &region, 1);

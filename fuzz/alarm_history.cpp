@@ -5,11 +5,6 @@
 #include "daemon/monitor/alarm_list.h"
 #include "fuzz/fuzz_target.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Fuzz_Record_Start();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const RecordBlock region{&nrv_work.alarm_history, sizeof nrv_work.alarm_history};
   Fuzz_Load_Twice(ALARM_HISTORY_PATH, data, size, Load_Alarm_History, &region, 1);

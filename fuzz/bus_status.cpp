@@ -15,11 +15,6 @@
 #include "fuzz/fuzz_target.h"
 #include "tests/daemon/monitor/unit_driver.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Fuzz_Record_Start();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 + sizeof(BusStatus)) return 0;
   const uint8_t flags = data[0];

@@ -16,6 +16,7 @@
 #include "busd/dispatch.h"
 #include "busd/frame.h"
 #include "busd/poll.h"
+#include "fuzz/fuzz_bus.h"
 #include "fuzz/fuzz_target.h"
 
 namespace {
@@ -41,6 +42,25 @@ void Unit_Sends(const uint8_t* data, size_t size) {
   }
 }
 
+int Hex_Value(uint8_t c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// A frame taken as an answer ends in two hex digits that are the XOR of the
+// characters before them.
+bool Checksum_Holds(const BusLine& b) {
+  if (b.rx_count < 3) return false;
+  const int n = b.rx_count - 2;
+  uint8_t sum = 0;
+  for (int i = 0; i < n; i++) sum ^= b.rx_buffer[i];
+  const int high = Hex_Value(b.rx_buffer[n]);
+  const int low = Hex_Value(b.rx_buffer[n + 1]);
+  return high >= 0 && low >= 0 && (high << 4 | low) == sum;
+}
+
 bool Other_Units_Untouched() {
   static const BusStatus zero_status{};
   static const UnitValues zero_values{};
@@ -63,17 +83,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  Fuzz_Segment();
-  memset(&bus_work, 0, sizeof bus_work);
-  ms_counter = 1000;
-  debug_mask = 0;
-  for (int l = 0; l < LINE_COUNT; l++) {
-    Unitbus[l].fd = -1;
-    Bus_Line_Init(l);
-    poll_interval[l] = POLL_INTERVAL_MIN;
-    r_pending[l] = 0;
-    memset(learn_list[l], 0, sizeof learn_list[l]);
-  }
+  Fuzz_Bus_Start();
   BusLine& b = Unitbus[0];
   b.fd = line_end[0];
   Drain_Requests();
@@ -99,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
       Bus_Receive(0);
       if (b.answer_complete) {
+        Fuzz_Require(Checksum_Holds(b), "an answer's checksum is two hex digits of its XOR");
         Bus_Evaluate_Answer(0);
         b.answer_complete = 0;
       }

@@ -4,11 +4,6 @@
 #include "daemon/core/shared_copy.h"
 #include "fuzz/fuzz_target.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Fuzz_Record_Start();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const RecordBlock regions[] = {
       {nrv_work.combinations, sizeof nrv_work.combinations},

@@ -3,11 +3,6 @@
 #include "daemon/core/shared_copy.h"
 #include "fuzz/fuzz_target.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Fuzz_Record_Start();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const RecordBlock regions[] = {
       {nrv_work.unit_config, sizeof nrv_work.unit_config},

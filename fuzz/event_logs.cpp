@@ -4,11 +4,6 @@
 #include "daemon/monitor/event_log.h"
 #include "fuzz/fuzz_target.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Fuzz_Record_Start();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const RecordBlock region{&nrv_work.event_log, sizeof nrv_work.event_log};
   Fuzz_Load_Twice(EVENT_LOGS_PATH, data, size, Load_Event_Logs, &region, 1);

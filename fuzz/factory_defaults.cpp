@@ -7,11 +7,6 @@
 #include "daemon/core/shared_copy.h"
 #include "fuzz/fuzz_target.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Fuzz_Record_Start();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FactoryDefaults parsed;
   Parse_Factory_Defaults(reinterpret_cast<const char*>(data), size, &parsed, false);

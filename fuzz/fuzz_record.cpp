@@ -38,3 +38,8 @@ void Fuzz_Load_Twice(const char* path, const uint8_t* data, size_t size, void (*
     at += regions[i].size;
   }
 }
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  Fuzz_Record_Start();
+  return 0;
+}

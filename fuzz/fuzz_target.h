@@ -22,8 +22,10 @@ void Fuzz_Put_File(const char* path, const uint8_t* data, size_t size);
 // Aborts with the rule's name on stderr when ok is false.
 void Fuzz_Require(bool ok, const char* rule);
 
-// Start of a record-file target: quiet console, a stand-in segment, and the
-// daemon's working folder /home/hb2 of a private board (aborts outside one).
+// Start of a target of nrv_main's side: quiet console, a stand-in segment,
+// and the daemon's working folder /home/hb2 of a private board (aborts
+// outside one). It is the LLVMFuzzerInitialize of every target that links
+// nrv_fuzz_record.
 void Fuzz_Record_Start();
 
 // Writes data as path, runs load on a zeroed working copy, then runs it

@@ -12,7 +12,7 @@
 
 #include "busd/bus_line.h"
 #include "busd/std_protocol.h"
-#include "common/shm.h"
+#include "fuzz/fuzz_bus.h"
 #include "sim/unitsim/sim_frame.h"
 #include "sim/unitsim/sim_scenario.h"
 #include "sim/unitsim/sim_unit.h"
@@ -33,23 +33,12 @@ bool Put(const std::string& folder, const std::string& name, const std::string& 
 
 // The standard evaluator's bus image after the answers (frames without STX and ETX).
 std::string Bus_Image(uint8_t type, const std::string* bodies, int count) {
-  static SharedSegment segment;
-  memset(&segment, 0, sizeof segment);
-  shared_segment = &segment;
-  memset(&bus_work, 0, sizeof bus_work);
-  BusLine& b = Unitbus[0];
-  b.fd = -1;
-  Bus_Line_Init(0);
+  Fuzz_Bus_Start();
   bus_work.bus_status[0].unit_type = type;
   for (int i = 0; i < count; i++) {
     const std::string& body = bodies[i];
     if (body.empty() || body.size() > RX_KEEP) continue;
-    memset(b.rx_buffer, 0, sizeof b.rx_buffer);
-    memcpy(b.rx_buffer, body.data(), body.size());
-    b.rx_count = static_cast<uint16_t>(body.size());
-    b.Cmd = b.rx_buffer[0];
-    b.answer_complete = 1;
-    b.awaiting_answer = 1;
+    Fuzz_Answer_Is(reinterpret_cast<const uint8_t*>(body.data()), body.size());
     Std_Evaluate_Answer(0);
   }
   bus_work.bus_status[0].unit_type = type;
