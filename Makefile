@@ -1,13 +1,19 @@
 # make check   install what is missing, build, run every test
 # make demo    the same set-up, then the system on a simulated board
 # make bench   the benchmarks
+# make fuzz    the fuzz targets (clang, libFuzzer) in build-fuzz
+# make fuzz-run  every fuzz target for FUZZ_SECONDS, FUZZ_JOBS at once
 # make ci      what CI runs: check with warnings as errors, the sanitizer
-#              build's tests and the board (armhf) build's tests under qemu
+#              build's tests, the board (armhf) build's tests under qemu and
+#              the fuzz targets
 JOBS ?= $(shell nproc)
 WERROR ?= OFF
 CMAKE_FLAGS = --no-warn-unused-cli -G Ninja -DNRV_WERROR=$(WERROR)
 
-.PHONY: all bootstrap build check check-asan check-armhf demo bench ci clean
+FUZZ_SECONDS ?= 40
+FUZZ_JOBS ?= 4
+
+.PHONY: all bootstrap build check check-asan check-armhf fuzz fuzz-run demo bench ci clean
 
 all: build
 
@@ -36,6 +42,17 @@ check-armhf:
 	cmake --build build-armhf -j $(JOBS)
 	cd build-armhf && ctest --output-on-failure -j $(JOBS) -LE board -E RecordFile.FailedWriteLeavesOldFileWhole
 
+# Every target instrumented for libFuzzer, ASan and UBSan; the normal builds
+# never build fuzz/.
+fuzz:
+	scripts/bootstrap fuzz
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DNRV_FUZZ=ON -DNRV_TESTS=OFF -DNRV_BENCH=OFF >/dev/null
+	cmake --build build-fuzz --target fuzz -j $(JOBS)
+
+fuzz-run: fuzz
+	scripts/fuzz-run build-fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
 demo: build
 	NRV_BUILD=$(CURDIR)/build sim/board run --lay /sbin/mgetty=/usr/sbin/mgetty -- sim/demo build/bin
 
@@ -46,6 +63,7 @@ ci:
 	$(MAKE) check WERROR=ON
 	$(MAKE) check-asan WERROR=ON
 	$(MAKE) check-armhf WERROR=ON
+	$(MAKE) fuzz-run WERROR=ON
 
 clean:
-	rm -rf build build-asan build-armhf
+	rm -rf build build-asan build-armhf build-fuzz

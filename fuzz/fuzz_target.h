@@ -1,0 +1,36 @@
+// What every fuzz target shares: the daemon's stand-in segment in process
+// memory, a quiet console, and the one way a target reports a broken rule
+// (abort, so libFuzzer keeps the input).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "common/segment.h"
+#include "daemon/core/record_file.h"
+
+// A zeroed segment in process memory, made the program's shared_segment.
+SharedSegment& Fuzz_Segment();
+
+// Sends the console (stdout) to /dev/null: the loaders report every refused
+// input there, which would flood the fuzzer's own output.
+void Fuzz_Quiet_Console();
+
+// Replaces path with the size bytes of data; aborts when that fails (the
+// target could not test anything).
+void Fuzz_Put_File(const char* path, const uint8_t* data, size_t size);
+
+// Aborts with the rule's name on stderr when ok is false.
+void Fuzz_Require(bool ok, const char* rule);
+
+// Start of a target of nrv_main's side: quiet console, a stand-in segment,
+// and the daemon's working folder /home/hb2 of a private board (aborts
+// outside one). It is the LLVMFuzzerInitialize of every target that links
+// nrv_fuzz_record.
+void Fuzz_Record_Start();
+
+// Writes data as path, runs load on a zeroed working copy, then runs it
+// again on what the first load left on disk: the regions of the working copy
+// that the file fills must come out the same, whether the first load took
+// the file, converted it or replaced it by defaults and a fresh file.
+void Fuzz_Load_Twice(const char* path, const uint8_t* data, size_t size, void (*load)(),
+                     const RecordBlock* regions, size_t count);
