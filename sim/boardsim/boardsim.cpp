@@ -10,7 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "sim/boardsim/sim_state.h"
+#include "board/board_sim_state.h"
 
 namespace {
 

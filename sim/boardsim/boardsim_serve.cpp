@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "sim/boardsim/boardsim.h"
-#include "sim/boardsim/sim_state.h"
+#include "board/board_sim_state.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "daemon/monitor/alarm_texts.h"
 #include "daemon/monitor/event_log.h"
 #include "daemon/monitor/monitor_placeholders.h"
-#include "sim/boardsim/sim_state.h"
+#include "board/board_sim_state.h"
 #include "tests/daemon/monitor/alarm_fixture.h"
 
 namespace {
