@@ -1,7 +1,9 @@
 #!/bin/bash
-# Instructions of one main-loop pass (callgrind) against those of the region
-# copies every pass must make (8 regions in, 6 out, about 158 KB), so that our
-# own work per pass is known as a multiple of the mandated copying.
+# Instructions of one idle main-loop pass (callgrind) against those of the
+# region copies: the list every pass once had to make (8 regions in, 6 out,
+# about 158 KB), and what an idle pass still must copy (8 in, 3 out: the alarm
+# list, alarm history and event log go out only when changed). Goal: a pass
+# costs at most the first.
 set -eu
 build=$(cd "${1:-build}" && pwd)
 command -v valgrind >/dev/null || { echo "nrv_main_callgrind: valgrind missing, skipped"; exit 0; }
@@ -14,5 +16,8 @@ ir() {
 }
 pass=$(ir Measured_Passes)
 copies=$(ir Measured_Copies)
-awk -v p="$pass" -v c="$copies" -v n="$passes" 'BEGIN {
-  printf "one main-loop pass: %.0f instructions; mandated copies alone: %.0f; ratio %.2f\n", p / n, c / n, p / c }'
+idle=$(ir Measured_Idle_Copies)
+awk -v p="$pass" -v c="$copies" -v i="$idle" -v n="$passes" 'BEGIN {
+  printf "one idle main-loop pass: %.0f instructions\n", p / n
+  printf "  copies of 8 regions in, 6 out: %.0f; ratio %.2f (goal: at most 1.00)\n", c / n, p / c
+  printf "  copies of 8 regions in, 3 out: %.0f; ratio %.2f\n", i / n, p / i }'

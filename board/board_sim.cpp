@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "board/board.h"
-#include "sim/boardsim/sim_state.h"
+#include "board/board_sim_state.h"
 
 namespace {
 

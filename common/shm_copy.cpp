@@ -9,6 +9,7 @@ namespace {
 struct ByteRun {
   uint32_t offset;
   uint32_t length;
+  bool shadowed;  // found against the shadow, which then follows it
 };
 
 // Runs gathered for one lock; a longer list is written in several locks.
@@ -31,14 +32,16 @@ void Flush_Runs(const SharedSegment* work, SharedSegment* shadow) {
   if (Shm_Unlock() < 0) copy_failed = true;
   if (shadow) {
     uint8_t* sh = reinterpret_cast<uint8_t*>(shadow);
-    for (int i = 0; i < run_count; i++) memcpy(sh + runs[i].offset, src + runs[i].offset, runs[i].length);
+    for (int i = 0; i < run_count; i++) {
+      if (runs[i].shadowed) memcpy(sh + runs[i].offset, src + runs[i].offset, runs[i].length);
+    }
   }
   run_count = 0;
 }
 
-void Add_Run(const SharedSegment* work, SharedSegment* shadow, uint32_t offset, uint32_t length) {
+void Add_Run(const SharedSegment* work, SharedSegment* shadow, uint32_t offset, uint32_t length, bool shadowed) {
   if (run_count == RUN_CAPACITY) Flush_Runs(work, shadow);
-  runs[run_count++] = {offset, length};
+  runs[run_count++] = {offset, length, shadowed};
 }
 
 // Finds the runs of bytes in [begin, end) where work and shadow differ.
@@ -61,13 +64,13 @@ void Add_Changed_Runs(const SharedSegment* work, SharedSegment* shadow, uint32_t
         run_start = i;
         in_run = true;
       } else if (!differs && in_run) {
-        Add_Run(work, shadow, run_start, i - run_start);
+        Add_Run(work, shadow, run_start, i - run_start, true);
         in_run = false;
       }
     }
     pos += len;
   }
-  if (in_run) Add_Run(work, shadow, run_start, end - run_start);
+  if (in_run) Add_Run(work, shadow, run_start, end - run_start, true);
 }
 
 }  // namespace
@@ -95,7 +98,7 @@ int Shm_Copy_Out(const SharedSegment* work, SharedSegment* shadow, const ShmCopy
     if (list[i].mode == COPY_CHANGED && shadow) {
       Add_Changed_Runs(work, shadow, r.offset, r.offset + r.size);
     } else {
-      Add_Run(work, shadow, r.offset, r.size);
+      Add_Run(work, shadow, r.offset, r.size, false);
     }
   }
   Flush_Runs(work, shadow);

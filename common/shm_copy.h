@@ -25,7 +25,9 @@ int Shm_Copy_In(SharedSegment* work, SharedSegment* shadow, const RegionId* regi
 // Writes the listed regions of work back into the segment. COPY_CHANGED writes
 // only the byte runs that differ from shadow, so a program never undoes another
 // program's change to bytes it did not change itself; shadow is brought up to
-// date afterwards. The runs are found before the lock is taken. 0, or -1 when
-// a lock failed or the segment was found removed: the rest of the write-back
-// is dropped, never written into a segment attached later.
+// date for those runs afterwards (a region written whole leaves its shadow as
+// it is: only the regions written back by changed bytes keep one). The runs
+// are found before the lock is taken. 0, or -1 when a lock failed or the
+// segment was found removed: the rest of the write-back is dropped, never
+// written into a segment attached later.
 int Shm_Copy_Out(const SharedSegment* work, SharedSegment* shadow, const ShmCopy* list, int count);

@@ -34,6 +34,7 @@ void Save_Alarm_History() {
 
 FileStatus Read_Event_Logs() {
   RecordBlock block{&nrv_work.event_log, sizeof nrv_work.event_log};
+  event_log_dirty = 1;
   FileStatus status = Read_Record_File(EVENT_LOGS_PATH, EVENT_LOGS_DATE, LOG_FILE_FORMAT,
                                        LOG_FILE_MAGIC, &block, 1);
   // The position indexes the ring: one outside it is a damaged file.
@@ -43,6 +44,7 @@ FileStatus Read_Event_Logs() {
 
 FileStatus Read_Alarm_History() {
   RecordBlock block{&nrv_work.alarm_history, sizeof nrv_work.alarm_history};
+  alarm_history_dirty = 1;
   FileStatus status = Read_Record_File(ALARM_HISTORY_PATH, ALARM_HISTORY_DATE, LOG_FILE_FORMAT,
                                        LOG_FILE_MAGIC, &block, 1);
   if (status == FS_OK && nrv_work.alarm_history.history_index > HISTORY_INDEX_MAX) status = FS_INVALID;

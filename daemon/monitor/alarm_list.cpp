@@ -46,6 +46,14 @@ constexpr uint8_t SEVERITY_OTHER = 6;
 // The region is zeroed by the first update after start, as at start-up.
 uint8_t list_started = 0;
 
+// A count from anywhere else must never walk past the list.
+void Clamp_Alarm_Count() {
+  AlarmList& list = nrv_work.alarm_list;
+  if (list.alarm_count <= ALARM_LIST_SIZE) return;
+  list.alarm_count = ALARM_LIST_SIZE;
+  alarm_list_dirty = 1;
+}
+
 uint32_t Wall_Time() { return static_cast<uint32_t>(time(nullptr)); }
 
 struct Rating {
@@ -55,6 +63,7 @@ struct Rating {
 
 // Frees slot i: later entries move down one place, the last slot is reset.
 void Drop_Entry(AlarmList& list, unsigned i) {
+  alarm_list_dirty = 1;
   memmove(&list.entries[i], &list.entries[i + 1], (list.alarm_count - i - 1) * sizeof(AlarmEntry));
   list.alarm_count--;
   AlarmEntry& freed = list.entries[list.alarm_count];
@@ -88,6 +97,7 @@ void List_Changed(uint32_t t) {
   uint8_t highest = 1;
   for (unsigned i = 0; i < list.alarm_count; ++i)
     if (list.entries[i].severity > highest) highest = list.entries[i].severity;
+  alarm_list_dirty = 1;
   list.highest_severity = highest;
   list.alarm_time = t;
 }
@@ -153,6 +163,7 @@ int List_Entry(uint32_t t, uint8_t source, uint8_t index, uint8_t status, uint8_
   if (slot < 0) slot = New_Slot(severity, text);
   if (slot < 0) return 0;
   AlarmEntry& e = nrv_work.alarm_list.entries[slot];
+  alarm_list_dirty = 1;
   memset(&e, 0, sizeof e);
   e.time = t;
   e.source = source;
@@ -181,6 +192,7 @@ void Store_History(uint32_t t, uint8_t source, uint8_t index, uint8_t status, ui
   AlarmHistory& history = nrv_work.alarm_history;
   if (history.history_index >= ALARM_HISTORY_SIZE) history.history_index = 0;
   AlarmEntry& e = history.entries[history.history_index];
+  alarm_history_dirty = 1;
   memset(&e, 0, sizeof e);
   e.time = t;
   e.source = source;
@@ -203,12 +215,11 @@ void Update_Alarm_List(uint8_t source, uint8_t index, uint8_t status) {
   if (source < UNIT_COUNT && nrv_work.unit_config[source].unit_type == UNIT_TYPE_LIQUID_COOLING &&
       (index == 2 || index == 3))
     return;
-  AlarmList& list = nrv_work.alarm_list;
   if (!list_started) {
     list_started = 1;
     Clear_Active_Alarm_List();
   }
-  if (list.alarm_count > ALARM_LIST_SIZE) list.alarm_count = ALARM_LIST_SIZE;
+  Clamp_Alarm_Count();
 
   const uint32_t t = Wall_Time();
   int changed = 0;
@@ -227,7 +238,7 @@ void Update_Alarm_List(uint8_t source, uint8_t index, uint8_t status) {
 }
 
 uint8_t Remove_Alarms_Of_Source(uint8_t source) {
-  if (nrv_work.alarm_list.alarm_count > ALARM_LIST_SIZE) nrv_work.alarm_list.alarm_count = ALARM_LIST_SIZE;
+  Clamp_Alarm_Count();
   if (!Drop_Source(source)) return 0;
   List_Changed(Wall_Time());
   // The feed must not go on showing what left the list.
@@ -237,6 +248,7 @@ uint8_t Remove_Alarms_Of_Source(uint8_t source) {
 
 void Clear_Active_Alarm_List() {
   AlarmList& list = nrv_work.alarm_list;
+  alarm_list_dirty = 1;
   memset(&list, 0, sizeof list);
   list.highest_severity = 1;
   list.alarm_time = Wall_Time();
@@ -251,6 +263,7 @@ void Clear_Alarm_History() {
   // pages then agree on where the next entry goes.
   memset(&nrv_work.alarm_history, 0, sizeof nrv_work.alarm_history);
   history_changed = 1;
+  alarm_history_dirty = 1;
   Write_Alarm_History_Text();
   Add_Event(Get_Text(TEXT_ALARM_HISTORY_CLEARED), 1);
 }

@@ -29,6 +29,7 @@ void Add_Event(const char* text, uint8_t flag) {
   // A ring position from anywhere else must never index past the ring.
   if (log.event_index >= EVENT_LOG_SIZE) log.event_index = 0;
   EventEntry& e = log.entries[log.event_index];
+  event_log_dirty = 1;
   e.time = static_cast<uint32_t>(time(nullptr));
   memset(e.text, 0, sizeof e.text);
   size_t len = strnlen(text, sizeof e.text);
@@ -76,6 +77,7 @@ void Clear_Event_Log() {
   EventLog& log = nrv_work.event_log;
   log.event_index = 0;
   memset(log.entries, 0, sizeof log.entries);
+  event_log_dirty = 1;
   Add_Event(Get_Text(TEXT_EVENT_LOG_CLEARED), 1);
   Save_Event_Logs();
 }

@@ -11,7 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "sim/boardsim/sim_state.h"
+#include "board/board_sim_state.h"
 
 namespace {
 

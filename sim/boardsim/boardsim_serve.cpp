@@ -15,8 +15,8 @@
 #include <unistd.h>
 
 #include "sim/boardsim/boardsim.h"
+#include "board/board_sim_state.h"
 #include "sim/boardsim/boardsim_modem.h"
-#include "sim/boardsim/sim_state.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "common/shm.h"
 #include "daemon/core/shared_copy.h"
+#include "daemon/core/time_base.h"
 
 namespace {
 
@@ -28,6 +29,9 @@ class SharedCopy : public ::testing::Test {
     Sem_Create();
     sm_serv1();
     Save_Changed = state_dirty = Save_UnitSaveGeneral = Save_Net = status_changes_dirty = 0;
+    // Rings published just now: the next refresh is 900 ms of the counter away.
+    now = 0;
+    Copy_To_Shared(1, 0);
     memset(Segment_Bytes(), 0xAA, SHM_SIZE);
     Copy_From_Shared();
   }
@@ -37,8 +41,7 @@ TEST_F(SharedCopy, PassWithoutDirtyFlagPublishesOnlyTheDaemonsOwnLists) {
   memset(Work_Bytes(), 0x55, SHM_SIZE);
   Copy_To_Shared(0, 0);
 
-  const RegionId always[] = {REGION_UNIT_STATUS, REGION_BUS_COMMAND,   REGION_ACTIVE_INPUTS,
-                             REGION_ALARM_LIST,  REGION_ALARM_HISTORY, REGION_EVENT_LOG};
+  const RegionId always[] = {REGION_UNIT_STATUS, REGION_BUS_COMMAND, REGION_ACTIVE_INPUTS};
   for (int id = 0; id < REGION_COUNT; id++) {
     bool published = std::find(std::begin(always), std::end(always), id) != std::end(always);
     EXPECT_TRUE(Region_All(Segment_Bytes(), RegionId(id), published ? 0x55 : 0xAA)) << shm_regions[id].name;
@@ -54,6 +57,9 @@ TEST_F(SharedCopy, DirtyFlagsPublishTheirRegionOnceAndClear) {
       {&state_dirty, REGION_SYSTEM_STATE},
       {&Save_UnitSaveGeneral, REGION_GENERAL_SETTINGS},
       {&Save_Net, REGION_NET_CONFIG},
+      {&alarm_list_dirty, REGION_ALARM_LIST},
+      {&alarm_history_dirty, REGION_ALARM_HISTORY},
+      {&event_log_dirty, REGION_EVENT_LOG},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(shm_regions[c.region].name);
@@ -66,6 +72,25 @@ TEST_F(SharedCopy, DirtyFlagsPublishTheirRegionOnceAndClear) {
     EXPECT_EQ(Region_Ptr(shared_segment, c.region)[0], 0x11);
     EXPECT_EQ(*c.flag, 0);
   }
+}
+
+TEST_F(SharedCopy, UnchangedRingsAreRefreshedWithinASecondOfTheCounter) {
+  const RegionId rings[] = {REGION_ALARM_LIST, REGION_ALARM_HISTORY, REGION_EVENT_LOG};
+  for (RegionId id : rings) memset(Region_Ptr(&nrv_work, id), 0x55, shm_regions[id].size);
+  // Across the counter's wrap: intervals are unsigned differences.
+  const uint32_t start = 0xFFFFFE00u;
+  now = start;
+  Copy_To_Shared(0, 0);
+  for (RegionId id : rings) EXPECT_TRUE(Region_All(Segment_Bytes(), id, 0x55)) << shm_regions[id].name;
+
+  // A stray write into the segment stands until the refresh, no longer.
+  for (RegionId id : rings) Region_Ptr(shared_segment, id)[7] = 0x77;
+  now = start + 800;
+  Copy_To_Shared(0, 0);
+  for (RegionId id : rings) EXPECT_EQ(Region_Ptr(shared_segment, id)[7], 0x77) << shm_regions[id].name;
+  now = start + 900;
+  Copy_To_Shared(0, 0);
+  for (RegionId id : rings) EXPECT_TRUE(Region_All(Segment_Bytes(), id, 0x55)) << shm_regions[id].name;
 }
 
 TEST_F(SharedCopy, StatusChangesSetThePublishedByteOfSlotZero) {
@@ -106,6 +131,14 @@ TEST_F(SharedCopy, StartUpPublishesEveryRegionWhole) {
   for (RegionId id : published) EXPECT_TRUE(Region_All(Segment_Bytes(), id, 0x55)) << shm_regions[id].name;
   EXPECT_TRUE(Region_All(Segment_Bytes(), REGION_CLIENT_SLOTS, 0xAA));
   EXPECT_TRUE(Region_All(Segment_Bytes(), REGION_BUS_STATUS, 0xAA));
+
+  // What was written whole is what the next merge compares with: another
+  // program's change made after the start-up survives the daemon's next one.
+  shared_segment->unit_status[2].name[0] = 'x';
+  nrv_work.unit_status[1].name[0] = 'y';
+  Copy_To_Shared(0, 0);
+  EXPECT_EQ(shared_segment->unit_status[2].name[0], 'x');
+  EXPECT_EQ(shared_segment->unit_status[1].name[0], 'y');
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // place, removal order, the full list, the ring, the value and message texts
 // and the "NRV_Log" syslog lines, in a private board under a fixed clock.
 #include <cstdio>
+#include <functional>
 #include <random>
+#include <vector>
 #include <set>
 #include <unistd.h>
 #include <utility>
@@ -12,7 +14,8 @@
 #include "daemon/monitor/alarm_texts.h"
 #include "daemon/monitor/event_log.h"
 #include "daemon/monitor/monitor_placeholders.h"
-#include "sim/boardsim/sim_state.h"
+#include "board/board_sim_state.h"
+#include "daemon/core/shared_copy.h"
 #include "tests/daemon/monitor/alarm_fixture.h"
 
 namespace {
@@ -50,6 +53,52 @@ TEST_F(AlarmList_, SeverityRulesOfUnitMessages) {
     EXPECT_EQ(Newest().history.kind, c.kind);
     EXPECT_EQ(Newest().status, c.status);
     EXPECT_EQ(Newest().time, fixed_time);
+  }
+}
+
+// The publication writes a ring only in a pass that marked it: a change that
+// leaves it unmarked would stay unseen until the refresh.
+TEST_F(AlarmList_, EveryChangeOfARingMarksItForPublication) {
+  const struct {
+    const char* what;
+    std::function<void()> step;
+  } steps[] = {
+      {"alarm comes", [this] { Report(0, 0, 8); }},
+      {"warning comes", [this] { Report(0, 1, 6); }},
+      {"alarm refreshed in place", [this] { Report(0, 0, 7); }},
+      {"alarm goes", [this] { Report(0, 0, 4); }},
+      {"history only", [this] { Report(0, 0, 10); }},
+      {"source removed", [] { Remove_Alarms_Of_Source(0); }},
+      {"count out of range", [this] {
+         nrv_work.alarm_list.alarm_count = ALARM_LIST_SIZE + 5;
+         Report(1, 3, 1);
+       }},
+      {"list cleared", [] { Clear_Active_Alarm_List(); }},
+      {"history cleared", [] { Clear_Alarm_History(); }},
+      {"client event", [] { Add_Event("door opened", 1); }},
+  };
+  const struct {
+    RegionId region;
+    uint8_t* flag;
+  } rings[] = {
+      {REGION_ALARM_LIST, &alarm_list_dirty},
+      {REGION_ALARM_HISTORY, &alarm_history_dirty},
+      {REGION_EVENT_LOG, &event_log_dirty},
+  };
+  std::vector<uint8_t> before(sizeof nrv_work);
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    memcpy(before.data(), &nrv_work, sizeof nrv_work);
+    for (const auto& r : rings) *r.flag = 0;
+    s.step();
+    bool any = false;
+    for (const auto& r : rings) {
+      const RegionInfo& info = shm_regions[r.region];
+      if (memcmp(before.data() + info.offset, Region_Ptr(&nrv_work, r.region), info.size) == 0) continue;
+      any = true;
+      EXPECT_EQ(*r.flag, 1) << info.name << " changed unmarked";
+    }
+    EXPECT_TRUE(any) << "the step changed no ring";
   }
 }
 

@@ -22,7 +22,7 @@
 #include "daemon/monitor/alarm_list.h"
 #include "daemon/monitor/monitor_placeholders.h"
 #include "daemon/monitor/syslog_out.h"
-#include "sim/boardsim/sim_state.h"
+#include "board/board_sim_state.h"
 #include "tests/test_files.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "daemon/core/time_base.h"
 #include "daemon/monitor/panel.h"
-#include "sim/boardsim/sim_state.h"
+#include "board/board_sim_state.h"
 
 // The link traps the panel sends, as (up, receiver).
 static std::vector<std::pair<int, int>> link_traps;

@@ -1,6 +1,7 @@
-// The board simulator's device state: one small file in the board that the
-// simulator and every program's host-build drivers map shared, so a request
-// takes effect at once and the register of "/dev/dualled" is one for all.
+// The host build's device state: one small file in the board that every
+// program's drivers (board_sim.cpp) and the board simulator that implements
+// them (sim/boardsim) map shared, so a request takes effect at once and the
+// register of "/dev/dualled" is one for all. The drivers define the format.
 // Fields are 32-bit and changed with atomic operations only.
 #pragma once
 #include <cstdint>

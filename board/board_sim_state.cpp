@@ -1,4 +1,4 @@
-#include "sim/boardsim/sim_state.h"
+#include "board/board_sim_state.h"
 
 #include <cerrno>
 #include <fcntl.h>
