@@ -23,10 +23,6 @@ constexpr size_t MAC_TEXT = 17;
 const char* const web_stop[] = {"/usr/bin/killall", "appWeb", nullptr};
 const char* const web_start[] = {"/usr/sbin/appWeb", nullptr};
 
-// The appWeb start follows the killall's end, whatever its status (no
-// server running is no failure).
-void Start_Web_Server(int) { Queue_Program(LANE_WEB, web_start, nullptr); }
-
 // The line's MAC text when it is "ethaddr...=xx:xx:xx:xx:xx:xx".
 bool Mac_Of_Line(const char* line, char* mac) {
   if (strncmp(line, "ethaddr", 7) != 0) return false;
@@ -47,9 +43,13 @@ bool Mac_Of_Line(const char* line, char* mac) {
 
 }  // namespace
 
+// An appWeb start that has not run yet reads the newest configuration: it
+// covers this restart. The start follows the killall whatever its status
+// (no server running is no failure).
 void Restart_Web_Server() {
-  if (Lane_Waiting(LANE_WEB, web_stop)) return;
-  Queue_Program(LANE_WEB, web_stop, Start_Web_Server);
+  if (Lane_Waiting(LANE_WEB, web_start)) return;
+  Queue_Program(LANE_WEB, web_stop, nullptr);
+  Queue_Program(LANE_WEB, web_start, nullptr);
 }
 
 void Set_Host_Name() {

@@ -9,8 +9,8 @@
 constexpr char DHCP_FLAG_PATH[] = "/jffs2/etc/dhcp/netconfig";
 constexpr char DHCP_LOG_PATH[] = "/tmpfs/tmp/dhcp.log";
 
-// "killall appWeb", then "/usr/sbin/appWeb", one after the other; a restart
-// already waiting covers this one.
+// "killall appWeb", then "/usr/sbin/appWeb", one after the other; a start
+// still waiting covers this restart.
 void Restart_Web_Server();
 
 // The host name := the record's address text (a dotted quad only).
