@@ -69,8 +69,9 @@ void Read_Ppp_Options(char* init_chat) {
   while (fgets(line, sizeof line, f)) {
     if (strstr(line, "debug")) ppp_debug = true;
     line[strcspn(line, "\r\n")] = '\0';
-    if (strncmp(line, "init-chat", 9) == 0 && strlen(line) < INIT_CHAT_ROOM && Printable_Line(line))
-      snprintf(init_chat, INIT_CHAT_ROOM, "%s", line);
+    const size_t len = strlen(line);
+    if (strncmp(line, "init-chat", 9) == 0 && len < INIT_CHAT_ROOM && Printable_Line(line))
+      memcpy(init_chat, line, len + 1);
   }
   fclose(f);
 }
