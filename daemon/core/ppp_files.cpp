@@ -86,15 +86,32 @@ void Append_Secret(TextBuffer* b, const char* user, const char* secret, const ch
   Text_Append(b, "\"%s\"\t*\t\"%s\"\t*\n", user, secret);
 }
 
+// Every PPP file opens with its created line and a blank line.
+void Start_Ppp_File(TextBuffer* b, const char* name) {
+  Text_Clear(b);
+  Append_Created_Line(b, name);
+  Text_Append(b, "\n");
+}
+
+// "<local>:<remote>" of two address fields into out (2 x 16 bytes); false
+// when one is no dotted quad.
+template <size_t N>
+bool Take_Address_Pair(const char (&local_field)[N], const char (&remote_field)[N], char* out) {
+  char local[ADDRESS_TEXT_ROOM];
+  char remote[ADDRESS_TEXT_ROOM];
+  if (!Take_Address(local_field, N, local) || !Take_Address(remote_field, N, remote)) return false;
+  snprintf(out, 2 * ADDRESS_TEXT_ROOM, "%s:%s", local, remote);
+  return true;
+}
+
 void Write_Ppp_File(const char* path, const TextBuffer& b, mode_t mode) {
   if (Write_Text_Buffer(path, b, mode) != 0) printf("PPP %s\n", "creation failed");
 }
 
 void Write_Login_Config(TextBuffer* b) {
   const NetConfig& net = nrv_work.net_config;
-  Text_Clear(b);
-  Append_Created_Line(b, "login.config");
-  Text_Append(b, "\n/AutoPPP/\t-\ta_ppp\t/usr/sbin/pppd file /etc/ppp/options.server\n\n");
+  Start_Ppp_File(b, "login.config");
+  Text_Append(b, "/AutoPPP/\t-\ta_ppp\t/usr/sbin/pppd file /etc/ppp/options.server\n\n");
   FieldText number(net.callback_number);
   FieldText user(net.dial_in_user);
   if (number.text[0]) {
@@ -110,9 +127,8 @@ void Write_Login_Config(TextBuffer* b) {
 
 void Write_Mgetty_Config(TextBuffer* b, const char* init_chat) {
   const NetConfig& net = nrv_work.net_config;
-  Text_Clear(b);
-  Append_Created_Line(b, "mgetty.config");
-  Text_Append(b, "\nspeed %s\n", Speed_Text());
+  Start_Ppp_File(b, "mgetty.config");
+  Text_Append(b, "speed %s\n", Speed_Text());
   FieldText msn(net.msn);
   if (init_chat[0]) {
     Text_Append(b, "%s\n", init_chat);
@@ -132,14 +148,10 @@ void Write_Mgetty_Config(TextBuffer* b, const char* init_chat) {
 
 void Write_Server_Options(TextBuffer* b) {
   const NetConfig& net = nrv_work.net_config;
-  Text_Clear(b);
-  Append_Created_Line(b, "options.server");
-  Text_Append(b, "\n");
-  char local[ADDRESS_TEXT_ROOM];
-  char remote[ADDRESS_TEXT_ROOM];
-  if (Take_Address(net.dial_in_local, sizeof net.dial_in_local, local) &&
-      Take_Address(net.dial_in_remote, sizeof net.dial_in_remote, remote)) {
-    Text_Append(b, "%s:%s\n", local, remote);
+  Start_Ppp_File(b, "options.server");
+  char addresses[2 * ADDRESS_TEXT_ROOM];
+  if (Take_Address_Pair(net.dial_in_local, net.dial_in_remote, addresses)) {
+    Text_Append(b, "%s\n", addresses);
   } else {
     Report_Refused("options.server", "dial-in address");
   }
@@ -152,9 +164,8 @@ void Write_Server_Options(TextBuffer* b) {
 
 void Write_Chap_Secrets(TextBuffer* b) {
   const NetConfig& net = nrv_work.net_config;
-  Text_Clear(b);
-  Append_Created_Line(b, "chap-secrets");
-  Text_Append(b, "\n# client\tserver\tsecret\tIP addresses\n");
+  Start_Ppp_File(b, "chap-secrets");
+  Text_Append(b, "# client\tserver\tsecret\tIP addresses\n");
   FieldText in_user(net.dial_in_user);
   FieldText in_password(net.dial_in_password);
   Append_Secret(b, in_user.text, in_password.text, "dial-in user or password");
@@ -193,11 +204,9 @@ void Start_Ppp_Dial_Out() {
   if (!net.ppp_dial_out) return;
   FieldText number(net.dial_out_number);
   FieldText user(net.dial_out_user);
-  char local[ADDRESS_TEXT_ROOM];
-  char remote[ADDRESS_TEXT_ROOM];
+  char addresses[2 * ADDRESS_TEXT_ROOM];
   if (net.modem_type >= MODEM_TYPES || !Is_Phone_Text(number.text) || !Is_User_Text(user.text) ||
-      !Take_Address(net.dial_out_local, sizeof net.dial_out_local, local) ||
-      !Take_Address(net.dial_out_remote, sizeof net.dial_out_remote, remote)) {
+      !Take_Address_Pair(net.dial_out_local, net.dial_out_remote, addresses)) {
     Report_Refused("pppd", "dial-out number, user, address or modem type");
     return;
   }
@@ -209,8 +218,6 @@ void Start_Ppp_Dial_Out() {
     return;
   }
   setenv("CHATSTRING", script, 1);
-  char addresses[2 * ADDRESS_TEXT_ROOM];
-  snprintf(addresses, sizeof addresses, "%s:%s", local, remote);
   const char* argv[32];
   int a = 0;
   for (const char* word : {"/usr/sbin/pppd", "/dev/ttyS1", Speed_Text()}) argv[a++] = word;

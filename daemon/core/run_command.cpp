@@ -124,12 +124,12 @@ ssize_t Run_Program_Output(const char* const argv[], char* out, size_t room, int
   out[0] = '\0';
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
-    printf("pipe %s: %s\n\r", argv[0], strerror(errno));
+    printf("pipe %s: %s\n", argv[0], strerror(errno));
     return -1;
   }
   pid_t pid = fork();
   if (pid < 0) {
-    printf("fork %s: %s\n\r", argv[0], strerror(errno));
+    printf("fork %s: %s\n", argv[0], strerror(errno));
     close(fds[0]);
     close(fds[1]);
     return -1;
@@ -175,7 +175,7 @@ ssize_t Run_Program_Output(const char* const argv[], char* out, size_t room, int
 int Queue_Program(ChainLane lane_id, const char* const argv[], ChainFollowUp follow_up) {
   Lane& lane = lanes[lane_id];
   if (lane.count >= LANE_STEPS) {
-    printf("%s: queue full, skipped\n\r", argv[0]);
+    printf("%s: queue full, skipped\n", argv[0]);
     return -1;
   }
   ChainStep& step = lane.step[(lane.head + lane.count) % LANE_STEPS];
@@ -185,7 +185,7 @@ int Queue_Program(ChainLane lane_id, const char* const argv[], ChainFollowUp fol
     const size_t len = strlen(argv[w]) + 1;
     if (w >= CHAIN_WORDS || used + len > sizeof step.bytes) {
       explicit_bzero(&step, sizeof step);
-      printf("%s: argument list too long, skipped\n\r", argv[0]);
+      printf("%s: argument list too long, skipped\n", argv[0]);
       return -1;
     }
     memcpy(step.bytes + used, argv[w], len);

@@ -47,7 +47,7 @@ int Is_Phone_Text(const char* text) { return Only_Chars(text, "0123456789*#+,WPT
 int Is_Digit_Text(const char* text) { return Only_Chars(text, "0123456789"); }
 
 void Report_Refused(const char* what, const char* name) {
-  printf("%s '%s' refused, skipped\n\r", what, name);
+  printf("%s '%s' refused, skipped\n", what, name);
   fflush(stdout);
 }
 

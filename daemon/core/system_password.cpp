@@ -96,7 +96,7 @@ int Set_System_Password(const char* user, const char* text, uint8_t hash) {
   if (fclose(out) != 0) ok = false;
   explicit_bzero(password, sizeof password);
   if (ok && changed == 0) {
-    printf("passwd: no user '%s' to change\n\r", user);
+    printf("passwd: no user '%s' to change\n", user);
     unlink(temp);
     return 0;
   }

@@ -56,12 +56,12 @@ void Append_Virtual_Host(TextBuffer* b, int32_t port) {
 // The password tool ended: its database goes into place, then the restart.
 void Web_Database_Made(int status) {
   if (status != 0) {
-    printf("httpPassword failed (%d)\n\r", status);
+    printf("httpPassword failed (%d)\n", status);
     Remove_File(WEB_USERS_SCRATCH);
     return;
   }
   if (Move_File(WEB_USERS_SCRATCH, WEB_USERS_PATH, 0640) != 0) {
-    printf("users.db %s\n\r", "move failed");
+    printf("users.db %s\n", "move failed");
     return;
   }
   Restart_Web_Server();

@@ -3,7 +3,7 @@
 // reach a shell.
 #include <gtest/gtest.h>
 
-#include <vector>
+#include <algorithm>
 
 #include "daemon/core/net_services.h"
 #include "daemon/core/ppp_files.h"
@@ -104,39 +104,56 @@ TEST_F(ServiceTest, EthernetModeTable) {
 
 // Every setting a writer hands on, with texts that would do harm in a shell
 // or split a line: each is refused or stays one argument.
+void Run_Network_Writers() {
+  Configure_Interface();
+  Add_Default_Route();
+}
+void Run_Ppp_Writers() {
+  Write_Ppp_Files();
+  Start_Ppp_Dial_Out();
+}
+
 TEST_F(ServiceTest, SettingsNeverReachAShell) {
   const char* const bad[] = {"$(touch /tmp/p)", "`touch /tmp/p`", "1;touch /tmp/p", "a\"b", "x\nauth-bypass"};
   NetConfig& net = nrv_work.net_config;
-  std::vector<std::pair<char*, size_t>> fields = {
-      {net.ip_address, sizeof net.ip_address},         {net.netmask, sizeof net.netmask},
-      {net.gateway, sizeof net.gateway},               {net.dial_in_local, sizeof net.dial_in_local},
-      {net.dial_in_remote, sizeof net.dial_in_remote}, {net.msn, sizeof net.msn},
-      {net.callback_number, sizeof net.callback_number}, {net.dial_in_user, sizeof net.dial_in_user},
-      {net.dial_in_password, sizeof net.dial_in_password}, {net.dial_out_local, sizeof net.dial_out_local},
-      {net.dial_out_remote, sizeof net.dial_out_remote}, {net.dial_out_number, sizeof net.dial_out_number},
-      {net.dial_out_user, sizeof net.dial_out_user},   {net.dial_out_password, sizeof net.dial_out_password},
+  const struct {
+    char* field;
+    size_t room;
+    void (*writers)();
+  } fields[] = {
+      {net.ip_address, sizeof net.ip_address, Run_Network_Writers},
+      {net.netmask, sizeof net.netmask, Run_Network_Writers},
+      {net.gateway, sizeof net.gateway, Run_Network_Writers},
+      {net.dial_in_local, sizeof net.dial_in_local, Run_Ppp_Writers},
+      {net.dial_in_remote, sizeof net.dial_in_remote, Run_Ppp_Writers},
+      {net.msn, sizeof net.msn, Run_Ppp_Writers},
+      {net.callback_number, sizeof net.callback_number, Run_Ppp_Writers},
+      {net.dial_in_user, sizeof net.dial_in_user, Run_Ppp_Writers},
+      {net.dial_in_password, sizeof net.dial_in_password, Run_Ppp_Writers},
+      {net.dial_out_local, sizeof net.dial_out_local, Run_Ppp_Writers},
+      {net.dial_out_remote, sizeof net.dial_out_remote, Run_Ppp_Writers},
+      {net.dial_out_number, sizeof net.dial_out_number, Run_Ppp_Writers},
+      {net.dial_out_user, sizeof net.dial_out_user, Run_Ppp_Writers},
+      {net.dial_out_password, sizeof net.dial_out_password, Run_Ppp_Writers},
   };
   Write_Test_File(SYSTEM_PASSWD_READ, "root:*:0:0::/:/bin/sh\n");
-  for (auto [field, room] : fields) {
-    for (const char* text : bad) {
+  for (const char* text : bad) {
+    for (const auto& f : fields) {
       const NetConfig saved = net;
-      memset(field, 0, room);
-      memcpy(field, text, std::min(strlen(text), room - 1));
       net.ppp_dial_in = 1;
       net.ppp_dial_out = 1;
       net.modem_type = 1;
-      Put(net.dial_out_number, field == net.dial_out_number ? text : "0301234");
-      Put(net.msn, field == net.msn ? text : "4711");
-      Configure_Interface();
-      Add_Default_Route();
-      Write_Ppp_Files();
-      Start_Ppp_Dial_Out();
-      Set_Web_Password(text);
-      Set_System_Password("nrv", text, 1);
-      Set_System_Password(text, "x", 1);
-      Finish_Programs();
+      Put(net.dial_out_number, "0301234");
+      Put(net.msn, "4711");
+      memset(f.field, 0, f.room);
+      memcpy(f.field, text, std::min(strlen(text), f.room - 1));
+      f.writers();
       net = saved;
     }
+    Set_Web_Password(text);
+    Set_System_Password("nrv", text, 1);
+    Set_System_Password(text, "x", 1);
+    Finish_Programs();
   }
   EXPECT_NE(access("/tmp/p", F_OK), 0);
   for (const char* path : {MGETTY_LOGIN_PATH, MGETTY_CONFIG_PATH, PPP_SERVER_OPTIONS_PATH, PPP_CHAP_SECRETS_PATH,
