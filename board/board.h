@@ -38,3 +38,8 @@ int Board_I2c_Write_Read(int fd, uint16_t addr, const uint8_t* out, uint16_t out
 // 0x0F00); a written word toggles the line bits set in it. Two bytes each way.
 ssize_t Board_Rs485_Read(int fd, uint16_t* word);
 ssize_t Board_Rs485_Write(int fd, uint16_t word);
+
+// eth0 as the kernel has it: address, netmask and default gateway as dotted
+// texts (16 bytes each; gateway "" without a default route). 0, or -1 with
+// errno when eth0 has no address.
+int Board_Interface_Address(char* address, char* netmask, char* gateway);

@@ -1,7 +1,14 @@
 // Board build: the real driver requests.
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <linux/i2c-dev.h>
 #include <linux/i2c.h>
+#include <net/if.h>
+#include <net/route.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "board/board.h"
@@ -34,3 +41,47 @@ int Board_I2c_Write_Read(int fd, uint16_t addr, const uint8_t* out, uint16_t out
 
 ssize_t Board_Rs485_Read(int fd, uint16_t* word) { return read(fd, word, sizeof *word); }
 ssize_t Board_Rs485_Write(int fd, uint16_t word) { return write(fd, &word, sizeof word); }
+
+namespace {
+
+// One address request on eth0 into its dotted text; errno of the request.
+int Interface_Request(int sock, unsigned long request, char* text) {
+  struct ifreq ifr = {};
+  snprintf(ifr.ifr_name, sizeof ifr.ifr_name, "eth0");
+  if (ioctl(sock, request, &ifr) < 0) return -1;
+  const auto* in = reinterpret_cast<const struct sockaddr_in*>(&ifr.ifr_addr);
+  return inet_ntop(AF_INET, &in->sin_addr, text, INET_ADDRSTRLEN) ? 0 : -1;
+}
+
+// The default route's gateway on eth0 from the kernel's route table.
+void Default_Gateway(char* text) {
+  text[0] = '\0';
+  FILE* f = fopen("/proc/net/route", "r");
+  if (!f) return;
+  char line[256];
+  while (fgets(line, sizeof line, f)) {
+    char iface[IFNAMSIZ + 1];
+    unsigned long destination, gateway, flags;
+    if (sscanf(line, "%16s %lx %lx %lx", iface, &destination, &gateway, &flags) != 4) continue;
+    if (strcmp(iface, "eth0") != 0 || destination != 0 || !(flags & RTF_GATEWAY)) continue;
+    struct in_addr addr;
+    addr.s_addr = static_cast<in_addr_t>(gateway);
+    inet_ntop(AF_INET, &addr, text, INET_ADDRSTRLEN);
+    break;
+  }
+  fclose(f);
+}
+
+}  // namespace
+
+int Board_Interface_Address(char* address, char* netmask, char* gateway) {
+  int sock = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (sock < 0) return -1;
+  int result = Interface_Request(sock, SIOCGIFADDR, address);
+  if (result == 0) result = Interface_Request(sock, SIOCGIFNETMASK, netmask);
+  int saved = errno;
+  close(sock);
+  errno = saved;
+  if (result == 0) Default_Gateway(gateway);
+  return result;
+}

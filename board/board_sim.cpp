@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "board/board.h"
+#include "board/board_sim_iface.h"
 #include "board/board_sim_state.h"
 
 namespace {
@@ -157,4 +158,17 @@ ssize_t Board_Rs485_Write(int fd, uint16_t word) {
   if (!s) return -1;
   Sim_Xor(&s->rs485, word & 0x0F00u);
   return sizeof word;
+}
+
+int Board_Interface_Address(char* address, char* netmask, char* gateway) {
+  SimIface iface;
+  if (Sim_Iface_Read(&iface) != 0) return -1;
+  if (!iface.address[0]) {
+    errno = EADDRNOTAVAIL;
+    return -1;
+  }
+  memcpy(address, iface.address, SIM_ADDRESS_ROOM);
+  memcpy(netmask, iface.netmask, SIM_ADDRESS_ROOM);
+  memcpy(gateway, iface.gateway, SIM_ADDRESS_ROOM);
+  return 0;
 }

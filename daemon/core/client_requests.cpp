@@ -4,6 +4,7 @@
 
 #include "common/shm.h"
 #include "daemon/core/config_file.h"
+#include "daemon/core/net_services.h"
 #include "daemon/core/placeholders.h"
 #include "daemon/core/request_steps.h"
 #include "daemon/core/shared_copy.h"

@@ -9,9 +9,10 @@
 #include "daemon/core/combination_file.h"
 #include "daemon/core/access_files.h"
 #include "daemon/core/config_file.h"
+#include "daemon/core/net_services.h"
 #include "daemon/core/placeholders.h"
-#include "daemon/core/run_command.h"
 #include "daemon/core/shared_copy.h"
+#include "daemon/core/web_server_conf.h"
 
 namespace {
 
@@ -64,13 +65,7 @@ void Load_Text_Table() {
 }
 
 void Load_Record_Files() {
-  FILE* conf = fopen("/jffs2/etc/appWeb/appWeb.conf", "r");
-  if (conf) {
-    fclose(conf);
-  } else {
-    printf("Copy 'appWeb.conf' ...\n");
-    Run_Fixed_Command("cp /jffs2/etc/appWeb/appWeb.def /jffs2/etc/appWeb/appWeb.conf");
-  }
+  Install_Web_Server_Conf();
   Load_Config();
   Load_Access_Codes();
   Load_Combinations();

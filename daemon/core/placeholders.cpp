@@ -15,20 +15,6 @@ void Write_Snmpd_Conf(uint8_t) {}
 void Import_Net_Text() {}
 void Save_Net_Config() {}
 
-int Write_Web_Server_Conf() { return 0; }
-void Write_Ppp_Files() {}
-void Start_Ppp_Dial_Out() {}
-void Read_Boot_Mac_Address() {}
-int Configure_Interface() { return 1; }
-void Add_Default_Route() {}
-void Write_Telnet_Service() {}
-void Write_Ftp_Service() {}
-int Set_System_Password(const char*, const char*, uint8_t) { return 0; }
-int Set_Web_Password(const char*) { return 0; }
-uint8_t Dhcp_Flag_File(uint8_t) { return 0; }
-void Set_Ethernet_Mode(uint8_t) {}
-
-
 void Export_Config_File() {}
 void Export_User_File() {}
 void Import_Config_File(uint8_t) {}

@@ -17,26 +17,6 @@ void Import_Net_Text();
 // Writes "NET.CFG" from the working copy, then its text export.
 void Save_Net_Config();
 
-// Outside services: the web server configuration, PPP and modem files, the
-// PPP dial-out and the MAC address of the boot loader environment.
-int Write_Web_Server_Conf();
-void Write_Ppp_Files();
-void Start_Ppp_Dial_Out();
-void Read_Boot_Mac_Address();
-// Interface address and netmask of the record on eth0 (0 when one does not
-// parse), the default route, the xinetd files of Telnet and FTP, a system
-// user's password (hash 1: the plain text is hashed first), the web password
-// database, the DHCP flag file (write 1 writes it) and the Ethernet link mode
-// (quiet 0 adds the mode as an event).
-int Configure_Interface();
-void Add_Default_Route();
-void Write_Telnet_Service();
-void Write_Ftp_Service();
-int Set_System_Password(const char* user, const char* text, uint8_t hash);
-int Set_Web_Password(const char* password);
-uint8_t Dhcp_Flag_File(uint8_t write);
-void Set_Ethernet_Mode(uint8_t quiet);
-
 // Transfer files: exports after start-up and the periodic import checks.
 void Export_Config_File();
 void Export_User_File();

@@ -1,5 +1,7 @@
 #include "daemon/core/record_file.h"
 
+#include "daemon/core/file_ops.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -17,36 +19,6 @@ constexpr const char* status_words[] = {
 bool Temp_Name(const char* path, char* out, size_t size) {
   int n = snprintf(out, size, "%s.tmp", path);
   return n > 0 && static_cast<size_t>(n) < size;
-}
-
-size_t Write_All(int fd, const void* data, size_t size) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = write(fd, p + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return done;
-}
-
-// A rename is only durable once the folder entry itself is on the flash.
-void Sync_Folder(const char* path) {
-  char folder[PATH_MAX];
-  const char* slash = strrchr(path, '/');
-  if (!slash) {
-    snprintf(folder, sizeof folder, ".");
-  } else if (slash == path) {
-    snprintf(folder, sizeof folder, "/");
-  } else {
-    int n = snprintf(folder, sizeof folder, "%.*s", static_cast<int>(slash - path), path);
-    if (n < 0 || static_cast<size_t>(n) >= sizeof folder) return;
-  }
-  int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
 }
 
 }  // namespace

@@ -12,10 +12,13 @@
 #include "daemon/core/daemon.h"
 #include "daemon/core/language.h"
 #include "daemon/core/log_files.h"
+#include "daemon/core/net_services.h"
 #include "daemon/core/placeholders.h"
+#include "daemon/core/ppp_files.h"
 #include "daemon/core/run_command.h"
 #include "daemon/core/shared_copy.h"
 #include "daemon/core/version_banner.h"
+#include "daemon/core/web_server_conf.h"
 #include "daemon/monitor/event_log.h"
 #include "daemon/monitor/alarm_list.h"
 #include "daemon/monitor/monitor_placeholders.h"
@@ -26,15 +29,6 @@
 namespace {
 
 constexpr int TRAP_RECEIVERS = 4;
-constexpr size_t HOST_NAME_ROOM = 30;
-
-void Set_Host_Name() {
-  char name[HOST_NAME_ROOM] = {};
-  // The record's room is 16 bytes and need not end in NUL.
-  const NetConfig& net = nrv_work.net_config;
-  snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof net.ip_address), net.ip_address);
-  sethostname(name, sizeof name);
-}
 
 // The gateway text of the record; a room without NUL is cut at its end.
 void Start_Reachability_Check() {

@@ -10,9 +10,13 @@
 #include "common/text_numbers.h"
 #include "common/text_table.h"
 #include "daemon/core/language.h"
+#include "daemon/core/net_services.h"
 #include "daemon/core/placeholders.h"
 #include "daemon/core/request_steps.h"
 #include "daemon/core/shared_copy.h"
+#include "daemon/core/system_password.h"
+#include "daemon/core/web_server_conf.h"
+#include "daemon/core/xinetd_services.h"
 #include "daemon/monitor/event_log.h"
 
 namespace {

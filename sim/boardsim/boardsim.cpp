@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "board/board_sim_iface.h"
 #include "board/board_sim_state.h"
 
 namespace {
@@ -21,6 +23,7 @@ const char usage[] =
     "       boardsim undervoltage 0|1\n"
     "       boardsim supply 1|2 [V1 V2 V3] [present|absent|valid|invalid|ack|noack|badsum|goodsum ...]\n"
     "       boardsim modem ring\n"
+    "       boardsim iface ADDR MASK | gateway ADDR\n"
     "       boardsim read [led|front|lines|relay|buzzer|rs485|panel|undervoltage|supply 1|2|modem]\n";
 
 int Usage() {
@@ -178,6 +181,27 @@ int Cmd_Read(SimState* s, int argc, char** argv) {
   return Usage();
 }
 
+// eth0 as ifconfig and route leave it: dotted quads only, "" clears.
+bool Take_Address(const char* text, char* out) {
+  unsigned char bytes[4];
+  if (text[0] && inet_pton(AF_INET, text, bytes) != 1) return false;
+  snprintf(out, SIM_ADDRESS_ROOM, "%s", text);
+  return true;
+}
+
+int Cmd_Iface(SimState*, int argc, char** argv) {
+  SimIface iface;
+  if (argc != 2 || Sim_Iface_Read(&iface) != 0) return Usage();
+  if (!Take_Address(argv[0], iface.address) || !Take_Address(argv[1], iface.netmask)) return Usage();
+  return Sim_Iface_Write(iface) == 0 ? 0 : 1;
+}
+
+int Cmd_Gateway(SimState*, int argc, char** argv) {
+  SimIface iface;
+  if (argc != 1 || Sim_Iface_Read(&iface) != 0 || !Take_Address(argv[0], iface.gateway)) return Usage();
+  return Sim_Iface_Write(iface) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -191,6 +215,7 @@ int main(int argc, char** argv) {
     int (*run)(SimState*, int, char**);
   } commands[] = {
       {"key", Cmd_Key}, {"undervoltage", Cmd_Undervoltage}, {"supply", Cmd_Supply}, {"read", Cmd_Read},
+      {"iface", Cmd_Iface}, {"gateway", Cmd_Gateway},
   };
   for (const auto& c : commands) {
     if (strcmp(cmd, c.name) != 0) continue;
