@@ -4,6 +4,8 @@
 
 #include "common/shm.h"
 #include "daemon/core/config_file.h"
+#include "daemon/core/net_config_file.h"
+#include "daemon/core/snmpd_conf.h"
 #include "daemon/core/placeholders.h"
 #include "daemon/core/request_steps.h"
 #include "daemon/core/shared_copy.h"

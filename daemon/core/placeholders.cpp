@@ -4,17 +4,6 @@
 
 #include "daemon/core/shared_copy.h"
 
-void Load_Net_Config() {
-  NetConfig& net = nrv_work.net_config;
-  strcpy(net.ip_address, "192.168.0.190");
-  strcpy(net.netmask, "255.255.255.0");
-  strcpy(net.gateway, "0.0.0.0");
-}
-void Export_Net_Text() {}
-void Write_Snmpd_Conf(uint8_t) {}
-void Import_Net_Text() {}
-void Save_Net_Config() {}
-
 int Write_Web_Server_Conf() { return 0; }
 void Write_Ppp_Files() {}
 void Start_Ppp_Dial_Out() {}
@@ -27,6 +16,9 @@ int Set_System_Password(const char*, const char*, uint8_t) { return 0; }
 int Set_Web_Password(const char*) { return 0; }
 uint8_t Dhcp_Flag_File(uint8_t) { return 0; }
 void Set_Ethernet_Mode(uint8_t) {}
+void Restart_Web_Server() {}
+uint8_t Read_Interface_Address(uint8_t) { return 0; }
+uint8_t Dhcp_Succeeded() { return 0; }
 
 
 void Export_Config_File() {}

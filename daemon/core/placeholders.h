@@ -5,18 +5,6 @@
 #pragma once
 #include <cstdint>
 
-// Network settings record: loads NET.CFG. Stands in with the address texts of
-// the factory settings, which the host name and the reachability check read.
-void Load_Net_Config();
-// Writes "NET.CFG"'s text export "/home/nrv/download/net.cfg".
-void Export_Net_Text();
-// Writes the SNMP agent configuration; restart 1 restarts the agent.
-void Write_Snmpd_Conf(uint8_t restart);
-// Import check of "/home/nrv/upload/net.cfg".
-void Import_Net_Text();
-// Writes "NET.CFG" from the working copy, then its text export.
-void Save_Net_Config();
-
 // Outside services: the web server configuration, PPP and modem files, the
 // PPP dial-out and the MAC address of the boot loader environment.
 int Write_Web_Server_Conf();
@@ -36,6 +24,12 @@ int Set_System_Password(const char* user, const char* text, uint8_t hash);
 int Set_Web_Password(const char* password);
 uint8_t Dhcp_Flag_File(uint8_t write);
 void Set_Ethernet_Mode(uint8_t quiet);
+// The web server restarted; eth0's address into the record (address only 1:
+// not the netmask and gateway; 2 changed, 1 unchanged, 0 failure); 1 when
+// the DHCP client's log says it succeeded.
+void Restart_Web_Server();
+uint8_t Read_Interface_Address(uint8_t address_only);
+uint8_t Dhcp_Succeeded();
 
 // Transfer files: exports after start-up and the periodic import checks.
 void Export_Config_File();

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -49,6 +50,13 @@ void Sync_Folder(const char* path) {
   close(fd);
 }
 
+// umask can only be read by setting it; the daemon is single-threaded.
+mode_t Current_Umask() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
 }  // namespace
 
 const char* File_Status_Word(FileStatus status) {
@@ -62,13 +70,17 @@ void Print_File_Status(const char* name, FileStatus status) {
   fflush(stdout);
 }
 
-FileStatus Write_Record_Temp(const char* path, const RecordFileHeader& header,
-                             const RecordBlock* blocks, size_t count) {
+namespace {
+
+FileStatus Write_Temp(const char* path, const RecordFileHeader* header,
+                      const RecordBlock* blocks, size_t count, mode_t mode) {
   char temp[PATH_MAX];
   if (!Temp_Name(path, temp, sizeof temp)) return FS_CREATION_FAILED;
-  int fd = open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  int fd = open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
   if (fd < 0) return FS_CREATION_FAILED;
-  bool ok = Write_All(fd, &header, sizeof header) == sizeof header;
+  // A temporary file left by a power loss keeps its old mode otherwise.
+  bool ok = fchmod(fd, mode & ~Current_Umask()) == 0;
+  if (ok && header) ok = Write_All(fd, header, sizeof *header) == sizeof *header;
   for (size_t i = 0; ok && i < count; ++i)
     ok = Write_All(fd, blocks[i].data, blocks[i].size) == blocks[i].size;
   if (ok && fsync(fd) != 0) ok = false;
@@ -78,6 +90,23 @@ FileStatus Write_Record_Temp(const char* path, const RecordFileHeader& header,
     return FS_WRITE_FAILED;
   }
   return FS_OK;
+}
+
+}  // namespace
+
+FileStatus Write_Record_Temp(const char* path, const RecordFileHeader& header,
+                             const RecordBlock* blocks, size_t count, mode_t mode) {
+  return Write_Temp(path, &header, blocks, count, mode);
+}
+
+FileStatus Write_Blocks_Temp(const char* path, const RecordBlock* blocks, size_t count, mode_t mode) {
+  return Write_Temp(path, nullptr, blocks, count, mode);
+}
+
+FileStatus Write_Whole_File(const char* path, const void* data, size_t size, mode_t mode) {
+  RecordBlock block{const_cast<void*>(data), size};
+  FileStatus status = Write_Blocks_Temp(path, &block, 1, mode);
+  return status == FS_OK ? Commit_Record_File(path) : status;
 }
 
 FileStatus Commit_Record_File(const char* path) {
@@ -93,8 +122,8 @@ FileStatus Commit_Record_File(const char* path) {
 
 FileStatus Write_Record_File(const char* path, const char* print_name,
                              const RecordFileHeader& header,
-                             const RecordBlock* blocks, size_t count) {
-  FileStatus status = Write_Record_Temp(path, header, blocks, count);
+                             const RecordBlock* blocks, size_t count, mode_t mode) {
+  FileStatus status = Write_Record_Temp(path, header, blocks, count, mode);
   if (status == FS_OK) status = Commit_Record_File(path);
   Print_File_Status(print_name, status);
   return status;

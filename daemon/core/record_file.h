@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <sys/types.h>
 
 static_assert(std::endian::native == std::endian::little,
               "record files hold little-endian words; the board is little-endian");
@@ -52,9 +53,12 @@ void Print_File_Status(const char* name, FileStatus status);
 // Writes the header and the blocks to "<path>.tmp", flushed and fsync'ed.
 // FS_CREATION_FAILED when it cannot be created, FS_WRITE_FAILED when a write
 // or the sync fails (the temporary file is then removed). The old file is
-// not touched.
+// not touched. mode: the new file's permissions (files with secrets 0600).
 FileStatus Write_Record_Temp(const char* path, const RecordFileHeader& header,
-                             const RecordBlock* blocks, size_t count);
+                             const RecordBlock* blocks, size_t count, mode_t mode = 0666);
+// The same for a file without header (generated text files).
+FileStatus Write_Blocks_Temp(const char* path, const RecordBlock* blocks, size_t count,
+                             mode_t mode = 0666);
 // Renames "<path>.tmp" over path and syncs the folder; FS_WRITE_FAILED when
 // the rename fails.
 FileStatus Commit_Record_File(const char* path);
@@ -62,7 +66,10 @@ FileStatus Commit_Record_File(const char* path);
 // print_name (the name the operators know) and returns it.
 FileStatus Write_Record_File(const char* path, const char* print_name,
                              const RecordFileHeader& header,
-                             const RecordBlock* blocks, size_t count);
+                             const RecordBlock* blocks, size_t count, mode_t mode = 0666);
+// Writes size bytes as the whole new content of path, by the same temporary
+// file and rename; prints nothing.
+FileStatus Write_Whole_File(const char* path, const void* data, size_t size, mode_t mode = 0666);
 
 // Opens path "rb" and reads the header: FS_MISSING or FS_READ_FAILED (the
 // file is closed then and *file is null).

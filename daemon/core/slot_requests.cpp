@@ -18,6 +18,8 @@
 #include "daemon/core/config_file.h"
 #include "daemon/core/language.h"
 #include "daemon/core/log_files.h"
+#include "daemon/core/net_config_file.h"
+#include "daemon/core/snmpd_conf.h"
 #include "daemon/core/placeholders.h"
 #include "daemon/core/request_steps.h"
 #include "daemon/core/run_command.h"
