@@ -79,6 +79,12 @@ void Add_Item(TextFile* out, const NetConfig& net, const NetItem& item) {
     default: {
       char text[256];
       Copy_Field(text, sizeof text, reinterpret_cast<const char*>(field), item.width);
+      // The pages write the record too: a value the import would refuse
+      // never becomes a line of its own.
+      if (!Net_Text_Allowed(item.kind, text)) {
+        printf("net.cfg: item %d left out\n\r", item.number);
+        return;
+      }
       Text_Add(out, "%.4d:%s\n", item.number, text);
       return;
     }

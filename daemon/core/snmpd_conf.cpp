@@ -98,9 +98,23 @@ int Hex_Digit(char c) {
   return -1;
 }
 
+// Any program of the group can write slot 4: its pid is signalled only when
+// it names a running agent.
+bool Is_Agent(int32_t pid) {
+  if (pid <= 1) return false;
+  char path[32];
+  snprintf(path, sizeof path, "/proc/%d/comm", static_cast<int>(pid));
+  FILE* file = fopen(path, "re");
+  if (!file) return false;
+  char name[32] = "";
+  bool agent = fgets(name, sizeof name, file) && strcmp(name, "snmpd\n") == 0;
+  fclose(file);
+  return agent;
+}
+
 void Tell_Agent(uint8_t restart) {
   const int32_t pid = shared_segment ? shared_segment->client_slots[SLOT_SNMP].pid : 0;
-  if (pid <= 1) return;
+  if (!Is_Agent(pid)) return;
   if (!restart) {
     kill(pid, SIGHUP);
     return;

@@ -15,7 +15,7 @@ struct SnmpUsers {
 };
 
 // Writes SNMPD_CONF_PATH; restart 1 restarts the agent, 0 sends it SIGHUP
-// (only when slot 4 holds its pid).
+// (only when slot 4 holds the pid of a running "snmpd").
 void Write_Snmpd_Conf(uint8_t restart);
 
 // The v3 user names that the agent stored in SNMPD_STORED_PATH ("usmUser"
