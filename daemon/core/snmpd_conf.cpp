@@ -138,6 +138,26 @@ int Decode_Hex_Name(const char* text, char* out, int room) {
   return n;
 }
 
+// The name field of a "usmUser" line: after the engine id, as hex digits
+// ("0x...") or, as the agent writes a printable name, in double quotes.
+int Take_Stored_Name(const char* line, char* out, int room) {
+  out[0] = 0;
+  const char* p = line;
+  for (int field = 0; field < 4; field++) {
+    p += strcspn(p, " \t");
+    p += strspn(p, " \t");
+  }
+  if (strncmp(p, "0x", 2) == 0) return Decode_Hex_Name(p + 2, out, room);
+  if (*p != '"') return 0;
+  const char* end = strchr(p + 1, '"');
+  if (!end) return 0;
+  int n = static_cast<int>(end - p - 1);
+  if (n > room - 1) n = room - 1;
+  memcpy(out, p + 1, static_cast<size_t>(n));
+  out[n] = 0;
+  return n;
+}
+
 void Read_Snmp_Users(SnmpUsers* users) {
   memset(users, 0, sizeof *users);
   FILE* file = fopen(SNMPD_STORED_PATH, "re");
@@ -147,12 +167,13 @@ void Read_Snmp_Users(SnmpUsers* users) {
   }
   char line[LINE_ROOM];
   int found = 0;
-  for (int lines = 0; lines < STORED_LINES && found < SNMP_STORED_USERS && fgets(line, sizeof line, file); lines++) {
+  int lines = 0;
+  // The agent heads its file with a block of comments: only other lines count.
+  while (lines < STORED_LINES && found < SNMP_STORED_USERS && fgets(line, sizeof line, file)) {
+    if (line[0] == '#' || line[0] == '\n') continue;
+    lines++;
     if (strncmp(line, "usmUser", 7) != 0) continue;
-    const char* first = strstr(line, "0x");
-    const char* second = first ? strstr(first + 2, "0x") : nullptr;
-    if (!second) continue;
-    if (Decode_Hex_Name(second + 2, users->name[found], SNMP_USER_ROOM) > 0) found++;
+    if (Take_Stored_Name(line, users->name[found], SNMP_USER_ROOM) > 0) found++;
   }
   fclose(file);
 }

@@ -19,9 +19,12 @@ struct SnmpUsers {
 void Write_Snmpd_Conf(uint8_t restart);
 
 // The v3 user names that the agent stored in SNMPD_STORED_PATH ("usmUser"
-// lines, the name as the second hex field): at most 10, 29 characters each.
+// lines among the first 29 lines that are no comment; the name after the
+// engine id, in hex or in quotes): at most 10, 29 characters each.
 void Read_Snmp_Users(SnmpUsers* users);
 
 // Decodes hex digit pairs (either case) from text into out (room bytes, NUL
 // included) up to the end of the hex field; the number of characters.
 int Decode_Hex_Name(const char* text, char* out, int room);
+// The name field of one "usmUser" line into out; its length (0: none).
+int Take_Stored_Name(const char* line, char* out, int room);

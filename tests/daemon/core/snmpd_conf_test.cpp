@@ -25,12 +25,12 @@ void Write(const char* path, const std::string& text) {
   out << text;
 }
 
-// The agent's own file: users "nrv" (configured), "op3" and "Tech" (lower-case hex).
+// The agent's own file: users "nrv" (configured), "op3" (hex) and "Tech" (quoted).
 const char STORED[] =
     "# comment\n"
     "usmUser 1 3 0x80001f8880aa 0x6e7276 0x6e7276 NULL .1.3.6.1.6.3.10.1.1.2 0x11 .1.3.6.1.6.3.10.1.2.2 0x22 \"\"\n"
     "usmUser 1 3 0x80001f8880aa 0x6F7033 0x6F7033 NULL .1.3.6.1.6.3.10.1.1.2 0x11 .1.3.6.1.6.3.10.1.2.2 0x22 \"\"\n"
-    "usmUser 1 3 0x80001f8880aa 0x54656368 0x54656368 NULL .1.3.6.1.6.3.10.1.1.2 0x11 .1.3.6.1.6.3.10.1.2.2 0x22 \"\"\n"
+    "usmUser 1 3 0x80001f8880aa \"Tech\" \"Tech\" NULL .1.3.6.1.6.3.10.1.1.2 0x11 .1.3.6.1.6.3.10.1.2.2 0x22 \"\"\n"
     "setserialno 1234\n";
 
 constexpr char HEAD[] = "#snmpd.conf: created  13.12.2026 / 01:02:03\n";
@@ -149,7 +149,7 @@ TEST_F(SnmpdConf, HexNamesDecodeInEitherCaseUpToTheEndOfTheirField) {
   }
 }
 
-TEST_F(SnmpdConf, StoredUsersAreReadFromTheFirst29LinesAtMostTen) {
+TEST_F(SnmpdConf, StoredUsersComeFrom29LinesBesideCommentsAtMostTen) {
   std::string text;
   for (int k = 0; k < 12; k++) text += "usmUser 1 3 0x80 0x753" + std::to_string(k % 10) + " 0x00\n";
   Write(SNMPD_STORED_PATH, text);
@@ -157,12 +157,15 @@ TEST_F(SnmpdConf, StoredUsersAreReadFromTheFirst29LinesAtMostTen) {
   Read_Snmp_Users(&users);
   EXPECT_STREQ(users.name[0], "u0");
   EXPECT_STREQ(users.name[9], "u9");
+  // Comments do not count; other lines do.
   text.clear();
-  for (int k = 0; k < 29; k++) text += "# filler\n";
-  text += "usmUser 1 3 0x80 0x41 0x41\n";
+  for (int k = 0; k < 40; k++) text += "# comment\n\n";
+  for (int k = 0; k < 28; k++) text += "engineBoots 1\n";
+  text += "usmUser 1 3 0x80 0x41 0x41\nusmUser 1 3 0x80 0x42 0x42\n";
   Write(SNMPD_STORED_PATH, text);
   Read_Snmp_Users(&users);
-  EXPECT_STREQ(users.name[0], "");
+  EXPECT_STREQ(users.name[0], "A");
+  EXPECT_STREQ(users.name[1], "");
   unlink(SNMPD_STORED_PATH);
   testing::internal::CaptureStdout();
   Read_Snmp_Users(&users);
