@@ -5,21 +5,12 @@
 
 #include "daemon/core/net_config_file.h"
 #include "tests/daemon/core/request_fixture.h"
+#include "tests/test_files.h"
 
 namespace {
 
 constexpr char NET_FILE[] = "/home/hb2/NET.CFG";
 using Bytes = std::vector<uint8_t>;
-
-Bytes File_Bytes(const char* path) {
-  Bytes out;
-  FILE* f = fopen(path, "rb");
-  if (!f) return out;
-  int c;
-  while ((c = fgetc(f)) != EOF) out.push_back(static_cast<uint8_t>(c));
-  fclose(f);
-  return out;
-}
 
 void Put_File(const Bytes& bytes) {
   FILE* f = fopen(NET_FILE, "wb");
@@ -106,7 +97,7 @@ TEST_F(NetConfigFile, MissingFileGivesDefaultsAndA1216ByteFileOnlyTheOwnerReads)
   Expect_Defaults(Net());
   EXPECT_EQ(shared_segment->client_slots[SLOT_DAEMON].tz_request, 1);
   EXPECT_EQ(shared_segment->client_slots[7].net_reload, 0);
-  Bytes file = File_Bytes(NET_FILE);
+  Bytes file = Read_Bytes(NET_FILE);
   ASSERT_EQ(file.size(), 1216u);
   const uint8_t header[16] = {0x11, 0x02, 0x08, 0x20, 5, 0, 0, 0, 0x77, 0x88, 0x34, 0x12, 0xB0, 0x04, 0, 0};
   EXPECT_EQ(memcmp(file.data(), header, 16), 0);
@@ -173,7 +164,7 @@ TEST_F(NetConfigFile, OldLayoutsKeepTheirBytesAndGetTheStepDefaults) {
     EXPECT_EQ(Net().mail_unit_messages, c.body <= 852 ? 0 : 1);
     EXPECT_EQ(Net().syslog_facility, 0);
     // Rewritten in the current layout.
-    Bytes file = File_Bytes(NET_FILE);
+    Bytes file = Read_Bytes(NET_FILE);
     ASSERT_EQ(file.size(), 1216u);
     EXPECT_EQ(file[0], 0x11);
     EXPECT_EQ(file[4], 5);
@@ -204,7 +195,7 @@ TEST_F(NetConfigFile, FilesThatCannotBeReadEndInDefaults) {
     Put_File(c.image);
     EXPECT_EQ(Load(), c.lines);
     Expect_Defaults(Net());
-    EXPECT_EQ(File_Bytes(NET_FILE).size(), 1216u);
+    EXPECT_EQ(Read_Bytes(NET_FILE).size(), 1216u);
   }
 }
 
@@ -221,6 +212,32 @@ TEST_F(NetConfigFile, MissingFactoryFileLeavesSecretsAndCommunitiesEmpty) {
   EXPECT_STREQ(Net().admin_password, "");
   EXPECT_STREQ(Net().snmp_password, "");
   EXPECT_STREQ(Net().unit_name, "Name of the Unit");
+}
+
+}  // namespace
+
+namespace {
+
+// The DHCP step: a flag file that matches the record brings the interface up
+// from the record; one that is unreadable or cannot be brought to match
+// restarts nothing.
+TEST_F(NetConfigFile, DhcpFlagThatCannotBeWrittenRestartsNothing) {
+  testing::internal::CaptureStdout();
+  Set_Net_Defaults();
+  testing::internal::GetCapturedStdout();
+  const size_t events_before = Events().size();
+  nrv_work.net_config.dhcp = 0;
+  testing::internal::CaptureStdout();
+  Reconcile_Dhcp();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  nrv_work.net_config.dhcp = 1;
+  testing::internal::CaptureStdout();
+  Reconcile_Dhcp();
+  std::string out = testing::internal::GetCapturedStdout();
+  // The board has no flag file that says 1.
+  EXPECT_EQ(out.rfind("DHCP flag file ", 0), 0u) << out;
+  EXPECT_EQ(Events().size(), events_before);
+  EXPECT_EQ(Read_File("/board/log/calls").find("reboot"), std::string::npos);
 }
 
 }  // namespace

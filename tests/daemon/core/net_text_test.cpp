@@ -13,6 +13,7 @@
 #include "daemon/core/snmpd_conf.h"
 #include "daemon/core/upload_sighting.h"
 #include "tests/daemon/core/request_fixture.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -21,17 +22,6 @@ constexpr char UPLOAD[] = "/home/nrv/upload/net.cfg";
 constexpr char NRV_HASH[] = "$1$abcdefgh$0123456789ABCDEFabcdef";
 constexpr char ADMIN_HASH[] = "$1$xy$./0123456789ABCDEFabcd";
 
-std::string Read(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Write(const char* path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
 
 // The board's password file: seven system accounts, then the two users.
 std::string Passwd(const std::string& nrv_hash, const std::string& admin_hash) {
@@ -47,7 +37,7 @@ class NetText : public RequestBoard {
   void SetUp() override {
     RequestBoard::SetUp();
     unlink("/etc/passwd");
-    Write("/etc/passwd", Passwd(NRV_HASH, ADMIN_HASH));
+    Write_Text_File("/etc/passwd", Passwd(NRV_HASH, ADMIN_HASH));
     unlink(UPLOAD);
     unlink("/tmp/p");
     testing::internal::CaptureStdout();
@@ -61,7 +51,7 @@ class NetText : public RequestBoard {
 
 TEST_F(NetText, ExportOfTheDefaultsMatchesTheGoldenFile) {
   Export_Net_Text();
-  EXPECT_EQ(Read(EXPORT), Read(NRV_GOLDEN_DIR "/net.cfg.defaults"));
+  EXPECT_EQ(Read_File(EXPORT), Read_File(NRV_GOLDEN_DIR "/net.cfg.defaults"));
   struct stat st;
   ASSERT_EQ(stat(EXPORT, &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -74,13 +64,13 @@ TEST_F(NetText, PasswordHashesComeFromEntriesAfterTheSeventhAndTheLastMatchWins)
   // A system account of the first seven is never a match.
   EXPECT_EQ(Get_System_Password_Hash("root", hash, sizeof hash), 255);
   EXPECT_STREQ(hash, "");
-  Write("/etc/passwd", Passwd(NRV_HASH, ADMIN_HASH) + "nrv:$1$z$later:1:1::/:/bin/sh\n");
+  Write_Text_File("/etc/passwd", Passwd(NRV_HASH, ADMIN_HASH) + "nrv:$1$z$later:1:1::/:/bin/sh\n");
   EXPECT_EQ(Get_System_Password_Hash("nrv", hash, sizeof hash), 0);
   EXPECT_STREQ(hash, "$1$z$later");
   // A user missing from the file, or no hash the import would take: an empty item.
-  Write("/etc/passwd", Passwd("x", ADMIN_HASH));
+  Write_Text_File("/etc/passwd", Passwd("x", ADMIN_HASH));
   Export_Net_Text();
-  std::string text = Read(EXPORT);
+  std::string text = Read_File(EXPORT);
   EXPECT_NE(text.find("\n0604:\n"), std::string::npos);
   EXPECT_NE(text.find(std::string("\n0605:") + ADMIN_HASH + "\n"), std::string::npos);
 }
@@ -222,10 +212,10 @@ TEST_F(NetText, HostileValuesNeverAddALineOrReachAShell) {
       Write_Snmpd_Conf(0);
       Export_Net_Text();
       testing::internal::GetCapturedStdout();
-      std::string conf = Read("/etc/snmp/snmpd.conf");
+      std::string conf = Read_File("/etc/snmp/snmpd.conf");
       EXPECT_EQ(conf.find("evil"), std::string::npos);
       Expect_Plain_Lines(conf);
-      std::string text = Read(EXPORT);
+      std::string text = Read_File(EXPORT);
       EXPECT_LE(std::count(text.begin(), text.end(), '\n'), 90);
       EXPECT_EQ(text.find("\ncom2sec"), std::string::npos);
     }
@@ -241,7 +231,7 @@ std::string Upload(const std::string& items) {
 TEST_F(NetText, UploadIsTakenOnTheSecondUnchangedSightingAndRemoved) {
   now = 100000;
   Import_Net_Text();  // the first run only notes the time
-  Write(UPLOAD, Upload("0101:10.20.30.40\r\n0204:newcomm\n# 0205:ignored\n"));
+  Write_Text_File(UPLOAD, Upload("0101:10.20.30.40\r\n0204:newcomm\n# 0205:ignored\n"));
   now += 3000;
   Import_Net_Text();
   EXPECT_STREQ(Net().ip_address, "192.168.0.190");
@@ -278,7 +268,7 @@ TEST_F(NetText, RefusedItemsAreNamedInTheEvent) {
   uint32_t at = 200000;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.event);
-    Write(UPLOAD, c.file);
+    Write_Text_File(UPLOAD, c.file);
     testing::internal::CaptureStdout();
     for (int k = 0; k < 3 && access(UPLOAD, F_OK) == 0; k++) {
       now = at += 3000;
@@ -293,9 +283,9 @@ TEST_F(NetText, RefusedItemsAreNamedInTheEvent) {
 
 TEST_F(NetText, AGrowingUploadIsNotTaken) {
   UploadSighting s{};
-  Write(UPLOAD, "0101:1");
+  Write_Text_File(UPLOAD, "0101:1");
   EXPECT_EQ(Check_Upload_Sighting(&s, UPLOAD), 0);
-  Write(UPLOAD, "0101:10.0.0.1\n");
+  Write_Text_File(UPLOAD, "0101:10.0.0.1\n");
   EXPECT_EQ(Check_Upload_Sighting(&s, UPLOAD), 0);
   EXPECT_EQ(Check_Upload_Sighting(&s, UPLOAD), 1);
   unlink(UPLOAD);

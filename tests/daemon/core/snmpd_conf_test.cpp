@@ -10,20 +10,10 @@
 #include "daemon/core/net_config_file.h"
 #include "daemon/core/snmpd_conf.h"
 #include "tests/daemon/core/request_fixture.h"
+#include "tests/test_files.h"
 
 namespace {
 
-std::string Read(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Write(const char* path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
 
 // The agent's own file: users "nrv" (configured), "op3" (hex) and "Tech" (quoted).
 const char STORED[] =
@@ -59,7 +49,7 @@ class SnmpdConf : public RequestBoard {
     testing::internal::CaptureStdout();
     Write_Snmpd_Conf(0);
     testing::internal::GetCapturedStdout();
-    return Read(SNMPD_CONF_PATH);
+    return Read_File(SNMPD_CONF_PATH);
   }
 };
 
@@ -111,7 +101,7 @@ TEST_F(SnmpdConf, GoldenFilesByVersion) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    if (c.stored) Write(SNMPD_STORED_PATH, STORED);
+    if (c.stored) Write_Text_File(SNMPD_STORED_PATH, STORED);
     c.edit(Net());
     EXPECT_EQ(Conf(), HEAD + c.body + TAIL);
   }
@@ -152,7 +142,7 @@ TEST_F(SnmpdConf, HexNamesDecodeInEitherCaseUpToTheEndOfTheirField) {
 TEST_F(SnmpdConf, StoredUsersComeFrom29LinesBesideCommentsAtMostTen) {
   std::string text;
   for (int k = 0; k < 12; k++) text += "usmUser 1 3 0x80 0x753" + std::to_string(k % 10) + " 0x00\n";
-  Write(SNMPD_STORED_PATH, text);
+  Write_Text_File(SNMPD_STORED_PATH, text);
   SnmpUsers users;
   Read_Snmp_Users(&users);
   EXPECT_STREQ(users.name[0], "u0");
@@ -162,7 +152,7 @@ TEST_F(SnmpdConf, StoredUsersComeFrom29LinesBesideCommentsAtMostTen) {
   for (int k = 0; k < 40; k++) text += "# comment\n\n";
   for (int k = 0; k < 28; k++) text += "engineBoots 1\n";
   text += "usmUser 1 3 0x80 0x41 0x41\nusmUser 1 3 0x80 0x42 0x42\n";
-  Write(SNMPD_STORED_PATH, text);
+  Write_Text_File(SNMPD_STORED_PATH, text);
   Read_Snmp_Users(&users);
   EXPECT_STREQ(users.name[0], "A");
   EXPECT_STREQ(users.name[1], "");
@@ -175,7 +165,7 @@ TEST_F(SnmpdConf, StoredUsersComeFrom29LinesBesideCommentsAtMostTen) {
 TEST_F(SnmpdConf, AStoredNameThatIsNoPlainTokenIsLeftOut) {
   Net().snmp_version = 1;
   // "a b" and "x\nrwuser evil" as hex.
-  Write(SNMPD_STORED_PATH, "usmUser 1 3 0x80 0x612062 0x00\nusmUser 1 3 0x80 0x780a72777573657220657669 0x00\n");
+  Write_Text_File(SNMPD_STORED_PATH, "usmUser 1 3 0x80 0x612062 0x00\nusmUser 1 3 0x80 0x780a72777573657220657669 0x00\n");
   EXPECT_EQ(Conf(), HEAD + std::string("createUser nrv MD5 \"vek_tumbal\" DES\nrwuser nrv\n") + TAIL);
 }
 
