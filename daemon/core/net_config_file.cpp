@@ -105,11 +105,11 @@ FileStatus Read_Net_Config(NetConfig& net, bool* defaults) {
 
 }  // namespace
 
-void Netdata_Update(uint8_t step) {
-  printf("Netdata_Update(%d)\n\r", step);
+namespace {
+
+// The defaults of the fields that the older layouts lack, by conversion step.
+void Step_Defaults(uint8_t step, const FactoryDefaults& fd) {
   NetConfig& net = nrv_work.net_config;
-  FactoryDefaults fd;
-  if (step == 1 || step == 2) Load_Factory_Defaults(&fd);
   switch (step) {
     case 1:
       net.ntp_enabled = 0;
@@ -161,6 +161,15 @@ void Netdata_Update(uint8_t step) {
     default:
       break;
   }
+}
+
+}  // namespace
+
+void Netdata_Update(uint8_t step) {
+  printf("Netdata_Update(%d)\n\r", step);
+  FactoryDefaults fd;
+  Load_Factory_Defaults(&fd);
+  Step_Defaults(step, fd);
   fflush(stdout);
 }
 
@@ -186,23 +195,8 @@ void Set_Net_Defaults() {
   Put_Factory(net.nrv_password, fd, "net_nrv_password", ITEM_PASSWORD);
   Put_Factory(net.admin_password, fd, "net_admin_password", ITEM_PASSWORD);
   net.http_port = 80;
-  net.https_port = 443;
-  net.tz_index = 13;
-  net.ntp_interval = 24;
-  Put(net.ntp_server[0], "0.0.0.0");
-  Put(net.ntp_server[1], "0.0.0.0");
-  Put(net.dst_start, "3.5.0");
-  Put(net.dst_end, "10.5.0");
-  Put(net.dial_in_local, "10.0.0.1");
-  Put(net.dial_in_remote, "10.0.0.2");
-  Put(net.dial_in_user, "nrv");
-  Put_Factory(net.dial_in_password, fd, "net_dialin_password", ITEM_PASSWORD);
-  Put(net.dial_out_local, "10.0.0.10");
-  Put(net.dial_out_remote, "10.0.0.11");
-  Put(net.dial_out_user, "nrv");
-  Put_Factory(net.dial_out_password, fd, "net_dialout_password", ITEM_PASSWORD);
-  Put(net.snmp_user, "nrv");
-  Put_Factory(net.snmp_password, fd, "net_snmpv3_password", ITEM_PASSWORD);
+  // Every later field has the default its conversion step gives it.
+  for (uint8_t step = 1; step <= 4; step++) Step_Defaults(step, fd);
   // The SMTP password has no factory value unless the file gives one.
   const char* smtp = Factory_Value(fd, "net_smtp_password");
   if (smtp && strlen(smtp) < sizeof net.smtp_password && Net_Text_Allowed(ITEM_PASSWORD, smtp)) Put(net.smtp_password, smtp);

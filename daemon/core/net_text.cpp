@@ -154,13 +154,9 @@ void Import_File(FILE* file) {
 void Export_Net_Text() {
   static TextFile out;
   const NetConfig& net = nrv_work.net_config;
-  const SystemState& state = nrv_work.system_state;
-  char date[sizeof state.date_text + 1];
-  char time[sizeof state.time_text + 1];
-  Copy_Field(date, sizeof date, state.date_text, sizeof state.date_text);
-  Copy_Field(time, sizeof time, state.time_text, sizeof state.time_text);
+  const FileStamp stamp = File_Stamp();
   Text_Start(&out);
-  Text_Add(&out, ";Network Configurations, %s %s\n", date, time);
+  Text_Add(&out, ";Network Configurations, %s %s\n", stamp.date, stamp.time);
   Text_Add(&out, ";1.1\n");
   for (int section = 1; section <= SECTIONS; section++) {
     Text_Add(&out, "%s", section_titles[section]);

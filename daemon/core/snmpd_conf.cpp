@@ -181,13 +181,9 @@ void Read_Snmp_Users(SnmpUsers* users) {
 void Write_Snmpd_Conf(uint8_t restart) {
   static TextFile out;
   const NetConfig& net = nrv_work.net_config;
-  const SystemState& state = nrv_work.system_state;
-  char date[sizeof state.date_text + 1];
-  char time[sizeof state.time_text + 1];
-  Copy_Field(date, sizeof date, state.date_text, sizeof state.date_text);
-  Copy_Field(time, sizeof time, state.time_text, sizeof state.time_text);
+  const FileStamp stamp = File_Stamp();
   Text_Start(&out);
-  Text_Add(&out, "#snmpd.conf: created  %s / %s\n", date, time);
+  Text_Add(&out, "#snmpd.conf: created  %s / %s\n", stamp.date, stamp.time);
   if (net.snmp_version == 0) Add_Version_1(&out, net);
   if (net.snmp_version == 1) Add_Version_3(&out, net);
   Text_Add(&out, "\nsysservices 72\n");

@@ -3,6 +3,17 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "common/text_format.h"
+#include "daemon/core/shared_copy.h"
+
+FileStamp File_Stamp() {
+  const SystemState& state = nrv_work.system_state;
+  FileStamp stamp;
+  Copy_Field(stamp.date, sizeof stamp.date, state.date_text, sizeof state.date_text);
+  Copy_Field(stamp.time, sizeof stamp.time, state.time_text, sizeof state.time_text);
+  return stamp;
+}
+
 void Text_Start(TextFile* file) {
   file->used = 0;
   file->overflow = 0;

@@ -16,6 +16,13 @@ struct TextFile {
   uint8_t overflow;  // a line did not fit: the file is not written
 };
 
+// The daemon's date and time texts, as generated files name them.
+struct FileStamp {
+  char date[11];
+  char time[9];
+};
+FileStamp File_Stamp();
+
 // Empties the buffer.
 void Text_Start(TextFile* file);
 // Appends formatted text; a text that does not fit marks the buffer.
