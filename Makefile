@@ -37,7 +37,7 @@ check-armhf:
 	cd build-armhf && ctest --output-on-failure -j $(JOBS) -LE board -E RecordFile.FailedWriteLeavesOldFileWhole
 
 demo: build
-	NRV_BUILD=$(CURDIR)/build sim/board run -- sim/demo build/bin
+	NRV_BUILD=$(CURDIR)/build sim/board run --lay /sbin/mgetty=/usr/sbin/mgetty -- sim/demo build/bin
 
 bench: build
 	NRV_BUILD=$(CURDIR)/build sim/board run -- bench/run build

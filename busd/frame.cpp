@@ -101,7 +101,9 @@ static void Frame_Ended(int l) {
       int n = b.rx_count - 2;
       uint8_t sum = 0;
       for (int i = 0; i < n; i++) sum ^= b.rx_buffer[i];
-      if (sum == Hex_To_Byte(&b.rx_buffer[n])) {
+      // Hex_To_Byte's 255 for a bad digit must not match an XOR of 0xFF.
+      const uint8_t* check = &b.rx_buffer[n];
+      if (Is_Hex_Digit(check[0]) && Is_Hex_Digit(check[1]) && sum == Hex_To_Byte(check)) {
         b.Cmd = b.rx_buffer[0];
         b.answer_complete = 1;
         if (b.Cmd != 'j' && b.Cmd != 'C') b.tries[b.module & 3] = TRIES_FULL;

@@ -71,16 +71,30 @@ void Start_Tick_Timer() {
   }
 }
 
-void Shm_Read_Config() {
+int Shm_Read_Config() {
   static const RegionId regions[] = {REGION_UNIT_STATUS, REGION_UNIT_CONFIG, REGION_SYSTEM_STATE, REGION_BUS_COMMAND,
                                      REGION_LIMIT_REQUESTS};
-  Shm_Copy_In(&bus_work, nullptr, regions, 5);
+  return Shm_Copy_In(&bus_work, nullptr, regions, 5);
 }
 
-void Shm_Write_Status() {
+int Shm_Write_Status() {
   // unitbus alone writes these two regions, so the whole write-back is safe.
   static const ShmCopy list[] = {{REGION_BUS_STATUS, COPY_WHOLE}, {REGION_UNIT_VALUES, COPY_WHOLE}};
-  Shm_Copy_Out(&bus_work, nullptr, list, 2);
+  return Shm_Copy_Out(&bus_work, nullptr, list, 2);
+}
+
+namespace {
+
+void Register_In_Slot() {
+  shared_segment->client_slots[SLOT_BUS].pid = getpid();
+  Publish_Version(unitbus_version);
+}
+
+}  // namespace
+
+void Publish_Bus_Daemon() {
+  Register_In_Slot();
+  Shm_Write_Status();
 }
 
 void Timetag_Step() {
@@ -105,7 +119,9 @@ void Timetag_Step() {
 
 void Run_Tick() {
   tick_count = (tick_count + 1) % 32;
-  Shm_Read_Config();
+  // nrv_main removes segment and semaphore when it ends, and a new one makes
+  // new ones under the same keys: attach those, publish, read.
+  if (Shm_Read_Config() < 0 && Shm_Reattach_If_Removed(Publish_Bus_Daemon)) Shm_Read_Config();
   for (int l = 0; l < LINE_COUNT; l++) {
     if (Wl_Download(l) != 0) continue;
     if (Qel_Download(l) != 0) continue;
@@ -115,7 +131,8 @@ void Run_Tick() {
   Rs485_Switch_Update(0);
   Wl_Config_Tick();
   Timetag_Step();
-  Shm_Write_Status();
+  // Dropped when the segment went meanwhile: the new one gets whole images.
+  if (Shm_Write_Status() < 0) Shm_Reattach_If_Removed(Publish_Bus_Daemon);
   Leds_Update();
   fflush(stdout);
 }
@@ -143,8 +160,7 @@ int Unitbus_Main(int argc, char** argv) {
     return 1;
   }
   running = 1;
-  shared_segment->client_slots[SLOT_BUS].pid = getpid();
-  Publish_Version(unitbus_version);
+  Register_In_Slot();
   Wl_Download_Init();
   Qel_Download_Init();
   Vam_Download_Init();

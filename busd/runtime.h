@@ -16,10 +16,14 @@ void On_Tick(int signal);
 void Start_Tick_Timer();
 
 // Copies unit_status, unit_config, system_state, bus_command and
-// limit_requests in under one lock.
-void Shm_Read_Config();
-// Publishes bus_status and unit_values under one lock.
-void Shm_Write_Status();
+// limit_requests in under one lock; -1 when the copy failed.
+int Shm_Read_Config();
+// Publishes bus_status and unit_values under one lock; -1 when dropped.
+int Shm_Write_Status();
+
+// What unitbus owns in the segment: pid and version in its client slot, then
+// its bus images. After a re-attach to a new segment; the lines go on as they were.
+void Publish_Bus_Daemon();
 
 // The "Timetag" line every 3000 ticks while any debug output is on.
 void Timetag_Step();

@@ -6,6 +6,7 @@
 
 #include "busd/bus_line.h"
 #include "busd/frame.h"
+#include "common/text_format.h"
 
 namespace {
 
@@ -81,6 +82,8 @@ void Evaluate_Identification(int l) {
   s.unit_type = Std_Type_From_L(letter);
   s.version = Byte_At(b, 1);
   memcpy(s.name, At(b, 3), 10);
+  // The unit's own bytes: no control bytes into pages, exports and syslog.
+  Blank_Control_Chars(s.name, sizeof s.name - 1);
   s.name[10] = '\0';
   s.serial = Word_At(b, 13);
   s.value_count = Byte_At(b, 17);

@@ -102,6 +102,62 @@ int Sem_Lock(int set_id) { return Sem_Op(set_id, -1, SEM_UNDO); }
 
 int Sem_Unlock(int set_id) { return Sem_Op(set_id, +1, SEM_UNDO); }
 
+namespace {
+
+uint8_t ipc_removed;
+
+// nrv_main removes both at its end; the kernel keeps a removed segment mapped
+// in every program still attached, so only the destroy mark shows it.
+bool Segment_Removed() {
+  if (shm_seg_id < 0) return false;
+  struct shmid_ds ds;
+  if (shmctl(shm_seg_id, IPC_STAT, &ds) < 0) return errno == EIDRM || errno == EINVAL;
+  return (ds.shm_perm.mode & SHM_DEST) != 0;
+}
+
+bool Removed_Error(int rc) { return rc < 0 && (errno == EIDRM || errno == EINVAL); }
+
+}  // namespace
+
+int Shm_Lock() {
+  if (sem_set_id < 0) return 0;
+  if (ipc_removed) return -1;
+  // Removed alone (ipcrm, or between nrv_main's two removals) the semaphore
+  // still works, so only the segment's own state tells.
+  if (Segment_Removed()) {
+    ipc_removed = 1;
+    return -1;
+  }
+  int rc = Sem_Lock(sem_set_id);
+  if (Removed_Error(rc)) ipc_removed = 1;
+  return rc < 0 ? -1 : 0;
+}
+
+int Shm_Unlock() {
+  if (sem_set_id < 0) return 0;
+  int rc = Sem_Unlock(sem_set_id);
+  if (Removed_Error(rc)) ipc_removed = 1;
+  return rc;
+}
+
+int Shm_Removed() { return ipc_removed; }
+
+int Shm_Reattach_If_Removed(void (*publish)()) {
+  if (!ipc_removed) return 0;
+  if (shm_attach_base) shmdt(shm_attach_base);
+  shm_attach_base = nullptr;
+  shared_segment = nullptr;
+  sem_set_id = -1;
+  shm_seg_id = -1;
+  Sem_Create();
+  sm_serv1();
+  ipc_removed = 0;
+  printf("%s: shared memory was removed, attached again (segment %d, semaphore %d)\n", program_invocation_short_name,
+         shm_seg_id, sem_set_id);
+  if (publish) publish();
+  return 1;
+}
+
 int Shm_Remove() {
   int failed = 0;
   if (shmdt(shm_attach_base) < 0) {

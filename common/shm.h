@@ -30,6 +30,26 @@ const char* sm_serv1();
 int Sem_Lock(int set_id);
 int Sem_Unlock(int set_id);
 
+// The lock as every copy takes it. 0: taken, or the program has no semaphore
+// (a test working on a private image). -1: not taken; the caller drops its
+// copy. A semaphore or segment found removed is noted once with a console
+// line, and from then on every lock fails at once, so nothing is copied into
+// the removed segment, until Shm_Reattach_If_Removed.
+int Shm_Lock();
+
+// Gives the lock back. -1 when the semaphore or segment was removed while it
+// was held: what was copied under it belongs to the removed segment, and the
+// caller treats the copy as dropped.
+int Shm_Unlock();
+
+// 1 once a lock found the semaphore or the segment removed, until the re-attach.
+int Shm_Removed();
+
+// After a lock found them removed: detaches the old segment and attaches as at
+// the start (Sem_Create, sm_serv1, which create both when none exist), then
+// publish writes again what the program owns. 1 when it attached again.
+int Shm_Reattach_If_Removed(void (*publish)());
+
 // Detaches and removes segment and semaphore (nrv_main at its end).
 // Returns 0, or 1 when any of the three calls failed.
 int Shm_Remove();

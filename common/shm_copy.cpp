@@ -15,14 +15,20 @@ struct ByteRun {
 constexpr int RUN_CAPACITY = 1024;
 ByteRun runs[RUN_CAPACITY];
 int run_count;
+// A lock of this write-back failed: the rest of it is dropped.
+bool copy_failed;
 
 void Flush_Runs(const SharedSegment* work, SharedSegment* shadow) {
   if (run_count == 0) return;
   const uint8_t* src = reinterpret_cast<const uint8_t*>(work);
   uint8_t* dst = reinterpret_cast<uint8_t*>(shared_segment);
-  Sem_Lock(sem_set_id);
+  if (copy_failed || Shm_Lock() < 0) {
+    copy_failed = true;
+    run_count = 0;
+    return;
+  }
   for (int i = 0; i < run_count; i++) memcpy(dst + runs[i].offset, src + runs[i].offset, runs[i].length);
-  Sem_Unlock(sem_set_id);
+  if (Shm_Unlock() < 0) copy_failed = true;
   if (shadow) {
     uint8_t* sh = reinterpret_cast<uint8_t*>(shadow);
     for (int i = 0; i < run_count; i++) memcpy(sh + runs[i].offset, src + runs[i].offset, runs[i].length);
@@ -66,21 +72,24 @@ void Add_Changed_Runs(const SharedSegment* work, SharedSegment* shadow, uint32_t
 
 }  // namespace
 
-void Shm_Copy_In(SharedSegment* work, SharedSegment* shadow, const RegionId* regions, int count) {
-  Sem_Lock(sem_set_id);
+int Shm_Copy_In(SharedSegment* work, SharedSegment* shadow, const RegionId* regions, int count) {
+  if (Shm_Lock() < 0) return -1;
   for (int i = 0; i < count; i++) {
     const RegionInfo& r = shm_regions[regions[i]];
     memcpy(Region_Ptr(work, regions[i]), Region_Ptr(shared_segment, regions[i]), r.size);
   }
-  Sem_Unlock(sem_set_id);
-  if (!shadow) return;
+  const int rc = Shm_Unlock() < 0 ? -1 : 0;
+  if (!shadow) return rc;
+  // Even from a removed segment: copy and shadow stay alike.
   for (int i = 0; i < count; i++) {
     memcpy(Region_Ptr(shadow, regions[i]), Region_Ptr(work, regions[i]), shm_regions[regions[i]].size);
   }
+  return rc;
 }
 
-void Shm_Copy_Out(const SharedSegment* work, SharedSegment* shadow, const ShmCopy* list, int count) {
+int Shm_Copy_Out(const SharedSegment* work, SharedSegment* shadow, const ShmCopy* list, int count) {
   run_count = 0;
+  copy_failed = false;
   for (int i = 0; i < count; i++) {
     const RegionInfo& r = shm_regions[list[i].region];
     if (list[i].mode == COPY_CHANGED && shadow) {
@@ -90,4 +99,5 @@ void Shm_Copy_Out(const SharedSegment* work, SharedSegment* shadow, const ShmCop
     }
   }
   Flush_Runs(work, shadow);
+  return copy_failed ? -1 : 0;
 }

@@ -18,10 +18,14 @@ struct ShmCopy {
 
 // Copies the listed regions from the segment into work under one lock; when
 // shadow is given, keeps there what was read, for a later COPY_CHANGED.
-void Shm_Copy_In(SharedSegment* work, SharedSegment* shadow, const RegionId* regions, int count);
+// 0, or -1 when the lock failed (work unchanged) or the segment was found
+// removed (what was read came from the removed one).
+int Shm_Copy_In(SharedSegment* work, SharedSegment* shadow, const RegionId* regions, int count);
 
 // Writes the listed regions of work back into the segment. COPY_CHANGED writes
 // only the byte runs that differ from shadow, so a program never undoes another
 // program's change to bytes it did not change itself; shadow is brought up to
-// date afterwards. The runs are found before the lock is taken.
-void Shm_Copy_Out(const SharedSegment* work, SharedSegment* shadow, const ShmCopy* list, int count);
+// date afterwards. The runs are found before the lock is taken. 0, or -1 when
+// a lock failed or the segment was found removed: the rest of the write-back
+// is dropped, never written into a segment attached later.
+int Shm_Copy_Out(const SharedSegment* work, SharedSegment* shadow, const ShmCopy* list, int count);

@@ -26,6 +26,13 @@ char* Format_Text(char* out, size_t size, const char* text, const char* conversi
   return out;
 }
 
+void Blank_Control_Chars(char* text, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) text[i] = ' ';
+  }
+}
+
 void Copy_Field(char* out, size_t room, const char* field, size_t field_room) {
   if (room == 0) return;
   size_t len = strnlen(field, field_room);

@@ -12,6 +12,11 @@
 // or fewer of them; any other text is copied as it stands. Returns out.
 char* Format_Text(char* out, size_t size, const char* text, const char* conversions, ...);
 
+// Blanks every control byte (below 0x20, and 0x7F) among the first n bytes of
+// text, NUL included: names and texts from a unit or another program reach
+// the exports, syslog and terminals.
+void Blank_Control_Chars(char* text, size_t n);
+
 // Copies a text field of field_room bytes, which need not end in NUL, into
 // out (room bytes), cut to fit and always NUL-terminated when room > 0.
 void Copy_Field(char* out, size_t room, const char* field, size_t field_room);

@@ -46,8 +46,9 @@ const TextUse text_uses[] = {
     // Door messages of the access units: plain names.
     {1900, "", TEXT_USE_FORMAT}, {1901, "", TEXT_USE_FORMAT}, {1902, "", TEXT_USE_FORMAT}, {1903, "", TEXT_USE_FORMAT},
     // Names by sensor type (2000 + type): message names formatted with unit and
-    // message number, plain sensor names elsewhere.
-    {2001, "%d%d", TEXT_USE_NAME_OR_FORMAT}, {2002, "%d%d", TEXT_USE_NAME_OR_FORMAT}, {2003, "%d%d", TEXT_USE_NAME_OR_FORMAT},
+    // message number, plain sensor names elsewhere. 2000 names a message slot
+    // past the reported sensors (the climate unit's output message).
+    {2000, "%d%d", TEXT_USE_NAME_OR_FORMAT}, {2001, "%d%d", TEXT_USE_NAME_OR_FORMAT}, {2002, "%d%d", TEXT_USE_NAME_OR_FORMAT}, {2003, "%d%d", TEXT_USE_NAME_OR_FORMAT},
     {2004, "%d%d", TEXT_USE_NAME_OR_FORMAT}, {2005, "%d%d", TEXT_USE_NAME_OR_FORMAT}, {2006, "%d%d", TEXT_USE_NAME_OR_FORMAT},
     {2007, "%d%d", TEXT_USE_NAME_OR_FORMAT}, {2008, "%d%d", TEXT_USE_NAME_OR_FORMAT}, {2010, "%d%d", TEXT_USE_NAME_OR_FORMAT},
     {2011, "%d%d", TEXT_USE_NAME_OR_FORMAT}, {2012, "%d%d", TEXT_USE_NAME_OR_FORMAT}, {2013, "%d%d", TEXT_USE_NAME_OR_FORMAT},
@@ -67,8 +68,10 @@ const TextUse text_uses[] = {
     {2103, "%d%d", TEXT_USE_NAME_OR_FORMAT}, {2104, "%d%d", TEXT_USE_NAME_OR_FORMAT}, {2105, "%d%d", TEXT_USE_NAME_OR_FORMAT},
     {2106, "%d%d", TEXT_USE_NAME_OR_FORMAT}, {2108, "%d%d", TEXT_USE_NAME_OR_FORMAT}, {2110, "%d%d", TEXT_USE_NAME_OR_FORMAT},
     {2111, "%d%d", TEXT_USE_NAME_OR_FORMAT},
-    // Names by output type (2200 + type): plain names.
-    {2201, "", TEXT_USE_FORMAT}, {2204, "", TEXT_USE_FORMAT}, {2205, "", TEXT_USE_FORMAT}, {2206, "", TEXT_USE_FORMAT},
+    // Names by output type (2200 + type): plain names; 2200 an output the unit
+    // did not report.
+    {2200, "", TEXT_USE_FORMAT}, {2201, "", TEXT_USE_FORMAT}, {2202, "", TEXT_USE_FORMAT}, {2203, "", TEXT_USE_FORMAT},
+    {2208, "", TEXT_USE_FORMAT}, {2217, "", TEXT_USE_FORMAT}, {2204, "", TEXT_USE_FORMAT}, {2205, "", TEXT_USE_FORMAT}, {2206, "", TEXT_USE_FORMAT},
     {2207, "", TEXT_USE_FORMAT}, {2209, "", TEXT_USE_FORMAT}, {2210, "", TEXT_USE_FORMAT}, {2211, "", TEXT_USE_FORMAT},
     {2212, "", TEXT_USE_FORMAT}, {2213, "", TEXT_USE_FORMAT}, {2214, "", TEXT_USE_FORMAT}, {2215, "", TEXT_USE_FORMAT},
     {2216, "", TEXT_USE_FORMAT}, {2218, "", TEXT_USE_FORMAT}, {2219, "", TEXT_USE_FORMAT}, {2220, "", TEXT_USE_FORMAT},
@@ -86,5 +89,23 @@ const TextUse text_uses[] = {
     {2492, "", TEXT_USE_FORMAT}, {2493, "", TEXT_USE_FORMAT}, {2494, "", TEXT_USE_FORMAT},
     {2495, "", TEXT_USE_FORMAT}, {2496, "", TEXT_USE_FORMAT}, {2497, "", TEXT_USE_FORMAT},
     {2498, "", TEXT_USE_FORMAT}, {2499, "", TEXT_USE_FORMAT},
+    // Alarm list, history, exports and syslog: message states (1910 + status,
+    // 0..22), voltage states (1950 + state), unit states (2500 + state),
+    // overall states (2510 + state), severities (2530 + severity 1..6), and
+    // the two log clearings. Plain words.
+    {1910, "", TEXT_USE_FORMAT}, {1911, "", TEXT_USE_FORMAT}, {1912, "", TEXT_USE_FORMAT}, {1913, "", TEXT_USE_FORMAT},
+    {1914, "", TEXT_USE_FORMAT}, {1915, "", TEXT_USE_FORMAT}, {1916, "", TEXT_USE_FORMAT}, {1917, "", TEXT_USE_FORMAT},
+    {1918, "", TEXT_USE_FORMAT}, {1919, "", TEXT_USE_FORMAT}, {1920, "", TEXT_USE_FORMAT}, {1921, "", TEXT_USE_FORMAT},
+    {1922, "", TEXT_USE_FORMAT}, {1923, "", TEXT_USE_FORMAT}, {1924, "", TEXT_USE_FORMAT}, {1925, "", TEXT_USE_FORMAT},
+    {1926, "", TEXT_USE_FORMAT}, {1927, "", TEXT_USE_FORMAT}, {1928, "", TEXT_USE_FORMAT}, {1929, "", TEXT_USE_FORMAT},
+    {1930, "", TEXT_USE_FORMAT}, {1931, "", TEXT_USE_FORMAT}, {1932, "", TEXT_USE_FORMAT},
+    {1951, "", TEXT_USE_FORMAT}, {1954, "", TEXT_USE_FORMAT}, {1955, "", TEXT_USE_FORMAT}, {1956, "", TEXT_USE_FORMAT},
+    {1957, "", TEXT_USE_FORMAT},
+    {2501, "", TEXT_USE_FORMAT}, {2502, "", TEXT_USE_FORMAT}, {2503, "", TEXT_USE_FORMAT}, {2505, "", TEXT_USE_FORMAT},
+    {2506, "", TEXT_USE_FORMAT}, {2507, "", TEXT_USE_FORMAT}, {2508, "", TEXT_USE_FORMAT}, {2509, "", TEXT_USE_FORMAT},
+    {2512, "", TEXT_USE_FORMAT}, {2513, "", TEXT_USE_FORMAT}, {2514, "", TEXT_USE_FORMAT},
+    {2531, "", TEXT_USE_FORMAT}, {2532, "", TEXT_USE_FORMAT}, {2533, "", TEXT_USE_FORMAT}, {2534, "", TEXT_USE_FORMAT},
+    {2535, "", TEXT_USE_FORMAT}, {2536, "", TEXT_USE_FORMAT},
+    {2422, "", TEXT_USE_FORMAT}, {2423, "", TEXT_USE_FORMAT},
 };
 const int text_use_count = sizeof text_uses / sizeof text_uses[0];

@@ -52,6 +52,17 @@ bool Has_Percent_N(const char* text) {
   return false;
 }
 
+// Skips the digits of a width or precision. A text may not pad beyond the
+// largest field its callers format into: one huge width costs seconds of CPU.
+bool Field_Size(const char** p) {
+  unsigned value = 0;
+  for (; **p >= '0' && **p <= '9'; ++*p) {
+    value = value * 10 + static_cast<unsigned>(**p - '0');
+    if (value > TEXT_FIELD_MAX) return false;
+  }
+  return true;
+}
+
 bool Is_Prefix(const char* have, int have_count, const char* allowed, int allowed_count) {
   return have_count <= allowed_count && memcmp(have, allowed, have_count) == 0;
 }
@@ -91,8 +102,8 @@ int Parse_Conversions(const char* format, char* classes, int max) {
     if (*p == '*') {
       if (!add('i')) return -1;
       p++;
-    } else {
-      while (*p >= '0' && *p <= '9') p++;
+    } else if (!Field_Size(&p)) {
+      return -1;
     }
     if (*p == '$') return -1;
     if (*p == '.') {
@@ -100,8 +111,8 @@ int Parse_Conversions(const char* format, char* classes, int max) {
       if (*p == '*') {
         if (!add('i')) return -1;
         p++;
-      } else {
-        while (*p >= '0' && *p <= '9') p++;
+      } else if (!Field_Size(&p)) {
+        return -1;
       }
     }
     char length[3] = {};

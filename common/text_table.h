@@ -39,11 +39,15 @@ extern const TextUse text_uses[];
 extern const int text_use_count;
 const TextUse* Find_Text_Use(int number);
 
+// Largest width or precision a text may write: no caller formats into more.
+constexpr unsigned TEXT_FIELD_MAX = 255;
+
 // Conversions of a printf format as argument classes, one character per
 // argument consumed: 'i' int, 'l' long, 'L' long long, 'z' size, 'f' double,
 // 'F' long double, 's' string, 'p' pointer. Returns their count, or -1 when
 // the format is unsafe to pass to printf at all (%n, positional arguments,
-// wide strings, an unknown or cut-off conversion) or has more than max.
+// wide strings, an unknown or cut-off conversion, a width or precision above
+// TEXT_FIELD_MAX) or has more than max.
 int Parse_Conversions(const char* format, char* classes, int max);
 
 enum TextFileFault : uint8_t {

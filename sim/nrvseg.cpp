@@ -120,12 +120,15 @@ void Attach_Existing() {
 
 uint8_t* Segment_Bytes() { return reinterpret_cast<uint8_t*>(shared_segment); }
 
-// Copies len bytes at offset out of the segment under the lock.
-void Read_Locked(uint32_t offset, void* out, uint32_t len) {
-  Sem_Lock(sem_set_id);
-  memcpy(out, Segment_Bytes() + offset, len);
-  Sem_Unlock(sem_set_id);
+// One copy to or from the segment under the lock; nrvseg never attaches again.
+void Copy_Locked(void* to, const void* from, uint32_t len) {
+  if (Shm_Lock() < 0) Fail("segment", Shm_Removed() ? "was removed" : strerror(errno));
+  memcpy(to, from, len);
+  if (Shm_Unlock() < 0) Fail("segment", Shm_Removed() ? "was removed" : strerror(errno));
 }
+
+// Copies len bytes at offset out of the segment under the lock.
+void Read_Locked(uint32_t offset, void* out, uint32_t len) { Copy_Locked(out, Segment_Bytes() + offset, len); }
 
 void Check_Fits(const Address& a, const FieldType& t) {
   if (a.offset + t.width > a.end) Fail("field", "runs past its record");
@@ -174,9 +177,7 @@ void Set_Field(const Address& a, const FieldType& t, const char* value) {
     uint32_t u = static_cast<uint32_t>(v);
     memcpy(buf, &u, t.width);
   }
-  Sem_Lock(sem_set_id);
-  memcpy(Segment_Bytes() + a.offset, buf, t.width);
-  Sem_Unlock(sem_set_id);
+  Copy_Locked(Segment_Bytes() + a.offset, buf, t.width);
 }
 
 void Dump(const Address& a, uint32_t len) {

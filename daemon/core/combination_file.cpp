@@ -130,7 +130,7 @@ void Save_Combinations() {
   Write_Record_File(COMBINATION_FILE_PATH, "NRV.CMB",
                     {COMBINATION_FILE_DATE, COMBINATION_FILE_FORMAT, COMBINATION_FILE_MAGIC,
                      static_cast<uint32_t>(BODY_SIZE)},
-                    blocks, BLOCK_COUNT);
+                    blocks, BLOCK_COUNT, RECORD_MODE_SHARED);
   Export_Config_File();
   Write_Combination_Listing();
   Write_Shutdown_Listing();

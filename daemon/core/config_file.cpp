@@ -103,7 +103,7 @@ void Save_Config() {
       {nrv_work.unit_config, sizeof nrv_work.unit_config},
       {&nrv_work.general_settings, sizeof nrv_work.general_settings},
   };
-  Write_Record_File(CONFIG_PATH, "NRV.CFG", Config_Header(), blocks, 2);
+  Write_Record_File(CONFIG_PATH, "NRV.CFG", Config_Header(), blocks, 2, RECORD_MODE_SHARED);
   Export_Config_File();
 }
 

@@ -33,6 +33,11 @@ void Install_Stop_Handlers();
 // The start-up sequence. Returns a failure text or null.
 const char* Init_Services();
 
+// After a re-attach to a new segment: what the start-up put there (pid,
+// version, language texts, every region the daemon builds), from what the
+// daemon holds now.
+void Publish_Start_Again();
+
 // Runs passes until the quit byte of the system state (or a stop signal) is seen.
 void Main_Loop();
 

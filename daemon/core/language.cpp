@@ -33,10 +33,11 @@ void Load_Text_Table() {
                                                                                          : FIRST_LANGUAGE_FILE;
   FILE* f = fopen(path, "rb");
   if (!f) {
-    Sem_Lock(sem_set_id);
+    // A removed segment is left alone; the re-attach loads the texts again.
+    if (Shm_Lock() < 0) return;
     memset(shared_segment->text_offsets, 0, sizeof shared_segment->text_offsets);
     memset(shared_segment->text_pool, 0, sizeof shared_segment->text_pool);
-    Sem_Unlock(sem_set_id);
+    if (Shm_Unlock() < 0) return;
     Set_Texts_Loaded(0);
     return;
   }
@@ -56,9 +57,9 @@ void Load_Text_Table() {
   // Marker, offsets and pool lie back to back in the segment, as in the file.
   static_assert(offsetof(SharedSegment, text_offsets) == offsetof(SharedSegment, text_marker) + TEXT_MARKER_SIZE);
   static_assert(offsetof(SharedSegment, text_pool) == offsetof(SharedSegment, text_offsets) + 2 * TEXT_COUNT);
-  Sem_Lock(sem_set_id);
+  if (Shm_Lock() < 0) return;
   memcpy(Region_Ptr(shared_segment, REGION_TEXT_MARKER), scratch, TEXT_FILE_SIZE);
-  Sem_Unlock(sem_set_id);
+  if (Shm_Unlock() < 0) return;
   Set_Texts_Loaded(1);
 }
 

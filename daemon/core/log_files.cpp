@@ -21,7 +21,7 @@ void Save_Event_Logs() {
   RecordBlock block{&nrv_work.event_log, sizeof nrv_work.event_log};
   Write_Record_File(EVENT_LOGS_PATH, "EVENT.LOGS",
                     {EVENT_LOGS_DATE, LOG_FILE_FORMAT, LOG_FILE_MAGIC, sizeof nrv_work.event_log},
-                    &block, 1);
+                    &block, 1, RECORD_MODE_SHARED);
 }
 
 void Save_Alarm_History() {
@@ -29,7 +29,7 @@ void Save_Alarm_History() {
   Write_Record_File(ALARM_HISTORY_PATH, "ALARM.HISTORY",
                     {ALARM_HISTORY_DATE, LOG_FILE_FORMAT, LOG_FILE_MAGIC,
                      sizeof nrv_work.alarm_history},
-                    &block, 1);
+                    &block, 1, RECORD_MODE_SHARED);
 }
 
 FileStatus Read_Event_Logs() {

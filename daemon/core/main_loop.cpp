@@ -1,6 +1,8 @@
 // nrv_main's main loop and its rotation of slow tasks.
 #include <csignal>
 
+#include "common/shm.h"
+
 #include "daemon/core/client_requests.h"
 #include "daemon/core/daemon.h"
 #include "daemon/core/net_text.h"
@@ -99,7 +101,8 @@ void Run_Periodic_Task() {
 
 void Main_Loop_Pass() {
   now = ms_counter;
-  Copy_From_Shared();
+  // Segment and semaphore removed under the daemon: attach again, publish, read.
+  if (Copy_From_Shared() < 0 && Shm_Reattach_If_Removed(Publish_Start_Again)) Copy_From_Shared();
   Poll_Panel_Inputs();
   Clock_Task();
   Units_Cycle();

@@ -208,7 +208,7 @@ void Save_Net_Config() {
   RecordFileHeader header{NET_CONFIG_DATE, NET_CONFIG_FORMAT, NET_CONFIG_MAGIC, NET_CONFIG_SIZE};
   RecordBlock block{&nrv_work.net_config, sizeof nrv_work.net_config};
   // The record holds passwords in clear.
-  Write_Record_File(NET_CONFIG_PATH, NET_CONFIG_PATH, header, &block, 1, 0600);
+  Write_Record_File(NET_CONFIG_PATH, NET_CONFIG_PATH, header, &block, 1, RECORD_MODE_PRIVATE);
   Export_Net_Text();
 }
 

@@ -165,7 +165,7 @@ void Export_Net_Text() {
   }
   Text_Add(&out, ";--eof--\n");
   // The text carries the passwords.
-  FileStatus status = Text_Write(&out, NET_TEXT_EXPORT_PATH, 0600);
+  FileStatus status = Text_Write(&out, NET_TEXT_EXPORT_PATH, RECORD_MODE_PRIVATE);
   explicit_bzero(out.data, sizeof out.data);
   if (status != FS_OK) {
     printf("'%s' %s\n\r", NET_TEXT_EXPORT_PATH, File_Status_Word(status));

@@ -9,6 +9,7 @@ constexpr size_t MD5_CRYPT_HASH = 22;
 constexpr size_t PASSWORD_HASH_KEPT = 12;
 
 // MD5-crypt of password with setting ("$1$" + 8 salt characters + "$"):
-// 1 and salt[8], hash[12] filled; 0 when crypt refuses the setting or gives
-// another form (salt and hash are then left alone).
+// 1 and salt[8], hash[12] filled; 0 when the setting is not an MD5 setting
+// (refused before crypt runs), or crypt refuses it or gives another form
+// (salt and hash are then left alone).
 int Hash_Password(const char* password, const char* setting, char* salt, char* hash);

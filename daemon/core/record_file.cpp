@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -50,13 +49,6 @@ void Sync_Folder(const char* path) {
   close(fd);
 }
 
-// umask can only be read by setting it; the daemon is single-threaded.
-mode_t Current_Umask() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return mask;
-}
-
 }  // namespace
 
 const char* File_Status_Word(FileStatus status) {
@@ -72,15 +64,16 @@ void Print_File_Status(const char* name, FileStatus status) {
 
 namespace {
 
+// A header (or none) and the blocks into a fresh "<path>.tmp".
 FileStatus Write_Temp(const char* path, const RecordFileHeader* header,
                       const RecordBlock* blocks, size_t count, mode_t mode) {
   char temp[PATH_MAX];
   if (!Temp_Name(path, temp, sizeof temp)) return FS_CREATION_FAILED;
-  int fd = open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
+  // Only a file created here has the mode asked for: a stale one keeps its own.
+  unlink(temp);
+  int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
   if (fd < 0) return FS_CREATION_FAILED;
-  // A temporary file left by a power loss keeps its old mode otherwise.
-  bool ok = fchmod(fd, mode & ~Current_Umask()) == 0;
-  if (ok && header) ok = Write_All(fd, header, sizeof *header) == sizeof *header;
+  bool ok = !header || Write_All(fd, header, sizeof *header) == sizeof *header;
   for (size_t i = 0; ok && i < count; ++i)
     ok = Write_All(fd, blocks[i].data, blocks[i].size) == blocks[i].size;
   if (ok && fsync(fd) != 0) ok = false;
@@ -99,13 +92,9 @@ FileStatus Write_Record_Temp(const char* path, const RecordFileHeader& header,
   return Write_Temp(path, &header, blocks, count, mode);
 }
 
-FileStatus Write_Blocks_Temp(const char* path, const RecordBlock* blocks, size_t count, mode_t mode) {
-  return Write_Temp(path, nullptr, blocks, count, mode);
-}
-
 FileStatus Write_Whole_File(const char* path, const void* data, size_t size, mode_t mode) {
   RecordBlock block{const_cast<void*>(data), size};
-  FileStatus status = Write_Blocks_Temp(path, &block, 1, mode);
+  FileStatus status = Write_Temp(path, nullptr, &block, 1, mode);
   return status == FS_OK ? Commit_Record_File(path) : status;
 }
 

@@ -39,6 +39,12 @@ enum FileStatus : uint8_t {
   FS_UPDATED,
 };
 
+// Modes a record file is created with (before the umask): the door codes and
+// the password hashes are for nrv_main alone, the board's other accounts
+// read the rest.
+constexpr mode_t RECORD_MODE_SHARED = 0666;
+constexpr mode_t RECORD_MODE_PRIVATE = 0600;
+
 // One block of a file body, read or written with its full size.
 struct RecordBlock {
   void* data;
@@ -50,26 +56,25 @@ const char* File_Status_Word(FileStatus status);
 // Prints "'<name>' <word>\n\r"; nothing for FS_OK.
 void Print_File_Status(const char* name, FileStatus status);
 
-// Writes the header and the blocks to "<path>.tmp", flushed and fsync'ed.
+// Writes the header and the blocks to a fresh "<path>.tmp" of the given
+// mode (a stale one is removed first), flushed and fsync'ed.
 // FS_CREATION_FAILED when it cannot be created, FS_WRITE_FAILED when a write
 // or the sync fails (the temporary file is then removed). The old file is
-// not touched. mode: the new file's permissions (files with secrets 0600).
+// not touched.
 FileStatus Write_Record_Temp(const char* path, const RecordFileHeader& header,
-                             const RecordBlock* blocks, size_t count, mode_t mode = 0666);
-// The same for a file without header (generated text files).
-FileStatus Write_Blocks_Temp(const char* path, const RecordBlock* blocks, size_t count,
-                             mode_t mode = 0666);
+                             const RecordBlock* blocks, size_t count, mode_t mode);
 // Renames "<path>.tmp" over path and syncs the folder; FS_WRITE_FAILED when
 // the rename fails.
 FileStatus Commit_Record_File(const char* path);
 // The common writer: the two steps above; prints the status under
-// print_name (the name the operators know) and returns it.
+// print_name (the name the operators know) and returns it. The saved file
+// has the new mode, whatever the old file had.
 FileStatus Write_Record_File(const char* path, const char* print_name,
                              const RecordFileHeader& header,
-                             const RecordBlock* blocks, size_t count, mode_t mode = 0666);
-// Writes size bytes as the whole new content of path, by the same temporary
-// file and rename; prints nothing.
-FileStatus Write_Whole_File(const char* path, const void* data, size_t size, mode_t mode = 0666);
+                             const RecordBlock* blocks, size_t count, mode_t mode);
+// Writes size bytes as the whole new content of path (a generated text
+// file), by the same temporary file and rename; prints nothing.
+FileStatus Write_Whole_File(const char* path, const void* data, size_t size, mode_t mode);
 
 // Opens path "rb" and reads the header: FS_MISSING or FS_READ_FAILED (the
 // file is closed then and *file is null).

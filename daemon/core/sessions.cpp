@@ -77,7 +77,8 @@ void Shift_Session(Session& s, int32_t shift) {
 void Age_Session(Session& live, int32_t timeout, SessionWatch& watch, const SessionEvents& events,
                  const char* display) {
   const int64_t t = static_cast<int64_t>(time(nullptr));
-  Sem_Lock(sem_set_id);
+  // A removed segment holds no session of a new login.
+  if (Shm_Lock() < 0) return;
   Session s = live;
   // Signed: after the clock stepped back a session's last access lies ahead.
   const bool expired = s.last_access != 0 && timeout > 0 && t - static_cast<int64_t>(s.last_access) > timeout;
@@ -87,7 +88,7 @@ void Age_Session(Session& live, int32_t timeout, SessionWatch& watch, const Sess
     live.session_number = 0;
     shared_segment->client_slots[SLOT_CGI].session_state = SESSION_STATE_TIMED_OUT;
   }
-  Sem_Unlock(sem_set_id);
+  Shm_Unlock();
 
   const SessionName name = Name_Of(s.user_name);
   if (expired) {
@@ -119,11 +120,10 @@ void Age_Session(Session& live, int32_t timeout, SessionWatch& watch, const Sess
 }  // namespace
 
 void Age_Admin_Session() {
-  if (clock_shift != 0) {
-    Sem_Lock(sem_set_id);
+  if (clock_shift != 0 && Shm_Lock() == 0) {
     Shift_Session(shared_segment->admin_session, clock_shift);
     for (Session& s : shared_segment->sessions) Shift_Session(s, clock_shift);
-    Sem_Unlock(sem_set_id);
+    Shm_Unlock();
     clock_shift = 0;
   }
   Age_Session(shared_segment->admin_session, nrv_work.user_table.admin_timeout, admin_watch, admin_events, nullptr);

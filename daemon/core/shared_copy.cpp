@@ -17,16 +17,19 @@ uint8_t state_dirty;
 uint8_t Save_UnitSaveGeneral;
 uint8_t Save_Net;
 uint8_t status_changes_dirty;
+// The last publication was dropped (lock failed, segment removed).
+static uint8_t publish_failed;
 
-void Copy_From_Shared() {
+int Copy_From_Shared() {
   static const RegionId copy_in[] = {
       REGION_UNIT_STATUS,  REGION_UNIT_CONFIG,        REGION_SYSTEM_STATE, REGION_GENERAL_SETTINGS,
       REGION_HARDWARE_INFO, REGION_STATUS_CHANGE_LIST, REGION_NET_CONFIG,   REGION_BUS_STATUS,
   };
-  Shm_Copy_In(&nrv_work, &nrv_shadow, copy_in, sizeof copy_in / sizeof copy_in[0]);
+  return Shm_Copy_In(&nrv_work, &nrv_shadow, copy_in, sizeof copy_in / sizeof copy_in[0]);
 }
 
 void Copy_To_Shared(uint8_t publish_all, uint8_t publish_tables) {
+  if (publish_failed) publish_all = publish_tables = 1;
   // At start-up the segment may hold anything: publish_all writes whole regions.
   const ShmCopyMode merge = publish_all ? COPY_WHOLE : COPY_CHANGED;
   ShmCopy list[16];
@@ -69,12 +72,18 @@ void Copy_To_Shared(uint8_t publish_all, uint8_t publish_tables) {
     list[n++] = {REGION_STATUS_CHANGE_LIST, merge};
     status_changes_dirty = 0;
   }
-  Shm_Copy_Out(&nrv_work, &nrv_shadow, list, n);
+  publish_failed = Shm_Copy_Out(&nrv_work, &nrv_shadow, list, n) < 0;
+  if (publish_failed) {
+    status_changes_dirty |= changes;
+    return;
+  }
   // Readers look at the list once this byte is set, so it follows the copy.
   if (changes) Shm_Put_Byte(&shared_segment->client_slots[SLOT_DAEMON].changes_published, 1);
 }
 
-void Copy_Regions_In(const RegionId* regions, int count) { Shm_Copy_In(&nrv_work, &nrv_shadow, regions, count); }
+int Copy_Regions_In(const RegionId* regions, int count) {
+  return Shm_Copy_In(&nrv_work, &nrv_shadow, regions, count);
+}
 
 namespace {
 

@@ -16,16 +16,19 @@ extern uint8_t Save_Net;              // net_config
 extern uint8_t status_changes_dirty;  // status_change_list
 
 // Copies unit_status, unit_config, system_state, general_settings,
-// hardware_info, status_change_list, net_config and bus_status in.
-void Copy_From_Shared();
+// hardware_info, status_change_list, net_config and bus_status in. -1 when
+// the copy failed (see Shm_Copy_In); the working image then stays as it was.
+int Copy_From_Shared();
 
 // Publishes the daemon's regions: always its own lists, the others when their
-// dirty flag is set or publish_all; the tables when publish_tables.
+// dirty flag is set or publish_all; the tables when publish_tables. A
+// publication that failed is made whole (publish_all, publish_tables) next time.
 void Copy_To_Shared(uint8_t publish_all, uint8_t publish_tables);
 
 // Takes regions over on a client's request, in the middle of a pass: copies
-// them in under one lock and keeps what was read for the publication.
-void Copy_Regions_In(const RegionId* regions, int count);
+// them in under one lock and keeps what was read for the publication. -1 when
+// the copy failed: the request is dropped.
+int Copy_Regions_In(const RegionId* regions, int count);
 
 // The value that a byte of the working copy (inside a region of the copy-in
 // list) had in the segment at the last copy-in.

@@ -138,7 +138,8 @@ void Take_Net_Reload(ClientSlot& slot) {
   if (!(Shm_Get_Byte(&slot.net_reload) & NET_RELOAD_REQUEST)) return;
   const uint8_t bits =
       Shm_Clear_Bits(&slot.net_reload, NET_RELOAD_REQUEST | NET_RELOAD_INTERFACE | NET_RELOAD_ROUTES);
-  Copy_Regions_In(net_region, 1);
+  // The record the request came with is gone with a removed segment.
+  if (Copy_Regions_In(net_region, 1) < 0) return;
   if (bits & NET_RELOAD_INTERFACE) {
     Configure_Interface();
     Add_Default_Route();
@@ -192,7 +193,7 @@ void Take_Slot_Requests(uint8_t slot_number) {
   for (const SlotRequest& request : slot_requests) {
     uint8_t* field = reinterpret_cast<uint8_t*>(&slot) + request.offset;
     if (Shm_Get_Byte(field) == 0 || Shm_Take_Byte(field) == 0) continue;
-    if (request.region_count) Copy_Regions_In(request.regions, request.region_count);
+    if (request.region_count && Copy_Regions_In(request.regions, request.region_count) < 0) continue;
     request.action(slot_number);
   }
   for (uint8_t unit = 0; unit < UNIT_COUNT; unit++) Take_Download_Report(slot, unit);

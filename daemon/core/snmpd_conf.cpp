@@ -195,7 +195,7 @@ void Write_Snmpd_Conf(uint8_t restart) {
   }
   Text_Add(&out, "authtrapenable %d\n", net.auth_traps ? 1 : 2);
   // The file names communities and the v3 password.
-  FileStatus status = Text_Write(&out, SNMPD_CONF_PATH, 0600);
+  FileStatus status = Text_Write(&out, SNMPD_CONF_PATH, RECORD_MODE_PRIVATE);
   explicit_bzero(out.data, sizeof out.data);
   if (status != FS_OK) printf("snmpd.conf %s\n", "creation failed");
   fflush(stdout);

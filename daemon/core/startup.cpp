@@ -117,6 +117,15 @@ const char* Init_Services() {
   return failure;
 }
 
+void Publish_Start_Again() {
+  shared_segment->client_slots[SLOT_DAEMON].pid = getpid();
+  Publish_Daemon_Slot();
+  Load_Text_Table();
+  // Readers of the new segment have not seen the list yet.
+  status_changes_dirty = 1;
+  Copy_To_Shared(1, 1);
+}
+
 void Release_Ipc() {
   printf("\33[2J\r\nTerminated\r\n\r\n");
   if (Shm_Remove() != 0) exit(1);

@@ -29,4 +29,4 @@ void Text_Start(TextFile* file);
 void Text_Add(TextFile* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Writes the buffer as the whole new content of path: FS_OK, or the failure
 // (FS_WRITE_FAILED for an overflowed buffer).
-FileStatus Text_Write(const TextFile* file, const char* path, mode_t mode = 0666);
+FileStatus Text_Write(const TextFile* file, const char* path, mode_t mode);

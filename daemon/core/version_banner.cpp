@@ -50,7 +50,7 @@ void Read_Hardware_Info() {
   if (hardware_info_done) return;
   if (!Shm_Get_Byte(&shared_segment->client_slots[SLOT_HWINFO].hwinfo_ready)) return;
   const RegionId region = REGION_HARDWARE_INFO;
-  Shm_Copy_In(&nrv_work, nullptr, &region, 1);
+  if (Shm_Copy_In(&nrv_work, nullptr, &region, 1) < 0) return;  // again in a later pass
   const HardwareInfo& hw = nrv_work.hardware_info;
   SystemState& st = nrv_work.system_state;
   Set_Text(st.hw_version, "V%.1u.%.2u", hw.hw_version / 100u, hw.hw_version % 100u);
@@ -71,9 +71,15 @@ void Publish_Daemon_Version() {
   const char* version = Daemon_Version_Text(nrv_work.system_state.hw_generation);
   Set_Text(nrv_work.system_state.daemon_version, "%s", version);
   state_dirty = 1;
+  Publish_Daemon_Slot();
   const ProgramVersion v = {"nrv_main", version, DAEMON_BUILD_TIME, SLOT_DAEMON, 0};
-  Publish_Version(v);
   char date[32];
   Print_Version(v, date, sizeof date);
   printf("nrv_main, Version: %s, Build Date: %s\n\r", version, date);
+}
+
+void Publish_Daemon_Slot() {
+  const ProgramVersion v = {"nrv_main", Daemon_Version_Text(nrv_work.system_state.hw_generation), DAEMON_BUILD_TIME,
+                            SLOT_DAEMON, 0};
+  Publish_Version(v);
 }

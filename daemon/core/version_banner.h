@@ -17,3 +17,6 @@ void Read_Hardware_Info();
 // Start-up: hardware information, kernel release, version text and build
 // time into the system state and client slot 0, and the banner.
 void Publish_Daemon_Version();
+
+// Version text and build time into client slot 0 (in place).
+void Publish_Daemon_Slot();

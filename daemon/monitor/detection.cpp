@@ -102,9 +102,11 @@ bool Examine_Unit(int unit) {
     Take_Identity(unit);
     Set_Combination_Defaults(static_cast<uint8_t>(unit));
     Save_Combinations();
-    Sem_Lock(sem_set_id);
-    memcpy(shared_segment->combinations, nrv_work.combinations, sizeof nrv_work.combinations);
-    Sem_Unlock(sem_set_id);
+    // A removed segment gets the tables with the publication after the re-attach.
+    if (Shm_Lock() == 0) {
+      memcpy(shared_segment->combinations, nrv_work.combinations, sizeof nrv_work.combinations);
+      Shm_Unlock();
+    }
     handled = true;
   }
 

@@ -6,6 +6,7 @@
 #include <syslog.h>
 
 #include "common/shm.h"
+#include "common/text_format.h"
 #include "common/text_table.h"
 #include "daemon/core/log_files.h"
 #include "daemon/core/placeholders.h"
@@ -88,11 +89,9 @@ void Flush_Client_Events() {
     // into the export or syslog.
     char text[EVENT_TEXT_SIZE + 1];
     size_t len = strnlen(field, EVENT_TEXT_SIZE);
-    for (size_t i = 0; i < len; ++i) {
-      unsigned char c = static_cast<unsigned char>(field[i]);
-      text[i] = c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c);
-    }
+    memcpy(text, field, len);
     text[len] = '\0';
+    Blank_Control_Chars(text, len);
     Add_Event(text, 1);
     memset(field, 0, EVENT_TEXT_SIZE);
   }

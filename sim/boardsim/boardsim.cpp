@@ -2,6 +2,7 @@
 // undervoltage input and the supply units, and read the LED, relay, buzzer,
 // RS-485 and supply outputs of the system's programs.
 #include "sim/boardsim/boardsim.h"
+#include "sim/boardsim/boardsim_modem.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -19,7 +20,8 @@ const char usage[] =
     "       boardsim key press|release\n"
     "       boardsim undervoltage 0|1\n"
     "       boardsim supply 1|2 [V1 V2 V3] [present|absent|valid|invalid|ack|noack|badsum|goodsum ...]\n"
-    "       boardsim read [led|front|lines|relay|buzzer|rs485|panel|undervoltage|supply 1|2]\n";
+    "       boardsim modem ring\n"
+    "       boardsim read [led|front|lines|relay|buzzer|rs485|panel|undervoltage|supply 1|2|modem]\n";
 
 int Usage() {
   fputs(usage, stderr);
@@ -166,6 +168,7 @@ int Cmd_Read(SimState* s, int argc, char** argv) {
     return 0;
   }
   if (argc != 1) return Usage();
+  if (!strcmp(argv[0], "modem")) return Modem_Print_Log();
   for (const char* o : outputs) {
     if (!strcmp(argv[0], o)) {
       Print_Output(s, o);
@@ -182,6 +185,7 @@ int main(int argc, char** argv) {
   const char* cmd = argv[1];
   if (!strcmp(cmd, "start")) return Sim_Start();
   if (!strcmp(cmd, "stop")) return Sim_Stop();
+  if (!strcmp(cmd, "modem")) return Modem_Command(argc - 2, argv + 2);
   static const struct {
     const char* name;
     int (*run)(SimState*, int, char**);

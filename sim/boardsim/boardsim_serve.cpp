@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "sim/boardsim/boardsim.h"
+#include "sim/boardsim/boardsim_modem.h"
 #include "sim/boardsim/sim_state.h"
 
 namespace {
@@ -142,6 +143,7 @@ int Sim_Start() {
   dup2(devnull, 0);
   dup2(log >= 0 ? log : devnull, 1);
   dup2(log >= 0 ? log : devnull, 2);
+  if (Modem_Start() < 0) _exit(1);
   if (write(ready[1], "y", 1) != 1) _exit(1);
   close(ready[1]);
   Serve_Syslog(sock);
@@ -159,6 +161,7 @@ int Sim_Stop() {
   // of an input FIFO that nobody holds any more.
   for (const SimDeviceInfo& d : sim_devices) unlink(d.path);
   unlink(SIM_LOG_SOCKET);
+  Modem_Remove();
   unlink(SIM_PID_PATH);
   return 0;
 }

@@ -75,9 +75,12 @@ int main(int argc, char** argv) {
   uint8_t* cmd = &shared_segment->bus_command[unit - 1].handshake_command;
 
   uint8_t before = Shm_Get_Byte(status);
-  Sem_Lock(sem_set_id);
-  Shm_Put_Byte(cmd, static_cast<uint8_t>(command));
-  Sem_Unlock(sem_set_id);
+  bool locked = Shm_Lock() == 0;
+  if (locked) Shm_Put_Byte(cmd, static_cast<uint8_t>(command));
+  if (!locked || Shm_Unlock() < 0) {
+    fprintf(stderr, "handshake: segment removed\n");
+    return 2;
+  }
   double start = Now_Ms();
   // A status 8 left from before the command is no answer to it.
   bool seen_other = before != BUS_STATUS_LOST;

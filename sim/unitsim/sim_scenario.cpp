@@ -7,7 +7,9 @@
 //   type N                 UnitType it identifies as (2 I/O, 3 access, 4 climate,
 //                          5 fan control, ...); default 2
 //   version N              software version byte; default 0x10
-//   name TEXT              up to 10 characters (the rest of the line)
+//   name TEXT              up to 10 characters (the rest of the line); \xHH
+//                          sends any byte but STX and ETX, so a unit can
+//                          report a hostile name
 //   serial N               0..65535; default 1
 //   state N                the unit state byte it reports; default 1
 //   sensor CODE KIND V [T=V ...] [every T]
@@ -34,6 +36,7 @@
 // Example: sim/scenarios/four-standard.scn.
 #include "sim/unitsim/sim_scenario.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -167,11 +170,22 @@ bool Apply(SimUnit* u, const std::string& line, const std::vector<std::string>& 
     text.erase(0, text.find_first_not_of(" \t"));
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
       text.pop_back();
-    if (text.size() > 10) return false;
-    for (char c : text)
-      if (c < ' ' || c >= 0x7F) return false;
+    std::string bytes;
+    for (size_t i = 0; i < text.size(); i++) {
+      unsigned char c = static_cast<unsigned char>(text[i]);
+      if (c == '\\' && text.compare(i, 2, "\\x") == 0 && i + 4 <= text.size() &&
+          isxdigit(static_cast<unsigned char>(text[i + 2])) && isxdigit(static_cast<unsigned char>(text[i + 3]))) {
+        c = static_cast<unsigned char>(strtoul(text.substr(i + 2, 2).c_str(), nullptr, 16));
+        if (c == 0x02 || c == 0x03) return false;  // would end or restart the frame
+        i += 3;
+      } else if (c < ' ' || c >= 0x7F) {
+        return false;
+      }
+      bytes.push_back(static_cast<char>(c));
+    }
+    if (bytes.size() > 10) return false;
     memset(u->name, ' ', 10);
-    memcpy(u->name, text.data(), text.size());
+    memcpy(u->name, bytes.data(), bytes.size());
     return true;
   }
   if (key == "sensor") {

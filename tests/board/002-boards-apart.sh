@@ -7,7 +7,7 @@ key=0x000004d2
 count_host() { ipcs -m 2>/dev/null | awk -v k=$key '$1 == k' | wc -l; }
 
 out=$(mktemp)
-trap 'kill $board 2>/dev/null; rm -f "$out"' EXIT
+trap 'kill $board 2>/dev/null || true; rm -f "$out"' EXIT
 before=$(count_host)
 sim/board run -- sh -c "${NRV_EMULATOR:-} $NRV_BIN/nrvseg create && echo ready && sleep 30" > "$out" &
 board=$!

@@ -6,7 +6,7 @@ set -eu
 . "$(dirname "$0")/lib.sh"
 
 out=$(mktemp)
-trap 'kill $board 2>/dev/null; rm -f "$out"' EXIT
+trap 'kill $board 2>/dev/null || true; rm -f "$out"' EXIT
 sim/board run -- sh -c "$NRV_BIN/boardsim key press && $NRV_BIN/boardsim read panel && echo ready && sleep 30" > "$out" &
 board=$!
 for _ in $(seq 300); do grep -q ready "$out" && break; sleep 0.1; done

@@ -3,7 +3,8 @@
 # segment, the alarm history, its three exports and the board's syslog
 # receiver show it. nrv_main stopped by SIGTERM and started again keeps the
 # event log and the history; the active list starts empty and is rebuilt, so
-# the alarm that still holds comes back with a new history entry.
+# the alarm that still holds comes back with a new history entry. The unit
+# reports a name with control and escape bytes: they arrive as blanks.
 set -eu
 . "$(dirname "$0")/349-monitor-lib.sh"
 
@@ -36,10 +37,13 @@ has_line() { grep -aqF -- "$2" "$1" 2>/dev/null; }
 log_lines() { grep -aF -- "$1" "$syslog" | grep -aF "NRV_Log: " | grep -acF -- "$2" || true; }
 log_more() { [ "$(log_lines "$1" "$2")" -gt "$3" ]; }
 
-start_monitoring climate-alarm.scn
+hostile=/tmp/climate-hostile-name.scn
+sed 's/^name .*/name \\x01%n%s\\x1b[2J/' "$scenarios/climate-alarm.scn" >"$hostile"
+start_monitoring "$hostile"
 set_up_unit1
 # The unit's own name, blank-padded as the bus reports it.
 name=$(nrvseg get 'unit_status[0]+0' text11)
+expect_eq "$name" " %n%s [2J " "unit name with its control bytes blanked"
 entry="$name[01|01], "
 high=$(nrvseg get 'unit_config[0]+1332' i32)
 hot=$((high / 4 + 5))
@@ -70,6 +74,9 @@ has_line "$rss" "<description>Name of the Unit@Location of the Unit, 01 Warnings
 xmllint --noout "$rss" || fail "RSS not well-formed"
 # local0 (the network record is still empty) and critical: 16 * 8 + 2.
 wait_for "no NRV_Log line: $(cat $syslog)" 5 log_more "<130>" "$text" 0
+for f in "$history" "$csv" "$syslog"; do
+  ! grep -aq $'[\x01\x1b]' "$f" || fail "control byte of the unit's name in $f"
+done
 
 # -- and back: the entry goes, the history records it
 ok_lines=$(log_lines "<134>" "$entry")
@@ -81,6 +88,10 @@ case "$(newest 10 text202)" in "$entry"*": OK ("*) ;; *) fail "return text '$(ne
 has_line "$rss" "<title>no active Alarm</title>" || fail "RSS after the return: $(cat "$rss")"
 wait_for "no info line of the return: $(cat $syslog)" 5 log_more "<134>" "$entry" "$ok_lines"
 wait_for "client text not in the event log" 10 has_line "$events" "[Info] Scenario marker"
+# Every word a user reads has its text: unit name, message name, state and
+# severity (the network settings' address and name are still empty here).
+empty=$(awk -F, 'NR > 1 && ($5 == "" || $7 == "" || $9 == "" || $11 == "")' "$csv")
+[ -z "$empty" ] || fail "alarm.csv lines with empty words: $empty"
 
 # -- into alarm again, then nrv_main stopped with the alarm standing
 units 1 value 1 "$hot"

@@ -35,14 +35,17 @@ start_nrv_main() {
   wait_for "nrv_main did not finish its start-up" 30 pinged_since "$pings"
 }
 
-# start_monitoring SCENARIO-NAME: nrv_main with the factory's panel settings
+# start_monitoring SCENARIO: nrv_main with the factory's panel settings
 # (relay plain with acknowledgement, buzzer on), then the units and unitbus.
+# SCENARIO is a name in sim/scenarios or a path of the board.
 start_monitoring() {
+  local scenario=$1
+  case $scenario in /*) ;; *) scenario=$scenarios/$scenario ;; esac
   start_nrv_main
   nrvseg set general_settings+2 u8 1 >/dev/null
   nrvseg set general_settings+3 u8 1 >/dev/null
   nrvseg set general_settings+4 u8 1 >/dev/null
-  ${NRV_EMULATOR:-} "$NRV_BIN/unitsim" "$scenarios/$1" >/dev/null &
+  ${NRV_EMULATOR:-} "$NRV_BIN/unitsim" "$scenario" >/dev/null &
   unitsim_pid=$!
   wait_for "unitsim did not start" 10 test -S /var/run/unitsim.ctl
   start_unitbus

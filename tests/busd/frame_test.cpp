@@ -187,6 +187,26 @@ TEST_F(ReceiveTest, BadChecksumEndsTheFrameWithoutAnAnswer) {
   }
 }
 
+// Hex_To_Byte gives 255 for a bad digit: a body whose XOR is 0xFF must still
+// need the digits "FF".
+TEST_F(ReceiveTest, ChecksumMustBeTwoHexDigits) {
+  BusLine& b = Unitbus[0];
+  const std::string body = "q123401\x8B";  // XOR 0xFF
+  struct {
+    const char* check;
+    int complete;
+  } cases[] = {{"ZZ", 0}, {"G0", 0}, {"\xFF" "B", 0}, {"FF", 1}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.check);
+    b.tries[0] = 3;
+    b.answer_complete = b.frame_ended = 0;
+    Feed("\x02" + body + c.check + "\x03");
+    EXPECT_EQ(b.answer_complete, c.complete);
+    EXPECT_EQ(b.frame_ended, 1);
+    EXPECT_EQ(b.tries[0], c.complete ? TRIES_FULL : 3);
+  }
+}
+
 TEST_F(ReceiveTest, LowerCaseChecksumDigitsFail) {
   ASSERT_EQ(Frame("vK"), "\x02vK3D\x03");
   Feed("\x02vK3d\x03");

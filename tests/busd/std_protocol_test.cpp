@@ -2,6 +2,7 @@
 #include "busd/std_protocol.h"
 
 #include "bus_fixture.h"
+#include "common/text_table.h"
 
 class StdTest : public BusLineTest {
  protected:
@@ -37,6 +38,15 @@ TEST(StdCodeTables, ListedEntriesAndOnesElsewhere) {
   }
 }
 
+// Whatever type the bus reports, the defaults name the sensor (2000 + type) and
+// the output (2200 + type) with a registered text.
+TEST(StdCodeTables, EveryReportedTypeHasARegisteredName) {
+  for (int code = 0; code < 256; code++) {
+    EXPECT_NE(Find_Text_Use(2000 + Sensor_Code_Table[code]), nullptr) << "sensor code " << code;
+    EXPECT_NE(Find_Text_Use(2200 + Output_Code_Table[code]), nullptr) << "output code " << code;
+  }
+}
+
 TEST_F(StdTest, IdentificationLengthsAndRemaps) {
   struct {
     char letter;
@@ -67,6 +77,23 @@ TEST_F(StdTest, IdentificationLengthsAndRemaps) {
     EXPECT_EQ(S().output_count, 3);
     EXPECT_EQ(S().unit_state, 1);
     EXPECT_EQ(S().received_parts, BUS_PART_IDENT);
+    EXPECT_EQ(B().identified, 1);
+  }
+}
+
+// The name reaches pages, exports and syslog: control and escape bytes, NUL
+// and DEL among them, become blanks; everything else stays as the unit sent it.
+TEST_F(StdTest, IdentificationNameControlBytesBecomeBlanks) {
+  struct {
+    std::string sent, stored;
+  } cases[] = {
+      {std::string("\x01%n%s\x1b[2J.", 10), " %n%s [2J."},
+      {std::string("ab\0cd\x7f\x1f\x80\xffz", 10), "ab cd  \x80\xffz"},
+      {"Unit Name1", "Unit Name1"},
+  };
+  for (auto& c : cases) {
+    Evaluate(std::string("lA12") + c.sent + "ABCD050301");
+    EXPECT_EQ(std::string(S().name), c.stored);
     EXPECT_EQ(B().identified, 1);
   }
 }

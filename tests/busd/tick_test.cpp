@@ -4,6 +4,11 @@
 #include "busd/runtime.h"
 #include "common/shm.h"
 
+#include <sys/ipc.h>
+#include <sys/sem.h>
+#include <sys/shm.h>
+#include <sys/wait.h>
+
 class TickTest : public BusLineTest {
  protected:
   void SetUp() override {
@@ -40,4 +45,33 @@ TEST_F(TickTest, LostRuleChangesOnlyThePrivateCommand) {
   EXPECT_EQ(bus_work.bus_command[0].handshake_command, 2);
   EXPECT_EQ(shared_segment->bus_command[0].handshake_command, 1);
   EXPECT_EQ(shared_segment->bus_status[0].handshake_status, BUS_STATUS_LOST);
+}
+
+TEST_F(TickTest, NewSegmentAfterARemovalIsTakenWithTheLinesAsTheyWere) {
+  shared_segment->bus_command[0].handshake_command = 1;
+  shared_segment->bus_command[1].handshake_command = 2;
+  Run_Tick();
+  EXPECT_EQ(Sent(1).empty(), true);
+  // nrv_main ends (both removed under unitbus) and a new one makes new ones.
+  ASSERT_EQ(shmctl(shm_seg_id, IPC_RMID, nullptr), 0);
+  ASSERT_EQ(semctl(sem_set_id, 0, IPC_RMID), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    Sem_Create();
+    sm_serv1();
+    shared_segment->bus_command[0].handshake_command = 1;
+    shared_segment->bus_command[1].handshake_command = 2;
+    _exit(0);
+  }
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  testing::internal::CaptureStdout();
+  Run_Tick();
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("attached again"), std::string::npos);
+  EXPECT_EQ(shm_seg_id, shmget(SHM_KEY, 0, 0));
+  EXPECT_EQ(sem_set_id, semget(SEM_KEY, 1, 0));
+  EXPECT_EQ(shared_segment->client_slots[SLOT_BUS].pid, getpid());
+  EXPECT_STREQ(shared_segment->client_slots[SLOT_BUS].version, "V2.93.01");
+  EXPECT_EQ(shared_segment->bus_status[0].handshake_status, BUS_STATUS_IDLE);
+  // The line's poll machine went on: its next request, not a fresh start.
+  EXPECT_EQ(Sent(1), Frame("I01"));
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <sys/ipc.h>
 #include <sys/sem.h>
 #include <sys/shm.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include "common/shm.h"
+#include "common/shm_copy.h"
 
 namespace {
 
@@ -126,3 +128,105 @@ TEST_F(Shm, LeftoverSegmentOfAnotherSizeIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+int publications;
+void Count_Publication() { publications++; }
+
+bool All_Bytes(const void* p, size_t n, uint8_t value) {
+  const uint8_t* b = static_cast<const uint8_t*>(p);
+  for (size_t i = 0; i < n; i++) {
+    if (b[i] != value) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// nrv_main's end, an operator's ipcrm of either: the next copy finds it, is
+// dropped, and the re-attach takes (or makes) the objects under the keys.
+TEST_F(Shm, RemovedSegmentOrSemaphoreIsNeverWrittenAndIsAttachedAgain) {
+  const struct {
+    const char* name;
+    bool segment, semaphore;
+  } cases[] = {{"both", true, true}, {"semaphore", false, true}, {"segment", true, false}};
+  static SharedSegment work;
+  const RegionId region = REGION_BUS_STATUS;
+  const ShmCopy out[] = {{region, COPY_WHOLE}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Sem_Create();
+    sm_serv1();
+    memset(&work, 0x11, sizeof work);
+    ASSERT_EQ(Shm_Copy_Out(&work, nullptr, out, 1), 0);
+    const int old_sem = sem_set_id;
+    const int old_seg = shm_seg_id;
+    SharedSegment* orphan = shared_segment;
+    if (c.segment) {
+      ASSERT_EQ(shmctl(shm_seg_id, IPC_RMID, nullptr), 0);
+    }
+    if (c.semaphore) {
+      ASSERT_EQ(semctl(sem_set_id, 0, IPC_RMID), 0);
+    }
+
+    memset(&work, 0x55, sizeof work);
+    EXPECT_EQ(Shm_Copy_Out(&work, nullptr, out, 1), -1);
+    EXPECT_EQ(Shm_Removed(), 1);
+    EXPECT_EQ(Shm_Copy_In(&work, nullptr, &region, 1), -1);
+    EXPECT_TRUE(All_Bytes(&work.bus_status, sizeof work.bus_status, 0x55)) << "copy-in of a removed segment";
+    EXPECT_TRUE(All_Bytes(&orphan->bus_status, sizeof orphan->bus_status, 0x11)) << "written after the removal";
+
+    publications = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Shm_Reattach_If_Removed(Count_Publication), 1);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("attached again"), std::string::npos);
+    EXPECT_EQ(publications, 1);
+    EXPECT_EQ(Shm_Removed(), 0);
+    EXPECT_EQ(sem_set_id, semget(SEM_KEY, 1, 0));
+    EXPECT_EQ(shm_seg_id, shmget(SHM_KEY, 0, 0));
+    EXPECT_EQ(sem_set_id != old_sem, c.semaphore);
+    EXPECT_EQ(shm_seg_id != old_seg, c.segment);
+    EXPECT_EQ(Sem_Value(sem_set_id), 1);
+    // A new segment starts empty; a kept one still holds what was written.
+    EXPECT_TRUE(All_Bytes(&shared_segment->bus_status, sizeof work.bus_status, c.segment ? 0 : 0x11));
+    EXPECT_EQ(Shm_Copy_Out(&work, nullptr, out, 1), 0);
+    EXPECT_TRUE(All_Bytes(&shared_segment->bus_status, sizeof work.bus_status, 0x55));
+    EXPECT_EQ(Shm_Reattach_If_Removed(Count_Publication), 0);
+    EXPECT_EQ(publications, 1);
+  }
+}
+
+// Removed while a copy was under way: its unlock finds it; the new segment
+// gets nothing of that copy.
+TEST_F(Shm, RemovalDuringACopyDropsIt) {
+  Sem_Create();
+  sm_serv1();
+  ASSERT_EQ(Shm_Lock(), 0);
+  ASSERT_EQ(shmctl(shm_seg_id, IPC_RMID, nullptr), 0);
+  ASSERT_EQ(semctl(sem_set_id, 0, IPC_RMID), 0);
+  memset(&shared_segment->bus_status, 0x55, sizeof shared_segment->bus_status);
+  EXPECT_EQ(Shm_Unlock(), -1);
+  EXPECT_EQ(Shm_Removed(), 1);
+  EXPECT_EQ(Shm_Reattach_If_Removed(nullptr), 1);
+  EXPECT_TRUE(All_Bytes(&shared_segment->bus_status, sizeof shared_segment->bus_status, 0));
+}
+
+// A program that has no semaphore works on a private image: no semop, and no
+// semaphore or segment is made for it.
+TEST_F(Shm, ProgramWithoutSemaphoreCopiesWithoutLocking) {
+  static SharedSegment image, work;
+  shared_segment = &image;
+  const int saved = sem_set_id;
+  sem_set_id = -1;
+  memset(&work, 0x33, sizeof work);
+  const ShmCopy out[] = {{REGION_UNIT_VALUES, COPY_WHOLE}};
+  EXPECT_EQ(Shm_Copy_Out(&work, nullptr, out, 1), 0);
+  EXPECT_TRUE(All_Bytes(&image.unit_values, sizeof image.unit_values, 0x33));
+  EXPECT_EQ(Shm_Removed(), 0);
+  EXPECT_LT(semget(SEM_KEY, 1, 0), 0);
+  EXPECT_LT(shmget(SHM_KEY, 0, 0), 0);
+  sem_set_id = saved;
+  shared_segment = nullptr;
+}

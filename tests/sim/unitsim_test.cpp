@@ -241,6 +241,9 @@ TEST(UnitsimScenario, ValuesFollowTheirScript) {
   SimUnit& u = sc.units[2];
   ASSERT_TRUE(Sim_Unit_Setting(&u, "value 1 999", &error));
   EXPECT_EQ(Sim_Sensor_Value(u.sensors[0], 30000), 999);
+  // A hostile name, byte by byte.
+  ASSERT_TRUE(Sim_Unit_Setting(&u, "name \\x01%n%s\\x1b[2J", &error));
+  EXPECT_EQ(std::string(u.name, 10), "\x01%n%s\x1b[2J ");
 }
 
 TEST(UnitsimScenario, RefusesWhatDoesNotRead) {
@@ -251,6 +254,7 @@ TEST(UnitsimScenario, RefusesWhatDoesNotRead) {
       "unit 1\ntype 1\n",                   // not a unit type
       "unit 1\nserial 65536\n",             // past 16 bits
       "unit 1\nname ElevenChars\n",         // longer than 10
+      "unit 1\nname a\\x03b\n",             // ETX would end the frame
       "unit 1\nsensor 0x11 + 5 10s\n",      // point without value
       "unit 1\nsensor 0x11 ++ 5\n",         // kind of two letters
       "unit 1\nsensor 0x111 + 5\n",         // code past a byte

@@ -207,6 +207,28 @@ TEST_F(RecordFiles, MissingUserFileGivesDefaultUsersAndAFreshFile) {
   EXPECT_EQ(Word(file, 16 + 1488 + 4 * 15), 1800u);
 }
 
+// Door codes and password hashes are readable by nrv_main alone: a save makes
+// the file private, whatever mode the old file or a stale temporary file had.
+TEST_F(RecordFiles, SavedSecretsArePrivate) {
+  const struct {
+    const char* path;
+    void (*save)();
+  } cases[] = {{ACC, Save_Access_Codes}, {PWD, Save_Users}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    Write_File(c.path, "old", 3);
+    ASSERT_EQ(chmod(c.path, 0644), 0);
+    const std::string temp = std::string(c.path) + ".tmp";
+    Write_File(temp.c_str(), "stale", 5);
+    ASSERT_EQ(chmod(temp.c_str(), 0666), 0);
+    Capture(c.save);
+    struct stat st;
+    ASSERT_EQ(stat(c.path, &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_GT(st.st_size, 3);
+  }
+}
+
 TEST_F(RecordFiles, RightsUpgradeTable) {
   struct Case {
     const char* what;

@@ -18,6 +18,9 @@ TEST(PasswordHash, KeepsSaltAndFirstTwelveOfCryptsResult) {
     char salt[8], hash[12];
     ASSERT_EQ(Hash_Password(password, "$1$Wz6pLd2h$", salt, hash), 1);
     EXPECT_EQ(std::string(salt, 8), "Wz6pLd2h");
+    char salt2[8], hash2[12];
+    ASSERT_EQ(Hash_Password(password, "$1$Wz6pLd2h", salt2, hash2), 1);  // closing "$" optional
+    EXPECT_EQ(std::string(hash2, 12), std::string(hash, 12));
     EXPECT_EQ(std::string(salt, 8), full.substr(3, 8));
     EXPECT_EQ(std::string(hash, 12), full.substr(12, 12));
   }
@@ -31,9 +34,13 @@ TEST(PasswordHash, DifferentPasswordsGiveDifferentHashes) {
 }
 
 // Settings that do not give an MD5-crypt with an 8-character salt leave the
-// fields alone, so the caller keeps them unset.
+// fields alone, so the caller keeps them unset. Costly methods are refused
+// before crypt runs: these would take minutes to hours.
 TEST(PasswordHash, RefusedSettingsLeaveTheFieldsAlone) {
-  for (const char* setting : {"", "$1$", "$1$abc$", "xx", "$5$Wz6pLd2h$", "$9$Wz6pLd2h$", "$1$Wz6p:d2h$"}) {
+  for (const char* setting :
+       {"", "$1$", "$1$abc$", "xx", "$5$Wz6pLd2h$", "$9$Wz6pLd2h$", "$1$Wz6p:d2h$", "$1$Wz6pLd2hX$",
+        "$1$Wz6pLd2h$tail", "$1$$", "$5$rounds=999999999$Wz6pLd2h$", "$6$rounds=999999999$Wz6pLd2h$",
+        "$2b$31$abcdefghijklmnopqrstuu", "$y$jFT$Wz6pLd2hWz6pLd2hWz6pLd"}) {
     SCOPED_TRACE(setting);
     char salt[8], hash[12];
     memset(salt, 0, sizeof salt);

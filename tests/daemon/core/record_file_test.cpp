@@ -62,7 +62,7 @@ class RecordFile : public ::testing::Test {
     std::vector<uint8_t> body(BODY, fill);
     RecordBlock block{body.data(), body.size()};
     return Write_Record_File(path.c_str(), "EVENT.LOGS", {OWN_DATE, OWN_FORMAT, MAGIC, BODY},
-                             &block, 1);
+                             &block, 1, RECORD_MODE_SHARED);
   }
   FileStatus Load(std::vector<uint8_t>* body) {
     body->assign(BODY, 0);
@@ -140,7 +140,7 @@ TEST_F(RecordFile, SaveInterruptedBeforeRenameKeepsOldFile) {
   ASSERT_EQ(Save(1), FS_OK);
   std::vector<uint8_t> body(BODY, 2);
   RecordBlock block{body.data(), body.size()};
-  ASSERT_EQ(Write_Record_Temp(path.c_str(), {OWN_DATE, OWN_FORMAT, MAGIC, BODY}, &block, 1), FS_OK);
+  ASSERT_EQ(Write_Record_Temp(path.c_str(), {OWN_DATE, OWN_FORMAT, MAGIC, BODY}, &block, 1, RECORD_MODE_SHARED), FS_OK);
   // Power lost here: the old file is whole and loads.
   std::vector<uint8_t> loaded;
   EXPECT_EQ(Load(&loaded), FS_OK);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text_format.h"
 #include "common/text_numbers.h"
 #include "common/text_table.h"
 #include "tests/test_files.h"
@@ -58,6 +59,32 @@ TEST(TextTable, ConversionsAreReadAsArgumentClasses) {
       {"ends in %", "unsafe"},    {"%y", "unsafe"},          {"%lc", "unsafe"},
   };
   for (const auto& c : cases) EXPECT_EQ(Classes(c.format), c.classes) << c.format;
+}
+
+// A huge width or precision pads for seconds per call: the check refuses it
+// in a registered text, and the formatter copies such a text as it stands.
+TEST(TextTable, HugeFieldSizesAreRefused) {
+  const struct {
+    const char* text;
+    const char* formatted;  // nullptr: refused
+  } cases[] = {
+      {"%2147483647c", nullptr}, {"%.2147483647i", nullptr}, {"%999d", nullptr},      {"%-300s", nullptr},
+      {"%256d", nullptr},        {"%.4294967297s", nullptr}, {"%3d", "  7"},          {"%.20s", "seven"},
+      {"%-6s|", "seven |"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const bool is_string = c.text[strcspn(c.text, "s")] == 's';
+    char out[64];
+    if (is_string) {
+      Format_Text(out, sizeof out, c.text, "s", "seven");
+    } else {
+      Format_Text(out, sizeof out, c.text, "i", 7);
+    }
+    EXPECT_STREQ(out, c.formatted ? c.formatted : c.text);
+    const int number = is_string ? TEXT_EV_LANGUAGE : TEXT_EV_SSL_ON;
+    EXPECT_EQ(Check(Make_Image({{number, c.text}})), c.formatted ? TEXT_FILE_OK : TEXT_FILE_BAD_CONVERSION);
+  }
 }
 
 TEST(TextTable, GoodFileIsTakenAndLookedUp) {
