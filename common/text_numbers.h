@@ -14,6 +14,8 @@ enum TextNumber : uint16_t {
   TEXT_EV_TEXTS_TAKEN = 2413,
   TEXT_EV_TEXTS_REFUSED = 2414,
   TEXT_EV_UPDATE_REFUSED = 2419,
+  TEXT_EV_DHCP_ON = 2420,
+  TEXT_EV_DHCP_OFF = 2421,
   TEXT_NTP_LINK_DOWN = 2424,
   TEXT_NTP_NO_PING = 2425,
   TEXT_EV_NTP_LOST = 2426,
@@ -66,5 +68,7 @@ enum TextNumber : uint16_t {
   TEXT_LST_SWITCH = 2497,
   TEXT_LST_FAN = 2498,
   TEXT_LST_OUTPUT = 2499,
+  TEXT_EV_NET_REFUSED = 2555,      // %d: the refused item of a net.cfg upload
+  TEXT_EV_NET_TAKEN = 2556,        // %s: the upload's creation stamp
   TEXT_EV_DOWNLOAD = 2449,          // %d%s%d%d: unit number, unit name, version
 };

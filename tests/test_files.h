@@ -31,3 +31,9 @@ inline std::string Wait_For_Line(const std::string& path, const std::string& tex
   }
   return "";
 }
+
+// Writes text as the whole new content of path.
+inline void Write_Text_File(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}

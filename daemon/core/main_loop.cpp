@@ -5,6 +5,7 @@
 
 #include "daemon/core/client_requests.h"
 #include "daemon/core/daemon.h"
+#include "daemon/core/net_text.h"
 #include "daemon/core/placeholders.h"
 #include "daemon/core/run_command.h"
 #include "daemon/core/shared_copy.h"

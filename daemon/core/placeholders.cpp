@@ -4,16 +4,6 @@
 
 #include "daemon/core/shared_copy.h"
 
-void Load_Net_Config() {
-  NetConfig& net = nrv_work.net_config;
-  strcpy(net.ip_address, "192.168.0.190");
-  strcpy(net.netmask, "255.255.255.0");
-  strcpy(net.gateway, "0.0.0.0");
-}
-void Export_Net_Text() {}
-void Write_Snmpd_Conf(uint8_t) {}
-void Import_Net_Text() {}
-void Save_Net_Config() {}
 
 void Export_Config_File() {}
 void Export_User_File() {}

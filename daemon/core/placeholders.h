@@ -5,17 +5,6 @@
 #pragma once
 #include <cstdint>
 
-// Network settings record: loads NET.CFG. Stands in with the address texts of
-// the factory settings, which the host name and the reachability check read.
-void Load_Net_Config();
-// Writes "NET.CFG"'s text export "/home/nrv/download/net.cfg".
-void Export_Net_Text();
-// Writes the SNMP agent configuration; restart 1 restarts the agent.
-void Write_Snmpd_Conf(uint8_t restart);
-// Import check of "/home/nrv/upload/net.cfg".
-void Import_Net_Text();
-// Writes "NET.CFG" from the working copy, then its text export.
-void Save_Net_Config();
 
 // Transfer files: exports after start-up and the periodic import checks.
 void Export_Config_File();

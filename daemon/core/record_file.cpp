@@ -34,15 +34,18 @@ void Print_File_Status(const char* name, FileStatus status) {
   fflush(stdout);
 }
 
-FileStatus Write_Record_Temp(const char* path, const RecordFileHeader& header,
-                             const RecordBlock* blocks, size_t count, mode_t mode) {
+namespace {
+
+// A header (or none) and the blocks into a fresh "<path>.tmp".
+FileStatus Write_Temp(const char* path, const RecordFileHeader* header,
+                      const RecordBlock* blocks, size_t count, mode_t mode) {
   char temp[PATH_MAX];
   if (!Temp_Name(path, temp, sizeof temp)) return FS_CREATION_FAILED;
   // Only a file created here has the mode asked for: a stale one keeps its own.
   unlink(temp);
   int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
   if (fd < 0) return FS_CREATION_FAILED;
-  bool ok = Write_All(fd, &header, sizeof header) == sizeof header;
+  bool ok = !header || Write_All(fd, header, sizeof *header) == sizeof *header;
   for (size_t i = 0; ok && i < count; ++i)
     ok = Write_All(fd, blocks[i].data, blocks[i].size) == blocks[i].size;
   if (ok && fsync(fd) != 0) ok = false;
@@ -52,6 +55,13 @@ FileStatus Write_Record_Temp(const char* path, const RecordFileHeader& header,
     return FS_WRITE_FAILED;
   }
   return FS_OK;
+}
+
+}  // namespace
+
+FileStatus Write_Record_Temp(const char* path, const RecordFileHeader& header,
+                             const RecordBlock* blocks, size_t count, mode_t mode) {
+  return Write_Temp(path, &header, blocks, count, mode);
 }
 
 FileStatus Commit_Record_File(const char* path) {

@@ -51,11 +51,15 @@ void Report_Refused(const char* what, const char* name) {
   fflush(stdout);
 }
 
-void Append_Created_Line(TextBuffer* b, const char* name) {
+FileStamp File_Stamp() {
   const SystemState& st = nrv_work.system_state;
-  char date[sizeof st.date_text + 1];
-  char time[sizeof st.time_text + 1];
-  Copy_Field(date, sizeof date, st.date_text, sizeof st.date_text);
-  Copy_Field(time, sizeof time, st.time_text, sizeof st.time_text);
-  Text_Append(b, "#%s: created  %s / %s\n", name, date, time);
+  FileStamp stamp;
+  Copy_Field(stamp.date, sizeof stamp.date, st.date_text, sizeof st.date_text);
+  Copy_Field(stamp.time, sizeof stamp.time, st.time_text, sizeof st.time_text);
+  return stamp;
+}
+
+void Append_Created_Line(TextBuffer* b, const char* name) {
+  const FileStamp stamp = File_Stamp();
+  Text_Append(b, "#%s: created  %s / %s\n", name, stamp.date, stamp.time);
 }

@@ -31,5 +31,12 @@ void Report_Refused(const char* what, const char* name);
 struct TextBuffer;
 
 // The comment line that opens every generated service file:
+// The daemon's date and time texts, as generated files name them.
+struct FileStamp {
+  char date[11];
+  char time[9];
+};
+FileStamp File_Stamp();
+
 // "#<name>: created  <date> / <time>\n" with the daemon's date and time texts.
 void Append_Created_Line(TextBuffer* b, const char* name);

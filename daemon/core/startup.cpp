@@ -12,7 +12,10 @@
 #include "daemon/core/daemon.h"
 #include "daemon/core/language.h"
 #include "daemon/core/log_files.h"
+#include "daemon/core/net_config_file.h"
 #include "daemon/core/net_services.h"
+#include "daemon/core/net_text.h"
+#include "daemon/core/snmpd_conf.h"
 #include "daemon/core/placeholders.h"
 #include "daemon/core/ppp_files.h"
 #include "daemon/core/run_command.h"
@@ -84,6 +87,8 @@ const char* Init_Services() {
   Clear_Active_Alarm_List();
   Load_Event_Logs();
   Load_Alarm_History();
+  // Needs the logs and the texts: a DHCP change is an event before the restart.
+  Reconcile_Dhcp();
   Write_Event_Log_Text();
   Write_Ppp_Files();
   Start_Ppp_Dial_Out();

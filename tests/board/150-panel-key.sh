@@ -45,6 +45,6 @@ status=0
 wait "$daemon" || status=$?
 trap - EXIT
 expect_eq "$status" 0 "exit status after SIGTERM"
-grep -q '^VCC status = OK' "$out" || fail "no VCC status line"
+tr -d '\r' < "$out" | grep -q '^VCC status = OK' || fail "no VCC status line"
 expect_eq "$(grep -c 'VCC undervoltage detected' "$out")" 1 "undervoltage reports"
 echo "150-panel-key: ok"

@@ -70,7 +70,7 @@ has_line "$history" "[Alarm] $text" || fail "alarm.history: $(cat "$history")"
 has_line "$csv" ",$name,1," || fail "alarm.csv: $(cat "$csv")"
 grep -aF ",$name,1,Temperature,1," "$csv" | head -1 | grep -aq ',High,8,Alarm$' || fail "alarm.csv newest: $(cat "$csv")"
 has_line "$rss" " : High</title>" || fail "RSS: $(cat "$rss")"
-has_line "$rss" "<description>@, 01 Warnings/Alarms</description>" || fail "RSS count: $(cat "$rss")"
+has_line "$rss" "<description>Name of the Unit@Location of the Unit, 01 Warnings/Alarms</description>" || fail "RSS count: $(cat "$rss")"
 xmllint --noout "$rss" || fail "RSS not well-formed"
 # local0 (the network record is still empty) and critical: 16 * 8 + 2.
 wait_for "no NRV_Log line: $(cat $syslog)" 5 log_more "<130>" "$text" 0

@@ -26,7 +26,10 @@ nrvseg set 'net_config+336' text15 192.168.0.1
 nrvseg set 'client_slots[3]+23' u8 11
 wait_call "ifconfig eth0 192.168.0.190 netmask 255.255.255.0 up"
 wait_call "route add default gw 192.168.0.1 metric 1"
-expect_eq "$(grep -n -e '^ifconfig' -e '^route' /board/log/calls | cut -d: -f1 | tr '\n' ' ')" "$(grep -n '^ifconfig' /board/log/calls | cut -d: -f1) $(grep -n '^route' /board/log/calls | cut -d: -f1) " "ifconfig before route"
+# Start-up brings eth0 up too: the request's own ifconfig is the last one.
+last_ifconfig=$(grep -n '^ifconfig' /board/log/calls | tail -1 | cut -d: -f1)
+last_route=$(grep -n '^route' /board/log/calls | tail -1 | cut -d: -f1)
+[ "$last_ifconfig" -lt "$last_route" ] || fail "ifconfig before route: $(grep -e '^ifconfig' -e '^route' /board/log/calls)"
 expect_eq "$(cat /board/boardsim/eth0)" "192.168.0.190 255.255.255.0 192.168.0.1" "eth0"
 expect_eq "$(hostname)" "192.168.0.190" "host name"
 
@@ -80,4 +83,4 @@ fi
 kill -TERM "$daemon_pid"
 stop_daemon
 expect_eq "$daemon_status" 0 "exit status"
-echo "120-service-writers: ok"
+echo "122-service-writers: ok"
