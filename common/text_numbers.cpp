@@ -82,5 +82,10 @@ const TextUse text_uses[] = {
     {2492, "", TEXT_USE_FORMAT}, {2493, "", TEXT_USE_FORMAT}, {2494, "", TEXT_USE_FORMAT},
     {2495, "", TEXT_USE_FORMAT}, {2496, "", TEXT_USE_FORMAT}, {2497, "", TEXT_USE_FORMAT},
     {2498, "", TEXT_USE_FORMAT}, {2499, "", TEXT_USE_FORMAT},
+    // The login page.
+    {TEXT_LOGIN_TITLE, "", TEXT_USE_FORMAT}, {TEXT_LOGIN_NAME, "", TEXT_USE_FORMAT},
+    {TEXT_LOGIN_PASSWORD, "", TEXT_USE_FORMAT}, {TEXT_LOGIN_BUTTON, "", TEXT_USE_FORMAT},
+    {TEXT_LOGIN_FAILED, "", TEXT_USE_FORMAT}, {TEXT_LOGIN_TIMED_OUT, "", TEXT_USE_FORMAT},
+    {TEXT_LOGIN_WRONG_USER, "", TEXT_USE_FORMAT}, {TEXT_LOGIN_SIGNED_OUT, "", TEXT_USE_FORMAT},
 };
 const int text_use_count = sizeof text_uses / sizeof text_uses[0];
