@@ -15,6 +15,7 @@ int shm_seg_id = -1;
 void* shm_attach_base = nullptr;
 SharedSegment* shared_segment = nullptr;
 uint8_t shm_debug_mask = 0;
+void (*shm_fail_report)(const char* call, int err) = nullptr;
 
 // A creator that died between semget and its first semop leaves the set unusable;
 // later programs give it this long before they initialise it themselves.
@@ -24,6 +25,7 @@ constexpr useconds_t SEM_INIT_WAIT_STEP_US = 100000;
 [[noreturn]] static void Ipc_Fail(const char* call) {
   int err = errno;
   fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name, call, strerror(err));
+  if (shm_fail_report) shm_fail_report(call, err);
   exit(1);
 }
 
@@ -45,7 +47,8 @@ static time_t Sem_Last_Op_Time(int set_id) {
     struct semid_ds* buf;
   } arg;
   arg.buf = &ds;
-  if (semctl(set_id, 0, IPC_STAT, arg) < 0) return 0;
+  // A set this program may not read is refused now, not after the wait.
+  if (semctl(set_id, 0, IPC_STAT, arg) < 0) Ipc_Fail("semctl");
   return ds.sem_otime;
 }
 

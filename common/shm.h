@@ -14,6 +14,10 @@ extern SharedSegment* shared_segment;
 // Bit 2 prints the attach diagnostics; only nrv_main sets it (a build-time byte).
 extern uint8_t shm_debug_mask;
 
+// Called with the failing call's name and errno before a failed semaphore or
+// segment call ends the process (the CGI programs answer with a page).
+extern void (*shm_fail_report)(const char* call, int err);
+
 // Gets or creates the semaphore set; only its creator gives it the value 1.
 // Ends the process with status 1 on failure. Returns null.
 const char* Sem_Create();

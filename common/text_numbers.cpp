@@ -107,5 +107,10 @@ const TextUse text_uses[] = {
     {2531, "", TEXT_USE_FORMAT}, {2532, "", TEXT_USE_FORMAT}, {2533, "", TEXT_USE_FORMAT}, {2534, "", TEXT_USE_FORMAT},
     {2535, "", TEXT_USE_FORMAT}, {2536, "", TEXT_USE_FORMAT},
     {2422, "", TEXT_USE_FORMAT}, {2423, "", TEXT_USE_FORMAT},
+    // The login page.
+    {TEXT_LOGIN_TITLE, "", TEXT_USE_FORMAT}, {TEXT_LOGIN_NAME, "", TEXT_USE_FORMAT},
+    {TEXT_LOGIN_PASSWORD, "", TEXT_USE_FORMAT}, {TEXT_LOGIN_BUTTON, "", TEXT_USE_FORMAT},
+    {TEXT_LOGIN_FAILED, "", TEXT_USE_FORMAT}, {TEXT_LOGIN_TIMED_OUT, "", TEXT_USE_FORMAT},
+    {TEXT_LOGIN_WRONG_USER, "", TEXT_USE_FORMAT}, {TEXT_LOGIN_SIGNED_OUT, "", TEXT_USE_FORMAT},
 };
 const int text_use_count = sizeof text_uses / sizeof text_uses[0];

@@ -71,4 +71,13 @@ enum TextNumber : uint16_t {
   TEXT_EV_NET_REFUSED = 2555,      // %d: the refused item of a net.cfg upload
   TEXT_EV_NET_TAKEN = 2556,        // %s: the upload's creation stamp
   TEXT_EV_DOWNLOAD = 2449,          // %d%s%d%d: unit number, unit name, version
+  // The login page: plain texts.
+  TEXT_LOGIN_TITLE = 2960,
+  TEXT_LOGIN_NAME = 2961,
+  TEXT_LOGIN_PASSWORD = 2962,
+  TEXT_LOGIN_BUTTON = 2963,
+  TEXT_LOGIN_FAILED = 2964,         // name or password wrong
+  TEXT_LOGIN_TIMED_OUT = 2965,      // the last session timed out
+  TEXT_LOGIN_WRONG_USER = 2966,     // the last session was no longer valid
+  TEXT_LOGIN_SIGNED_OUT = 2967,
 };

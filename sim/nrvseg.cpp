@@ -7,9 +7,14 @@
 //   nrvseg get ADDR TYPE             one field
 //   nrvseg set ADDR TYPE VALUE       write one field under the lock
 //   nrvseg wait ADDR TYPE VALUE [S]  wait up to S seconds (default 10) until the field holds VALUE
+//   nrvseg fixture FILE              create the segment if needed and fill it from FILE
 //
 // ADDR is REGION[INDEX][+OFFSET], e.g. client_slots[3]+86 or system_state+4.
 // TYPE is u8, u16, u32, i8, i16, i32, textN (N bytes, NUL-ended) or hexN.
+//
+// A fixture file holds one setting a line, "ADDR TYPE VALUE" (the value is
+// the rest of the line), or "texts PATH" to load a compiled language file
+// as nrv_main does; empty lines and lines beginning with "#" are skipped.
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -24,6 +29,7 @@
 
 #include "common/segment.h"
 #include "common/shm.h"
+#include "common/text_table.h"
 
 namespace {
 
@@ -41,13 +47,16 @@ struct FieldType {
 [[noreturn]] void Usage() {
   fprintf(stderr,
           "usage: nrvseg create | regions | dump ADDR [LENGTH] | get ADDR TYPE |\n"
-          "       set ADDR TYPE VALUE | wait ADDR TYPE VALUE [SECONDS]\n"
+          "       set ADDR TYPE VALUE | wait ADDR TYPE VALUE [SECONDS] | fixture FILE\n"
           "ADDR: REGION[INDEX][+OFFSET]   TYPE: u8 u16 u32 i8 i16 i32 textN hexN\n");
   exit(2);
 }
 
+// "FILE:LINE: " while a fixture line is read.
+std::string fail_where;
+
 [[noreturn]] void Fail(const char* what, const char* detail) {
-  fprintf(stderr, "nrvseg: %s: %s\n", what, detail);
+  fprintf(stderr, "nrvseg: %s%s: %s\n", fail_where.c_str(), what, detail);
   exit(1);
 }
 
@@ -203,6 +212,54 @@ void List_Regions() {
   printf("%-20s %8u\n", "end", SHM_SIZE);
 }
 
+// A language file into the text regions, checked as nrv_main checks it.
+void Load_Texts(const char* path) {
+  static uint8_t image[TEXT_FILE_SIZE + 1];
+  FILE* f = fopen(path, "rb");
+  if (!f) Fail("cannot open", path);
+  size_t size = fread(image, 1, sizeof image, f);
+  fclose(f);
+  int bad_number;
+  TextFileFault fault = Check_Text_File(image, static_cast<uint32_t>(size), &bad_number);
+  if (fault != TEXT_FILE_OK) Fail("language file refused", Text_File_Fault_Name(fault));
+  Sem_Lock(sem_set_id);
+  memcpy(Region_Ptr(shared_segment, REGION_TEXT_MARKER), image, TEXT_FILE_SIZE);
+  Sem_Unlock(sem_set_id);
+}
+
+void Load_Fixture(const char* path) {
+  FILE* f = fopen(path, "r");
+  if (!f) Fail("cannot open", path);
+  char line[1024];
+  int number = 0;
+  while (fgets(line, sizeof line, f)) {
+    number++;
+    fail_where = std::string(path) + ":" + std::to_string(number) + ": ";
+    line[strcspn(line, "\r\n")] = '\0';
+    char* p = line + strspn(line, " \t");
+    if (*p == '\0' || *p == '#') continue;
+    char* words[2];
+    for (char*& w : words) {
+      w = p;
+      p += strcspn(p, " \t");
+      if (*p != '\0') *p++ = '\0';
+      p += strspn(p, " \t");
+    }
+    if (!strcmp(words[0], "texts")) {
+      if (*words[1] == '\0' || *p != '\0') Fail("want texts PATH", words[0]);
+      Load_Texts(words[1]);
+      continue;
+    }
+    if (*words[1] == '\0') Fail("want ADDR TYPE VALUE or texts PATH", words[0]);
+    Address a = Parse_Address(words[0]);
+    FieldType t = Parse_Type(words[1]);
+    Check_Fits(a, t);
+    Set_Field(a, t, p);
+  }
+  fclose(f);
+  fail_where.clear();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -218,6 +275,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc < 3) Usage();
+  if (!strcmp(cmd, "fixture")) {
+    Sem_Create();
+    sm_serv1();
+    Load_Fixture(argv[2]);
+    return 0;
+  }
   Attach_Existing();
   Address a = Parse_Address(argv[2]);
   if (!strcmp(cmd, "dump")) {

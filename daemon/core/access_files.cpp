@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "daemon/core/factory_defaults.h"
-#include "daemon/core/password_hash.h"
+#include "common/password_hash.h"
 #include "daemon/core/placeholders.h"
 #include "daemon/core/record_file.h"
 #include "daemon/core/shared_copy.h"

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <initializer_list>
 
+#include "common/xml_text.h"
 #include "daemon/core/shared_copy.h"
 #include "daemon/monitor/alarm_list.h"
 #include "daemon/monitor/alarm_texts.h"
@@ -24,66 +25,6 @@ void Local_Time_Text(char* out, size_t room, uint32_t t, const char* format) {
 }
 
 void Rss_Date(char* out, uint32_t t) { Local_Time_Text(out, DATE_TEXT_SIZE, t, "%a, %d %b %Y %H:%M:%S %z"); }
-
-// Length of the valid UTF-8 sequence at p (at most n bytes), 0 when there is none.
-size_t Utf8_Length(const unsigned char* p, size_t n) {
-  unsigned char c = p[0];
-  size_t len;
-  uint32_t code;
-  if (c >= 0xC2 && c <= 0xDF) {
-    len = 2;
-    code = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3;
-    code = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4;
-    code = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (len > n) return 0;
-  for (size_t i = 1; i < len; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (p[i] & 0x3F);
-  }
-  // No overlong forms, no surrogates, nothing past U+10FFFF.
-  if ((len == 3 && code < 0x800) || (len == 4 && (code < 0x10000 || code > 0x10FFFF))) return 0;
-  if (code >= 0xD800 && code <= 0xDFFF) return 0;
-  return len;
-}
-
-// A text as XML character data in UTF-8: markup characters escaped, UTF-8
-// (the language files) kept, any other byte taken as Latin-1 (names typed on
-// the pages, the degree sign), control characters XML forbids blanked.
-void Put_Xml(FILE* f, const char* text) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-  size_t n = strlen(text);
-  for (size_t i = 0; i < n;) {
-    unsigned char c = p[i];
-    if (c < 0x80) {
-      switch (c) {
-        case '&': fputs("&amp;", f); break;
-        case '<': fputs("&lt;", f); break;
-        case '>': fputs("&gt;", f); break;
-        case '"': fputs("&quot;", f); break;
-        case '\'': fputs("&apos;", f); break;
-        default: fputc(c < 0x20 && c != '\t' && c != '\n' && c != '\r' ? ' ' : c, f); break;
-      }
-      ++i;
-      continue;
-    }
-    size_t len = Utf8_Length(p + i, n - i);
-    if (len) {
-      fwrite(p + i, 1, len, f);
-      i += len;
-    } else {
-      fputc(0xC0 | (c >> 6), f);
-      fputc(0x80 | (c & 0x3F), f);
-      ++i;
-    }
-  }
-}
 
 // One line of the feed: each "%s" of the format takes the next text, escaped.
 void Xml_Line(FILE* f, const char* format, std::initializer_list<const char*> texts) {

@@ -1,4 +1,4 @@
-#include "daemon/core/password_hash.h"
+#include "common/password_hash.h"
 
 #include <crypt.h>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "daemon/core/password_hash.h"
+#include "common/password_hash.h"
 
 namespace {
 

@@ -1,0 +1,96 @@
+#include "common/xml_text.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// Length of the valid UTF-8 sequence at p (at most n bytes), 0 when there is none.
+size_t Utf8_Length(const unsigned char* p, size_t n) {
+  unsigned char c = p[0];
+  size_t len;
+  uint32_t code;
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+    code = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    code = c & 0x0F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    code = c & 0x07;
+  } else {
+    return 0;
+  }
+  if (len > n) return 0;
+  for (size_t i = 1; i < len; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (p[i] & 0x3F);
+  }
+  // No overlong forms, no surrogates, nothing past U+10FFFF.
+  if ((len == 3 && code < 0x800) || (len == 4 && (code < 0x10000 || code > 0x10FFFF))) return 0;
+  if (code >= 0xD800 && code <= 0xDFFF) return 0;
+  return len;
+}
+
+// The escaped form of the byte c (< 0x80) into piece; its length.
+size_t Ascii_Piece(unsigned char c, char* piece) {
+  const char* entity = nullptr;
+  switch (c) {
+    case '&': entity = "&amp;"; break;
+    case '<': entity = "&lt;"; break;
+    case '>': entity = "&gt;"; break;
+    case '"': entity = "&quot;"; break;
+    case '\'': entity = "&#39;"; break;
+    default: break;
+  }
+  if (entity) {
+    size_t len = strlen(entity);
+    memcpy(piece, entity, len);
+    return len;
+  }
+  piece[0] = c < 0x20 && c != '\t' && c != '\n' && c != '\r' ? ' ' : static_cast<char>(c);
+  return 1;
+}
+
+}  // namespace
+
+size_t Xml_Escape(char* out, size_t room, const char* text, size_t n) {
+  if (room == 0) return 0;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  n = strnlen(text, n);
+  size_t used = 0;
+  size_t i = 0;
+  while (i < n) {
+    char piece[8];
+    size_t piece_len;
+    size_t taken = 1;
+    if (p[i] < 0x80) {
+      piece_len = Ascii_Piece(p[i], piece);
+    } else if (size_t len = Utf8_Length(p + i, n - i)) {
+      memcpy(piece, p + i, len);
+      piece_len = taken = len;
+    } else {
+      piece[0] = static_cast<char>(0xC0 | (p[i] >> 6));
+      piece[1] = static_cast<char>(0x80 | (p[i] & 0x3F));
+      piece_len = 2;
+    }
+    if (used + piece_len >= room) break;
+    memcpy(out + used, piece, piece_len);
+    used += piece_len;
+    i += taken;
+  }
+  out[used] = '\0';
+  return i;
+}
+
+void Put_Xml(FILE* f, const char* text) {
+  size_t n = strlen(text);
+  char chunk[256];
+  while (n > 0) {
+    size_t taken = Xml_Escape(chunk, sizeof chunk, text, n);
+    fputs(chunk, f);
+    text += taken;
+    n -= taken;
+  }
+}

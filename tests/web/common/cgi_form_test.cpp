@@ -1,0 +1,117 @@
+// The form reader: methods and lengths, pair scanning, decoding.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdio_ext.h>
+#include <string>
+#include <unistd.h>
+
+#include "web/common/cgi_form.h"
+#include "web/common/cgi_program.h"
+
+namespace {
+
+void Set_Get(const std::string& query) {
+  setenv("REQUEST_METHOD", "GET", 1);
+  setenv("QUERY_STRING", query.c_str(), 1);
+}
+
+// A POST with body on standard input.
+bool Post(const char* content_length, const std::string& body) {
+  setenv("REQUEST_METHOD", "POST", 1);
+  setenv("CONTENT_LENGTH", content_length, 1);
+  FILE* f = tmpfile();
+  fwrite(body.data(), 1, body.size(), f);
+  rewind(f);
+  int saved = dup(0);
+  dup2(fileno(f), 0);
+  __fpurge(stdin);  // nothing of the last body stays buffered
+  clearerr(stdin);
+  bool ok = Cgi_Read_Request();
+  dup2(saved, 0);
+  close(saved);
+  fclose(f);
+  clearerr(stdin);
+  return ok;
+}
+
+TEST(CgiForm, ReadsWithinTheLimitOnly) {
+  cgi_program = &STATUS_PROGRAM;
+  // POST: 2046 is read, 2047 and a negative or non-numeric length are not.
+  EXPECT_TRUE(Post("2046", std::string(2046, 'x')));
+  EXPECT_EQ(form_length, 2046);
+  EXPECT_FALSE(Post("2047", std::string(2047, 'x')));
+  EXPECT_EQ(form_length, 0);
+  EXPECT_FALSE(Post("-1", "a=1"));
+  EXPECT_FALSE(Post("1x", "a=1"));
+  // The body stops at its line end or at the given length.
+  EXPECT_TRUE(Post("100", "a=1\nb=2"));
+  EXPECT_STREQ(form_buffer, "a=1");
+  EXPECT_TRUE(Post("2", "a=1"));
+  EXPECT_STREQ(form_buffer, "a=");
+  // GET: a query of 65536 + 3 bytes must not pass as a 3-byte form.
+  Set_Get(std::string(65539, 'q'));
+  EXPECT_FALSE(Cgi_Read_Request());
+  EXPECT_EQ(form_length, 0);
+  Set_Get(std::string(2046, 'q'));
+  EXPECT_TRUE(Cgi_Read_Request());
+  Set_Get(std::string(2047, 'q'));
+  EXPECT_FALSE(Cgi_Read_Request());
+  // No or another method, no query.
+  unsetenv("REQUEST_METHOD");
+  EXPECT_FALSE(Cgi_Read_Request());
+  setenv("REQUEST_METHOD", "PUT", 1);
+  EXPECT_FALSE(Cgi_Read_Request());
+  setenv("REQUEST_METHOD", "GET", 1);
+  unsetenv("QUERY_STRING");
+  EXPECT_FALSE(Cgi_Read_Request());
+}
+
+TEST(CgiForm, PairsAreScannedAndCut) {
+  cgi_program = &STATUS_PROGRAM;
+  Set_Get("a=1&b=2");
+  ASSERT_TRUE(Cgi_Read_Request());
+  EXPECT_TRUE(Cgi_Next_Pair());
+  EXPECT_STREQ(form_name, "a");
+  EXPECT_STREQ(form_value, "1");
+  EXPECT_FALSE(Cgi_Next_Pair());
+  EXPECT_STREQ(form_name, "b");
+  EXPECT_STREQ(form_value, "2");
+
+  // Name cut at 8, value at the program's capacity; a second "=" is value.
+  struct Case {
+    const CgiProgram* program;
+    size_t kept;
+  } cases[] = {{&STATUS_PROGRAM, 250}, {&CONFIG_PROGRAM, 128}};
+  for (const Case& c : cases) {
+    cgi_program = c.program;
+    Set_Get("abcdefghij=" + std::string(300, 'v') + "&x=a=b");
+    ASSERT_TRUE(Cgi_Read_Request());
+    EXPECT_TRUE(Cgi_Next_Pair());
+    EXPECT_STREQ(form_name, "abcdefgh");
+    EXPECT_EQ(std::string(form_value), std::string(c.kept, 'v'));
+    EXPECT_FALSE(Cgi_Next_Pair());
+    EXPECT_STREQ(form_value, "a=b");
+  }
+  cgi_program = &STATUS_PROGRAM;
+}
+
+TEST(CgiForm, UrlDecode) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"%41%62+c", "Ab c"}, {"%4a", "J"}, {"%4A", "J"}, {"ab%", "ab"}, {"ab%4", "ab"}, {"a+%2B%25", "a +%"},
+  };
+  for (const Case& c : cases) {
+    char text[32];
+    snprintf(text, sizeof text, "%s", c.in);
+    Url_Decode(text);
+    EXPECT_STREQ(text, c.out) << c.in;
+  }
+  EXPECT_EQ(Hex_Pair_Value("ff"), 255);
+  EXPECT_EQ(Hex_Pair_Value("0F"), 15);
+}
+
+}  // namespace

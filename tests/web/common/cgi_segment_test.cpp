@@ -1,0 +1,132 @@
+// The pages that touch the segment and the write-back, in a private board.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "common/shm.h"
+#include "web/common/cgi_image.h"
+#include "web/common/cgi_pages.h"
+#include "web/common/cgi_program.h"
+#include "web/common/cgi_session.h"
+
+namespace {
+
+// What fn prints on standard output.
+template <typename Fn>
+std::string Printed(Fn fn) {
+  fflush(stdout);
+  FILE* f = tmpfile();
+  int saved = dup(1);
+  dup2(fileno(f), 1);
+  fn();
+  fflush(stdout);
+  dup2(saved, 1);
+  close(saved);
+  std::string text;
+  rewind(f);
+  char buf[512];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  fclose(f);
+  return text;
+}
+
+class CgiSegment : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Sem_Create();
+    sm_serv1();
+    memset(shared_segment, 0, sizeof *shared_segment);
+    cgi_program = &STATUS_PROGRAM;
+  }
+};
+
+TEST_F(CgiSegment, FixedPagesByteExact) {
+  EXPECT_EQ(Printed([] { Print_Error_Page("Seite", 300); }),
+            "Content-Type: text/html\n\n<html><head>\n<title>Sign</title>\n</head><body>\n<p>Error 'Seite' [44]\n"
+            "</body></html>\n");
+  const char* tail =
+      "0101000000000000\"; }</script></head><body onLoad=\"javascript:signOut();return false;\"></body></html>";
+  const std::string head =
+      "Content-Type: text/html\n\n<html><head><title>Wrong user</title><script language=\"JavaScript\">"
+      "function signOut() {\t\ttop.window.location=\"nrvlogin.cgi?";
+  EXPECT_EQ(Printed([] { Print_Wrong_User_Page(4, 11); }), head + "011" + tail);
+  EXPECT_EQ(shared_segment->client_slots[SLOT_CGI].session_state, 4);
+  // A reason already there (the daemon's time-out) is kept.
+  shared_segment->client_slots[SLOT_CGI].session_state = 3;
+  cgi_program = &CONFIG_PROGRAM;
+  EXPECT_EQ(Printed([] { Print_Wrong_User_Page(4, 11); }), head + "11" + tail);
+  EXPECT_EQ(shared_segment->client_slots[SLOT_CGI].session_state, 3);
+  EXPECT_EQ(Printed([] { Print_Error_Page("x", -1); }),
+            "Content-Type: text/html\n\n<html><head>\n<title>Error</title>\n</head><body>\n<p>Error 'x' [255]\n"
+            "</body></html>\n");
+}
+
+// Changes made by others between the snapshot and the write-back survive;
+// only what this request changed goes back.
+TEST_F(CgiSegment, WriteBackKeepsOthersChanges) {
+  shared_segment->sessions[0] = {1, {}, 111, 10, "nrv", 0};
+  shared_segment->sessions[1] = {1, {}, 222, 10, "b", 0};
+  const RegionId regions[] = {REGION_UNIT_CONFIG, REGION_SET_REQUESTS, REGION_ADMIN_SESSION, REGION_SESSIONS,
+                              REGION_USER_TABLE};
+  Cgi_Read_Image(regions, 5);
+  request_user_slot = 1;
+  request_session = 111;
+  ASSERT_TRUE(Check_Session(100));
+  // This request: a name in unit 0, a request byte of its own slot's set
+  // request that the snapshot already held as 1, the users' changed mark.
+  shared_segment->set_requests[2][SLOT_CGI].name_request = 1;  // also set before the snapshot below
+  cgi_shadow.set_requests[2][SLOT_CGI].name_request = 1;
+  cgi_image.set_requests[2][SLOT_CGI].name_request = 1;
+  memcpy(cgi_image.unit_config[0].sensor_name[0], "mine", 5);
+  // Meanwhile: the daemon changes unit 1, takes the earlier request of this
+  // slot and sets another slot's request; user 2 logs in anew; user 1's
+  // session is still the same.
+  shared_segment->unit_config[1].changed = 1;
+  shared_segment->set_requests[2][SLOT_CGI].name_request = 0;
+  shared_segment->set_requests[2][SLOT_DAEMON].name_request = 1;
+  shared_segment->sessions[1].session_number = 333;
+  const CgiMark marks[] = {
+      {Cgi_Offset(&cgi_image.set_requests[2][SLOT_CGI].name_request), 1},
+      {Cgi_Offset(&cgi_image.user_table.changed), 1},
+  };
+  Cgi_Write_Back(regions, 5, marks, 2);
+  EXPECT_STREQ(shared_segment->unit_config[0].sensor_name[0], "mine");
+  EXPECT_EQ(shared_segment->unit_config[1].changed, 1);
+  EXPECT_EQ(shared_segment->set_requests[2][SLOT_CGI].name_request, 1);
+  EXPECT_EQ(shared_segment->set_requests[2][SLOT_DAEMON].name_request, 1);
+  EXPECT_EQ(shared_segment->user_table.changed, 1);
+  EXPECT_EQ(shared_segment->sessions[1].session_number, 333);
+  EXPECT_GT(shared_segment->sessions[0].last_access, 10);
+  EXPECT_FALSE(sessions_changed);
+}
+
+TEST_F(CgiSegment, SessionTimeOnlyForTheSameLiveSession) {
+  struct Case {
+    uint8_t in_use;
+    int32_t number;
+    bool renewed;
+  } cases[] = {{1, 111, true}, {0, 0, false}, {1, 999, false}};
+  for (const Case& c : cases) {
+    shared_segment->admin_session = {1, {}, 111, 10, "admin", 0};
+    const RegionId regions[] = {REGION_ADMIN_SESSION, REGION_SESSIONS};
+    Cgi_Read_Image(regions, 2);
+    request_user_slot = 17;
+    request_session = 111;
+    ASSERT_TRUE(Check_Session(100));
+    // The daemon ages the session out or the user logs in again meanwhile.
+    shared_segment->admin_session.in_use = c.in_use;
+    shared_segment->admin_session.session_number = c.number;
+    if (!c.in_use) shared_segment->admin_session.last_access = 0;
+    Cgi_Write_Back(regions, 2, nullptr, 0);
+    EXPECT_EQ(shared_segment->admin_session.last_access != 10 && shared_segment->admin_session.last_access != 0,
+              c.renewed);
+    EXPECT_EQ(shared_segment->admin_session.in_use, c.in_use);
+    EXPECT_EQ(shared_segment->admin_session.session_number, c.number);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,11 @@
+// Start of every CGI program: its program record, the semaphore and the
+// segment, its pid and version in the CGI slot. Without the segment the
+// browser still gets a page that names the failing call.
+#pragma once
+
+#include "common/version.h"
+#include "web/common/cgi_program.h"
+
+// Sets cgi_program, attaches (a failure prints the error page and ends the
+// process with status 1) and registers pid and version in slot 3.
+void Cgi_Attach(const CgiProgram& program, const ProgramVersion& version);

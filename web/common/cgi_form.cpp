@@ -1,0 +1,110 @@
+#include "web/common/cgi_form.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "web/common/cgi_program.h"
+
+char form_buffer[FORM_BUFFER_SIZE];
+uint16_t form_cursor;
+uint16_t form_length;
+char form_name[FORM_NAME_CAPACITY + 1];
+char form_value[FORM_VALUE_ROOM + 1];
+
+namespace {
+
+// CONTENT_LENGTH as a count: digits only, at most FORM_MAX; else -1.
+long Content_Length(const char* text) {
+  if (!*text) return -1;
+  long n = 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p < '0' || *p > '9') return -1;
+    n = n * 10 + (*p - '0');
+    if (n > static_cast<long>(FORM_MAX)) return -1;
+  }
+  return n;
+}
+
+bool Read_Query() {
+  const char* query = getenv("QUERY_STRING");
+  if (!query) return false;
+  // The length is tested as size_t: a query of 65536 + n bytes must not pass as n.
+  size_t n = strlen(query);
+  if (n > FORM_MAX) return false;
+  memcpy(form_buffer, query, n);
+  form_buffer[n] = '\0';
+  form_length = static_cast<uint16_t>(n);
+  return true;
+}
+
+bool Read_Body() {
+  const char* length_text = getenv("CONTENT_LENGTH");
+  if (!length_text) return false;
+  long limit = Content_Length(length_text);
+  if (limit < 0) return false;
+  long n = 0;
+  while (n < limit) {
+    int c = getchar();
+    if (c == EOF || c == '\n') break;
+    form_buffer[n++] = static_cast<char>(c);
+  }
+  form_buffer[n] = '\0';
+  form_length = static_cast<uint16_t>(n);
+  return true;
+}
+
+}  // namespace
+
+bool Cgi_Read_Request() {
+  form_cursor = 0;
+  form_length = 0;
+  form_buffer[0] = '\0';
+  const char* method = getenv("REQUEST_METHOD");
+  if (!method) return false;
+  if (strcmp(method, "GET") == 0) return Read_Query();
+  if (strcmp(method, "POST") == 0) return Read_Body();
+  return false;
+}
+
+bool Cgi_Next_Pair() {
+  memset(form_name, 0, sizeof form_name);
+  memset(form_value, 0, sizeof form_value);
+  char* field = form_name;
+  size_t capacity = FORM_NAME_CAPACITY;
+  size_t i = 0;
+  while (form_cursor < form_length) {
+    char c = form_buffer[form_cursor++];
+    if (c == '&') return true;
+    if (c == '=' && field == form_name) {
+      field = form_value;
+      capacity = cgi_program->form_value_capacity;
+      i = 0;
+      continue;
+    }
+    // A second "=" is part of the value.
+    if (i < capacity) field[i++] = c;
+  }
+  return false;
+}
+
+uint8_t Hex_Pair_Value(const char* text) {
+  auto digit = [](unsigned char c) { return c <= '@' ? c - 48 : (c & ~0x20) - 55; };
+  return static_cast<uint8_t>(16 * digit(text[0]) + digit(text[1]));
+}
+
+void Url_Decode(char* text) {
+  char* out = text;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '+') {
+      *out++ = ' ';
+    } else if (*p == '%') {
+      if (!p[1] || !p[2]) break;
+      *out++ = static_cast<char>(Hex_Pair_Value(p + 1));
+      p += 2;
+    } else {
+      *out++ = *p;
+    }
+  }
+  *out = '\0';
+}

@@ -1,0 +1,35 @@
+// The CGI's private working image of the segment and its way back: regions
+// are copied in once at the start; at the end only the bytes this request
+// changed go back, so a daemon's or another request's change made meanwhile
+// survives. A change mark or request byte is stored in place after the other
+// bytes, even when the image already held it (the daemon may have taken the
+// earlier one in between).
+#pragma once
+#include <cstdint>
+
+#include "common/segment.h"
+
+// The working image and what was read into it (segment-shaped; regions not
+// copied in are never touched and cost no memory).
+extern SharedSegment cgi_image;
+extern SharedSegment cgi_shadow;
+
+// One byte to store in place at the end: segment offset and value.
+struct CgiMark {
+  uint32_t offset;
+  uint8_t value;
+};
+
+// Copies the listed regions into cgi_image under one lock.
+void Cgi_Read_Image(const RegionId* regions, int count);
+
+// Writes back the changed bytes of the listed regions (the session regions
+// are left out: a session goes back only as its last-access time, while it
+// is still in use with the request's number, when sessions_changed is set),
+// then stores each mark in place.
+void Cgi_Write_Back(const RegionId* regions, int count, const CgiMark* marks, int mark_count);
+
+// Segment offset of a byte inside cgi_image (for a CgiMark).
+inline uint32_t Cgi_Offset(const void* field) {
+  return static_cast<uint32_t>(static_cast<const uint8_t*>(field) - reinterpret_cast<const uint8_t*>(&cgi_image));
+}
