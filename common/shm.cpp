@@ -47,7 +47,8 @@ static time_t Sem_Last_Op_Time(int set_id) {
     struct semid_ds* buf;
   } arg;
   arg.buf = &ds;
-  if (semctl(set_id, 0, IPC_STAT, arg) < 0) return 0;
+  // A set this program may not read is refused now, not after the wait.
+  if (semctl(set_id, 0, IPC_STAT, arg) < 0) Ipc_Fail("semctl");
   return ds.sem_otime;
 }
 
