@@ -64,7 +64,10 @@ void Status_Write_Back(unsigned unit) {
 }
 
 bool Form_Has_Button(const char* button) {
-  if (!Cgi_Read_Request()) return false;
+  // A POST body can be read once; later searches look at what was read.
+  static int form_read = -1;
+  if (form_read < 0) form_read = Cgi_Read_Request();
+  if (!form_read) return false;
   form_cursor = 0;
   return strstr(form_buffer, button) != nullptr;
 }

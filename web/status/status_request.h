@@ -21,7 +21,7 @@ void Status_Read_Snapshot();
 // marks of the user table and of unit's configuration stored in place last.
 void Status_Write_Back(unsigned unit);
 
-// True when a form was sent and holds button (e.g. "clear=").
+// True when a form was sent and holds button (e.g. "clear="); the form is read at the first call.
 bool Form_Has_Button(const char* button);
 
 // Page 102: asks the daemon to clear the alarms the user may clear and shows
