@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/shm.h"
+#include "common/text_numbers.h"
 #include "common/text_table.h"
 #include "web/common/cgi_attach.h"
 #include "web/common/cgi_image.h"
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
   request_user_slot = query.user_slot;
   request_session = query.session;
   if (!Status_Unit_Allowed(query.page, query.unit)) {
-    Print_Error_Page(Get_Text(17), static_cast<int>(query.page));
+    Print_Error_Page(Get_Text(TEXT_PAGE_UNKNOWN), static_cast<int>(query.page));
   } else if (!Check_Session(query.page)) {
     Print_Wrong_User_Page(SESSION_STATE_WRONG_USER, 11);
   } else {

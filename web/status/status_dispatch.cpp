@@ -2,6 +2,7 @@
 
 #include "common/shm.h"
 #include "common/unit_type.h"
+#include "common/text_numbers.h"
 #include "common/text_table.h"
 #include "common/vam_request.h"
 #include "web/common/cgi_image.h"
@@ -98,7 +99,7 @@ bool Status_Unit_Allowed(unsigned page, unsigned unit) {
 void Status_Dispatch(unsigned page, unsigned unit, unsigned index) {
   switch (Kind_Of(page)) {
     case DISPATCH_NONE:
-      Print_Error_Page(Get_Text(17), static_cast<int>(page));
+      Print_Error_Page(Get_Text(TEXT_PAGE_UNKNOWN), static_cast<int>(page));
       break;
     case DISPATCH_RENDER:
       Page_Render(page, unit, index, 1);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/sensor_type.h"
+#include "common/text_numbers.h"
 #include "common/text_table.h"
 #include "common/xml_text.h"
 #include "web/common/cgi_display.h"
@@ -90,7 +91,7 @@ void Sensor_Format(unsigned unit, unsigned slot, SensorLook* look) {
   look->cooling_device = type == SENSOR_TYPE_WL_COOLING_DEVICE;
   look->class_word = Class_Word(s, look->cooling_device);
   look->colour = look->cooling_device ? COLOUR_BLACK : Status_Colour_Index(s);
-  look->label = Get_Text(300 + static_cast<int>(type));
+  look->label = Get_Text(TEXT_SENSOR_TYPE + static_cast<int>(type));
   look->value = look->number;
   look->unit_text = "&nbsp;";
   look->number[0] = '\0';
@@ -101,8 +102,8 @@ void Sensor_Format(unsigned unit, unsigned slot, SensorLook* look) {
     case KIND_OUTPUT: {
       unsigned output_type = slot < UNIT_OUTPUTS ? status.output_type[slot] : 0;
       if (Output_Has_State(output_type)) {
-        look->label = Get_Text(500 + static_cast<int>(output_type));
-        look->value = Get_Text(240 + static_cast<int>(s));
+        look->label = Get_Text(TEXT_OUTPUT_TYPE + static_cast<int>(output_type));
+        look->value = Get_Text(TEXT_MESSAGE_STATE + static_cast<int>(s));
       } else {
         look->label = Get_Text(1062);
         look->value = "0";
@@ -110,7 +111,7 @@ void Sensor_Format(unsigned unit, unsigned slot, SensorLook* look) {
       break;
     }
     case KIND_STATE:
-      look->value = Get_Text(240 + static_cast<int>(s));
+      look->value = Get_Text(TEXT_MESSAGE_STATE + static_cast<int>(s));
       break;
     case KIND_IMPULSE:
       snprintf(look->number, sizeof look->number, "%d", value);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/text_numbers.h"
 #include "common/text_table.h"
 #include "common/unit_type.h"
 #include "web/common/cgi_image.h"
@@ -60,7 +61,7 @@ void Place_Slot_Name(PageLine& line, unsigned unit, unsigned slot) {
   Place_Data(line, name, CONFIG_TEXT_SIZE);
 }
 
-void Place_Status_Text(PageLine& line, unsigned status) { Place_Text(line, Get_Text(240 + static_cast<int>(status))); }
+void Place_Status_Text(PageLine& line, unsigned status) { Place_Text(line, Get_Text(TEXT_MESSAGE_STATE + static_cast<int>(status))); }
 
 // The fan codes 1600..1617 of a cooling unit: fitted bits 8..13, failed bits 0..5.
 void Place_Fan(PageLine& line, unsigned code, unsigned unit) {
@@ -229,11 +230,11 @@ bool Place_Unit(PageLine& line, unsigned code, unsigned unit, unsigned index) {
   const GeneralSettings& settings = cgi_image.general_settings;
   if (code == 1201) {
     if (!rights_level) {
-      Place_Text(line, Get_Text(209));
+      Place_Text(line, Get_Text(TEXT_NO_VIEW));
     } else if (bus) {
-      Place_Text(line, Get_Text(800 + cgi_image.unit_config[unit].unit_type));
+      Place_Text(line, Get_Text(TEXT_UNIT_TYPE + cgi_image.unit_config[unit].unit_type));
     } else if (supply) {
-      Place_Text(line, settings.supply_monitoring[p] == 2 ? "QA4100.310" : Get_Text(801));
+      Place_Text(line, settings.supply_monitoring[p] == 2 ? "QA4100.310" : Get_Text(TEXT_SUPPLY_NOT_FITTED));
     }
   } else if (code == 1202) {
     unsigned type = bus ? cgi_image.unit_config[unit].unit_type : 0;

@@ -5,6 +5,7 @@
 #include "common/shm.h"
 #include "common/unit_type.h"
 #include "common/shm_field.h"
+#include "common/text_numbers.h"
 #include "common/text_table.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_session.h"
@@ -92,7 +93,7 @@ void Page_Render(unsigned page, unsigned unit, unsigned index, unsigned vam_flag
   rights_level = View_Rights_Level(cgi_image.user_table, settings.web_mode, request_user_slot, rights_unit);
   printf("Content-Type: text/html\n\n");
   if (settings.web_mode == WEB_MODE_OFF) {
-    Print_Info_Page(210);
+    Print_Info_Page(TEXT_NO_RIGHTS);
     return;
   }
   if (page >= 100 && page <= 102) {
@@ -118,7 +119,7 @@ void Page_Render(unsigned page, unsigned unit, unsigned index, unsigned vam_flag
     return;
   }
   if (rights_level == 0) {
-    Print_Info_Page(210);
+    Print_Info_Page(TEXT_NO_RIGHTS);
     return;
   }
   if (page == 169) {

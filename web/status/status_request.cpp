@@ -5,6 +5,7 @@
 
 #include "common/shm.h"
 #include "common/shm_field.h"
+#include "common/text_numbers.h"
 #include "web/common/cgi_form.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_session.h"
@@ -36,7 +37,7 @@ void Write_Clear_Command() {
 
 void Print_Refusal() {
   printf("Content-Type: text/html\n\n");
-  Print_Info_Page(210);
+  Print_Info_Page(TEXT_NO_RIGHTS);
 }
 
 }  // namespace
