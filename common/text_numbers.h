@@ -71,6 +71,15 @@ enum TextNumber : uint16_t {
   TEXT_EV_NET_REFUSED = 2555,      // %d: the refused item of a net.cfg upload
   TEXT_EV_NET_TAKEN = 2556,        // %s: the upload's creation stamp
   TEXT_EV_DOWNLOAD = 2449,          // %d%s%d%d: unit number, unit name, version
+  // The status pages: plain texts; the bases take a state or a type.
+  TEXT_PAGE_UNKNOWN = 17,           // error page of a page or unit the pages do not know
+  TEXT_NO_VIEW = 209,               // a unit the user may not see
+  TEXT_NO_RIGHTS = 210,             // information page: no rights, or the pages are off
+  TEXT_MESSAGE_STATE = 240,         // + message status (0..23)
+  TEXT_SENSOR_TYPE = 300,           // + sensor type
+  TEXT_OUTPUT_TYPE = 500,           // + output type
+  TEXT_UNIT_TYPE = 800,             // + unit type
+  TEXT_SUPPLY_NOT_FITTED = 801,
   // The login page: plain texts.
   TEXT_LOGIN_TITLE = 2960,
   TEXT_LOGIN_NAME = 2961,

@@ -3,12 +3,8 @@
 //   title <text> | redirect <url> | signed-out <text> | message <text> | forged <url>
 // Usage: node login.js STEP...   (steps: admin, user1, signout:<query>,
 // message, forged:<query>); the profile lives in a fresh folder under /tmp.
-const fs = require('fs');
-const os = require('os');
-const path = require('path');
-const { chromium } = require('playwright-core');
+const { base, run } = require('./board_chromium');
 
-const base = 'http://127.0.0.1:8080/';
 const users = { admin: ['admin', 'pelvo'], user1: ['nrv', 'tuk'] };
 
 async function login(page, who) {
@@ -21,45 +17,22 @@ async function login(page, who) {
   console.log('redirect ' + page.url());
 }
 
-async function main() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    // The board is the sandbox.
-    args: ['--no-sandbox', '--disable-dev-shm-usage'],
-    timeout: 30000,
-  });
-  try {
-    const page = context.pages()[0] || (await context.newPage());
-    page.setDefaultTimeout(15000);
-    for (const step of process.argv.slice(2)) {
-      const [name, arg] = step.split(':');
-      if (name === 'admin' || name === 'user1') {
-        await login(page, name);
-      } else if (name === 'signout') {
-        await page.goto(base + 'nrvlogin.cgi?' + arg);
-        console.log('signed-out ' + (await page.textContent('#message')));
-      } else if (name === 'message') {
-        await page.goto(base + 'nrvlogin.cgi?0110101000000000000');
-        console.log('message ' + (await page.textContent('#message')));
-      } else if (name === 'forged') {
-        // The status page's sign-out script moves the top window to the login form.
-        await page.goto(base + 'nrvstatus.cgi?' + arg);
-        await page.waitForURL(/nrvlogin\.cgi\?/, { timeout: 15000 });
-        await page.waitForSelector('#user');
-        console.log('forged ' + page.url());
-      } else {
-        throw new Error('unknown step ' + step);
-      }
-    }
-  } finally {
-    await context.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+run(async (page, name, [arg]) => {
+  if (name === 'admin' || name === 'user1') {
+    await login(page, name);
+  } else if (name === 'signout') {
+    await page.goto(base + 'nrvlogin.cgi?' + arg);
+    console.log('signed-out ' + (await page.textContent('#message')));
+  } else if (name === 'message') {
+    await page.goto(base + 'nrvlogin.cgi?0110101000000000000');
+    console.log('message ' + (await page.textContent('#message')));
+  } else if (name === 'forged') {
+    // The status page's sign-out script moves the top window to the login form.
+    await page.goto(base + 'nrvstatus.cgi?' + arg);
+    await page.waitForURL(/nrvlogin\.cgi\?/, { timeout: 15000 });
+    await page.waitForSelector('#user');
+    console.log('forged ' + page.url());
+  } else {
+    throw new Error('unknown step ' + name);
   }
-}
-
-main().catch((e) => {
-  console.error(e.message);
-  process.exit(1);
 });

@@ -11,28 +11,9 @@
 #include "web/common/cgi_pages.h"
 #include "web/common/cgi_program.h"
 #include "web/common/cgi_session.h"
+#include "tests/web/printed.h"
 
 namespace {
-
-// What fn prints on standard output.
-template <typename Fn>
-std::string Printed(Fn fn) {
-  fflush(stdout);
-  FILE* f = tmpfile();
-  int saved = dup(1);
-  dup2(fileno(f), 1);
-  fn();
-  fflush(stdout);
-  dup2(saved, 1);
-  close(saved);
-  std::string text;
-  rewind(f);
-  char buf[512];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  fclose(f);
-  return text;
-}
 
 class CgiSegment : public ::testing::Test {
  protected:

@@ -1,0 +1,258 @@
+// The status pages on a working image in a private board: how sensors and
+// unit rows read, what every page number leads to, the query's unit field,
+// and the fixed pages byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "common/shm.h"
+#include "tests/web/printed.h"
+#include "web/common/cgi_image.h"
+#include "web/common/cgi_program.h"
+#include "web/common/cgi_session.h"
+#include "web/status/status_dispatch.h"
+#include "web/status/status_format.h"
+#include "web/status/status_place.h"
+#include "web/status/status_render.h"
+#include "web/status/status_request.h"
+#include "web/status/status_template.h"
+
+namespace {
+
+// Every language text n reads "#n".
+void Fill_Texts() {
+  uint32_t at = 1;
+  for (int n = 0; n < TEXT_COUNT; n++) {
+    shared_segment->text_offsets[n] = static_cast<uint16_t>(at);
+    at += static_cast<uint32_t>(snprintf(shared_segment->text_pool + at, 8, "#%d", n)) + 1;
+  }
+}
+
+class StatusPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Sem_Create();
+    sm_serv1();
+    memset(shared_segment, 0, sizeof *shared_segment);
+    Fill_Texts();
+    memset(&cgi_image, 0, sizeof cgi_image);
+    cgi_program = &STATUS_PROGRAM;
+    request_user_slot = 1;
+    request_session = 4294967295u;
+    cgi_image.general_settings.web_mode = 1;
+    cgi_image.general_settings.page_background = 0;
+    cgi_image.user_table.unit_rights[0] = 0xFFFFFFFF;
+    cgi_image.user_table.own_rights[0] = 3;
+    rights_level = 1;
+  }
+};
+
+struct FormatCase {
+  uint8_t type, status, output_type;
+  int32_t value;
+  uint8_t fahrenheit;
+  const char *label, *value_text, *unit_text, *class_word;
+  uint8_t colour;
+};
+
+TEST_F(StatusPage, SensorFormatByTypeAndStatus) {
+  const FormatCase cases[] = {
+      {10, 4, 0, 100, 0, "#310", "25", "&deg;C", "sts_ok", 3},
+      {10, 8, 0, 100, 1, "#310", "77", "&deg;F", "sts_high", 2},
+      {108, 5, 0, 100, 0, "#408", "25", "&deg;C", "wem_alarm", 0},
+      {11, 5, 0, -3, 0, "#311", "-3", "m&lt;s", "sts_ok", 2},
+      {5, 4, 0, 7, 0, "#305", "7", "#690", "sts_ok", 3},
+      {12, 7, 0, 45, 0, "#312", "45", "% rH", "sts_low", 2},
+      {102, 4, 0, 45, 0, "#402", "45", "% rH", "sts_ok", 3},
+      {18, 4, 0, 230, 0, "#318", "230", "V", "sts_ok", 3},
+      {34, 6, 0, 50, 0, "#334", "50", "%", "sts_warn", 5},
+      {106, 4, 0, 9, 0, "#406", "9", "&nbsp;", "sts_ok", 3},
+      {4, 6, 0, 0, 0, "#304", "#246", "&nbsp;", "sts_warn", 5},
+      {110, 3, 0, 0, 0, "#410", "#243", "&nbsp;", "sts_tout", 2},
+      {16, 3, 9, 0, 0, "#509", "#243", "&nbsp;", "sts_tout", 2},
+      {16, 4, 24, 0, 0, "#524", "#244", "&nbsp;", "sts_ok", 3},
+      {16, 4, 7, 5, 0, "#1062", "0", "&nbsp;", "sts_ok", 3},
+      {200, 19, 0, 5, 0, "#1062", "0", "&nbsp;", "sts_ok", 2},
+  };
+  for (const FormatCase& c : cases) {
+    cgi_image.unit_config[1].sensor_type[3] = c.type;
+    cgi_image.unit_status[1].message_status[3] = c.status;
+    cgi_image.unit_status[1].output_type[3] = c.output_type;
+    cgi_image.unit_status[1].sensor_value[3] = c.value;
+    cgi_image.general_settings.temperature_unit = c.fahrenheit;
+    memcpy(cgi_image.unit_config[1].unit_text[3], "m<s", 4);
+    SensorLook look;
+    Sensor_Format(1, 3, &look);
+    SCOPED_TRACE(testing::Message() << "type " << int(c.type) << " status " << int(c.status));
+    EXPECT_STREQ(look.label, c.label);
+    EXPECT_STREQ(look.value, c.value_text);
+    EXPECT_STREQ(look.unit_text, c.unit_text);
+    EXPECT_EQ(std::string(look.cooling_device ? "wem_" : "sts_") + look.class_word, c.class_word);
+    EXPECT_EQ(look.colour, c.colour);
+  }
+}
+
+struct RowCase {
+  unsigned unit;
+  uint8_t type, state, summary, rights, supply_fitted, supply_alarm;
+  const char *style, *text;
+};
+
+TEST_F(StatusPage, OverviewRowStyleAndState) {
+  const RowCase cases[] = {
+      {0, 1, 6, 0, 1, 0, 0, "background-image: url(images/b_config.gif);", "#205"},
+      {0, 1, 1, 0, 1, 0, 0, "background-color:#cccccc;", "&nbsp;"},
+      {0, 2, 2, 1, 1, 0, 0, "background-image: url(images/b_config.gif);", "#206"},
+      {0, 2, 5, 1, 1, 0, 0, "background-image: url(images/b_config.gif);", "#1014"},
+      {0, 2, 7, 1, 1, 0, 0, "background-image: url(images/b_config.gif);", "#1014"},
+      {0, 2, 8, 1, 1, 0, 0, "background-image: url(images/b_config.gif);", "#207"},
+      {0, 2, 9, 1, 1, 0, 0, "background-image: url(images/b_config.gif);", "#208"},
+      {3, 2, 1, 1, 1, 0, 0, "background-color:#009900;", "#202"},
+      {3, 2, 1, 2, 1, 0, 0, "background-color:#ff9900;", "#203"},
+      {3, 2, 1, 2, 0, 0, 0, "background-color:#cccccc;", "&nbsp;"},
+      {3, 2, 1, 7, 1, 0, 0, "background-image: url(images/b_config.gif);", "#204"},
+      {3, 2, 1, 3, 1, 0, 0, "background-image: url(images/b_alarm.gif);", "#201"},
+      {4, 0, 1, 0, 1, 2, 0, "background-color:#009900;", "#202"},
+      {5, 0, 5, 0, 1, 2, 0, "background-image: url(images/b_config.gif);", "#1014"},
+      {5, 0, 1, 0, 1, 2, 6, "background-image: url(images/b_alarm.gif);", "#201"},
+      {5, 0, 1, 0, 0, 2, 6, "background-color:#cccccc;", "&nbsp;"},
+      {4, 0, 6, 0, 1, 0, 0, "background-image: url(images/b_config.gif);", "#205"},
+      {4, 0, 1, 0, 1, 0, 0, "background-color:#cccccc;", "&nbsp;"},
+  };
+  for (const RowCase& c : cases) {
+    memset(&cgi_image.system_state, 0, sizeof cgi_image.system_state);
+    if (c.unit < 4) {
+      cgi_image.unit_config[c.unit].unit_type = c.type;
+      cgi_image.unit_status[c.unit].unit_state = c.state;
+      cgi_image.unit_status[c.unit].summary = c.summary;
+    } else {
+      cgi_image.general_settings.supply_monitoring[c.unit - 4] = c.supply_fitted;
+      cgi_image.system_state.supply_state[c.unit - 4] = c.state;
+      cgi_image.system_state.voltage_state[3 * (c.unit - 4) + 2] = c.supply_alarm;
+    }
+    rights_level = c.rights;
+    PageLine line = {};
+    SCOPED_TRACE(testing::Message() << "unit " << c.unit << " state " << int(c.state) << " summary " << int(c.summary));
+    ASSERT_TRUE(Place_Unit(line, 1204, c.unit, 0));
+    EXPECT_STREQ(line.text, c.style);
+    line = {};
+    ASSERT_TRUE(Place_Unit(line, 1205, c.unit, 0));
+    EXPECT_STREQ(line.text, c.text);
+  }
+}
+
+// What a page number leads to, for a fitted unit and for a lost one.
+std::string Outcome(const std::string& page) {
+  if (page.find("<title>Sign</title>") != std::string::npos) return "error";
+  if (page.find("URL=nrvstatus.cgi?100") != std::string::npos) return "home";
+  if (page.find("URL=nrvget.cgi?47") != std::string::npos) return "config";
+  return "view";
+}
+
+TEST_F(StatusPage, EveryPageNumberLeadsWhereItShould) {
+  auto error = [](unsigned p) {
+    return p < 100 || p > 270 || (p >= 103 && p <= 109) || p == 124 || (p >= 132 && p <= 168) ||
+           (p >= 177 && p <= 179) || (p >= 183 && p <= 199) || p == 214 || (p >= 222 && p <= 249) || p == 264;
+  };
+  // Pages that show their unit, or the unit page of their clear request.
+  auto unit_page = [](unsigned p) {
+    return (p >= 110 && p <= 131) || (p >= 169 && p <= 176) || (p >= 200 && p <= 221) || p == 263;
+  };
+  cgi_image.unit_config[0].unit_type = 2;
+  for (uint8_t state : {1, 5}) {
+    cgi_image.unit_status[0].unit_state = state;
+    for (unsigned p = 0; p <= 300; p++) {
+      std::string want = error(p) ? "error" : "view";
+      if (p == 122 || p == 212 || p == 262) want = "config";
+      if (state == 5 && unit_page(p) && !error(p)) want = "home";
+      std::string got = Outcome(Printed([p] { Status_Dispatch(p, 0, 0); }));
+      EXPECT_EQ(got, want) << "page " << p << " state " << int(state);
+    }
+  }
+  // A missing unit goes home from its unit page; a lost one keeps its clear pages.
+  cgi_image.unit_status[0].unit_state = 1;
+  cgi_image.unit_config[0].unit_type = 1;
+  EXPECT_EQ(Outcome(Printed([] { Status_Dispatch(110, 0, 0); })), "home");
+}
+
+TEST_F(StatusPage, UnitFieldOfTheQuery) {
+  struct {
+    uint64_t field;
+    unsigned unit, sub;
+    bool overview, unit_page;
+  } cases[] = {
+      {0, 255, 0, false, false}, {5, 4, 0, true, false}, {6, 5, 0, true, false},
+      {7, 6, 0, false, false},   {12, 1, 1, true, true}, {1, 0, 0, true, true},
+  };
+  for (auto& c : cases) {
+    const uint64_t f[5] = {100, c.field, 1, 17, 4294967295u};
+    StatusQuery q = Status_Cut_Query(f);
+    EXPECT_EQ(q.unit, c.unit) << c.field;
+    EXPECT_EQ(q.sub_selection, c.sub) << c.field;
+    EXPECT_EQ(q.session, 4294967295u);
+    EXPECT_EQ(Status_Unit_Allowed(100, q.unit), c.overview) << c.field;
+    EXPECT_EQ(Status_Unit_Allowed(182, q.unit), c.overview) << c.field;
+    EXPECT_EQ(Status_Unit_Allowed(110, q.unit), c.unit_page) << c.field;
+  }
+}
+
+TEST_F(StatusPage, FixedPagesByteExact) {
+  request_user_slot = 17;
+  EXPECT_EQ(Printed([] { Print_Info_Page(210); }),
+            "<html>\r\n<head>\r\n<link rel=\"stylesheet\" type=\"text/css\" href=\"nrv-lx.css\">\r\n</head>\r\n"
+            "<body style=\"background-color:#b2b6c2; background-image: url(images/rmbck4.jpg); "
+            "background-repeat:no-repeat; background-attachment:fixed; margin-top:80px; padding:0px\">\r\n<center>\r\n"
+            "<h1 style=\"color:#000000; font-size:18pt\">#210</h1>\r\n</center>\r\n</body>\r\n</html>\r\n");
+  EXPECT_EQ(Printed([] { Page_Render(177, 1, 0, 1); }),
+            "Content-Type: text/html\n\n<html>\r\n<head>\r\n<title>NRV-LX/HB2</title>\r\n"
+            "<meta http-equiv=\"refresh\" content=\"0; URL=nrvstatus.cgi?1000201174294967295\">\r\n</head>\r\n"
+            "<body>\r\n</body>\r\n</html>\r\n");
+  EXPECT_EQ(Printed([] { Page_Render(122, 3, 0, 1); }),
+            "Content-Type: text/html\n\n<html>\r\n<head>\r\n<title>NRV-LX</title>\r\n"
+            "<meta http-equiv=\"refresh\" content=\"0; URL=nrvget.cgi?470401174294967295\">\r\n</head>\r\n"
+            "<body>\r\n</body>\r\n</html>\r\n");
+  // Pages off: the information page alone.
+  cgi_image.general_settings.web_mode = 2;
+  EXPECT_NE(Printed([] { Page_Render(100, 0, 0, 1); }).find("#210</h1>"), std::string::npos);
+}
+
+TEST_F(StatusPage, TemplateLines) {
+  memcpy(cgi_image.unit_status[0].name, "R<1>", 5);
+  const char line[] = "$1203$ $tx0210$ $x\n";
+  EXPECT_EQ(Printed([&] { EXPECT_EQ(Substitute_Line(line, strlen(line), 110, 0, 0, 7), 8u); }),
+            "R&lt;1&gt; #210 x\n\n");
+  const char ids[] = "$0402$$0403$ $9999$|$tx12$\n";
+  request_user_slot = 3;
+  request_session = 42;
+  EXPECT_EQ(Printed([&] { Substitute_Line(ids, strlen(ids), 100, 0, 0, 0); }), "030000000042 |tx12\n\n");
+  // A line of placeholders far longer than the output line is cut, not overrun.
+  std::string many;
+  for (int i = 0; i < 80; i++) many += "$tx0661$$1203$";
+  many += "\n";
+  std::string out = Printed([&] { Substitute_Line(many.data(), many.size(), 110, 0, 0, 0); });
+  EXPECT_EQ(out.size(), PAGE_LINE_ROOM - 1 + 1);
+}
+
+// Page 169 flips the user's layout bit and marks the user table; the write-back
+// stores the mask and the marks, and keeps the daemon's changes made meanwhile.
+TEST_F(StatusPage, LayoutToggleWritesBackOnlyItsBits) {
+  shared_segment->sessions[1] = {1, {}, 77, 10, "b", 0};
+  shared_segment->user_table.view_options[0] = 0x1;
+  Status_Read_Snapshot();
+  request_user_slot = 2;
+  request_session = 77;
+  ASSERT_TRUE(Check_Session(169));
+  shared_segment->user_table.unit_rights[5] = 0x12;  // the daemon, meanwhile
+  shared_segment->unit_config[2].serial = 99;
+  Printed([] { Page_Render(169, 0, 0, 1); });
+  Status_Write_Back(0);
+  EXPECT_EQ(shared_segment->user_table.view_options[0], 0x3u);
+  EXPECT_EQ(shared_segment->user_table.changed, 1);
+  EXPECT_EQ(shared_segment->client_slots[SLOT_CGI].users_changed, 1);
+  EXPECT_EQ(shared_segment->user_table.unit_rights[5], 0x12u);
+  EXPECT_EQ(shared_segment->unit_config[2].serial, 99u);
+  EXPECT_NE(shared_segment->sessions[1].last_access, 10);
+}
+
+}  // namespace

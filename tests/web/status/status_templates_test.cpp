@@ -1,0 +1,55 @@
+// The web folder as the status pages need it: every template the code names
+// is there, its lines fit the engine's buffer and end in a line feed, every
+// placeholder is known to a handler, every language text is registered, and
+// every picture it names exists.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "common/text_table.h"
+#include "tests/test_files.h"
+#include "web/status/status_template.h"
+
+namespace {
+
+const std::string web = NRV_WEB_SOURCE;
+
+bool Exists(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
+
+TEST(StatusTemplates, NamedTemplatesAreSoundAndComplete) {
+  const std::regex place("\\$([0-9]{4})\\$"), text("\\$tx([0-9]{4})\\$"), picture("images/([A-Za-z0-9_.]+)");
+  for (int t = 0; t < status_template_count; t++) {
+    const std::string name = status_templates[t];
+    const std::string body = Read_File(web + "/" + name);
+    ASSERT_FALSE(body.empty()) << name;
+    EXPECT_EQ(body.back(), '\n') << name << ": the last line would be lost";
+    EXPECT_EQ(body.find('\r'), std::string::npos) << name;
+    size_t start = 0;
+    for (size_t end; (end = body.find('\n', start)) != std::string::npos; start = end + 1) {
+      EXPECT_LT(end + 1 - start, TEMPLATE_LINE_ROOM) << name << " line at byte " << start;
+    }
+    for (std::sregex_iterator m(body.begin(), body.end(), place), e; m != e; ++m) {
+      EXPECT_TRUE(Place_Code_Known(std::stoul((*m)[1]))) << name << ": " << (*m)[0];
+    }
+    for (std::sregex_iterator m(body.begin(), body.end(), text), e; m != e; ++m) {
+      EXPECT_NE(Find_Text_Use(std::stoi((*m)[1])), nullptr) << name << ": " << (*m)[0];
+    }
+    for (std::sregex_iterator m(body.begin(), body.end(), picture), e; m != e; ++m) {
+      EXPECT_TRUE(Exists(web + "/images/" + (*m)[1].str())) << name << ": " << (*m)[0];
+    }
+    // Attribute values are quoted.
+    EXPECT_FALSE(std::regex_search(body, std::regex("<[^>]* [a-z-]+=[^\"' >][^>]*>"))) << name;
+  }
+  // Page heads declare their character set.
+  for (const char* head : {"nrvstat1.html", "nrvio1.html", "nrvcu1.html", "nrvyut1.html", "nrvwlu1.html"}) {
+    EXPECT_NE(Read_File(web + "/" + head).find("<meta charset=\"utf-8\">"), std::string::npos) << head;
+  }
+  // Pictures the code names.
+  for (const char* p : {"b_config.gif", "b_alarm.gif", "ilist.gif", "rmbck3.jpg", "rmbck4.jpg", "fan_a.gif",
+                        "fan_b.gif", "fan_g.gif"}) {
+    EXPECT_TRUE(Exists(web + "/images/" + p)) << p;
+  }
+}
+
+}  // namespace

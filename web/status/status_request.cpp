@@ -1,0 +1,95 @@
+#include "web/status/status_request.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/shm.h"
+#include "common/shm_field.h"
+#include "common/text_numbers.h"
+#include "web/common/cgi_form.h"
+#include "web/common/cgi_image.h"
+#include "web/common/cgi_session.h"
+#include "web/common/web_rights.h"
+#include "web/status/status_render.h"
+
+bool users_dirty;
+bool set_requests_dirty;
+bool unit_config_dirty;
+uint8_t rights_level;
+
+namespace {
+
+const RegionId snapshot_regions[] = {
+    REGION_SET_REQUESTS,   REGION_UNIT_STATUS,    REGION_UNIT_CONFIG,   REGION_SYSTEM_STATE, REGION_GENERAL_SETTINGS,
+    REGION_STATUS_CHANGE_LIST, REGION_ADMIN_SESSION, REGION_SESSIONS, REGION_USER_TABLE,   REGION_ALARM_LIST,
+};
+
+// Regions a status request may change.
+const RegionId written_regions[] = {REGION_UNIT_CONFIG, REGION_SET_REQUESTS, REGION_USER_TABLE, REGION_ADMIN_SESSION,
+                                    REGION_SESSIONS};
+
+constexpr uint8_t CLIENT_CMD_CLEAR_BASE = 100;  // + user slot: 101..116 a user, 117 the administrator
+
+void Write_Clear_Command() {
+  Shm_Put_Byte(&shared_segment->client_slots[SLOT_CGI].client_command,
+               static_cast<uint8_t>(CLIENT_CMD_CLEAR_BASE + request_user_slot));
+}
+
+void Print_Refusal() {
+  printf("Content-Type: text/html\n\n");
+  Print_Info_Page(TEXT_NO_RIGHTS);
+}
+
+}  // namespace
+
+void Status_Read_Snapshot() {
+  Cgi_Read_Image(snapshot_regions, sizeof snapshot_regions / sizeof snapshot_regions[0]);
+}
+
+void Status_Write_Back(unsigned unit) {
+  CgiMark marks[3];
+  int n = 0;
+  if (unit_config_dirty && Unit_Is_Bus(unit)) {
+    cgi_image.unit_config[unit].changed = 1;
+    marks[n++] = {Cgi_Offset(&cgi_image.unit_config[unit].changed), 1};
+  }
+  if (users_dirty) {
+    cgi_image.user_table.changed = 1;
+    marks[n++] = {Cgi_Offset(&cgi_image.user_table.changed), 1};
+    marks[n++] = {Cgi_Offset(&cgi_image.client_slots[SLOT_CGI].users_changed), 1};
+  }
+  Cgi_Write_Back(written_regions, sizeof written_regions / sizeof written_regions[0], marks, n);
+  users_dirty = false;
+  set_requests_dirty = false;
+  unit_config_dirty = false;
+}
+
+bool Form_Has_Button(const char* button) {
+  // A POST body can be read once; later searches look at what was read.
+  static int form_read = -1;
+  if (form_read < 0) form_read = Cgi_Read_Request();
+  if (!form_read) return false;
+  form_cursor = 0;
+  return strstr(form_buffer, button) != nullptr;
+}
+
+void Request_Clear_Alarms(unsigned page, unsigned unit, unsigned index) {
+  if (cgi_image.general_settings.web_mode != WEB_MODE_FULL) {
+    Print_Refusal();
+    return;
+  }
+  Write_Clear_Command();
+  Page_Render(page, unit, index, 1);
+}
+
+bool Request_Clear_Alarms_Quiet(unsigned page, unsigned unit, unsigned index) {
+  (void)page;
+  (void)unit;
+  (void)index;
+  if (cgi_image.general_settings.web_mode != WEB_MODE_FULL) {
+    Print_Refusal();
+    return false;
+  }
+  Write_Clear_Command();
+  return true;
+}

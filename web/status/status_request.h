@@ -1,0 +1,33 @@
+// One status request: the working copies it takes, what it changed, and the
+// way back into the segment; the clear-alarm requests to the daemon.
+#pragma once
+#include <cstdint>
+
+// Change flags of the request, each false at the start.
+extern bool users_dirty;        // the user table's layout mask changed
+extern bool set_requests_dirty; // a set request of the CGI slot changed
+extern bool unit_config_dirty;  // the request unit's configuration changed
+
+// View level 0..7 of the page being printed, read by the placeholders.
+extern uint8_t rights_level;
+
+// The tens digit of the query's unit field, kept for the wireless-32 placeholders.
+extern uint8_t sub_selection;
+
+// Copies the ten regions the pages show into cgi_image under one lock.
+void Status_Read_Snapshot();
+
+// Writes back what this request changed (only those bytes), with the change
+// marks of the user table and of unit's configuration stored in place last.
+void Status_Write_Back(unsigned unit);
+
+// True when a form was sent and holds button (e.g. "clear="); the form is read at the first call.
+bool Form_Has_Button(const char* button);
+
+// Page 102: asks the daemon to clear the alarms the user may clear and shows
+// the page; without full web access the information page with text 210.
+void Request_Clear_Alarms(unsigned page, unsigned unit, unsigned index);
+
+// The same without the page: true when the request was made, else prints
+// the information page and returns false.
+bool Request_Clear_Alarms_Quiet(unsigned page, unsigned unit, unsigned index);
