@@ -72,7 +72,8 @@ int Configure_Interface() {
     return 0;
   }
   const char* const argv[] = {"/sbin/ifconfig", "eth0", address, "netmask", netmask, "up", nullptr};
-  Queue_Program(LANE_NETWORK, argv, nullptr);
+  // The same command still waiting does the same when it starts.
+  if (!Lane_Waiting(LANE_NETWORK, argv)) Queue_Program(LANE_NETWORK, argv, nullptr);
   Set_Host_Name();
   Restart_Web_Server();
   return 1;
@@ -87,7 +88,7 @@ void Add_Default_Route() {
   }
   if (strcmp(gateway, "0.0.0.0") == 0) return;
   const char* const argv[] = {"/sbin/route", "add", "default", "gw", gateway, "metric", "1", nullptr};
-  Queue_Program(LANE_NETWORK, argv, nullptr);
+  if (!Lane_Waiting(LANE_NETWORK, argv)) Queue_Program(LANE_NETWORK, argv, nullptr);
 }
 
 uint8_t Read_Interface_Address(uint8_t address_only) {
