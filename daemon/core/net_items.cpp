@@ -8,6 +8,7 @@
 
 #include "common/text_format.h"
 #include "daemon/core/net_services.h"
+#include "daemon/core/setting_checks.h"
 #include "daemon/core/system_password.h"
 #include "daemon/core/shared_copy.h"
 
@@ -139,10 +140,6 @@ bool All_Of(const char* text, bool (*allowed)(unsigned char c)) {
   return true;
 }
 
-bool Printable(unsigned char c) { return c >= 0x20 && c < 0x7F; }
-bool Name_Char(unsigned char c) { return c > 0x20 && c < 0x7F && !strchr("\"\\#", c); }
-bool Password_Char(unsigned char c) { return Printable(c) && c != '"' && c != '\\'; }
-bool Phone_Char(unsigned char c) { return c != 0 && strchr("0123456789*#+,WPT", c) != nullptr; }
 bool Digit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool Not_Control(unsigned char c) { return c >= 0x20 && c != 0x7F; }
 bool Crypt_Char(unsigned char c) { return c == '.' || c == '/' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -233,10 +230,11 @@ int Net_Text_Allowed(NetItemKind kind, const char* text) {
   switch (kind) {
     case ITEM_ADDRESS: return Valid_Address(text);
     case ITEM_ADDRESS_OR_EMPTY: return !*text || Valid_Address(text);
-    case ITEM_NAME: return All_Of(text, Name_Char);
-    case ITEM_PASSWORD: return All_Of(text, Password_Char);
-    case ITEM_PHONE: return All_Of(text, Phone_Char);
-    case ITEM_DIGITS: return All_Of(text, Digit);
+    // An empty text clears the field; the writers leave its line out.
+    case ITEM_NAME: return !*text || Is_User_Text(text);
+    case ITEM_PASSWORD: return !*text || Is_Password_Text(text);
+    case ITEM_PHONE: return !*text || Is_Phone_Text(text);
+    case ITEM_DIGITS: return !*text || Is_Digit_Text(text);
     case ITEM_DST: return Valid_Dst(text);
     case ITEM_PLAIN: return All_Of(text, Not_Control);
     default: return 0;
