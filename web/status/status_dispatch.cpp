@@ -1,6 +1,7 @@
 #include "web/status/status_dispatch.h"
 
 #include "common/shm.h"
+#include "common/shm_field.h"
 #include "common/unit_type.h"
 #include "common/text_numbers.h"
 #include "common/text_table.h"
@@ -60,7 +61,7 @@ void Request_Leds(unsigned unit) {
   if (!admin && View_Rights_Level(cgi_image.user_table, WEB_MODE_FULL, request_user_slot, unit) < 2) return;
   uint32_t bits = Form_Has_Button("led_off=") ? VAM_REQ_LED_OFF : Form_Has_Button("led_on=") ? VAM_REQ_LED_ON : 0;
   // unitbus clears bits of this word in place: never a plain store.
-  if (bits) __atomic_fetch_or(&shared_segment->vam_request[unit].flags, bits, __ATOMIC_ACQ_REL);
+  if (bits) Shm_Set_Word_Bits(&shared_segment->vam_request[unit].flags, bits);
 }
 
 // A clear request on a unit page, shown as page shown (or home without a unit).
