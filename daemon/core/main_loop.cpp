@@ -9,6 +9,7 @@
 #include "daemon/core/placeholders.h"
 #include "daemon/core/run_command.h"
 #include "daemon/core/shared_copy.h"
+#include "daemon/core/snmpd_conf.h"
 #include "daemon/core/summaries.h"
 #include "daemon/core/version_banner.h"
 #include "daemon/monitor/event_log.h"
@@ -113,6 +114,7 @@ void Main_Loop_Pass() {
   Copy_To_Shared(0, 0);
   // Programs started in the background end on their own time.
   Reap_Children();
+  Agent_Restart_Step();
   main_loop_passes++;
 }
 

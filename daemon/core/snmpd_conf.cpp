@@ -13,6 +13,7 @@
 #include "daemon/core/file_ops.h"
 #include "daemon/core/record_file.h"
 #include "daemon/core/setting_checks.h"
+#include "daemon/core/time_base.h"
 
 namespace {
 
@@ -102,6 +103,18 @@ int Hex_Digit(char c) {
 
 // Any program of the group can write slot 4: its pid is signalled only when
 // it names a running agent.
+// A restart in progress: the old agent was sent SIGTERM at `since`.
+struct AgentRestart {
+  int32_t pid;
+  uint32_t since;
+  bool killed;  // SIGKILL sent after AGENT_END_MS
+  bool pending;
+};
+AgentRestart agent_restart;
+
+constexpr uint32_t AGENT_END_MS = 5000;
+constexpr uint32_t AGENT_KILL_MS = 1000;
+
 bool Is_Agent(int32_t pid) {
   if (pid <= 1) return false;
   char path[32];
@@ -121,9 +134,11 @@ void Tell_Agent(uint8_t restart) {
     kill(pid, SIGHUP);
     return;
   }
+  // The new agent starts once the old one has let go of its port:
+  // Agent_Restart_Step watches it from the next pass on.
+  if (agent_restart.pending) return;
   kill(pid, SIGTERM);
-  const char* const argv[] = {"./snmpd", "-l", "/dev/null", nullptr};
-  Run_Program(argv);
+  agent_restart = {pid, now, false, true};
 }
 
 }  // namespace
@@ -202,4 +217,23 @@ void Write_Snmpd_Conf(uint8_t restart) {
   if (failed) printf("snmpd.conf %s\n", "creation failed");
   fflush(stdout);
   Tell_Agent(restart);
+}
+
+void Agent_Restart_Step() {
+  if (!agent_restart.pending) return;
+  const uint32_t waited = now - agent_restart.since;
+  if (Is_Agent(agent_restart.pid)) {
+    if (waited < AGENT_END_MS) return;
+    if (!agent_restart.killed) {
+      printf("snmpd %d did not end, killed\n", static_cast<int>(agent_restart.pid));
+      fflush(stdout);
+      kill(agent_restart.pid, SIGKILL);
+      agent_restart.killed = true;
+      return;
+    }
+    if (waited < AGENT_END_MS + AGENT_KILL_MS) return;
+  }
+  agent_restart.pending = false;
+  const char* const argv[] = {"./snmpd", "-l", "/dev/null", nullptr};
+  Run_Program(argv);
 }

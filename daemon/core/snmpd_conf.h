@@ -18,6 +18,10 @@ struct SnmpUsers {
 // (only when slot 4 holds the pid of a running "snmpd").
 void Write_Snmpd_Conf(uint8_t restart);
 
+// Starts the new agent once the one that a restart stopped has ended (at
+// most 6 s: SIGKILL after 5 s); nothing while no restart waits. Each pass.
+void Agent_Restart_Step();
+
 // The v3 user names that the agent stored in SNMPD_STORED_PATH ("usmUser"
 // lines among the first 29 lines that are no comment; the name after the
 // engine id, in hex or in quotes): at most 10, 29 characters each.
