@@ -1,8 +1,11 @@
 // The network record's share of a main-loop pass on the private board: an
 // idle request pass against a pass that saves the record (NET.CFG, the
-// net.cfg export and snmpd.conf), and the net.cfg import of an upload.
+// net.cfg export and snmpd.conf), the net.cfg import of an upload, and each
+// outside-service writer with the reaping of the programs it started. The
+// counter longest_us is the longest single call: a writer's worst pass.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +15,13 @@
 #include "daemon/core/client_requests.h"
 #include "daemon/core/net_config_file.h"
 #include "daemon/core/net_items.h"
+#include "daemon/core/net_services.h"
 #include "daemon/core/net_text.h"
+#include "daemon/core/ppp_files.h"
+#include "daemon/core/run_command.h"
+#include "daemon/core/system_password.h"
+#include "daemon/core/web_server_conf.h"
+#include "daemon/core/xinetd_services.h"
 #include "daemon/core/shared_copy.h"
 #include "daemon/core/snmpd_conf.h"
 
@@ -70,6 +79,46 @@ void BM_ApplyAllItemsOfAnExport(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ApplyAllItemsOfAnExport);
+
+// One writer per iteration, then the pass's reaping of what it started; the
+// programs are the board's recording stand-ins.
+void Writer_Pass(benchmark::State& state, void (*writer)()) {
+  Attach();
+  double longest = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    writer();
+    Reap_Children();
+    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    if (us > longest) longest = us;
+  }
+  // The last programs end after the loop: collect them before the next case.
+  for (int i = 0; i < 200 && !(Lane_Idle(LANE_NETWORK) && Lane_Idle(LANE_WEB)); i++) {
+    usleep(10000);
+    Reap_Children();
+  }
+  usleep(50000);
+  Reap_Children();
+  state.counters["longest_us"] = longest;
+}
+
+void Configure() { Configure_Interface(); }
+void Web_Conf() { Write_Web_Server_Conf(); }
+void Web_Password() { Set_Web_Password("bench"); }
+void System_Password() { Set_System_Password("nrv", "bench", 1); }
+void Ethernet_Mode() { Set_Ethernet_Mode(1); }
+
+BENCHMARK_CAPTURE(Writer_Pass, Configure_Interface, Configure)->Iterations(50);
+BENCHMARK_CAPTURE(Writer_Pass, Add_Default_Route, Add_Default_Route)->Iterations(50);
+BENCHMARK_CAPTURE(Writer_Pass, Write_Telnet_Service, Write_Telnet_Service)->Iterations(50);
+BENCHMARK_CAPTURE(Writer_Pass, Write_Ftp_Service, Write_Ftp_Service)->Iterations(50);
+BENCHMARK_CAPTURE(Writer_Pass, Write_Web_Server_Conf, Web_Conf)->Iterations(50);
+BENCHMARK_CAPTURE(Writer_Pass, Restart_Web_Server, Restart_Web_Server)->Iterations(50);
+BENCHMARK_CAPTURE(Writer_Pass, Set_Web_Password, Web_Password)->Iterations(50);
+BENCHMARK_CAPTURE(Writer_Pass, Set_System_Password, System_Password)->Iterations(50);
+BENCHMARK_CAPTURE(Writer_Pass, Set_Ethernet_Mode, Ethernet_Mode)->Iterations(50);
+BENCHMARK_CAPTURE(Writer_Pass, Write_Ppp_Files, Write_Ppp_Files)->Iterations(50);
+BENCHMARK_CAPTURE(Writer_Pass, Start_Ppp_Dial_Out, Start_Ppp_Dial_Out)->Iterations(50);
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "daemon/core/net_text.h"
+#include "daemon/core/system_password.h"
 
 #include <arpa/inet.h>
 #include <cstdio>
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr int SYSTEM_ENTRIES = 7;       // the board's own accounts come first
 constexpr size_t HASH_MAX = 100;
 constexpr uint32_t IMPORT_INTERVAL_MS = 2999;
 constexpr size_t PIECE = 100;           // a line is read in pieces of 99 characters
@@ -204,5 +204,5 @@ uint8_t Read_Password_Hash(const char* path, const char* user, char* hash, size_
 }
 
 uint8_t Get_System_Password_Hash(const char* user, char* hash, size_t size) {
-  return Read_Password_Hash(SYSTEM_PASSWD_PATH, user, hash, size);
+  return Read_Password_Hash(SYSTEM_PASSWD_READ, user, hash, size);
 }

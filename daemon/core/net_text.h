@@ -7,7 +7,6 @@
 
 constexpr char NET_TEXT_EXPORT_PATH[] = "/home/nrv/download/net.cfg";
 constexpr char NET_TEXT_UPLOAD_PATH[] = "/home/nrv/upload/net.cfg";
-constexpr char SYSTEM_PASSWD_PATH[] = "/etc/passwd";
 
 // Writes NET_TEXT_EXPORT_PATH from the working copy (console line on a failure).
 void Export_Net_Text();
