@@ -97,6 +97,7 @@ const char* Init_Services() {
   } else {
     Check_Access_Code(0, 0, 1);
   }
+  Report_Factory_Door_Codes();
   Copy_To_Shared(1, 1);
   Export_Config_File();
   Export_Net_Text();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/shm.h"
+#include "daemon/access/access_codes.h"
 #include "daemon/access/access_placeholders.h"
 #include "common/unit_type.h"
 #include "daemon/core/shared_copy.h"

@@ -7,6 +7,7 @@
 #include "common/unit_counts.h"
 #include "common/unit_type.h"
 #include "daemon/access/access_placeholders.h"
+#include "daemon/access/door_control.h"
 #include "daemon/core/combination_file.h"
 #include "daemon/core/placeholders.h"
 #include "daemon/core/shared_copy.h"

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "common/unit_type.h"
-#include "daemon/access/access_placeholders.h"
+#include "daemon/access/access_codes.h"
 #include "daemon/monitor/alarm_texts.h"
 #include "daemon/monitor/event_log.h"
 #include "daemon/monitor/monitor_placeholders.h"
