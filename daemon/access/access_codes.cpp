@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <utility>
 
 #include "common/shm.h"
@@ -379,6 +380,9 @@ void Report_Factory_Door_Codes() {
     fclose(f);
     return;
   }
+  // Without the factory file there is nothing to compare with (and no
+  // console line about it: the records are complete).
+  if (access(FACTORY_DEFAULTS_PATH, R_OK) != 0) return;
   char range[ACCESS_CODE_TEXT];
   if (!Read_Factory_Default("door_code_range", range, sizeof range) || !range[0]) return;
   for (const auto& unit : nrv_work.access_table.door) {

@@ -21,6 +21,9 @@ expect_eq "$(nrvseg get 'user_table+1' text21)" "admin" "administrator in the se
 expect_eq "$(nrvseg get 'user_table+22' text8)" "Wz6pLd2h" "administrator's salt"
 expect_eq "$(nrvseg get 'user_table+48' text21)" "nrv" "user 1"
 expect_eq "$(nrvseg get 'user_table+720' u32)" 4294967295 "user 1's unit rights"
+# No code list: the factory codes open the doors; said once, without them.
+grep -q "the factory door codes are in force" /board/log/nrv_main.out || fail "no factory codes line"
+grep -q "5806" /board/log/nrv_main.out && fail "a code on the console: $(cat /board/log/nrv_main.out)"
 quit_daemon
 sums=$(md5sum /home/hb2/NRV.ACC /home/hb2/NRV.PWD)
 inodes=$(stat -c %i /home/hb2/NRV.ACC /home/hb2/NRV.PWD)

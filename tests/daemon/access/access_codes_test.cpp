@@ -1,4 +1,6 @@
-// The start-up probe of the code list in a private board.
+// The access checks in a private board: the start-up probe, entered codes
+// against the code lists and the built-in codes, card keys, card users,
+// the logs and the eight-eyes rounds.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,8 +10,15 @@
 #include <string>
 #include <unistd.h>
 
+#include <regex>
+#include <sys/stat.h>
+
 #include "common/shm.h"
+#include "common/shm_field.h"
 #include "daemon/access/access_codes.h"
+#include "daemon/access/eight_eyes.h"
+#include "daemon/core/time_base.h"
+#include "daemon/monitor/panel.h"
 #include "daemon/core/access_files.h"
 #include "daemon/core/factory_defaults.h"
 #include "daemon/core/shared_copy.h"
@@ -184,6 +193,236 @@ TEST_F(DoorDefaults, WithoutFactoryFileNoCodeOpensADoor) {
   Set_Access_Defaults();
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(Matching_Codes(), 0);
+}
+
+
+// Units 1 and 2 are access units with a lock on each door.
+class AccessCheck : public AccessProbe {
+ protected:
+  void SetUp() override {
+    AccessProbe::SetUp();
+    memset(nrv_work.unit_status, 0, sizeof nrv_work.unit_status);
+    memset(nrv_work.unit_config, 0, sizeof nrv_work.unit_config);
+    memset(&nrv_work.access_table, 0, sizeof nrv_work.access_table);
+    memset(shared_segment->set_requests, 0, sizeof shared_segment->set_requests);
+    remove("/home/nrv/upload/CcUsers");
+    remove("/home/nrv/upload/CcUser.log");
+    Reset_Access_State();
+    code_beep = 0;
+    now = 50000;
+    for (int u = 0; u < 2; u++) {
+      nrv_work.unit_config[u].unit_type = 3;
+      nrv_work.unit_status[u].output_type[0] = 4;
+      nrv_work.unit_status[u].output_type[3] = 4;
+      nrv_work.unit_status[u].sensor_state[6] = nrv_work.unit_status[u].sensor_state[7] = READER_IDLE;
+    }
+  }
+  UnitStatus& st(int u = 0) { return nrv_work.unit_status[u]; }
+  uint8_t Open_Request(int u, int door) { return shared_segment->set_requests[u][0].door_request[door]; }
+  // A code entered at a reader of unit 0.
+  void Enter(int slot, int32_t code) {
+    st().sensor_value[slot] = code;
+    Process_Access_Input(0, static_cast<uint8_t>(slot));
+  }
+};
+
+TEST_F(AccessCheck, KeypadCodesAgainstTheList) {
+  const struct {
+    const char* list;
+    int slot;
+    int32_t code;
+    uint8_t state6, state7;
+    int32_t user1, user2;  // door_user of unit 0
+    uint8_t open_unit2;    // door 1 open request of the second unit
+  } cases[] = {
+      {"1234,11=77\n", 6, 1234, READER_GRANTED, READER_IDLE, 77, 0, 4},
+      {"# x\n1234,21=77\n", 6, 1234, READER_IDLE, READER_GRANTED, 0, 77, 4},  // the other door
+      {"1234,11=77\n", 6, 4321, READER_DENIED, READER_IDLE, 4321, 0, 0},
+      {"12x34,10\n", 6, 1234, READER_GRANTED, READER_IDLE, 1234, 0, 0},  // no user: the code
+      {"1234,11=77\n", 7, 1234, READER_GRANTED, READER_IDLE, 77, 0, 4},  // bit 0 from reader 2: door 1
+      {"123456789012345678901234,11=7\n", 6, 1234, READER_DENIED, READER_IDLE, 1234, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    SetUp();
+    Write_Text(CODE_LIST, c.list);
+    Enter(c.slot, c.code);
+    EXPECT_EQ(st().sensor_state[6], c.state6);
+    EXPECT_EQ(st().sensor_state[7], c.state7);
+    EXPECT_EQ(door_user[0][0], c.user1);
+    EXPECT_EQ(door_user[0][1], c.user2);
+    EXPECT_EQ(Open_Request(1, 0), c.open_unit2);
+    EXPECT_EQ(nrv_work.system_state.access_file_present, 1);
+  }
+}
+
+TEST_F(AccessCheck, AnIdleReaderIsNoInput) {
+  Write_Text(CODE_LIST, "0,11=1\n");
+  for (int32_t idle : {0, -5, 0xFFFF}) {
+    Enter(6, idle);
+    EXPECT_EQ(st().sensor_state[6], READER_IDLE) << idle;
+    EXPECT_EQ(st().dispatch_flag_a, 0) << idle;
+  }
+}
+
+TEST_F(AccessCheck, TheTwoHundredthLineIsNeverRead) {
+  std::string list;
+  for (int i = 0; i < 199; i++) list += "# comment\n";
+  Write_Text(CODE_LIST, (list + "1234,11=1\n").c_str());
+  Enter(6, 1234);
+  EXPECT_EQ(st().sensor_state[6], READER_DENIED);
+}
+
+TEST_F(AccessCheck, ARefusedOwnDigitIsAnEventWithoutOpening) {
+  Write_Text(CODE_LIST, "1234,01=5\n");
+  Enter(6, 1234);
+  EXPECT_NE(st().sensor_state[6], READER_GRANTED);
+  EXPECT_EQ(st().dispatch_flag_a, 1);
+  EXPECT_EQ(Open_Request(0, 0), 0);
+  EXPECT_EQ(Open_Request(1, 0), 4);
+}
+
+TEST_F(AccessCheck, AllTrapsActsOnTheOwnUnitAsOnTheOthers) {
+  nrv_work.system_state.code_all_traps = 1;
+  Write_Text(CODE_LIST, "1234,13=88\n");
+  st().sensor_value[6] = 1234;
+  EXPECT_EQ(Check_Access_Code(0, 6, 0), 0);
+  EXPECT_EQ(Open_Request(0, 0), 4);
+  EXPECT_EQ(Open_Request(1, 0), 4);
+  EXPECT_EQ(Open_Request(1, 1), 4);
+  EXPECT_EQ(door_user[1][1], 88);
+  EXPECT_EQ(shared_segment->set_requests[1][5].page_bytes[3], 1);
+  EXPECT_EQ(shared_segment->set_requests[1][7].page_bytes[3], 1);
+}
+
+TEST_F(AccessCheck, UserNumbersSaturateAndTwentyDigitsAreRefused) {
+  Write_Text(CODE_LIST, "1234,1=99999999999\n");
+  Enter(6, 1234);
+  EXPECT_EQ(door_user[0][0], INT32_MAX);
+  SetUp();
+  Write_Text(CODE_LIST, "1234,1=123456789012345678901\n");
+  testing::internal::CaptureStdout();
+  Enter(6, 1234);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "User?\?!\n");
+}
+
+TEST_F(AccessCheck, BuiltinCodesOrTheirPermissions) {
+  AccessDoorCodes& door = nrv_work.access_table.door[0][0];
+  strcpy(door.code_range[0], "5806-5808");
+  door.mode[0] = 1;
+  strcpy(door.code_range[3], "5807;9");
+  door.mode[3] = 2;
+  strcpy(door.code_range[5], "4711");
+  door.mode[5] = 2;
+  const struct {
+    int32_t code;
+    uint8_t result;
+  } cases[] = {{5806, 1}, {5807, 3}, {9, 2}, {4711, 2}, {4712, 255}, {0, 255}};
+  for (const auto& c : cases) {
+    st().sensor_value[6] = c.code;
+    EXPECT_EQ(Check_Builtin_Codes(0, 6), c.result) << c.code;
+  }
+  // A single code registers for the four-person check, with the key beep.
+  nrv_work.system_state.eight_eyes_se = 10;
+  st().sensor_value[6] = 4711;
+  Check_Builtin_Codes(0, 6);
+  EXPECT_EQ(code_beep, 1);
+}
+
+TEST_F(AccessCheck, CardKeysMatchTheirHexDigitsOnly) {
+  nrv_work.system_state.kaba_mpr = 1;
+  const struct {
+    const char* line;
+    bool match;
+  } cases[] = {{"0A-1B,1000=42\n", true}, {"0a1B,1000=42\n", false}, {"0A1B\n", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    SetUp();
+    nrv_work.system_state.kaba_mpr = 1;
+    Write_Text(CODE_LIST, c.line);
+    memcpy(Card_Key(), "0A1B", 5);
+    Check_Access_Code_Default(0, 0);
+    EXPECT_EQ(Open_Request(0, 0), c.match ? 4 : 0);
+    EXPECT_EQ(door_user[0][0], c.match ? 42 : 0);
+    EXPECT_EQ(Read_File("/home/nrv/upload/kaba.codes").empty(), c.match);
+    EXPECT_EQ(Card_Key()[0], 0) << "key cleared";
+    EXPECT_EQ(st().sensor_state[6], c.match ? READER_IDLE : READER_DENIED);
+  }
+}
+
+TEST_F(AccessCheck, SecondFormatFitsTheReaderToItsDigit) {
+  nrv_work.system_state.access_ec = 1;
+  Write_Text(CODE_LIST, "1234,1300=12345\n");
+  Enter(6, 1234);
+  EXPECT_EQ(Open_Request(0, 0), 4);
+  EXPECT_EQ(door_user[0][0], 12345);
+  EXPECT_EQ(st().sensor_value[6], 255);
+  Enter(7, 1234);
+  EXPECT_EQ(Open_Request(0, 1), 0);
+  EXPECT_EQ(st().sensor_state[7], READER_DENIED);
+}
+
+TEST_F(AccessCheck, CardUsersGrantEveryDoorAndLogEachCheck) {
+  Write_Text("/home/nrv/upload/CcUsers", "# users\nDoe,John,42,ABCDEFGHIJKLM\nNo,Key,7,\n");
+  memcpy(Card_Key(), "12345678ABCDEFGHIJKLM", 22);
+  EXPECT_EQ(Check_Card_User(), 0);
+  for (int u = 0; u < 2; u++) {
+    for (int d = 0; d < 2; d++) {
+      EXPECT_EQ(Open_Request(u, d), 4);
+      EXPECT_EQ(door_user[u][d], 42);
+    }
+  }
+  EXPECT_EQ(Card_Key()[0], 0);
+  // Short keys compare as empty and match no line, not even one without a key.
+  memcpy(Card_Key(), "1234", 5);
+  EXPECT_EQ(Check_Card_User(), ACCESS_NO_MATCH);
+  memcpy(Card_Key(), "12345678XY\nZ\x01", 14);
+  EXPECT_EQ(Check_Card_User(), ACCESS_NO_MATCH);
+  const std::string log = Read_File("/home/nrv/upload/CcUser.log");
+  const std::string t = R"(\d{4}\.\d\d\.\d\d \d\d:\d\d:\d\d)";
+  EXPECT_TRUE(std::regex_match(log, std::regex(t + " Access granted for John Doe \\(42\\)\n\r" + t +
+                                               " Access denied for card key ''\n\r" + t +
+                                               " Access denied for card key 'XY\\?Z\\?'\n\r")))
+      << log;
+  struct stat info;
+  ASSERT_EQ(stat("/home/nrv/upload/CcUser.log", &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(AccessCheck, LogsAreNotWrittenThroughALink) {
+  Write_Text("/tmp/elsewhere", "");
+  ASSERT_EQ(symlink("/tmp/elsewhere", "/home/nrv/upload/kaba.codes"), 0);
+  nrv_work.system_state.kaba_mpr = 1;
+  Write_Text(CODE_LIST, "FF,1=1\n");
+  memcpy(Card_Key(), "0A", 3);
+  Check_Access_Code_Default(0, 0);
+  EXPECT_EQ(Read_File("/tmp/elsewhere"), "");
+  remove("/home/nrv/upload/kaba.codes");
+}
+
+TEST_F(AccessCheck, EightEyesOpenOnlyWhenAllFourReadersGaveACode) {
+  nrv_work.system_state.access_eight_eyes = 30;
+  st(0).sensor_value[6] = 11;
+  EXPECT_EQ(Eight_Eyes_Check(0, 1, 0), 0);
+  EXPECT_EQ(code_beep, 1);
+  st(0).sensor_value[7] = 12;
+  EXPECT_EQ(Eight_Eyes_Check(0, 0, 1), 0);
+  st(1).sensor_value[6] = 21;
+  st(1).sensor_value[7] = 22;
+  now += 5000;
+  EXPECT_EQ(Eight_Eyes_Check(1, 1, 1), 1);
+  EXPECT_EQ(door_user[1][0], 21);
+  EXPECT_EQ(Eight_Eyes_Check(0, 0, 0), 1);
+  EXPECT_EQ(door_user[0][1], 12);
+  // After the window the round is over and starts from nothing.
+  now += 31000;
+  EXPECT_EQ(Eight_Eyes_Check(0, 0, 0), 0);
+  st(0).sensor_value[6] = 11;
+  EXPECT_EQ(Eight_Eyes_Check(0, 1, 0), 0);
+  // An invalid code ends the round at once.
+  EXPECT_EQ(Eight_Eyes_Check(0, 3, 0), 0);
+  st(1).sensor_value[6] = 21;
+  EXPECT_EQ(Eight_Eyes_Check(1, 1, 0), 0);
 }
 
 }  // namespace
