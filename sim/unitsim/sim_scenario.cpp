@@ -20,6 +20,8 @@
 //   output CODE KIND V [V2] an output with its value and second value
 //   value I V              sets sensor I (from 1) to V for good
 //   output_value I V [V2]  sets output I (from 1)
+//   follow S O DELAY [invert]  sensor S shows output O's value (0/1) once
+//                          DELAY passed since it last changed
 //   module_answer L|none   answer letter to the module request "I"; default d
 //   query_answer L|none    answer to "Q" with an argument; default q (as "Q")
 //   unknown_answer L|none  answer to a letter the unit does not know; default none
@@ -198,6 +200,18 @@ bool Apply(SimUnit* u, const std::string& line, const std::vector<std::string>& 
     SimOutput o{};
     if (u->outputs.size() >= SIM_MAX_OUTPUTS || !Output(w, &o)) return false;
     u->outputs.push_back(o);
+    return true;
+  }
+  if (key == "follow") {
+    // follow SENSOR OUTPUT DELAY [invert]
+    long i, o;
+    uint32_t delay;
+    if (w.size() < 4 || w.size() > 5 || !Number(w[1], 1, static_cast<long>(u->sensors.size()), &i) ||
+        !Number(w[2], 1, static_cast<long>(u->outputs.size()), &o) || !Millis(w[3], &delay) ||
+        (w.size() == 5 && w[4] != "invert"))
+      return false;
+    const int32_t value = u->outputs[static_cast<size_t>(o - 1)].value != 0;
+    u->follows.push_back({static_cast<uint8_t>(i - 1), static_cast<uint8_t>(o - 1), delay, w.size() == 5, value, 0});
     return true;
   }
   if (key == "value") {

@@ -130,6 +130,22 @@ bool Take_O(SimUnit* u, const std::string& p) {
   return true;
 }
 
+// A following sensor shows its output's value once the delay has passed
+// since the output last changed; any other its scripted value.
+int32_t Followed_Value(SimUnit* u, size_t sensor, uint32_t now_ms) {
+  for (SimFollow& f : u->follows) {
+    if (f.sensor != sensor || f.output >= u->outputs.size()) continue;
+    const int32_t value = u->outputs[f.output].value != 0;
+    if (value != f.seen) {
+      f.seen = value;
+      f.changed_ms = now_ms;
+    }
+    const int32_t shown = now_ms - f.changed_ms >= f.delay_ms ? value : !value;
+    return f.invert ? !shown : shown;
+  }
+  return Sim_Sensor_Value(u->sensors[sensor], now_ms);
+}
+
 // The answer body to a request, before any fault; false: no answer.
 bool Answer_Body(SimUnit* u, const std::string& req, uint32_t now_ms, Body* b) {
   char letter = req[0];
@@ -147,9 +163,10 @@ bool Answer_Body(SimUnit* u, const std::string& req, uint32_t now_ms, Body* b) {
       b->text += 'v';
       Put_Serial_State(b, *u);
       b->Hex(static_cast<uint32_t>(u->sensors.size()), 2);
-      for (const SimSensor& s : u->sensors) {
+      for (size_t i = 0; i < u->sensors.size(); i++) {
+        const SimSensor& s = u->sensors[i];
         b->Hex(s.code, 2);
-        Put_Value(b, s.kind, Sim_Sensor_Value(s, now_ms));
+        Put_Value(b, s.kind, Followed_Value(u, i, now_ms));
       }
       return true;
     case 'P':

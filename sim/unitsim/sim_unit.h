@@ -49,6 +49,17 @@ struct SimOutput {
   uint8_t config;  // the byte last sent with "K"
 };
 
+// A sensor that follows an output's value after a delay (a lock's feedback
+// contact): 0 or 1, inverted or not.
+struct SimFollow {
+  uint8_t sensor;  // index into sensors
+  uint8_t output;  // index into outputs
+  uint32_t delay_ms;
+  bool invert;
+  int32_t seen;        // output value last seen
+  uint32_t changed_ms;  // when it changed
+};
+
 struct SimUnit {
   bool present;  // false: nothing answers on the line
   uint8_t type;  // UnitType the unit identifies as
@@ -59,6 +70,7 @@ struct SimUnit {
   uint8_t summary;  // last value of request "S"
   std::vector<SimSensor> sensors;
   std::vector<SimOutput> outputs;
+  std::vector<SimFollow> follows;
 
   // Answers where the protocol leaves the unit a choice.
   char module_answer;   // to the module request "I": "d" unless set

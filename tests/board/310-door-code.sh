@@ -1,0 +1,28 @@
+#!/bin/bash
+# A code entered at an access unit's reader opens its locked door: the
+# factory code range grants it, the lock output is switched open at the unit
+# and its feedback contact follows, the buzzer sounds the long tone and the
+# access message shows the code as the reason.
+set -eu
+. "$(dirname "$0")/349-monitor-lib.sh"
+
+start_monitoring access-door.scn
+set_up_unit1
+# Codes and open buttons may open the door (its lock is output 0).
+nrvseg set 'unit_config[0]+4512' i32 1 >/dev/null
+nrvseg set 'unit_config[0]+4672' i32 3 >/dev/null
+nrvseg set 'unit_config[0]+0' u8 1 >/dev/null
+wait_for "door 1 not locked: door message $(nrvseg get 'unit_status[0]+3761' u8)" 60 \
+  field_is 'unit_status[0]+3761' u8 13
+grep -q ' rx O' /board/log/unitsim || fail "no lock command: $(requests 1 | tail -5)"
+
+units 1 value 7 5807
+wait_for "access message not 15 (code): $(nrvseg get 'unit_status[0]+3762' u8)" 30 \
+  field_is 'unit_status[0]+3762' u8 15
+units 1 value 7 0
+long_tone() { boardsim read buzzer | grep -q 'length 1000 '; }
+wait_for "no long tone: $(boardsim read buzzer)" 10 long_tone
+# The unlock command (2 for this kind) is written for the transfer to the unit.
+unlock_sent() { field_is 'set_requests[0]+200' u8 2 || grep -q ' rx O01D0001' /board/log/unitsim; }
+wait_for "no unlock command" 30 unlock_sent
+echo "310-door-code: ok"
