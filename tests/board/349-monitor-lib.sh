@@ -41,6 +41,10 @@ start_nrv_main() {
 start_monitoring() {
   local scenario=$1
   case $scenario in /*) ;; *) scenario=$scenarios/$scenario ;; esac
+  # The board's supply units stay off the bus: a found one would hold the
+  # panel in its fault display until acknowledged.
+  boardsim supply 1 absent
+  boardsim supply 2 absent
   start_nrv_main
   nrvseg set general_settings+2 u8 1 >/dev/null
   nrvseg set general_settings+3 u8 1 >/dev/null
