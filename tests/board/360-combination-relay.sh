@@ -22,20 +22,21 @@ sensor 0x31 D 0
 output 0x91 D 0
 SCN
 
-# NRV.CMB with combination 40 only: (unit 1, number 1, state 8), action 1.
-mkdir -p /home/hb2
-python3 - /home/hb2/NRV.CMB <<'PY'
-import struct, sys
-body = bytearray(5040)
-body[20 * 40:20 * 40 + 16] = bytes([1, 1, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1])
-open(sys.argv[1], "wb").write(struct.pack("<4I", 0x20080508, 608, 0x12348765, 5040) + body)
-PY
-
 both_units_are() { field_is 'unit_status[0]+12' u8 "$1" && field_is 'unit_status[1]+12' u8 "$1"; }
 start_monitoring "$scn"
 wait_for "units not seen as changed" 60 both_units_are 6
 nrvseg set 'client_slots[3]+0' u8 1 >/dev/null
 wait_for "units not set up" 60 both_units_are 1
+
+# Combination 40 as the pages set it (setting a unit up resets its own):
+# condition 1 = (unit 1, number 1, state 8), no others, action 1.
+nrvseg set 'combinations[40]+0' u8 1 >/dev/null
+nrvseg set 'combinations[40]+1' u8 1 >/dev/null
+nrvseg set 'combinations[40]+2' u8 8 >/dev/null
+for o in 3 7 10; do nrvseg set "combinations[40]+$o" u8 0 >/dev/null; done
+nrvseg set 'combinations[40]+15' u8 1 >/dev/null
+nrvseg set 'client_slots[3]+25' u8 1 >/dev/null
+wait_for "combination change not taken" 10 field_is 'client_slots[3]+25' u8 0
 expect_eq "$(nrvseg get 'combinations[40]+15' u8)" 1 "action of the loaded combination"
 expect_eq "$(nrvseg get 'unit_status[1]+3437' u8)" 9 "output type of the relay"
 
