@@ -143,7 +143,7 @@ void Take_Into_Use(int u) {
   gs.supply_monitoring[u] = SUPPLY_SETTING_ON;
   units[u].state = SUPPLY_IN_USE;
   memset(gs.supply_name[u], 0, sizeof gs.supply_name[u]);
-  snprintf(gs.supply_name[u], sizeof gs.supply_name[u], "Unit %d", u + 1);
+  snprintf(gs.supply_name[u], sizeof gs.supply_name[u], "Unit %d", static_cast<uint8_t>(u + 1));
   for (int k = 0; k < PER_UNIT; k++) {
     const int i = PER_UNIT * u + k;
     gs.voltage_word_a[i] = DEFAULT_HIGH;
@@ -151,7 +151,8 @@ void Take_Into_Use(int u) {
     gs.words_548[i] = DEFAULT_HYSTERESIS;
     gs.words_572[i] = DEFAULT_OFFSET;
     memset(gs.voltage_input_name[i], 0, sizeof gs.voltage_input_name[i]);
-    snprintf(gs.voltage_input_name[i], sizeof gs.voltage_input_name[i], "Voltage %d:%d", u + 1, i + 1);
+    snprintf(gs.voltage_input_name[i], sizeof gs.voltage_input_name[i], "Voltage %d:%d", static_cast<uint8_t>(u + 1),
+             static_cast<uint8_t>(i + 1));
   }
   if (!In_Use(1 - u)) {
     gs.supply_switch_30 = 1;

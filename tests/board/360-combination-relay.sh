@@ -40,12 +40,7 @@ wait_for "combination change not taken" 10 field_is 'client_slots[3]+25' u8 0
 expect_eq "$(nrvseg get 'combinations[40]+15' u8)" 1 "action of the loaded combination"
 expect_eq "$(nrvseg get 'unit_status[1]+3437' u8)" 9 "output type of the relay"
 
-high=$(nrvseg get 'unit_config[0]+1332' i32)
-hot=$((high / 4 + 5))
-cool=$(nrvseg get 'unit_config[0]+1572' i32)
-cool=$((cool / 4 + 5))
-units 1 value 1 "$cool"
-wait_for "temperature not ok after the start-up grace" 60 field_is 'unit_status[0]+3761' u8 4
+climate_cool
 wait_for "relay not off while ok: $(nrvseg get 'unit_status[1]+3520' i32)" 30 field_is 'unit_status[1]+3520' i32 0
 
 mark_log
