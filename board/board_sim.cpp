@@ -128,7 +128,7 @@ int Board_I2c_Write_Read(int fd, uint16_t addr, const uint8_t* out, uint16_t out
   }
   SimSupply& su = s->supply[u];
   if (out_len == 1 && out[0] == 'U' && in_len == 6) {
-    in[0] = 'A';
+    in[0] = Sim_Get(&su.bad_head) ? 'E' : 'A';
     for (int i = 0; i < 3; i++) in[1 + i] = static_cast<uint8_t>(Sim_Get(&su.raw[i]));
     in[4] = static_cast<uint8_t>(Sim_Get(&su.flags));
     in[5] = static_cast<uint8_t>(Sum(in, 5) + (Sim_Get(&su.bad_sum) ? 1 : 0));
@@ -137,6 +137,10 @@ int Board_I2c_Write_Read(int fd, uint16_t addr, const uint8_t* out, uint16_t out
   }
   if (out_len == 8 && out[0] == 'S' && in_len == 0) {
     if (out[6] != static_cast<uint8_t>(addr * 2) || out[7] != Sum(out, 7)) return Io_Error();
+    if (Sim_Get(&su.no_write)) {
+      Sim_Add(&su.refused, 1);
+      return Io_Error();
+    }
     uint32_t word;
     memcpy(&word, out + 1, 4);
     Sim_Put(&su.indicators, word);

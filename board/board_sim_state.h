@@ -46,6 +46,9 @@ struct SimSupply {
   uint32_t indicators;  // the four indicator bytes of the last write, byte 0 lowest
   uint32_t polls;       // answered read frames
   uint32_t writes;      // accepted indicator frames
+  uint32_t bad_head;    // answers with a byte 0 other than "A"
+  uint32_t no_write;    // refuses indicator frames
+  uint32_t refused;     // indicator frames refused so far
 };
 
 struct SimState {

@@ -6,6 +6,7 @@
 #include "common/alarm_entry.h"
 #include "common/status_change.h"
 #include "common/access_table.h"
+#include "common/active_input.h"
 #include "common/bus_command.h"
 #include "common/bus_status.h"
 #include "common/combination.h"
@@ -23,10 +24,6 @@
 #include "common/vam_request.h"
 #include "common/vam_unit_data.h"
 #include "common/wireless_sensors.h"
-
-#pragma pack(push, 1)
-struct ActiveInput { uint8_t raw[12]; };
-#pragma pack(pop)
 
 static_assert(sizeof(UnitStatus) == 3888);
 static_assert(sizeof(UnitConfig) == 8100);

@@ -15,6 +15,7 @@
 #include "daemon/monitor/event_log.h"
 #include "daemon/monitor/log_saves.h"
 #include "daemon/monitor/monitor_placeholders.h"
+#include "daemon/monitor/supply_monitor.h"
 #include "daemon/monitor/panel.h"
 #include "daemon/monitor/unit_cycle.h"
 

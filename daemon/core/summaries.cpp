@@ -6,11 +6,6 @@
 #include "daemon/monitor/dispatch.h"
 #include "daemon/monitor/panel.h"
 
-uint8_t supply_relay_request;
-uint8_t supply_led_mode = 1;
-uint8_t supply_buzzer_mode;
-uint8_t supply_state_level = 2;
-
 namespace {
 
 constexpr uint8_t RELAY_NEVER = 2;

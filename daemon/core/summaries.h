@@ -13,8 +13,8 @@ struct SummarySource {
   const uint8_t* state_level;    // 2 ok .. 5 fault (SystemState summary level)
 };
 
-// The supply monitor's summary bytes; at rest until it reports (LED 1,
-// buzzer 0, level 2, no relay).
+// The supply monitor's summary bytes (defined with the supply monitor); at
+// rest until it reports (LED 1, buzzer 0, level 2, no relay).
 extern uint8_t supply_relay_request;
 extern uint8_t supply_led_mode;
 extern uint8_t supply_buzzer_mode;

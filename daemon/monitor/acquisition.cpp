@@ -13,6 +13,7 @@
 #include "daemon/core/time_base.h"
 #include "daemon/monitor/acquisition_rules.h"
 #include "daemon/monitor/alarm_list.h"
+#include "daemon/monitor/combinations.h"
 #include "daemon/monitor/monitor_placeholders.h"
 #include "daemon/monitor/status_words.h"
 #include "daemon/monitor/thresholds.h"

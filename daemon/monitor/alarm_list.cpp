@@ -18,8 +18,7 @@ uint8_t history_changed = 0;
 namespace {
 
 constexpr int TEXT_ALARM_HISTORY_CLEARED = 2422;
-constexpr uint8_t HISTORY_RECEIVER = 3;  // report flag and voltage-trap switch of the history
-constexpr uint8_t VOLTAGE_COUNT = 6;
+constexpr uint8_t HISTORY_RECEIVER = 3;  // report flag of the history
 
 // Severity of a unit message by its status: 1 ok (the entry goes), 2 warning
 // and 3 alarm (listed), 4..6 only recorded in the history.
@@ -112,11 +111,7 @@ Rating Rate_Change(uint8_t source, uint8_t index, uint8_t status, int* removed) 
   }
   if (source == ALARM_SOURCE_VOLTAGE) {
     if (status == 1) *removed += Drop_Source(ALARM_SOURCE_VOLTAGE);
-    uint8_t history = 1;
-    if (!nrv_work.general_settings.supply_switches[HISTORY_RECEIVER] && index < VOLTAGE_COUNT &&
-        voltage_history_hold[index])
-      history = 0;
-    return {static_cast<uint8_t>(status == 1 || status == 4 ? 1 : 3), history};
+    return {static_cast<uint8_t>(status == 1 || status == 4 ? 1 : 3), 1};
   }
   if (source >= ALARM_SOURCE_UNIT_STATE && source < ALARM_SOURCE_UNIT_STATE + UNIT_COUNT) {
     // An absent unit takes its messages' alarms with it.

@@ -4,6 +4,7 @@
 
 #include "daemon/core/shared_copy.h"
 #include "daemon/monitor/alarm_list.h"
+#include "daemon/monitor/combinations.h"
 #include "daemon/monitor/monitor_placeholders.h"
 #include "daemon/monitor/panel.h"
 #include "daemon/monitor/snmp_traps.h"

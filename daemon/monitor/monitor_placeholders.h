@@ -12,17 +12,3 @@ int Snmp_Init();
 // Alarm list of the bit-word messages (liquid cooling, messages 2 and 3): entries bit by bit.
 void Update_Alarm_List_Bits(uint8_t unit, uint8_t index);
 
-// Combinations of a changed message and the active-input list.
-void Evaluate_Combinations(uint8_t source_unit, uint8_t source_index);
-void Update_Active_Inputs();
-
-// Set by unit detection: the supply monitor evaluates its units again.
-extern uint8_t supply_recheck;
-
-// Supply monitor: start-up states and the slow task.
-void Init_Voltage_States();
-void Power_Monitor_Task();
-// Supply monitor's per-voltage flag that, with the fourth voltage-trap switch
-// (GeneralSettings +35) off, keeps a voltage change out of the alarm history:
-// stands in as 0 for all six, so every voltage change is recorded.
-extern uint8_t voltage_history_hold[6];

@@ -21,7 +21,7 @@ const char usage[] =
     "usage: boardsim start | stop\n"
     "       boardsim key press|release\n"
     "       boardsim undervoltage 0|1\n"
-    "       boardsim supply 1|2 [V1 V2 V3] [present|absent|valid|invalid|ack|noack|badsum|goodsum ...]\n"
+    "       boardsim supply 1|2 [V1 V2 V3] [present|absent|valid|invalid|ack|noack|badsum|goodsum|badhead|goodhead|nowrite|write ...]\n"
     "       boardsim modem ring\n"
     "       boardsim iface ADDR MASK | gateway ADDR\n"
     "       boardsim read [led|front|lines|relay|buzzer|rs485|panel|undervoltage|supply 1|2|modem]\n";
@@ -96,6 +96,8 @@ int Cmd_Supply(SimState* s, int argc, char** argv) {
       {"valid", &SimSupply::flags, 0x08, 0},  {"invalid", &SimSupply::flags, 0, 0x08},
       {"ack", &SimSupply::flags, 0x40, 0},    {"noack", &SimSupply::flags, 0, 0x40},
       {"badsum", &SimSupply::bad_sum, 1, 0},  {"goodsum", &SimSupply::bad_sum, 0, 1},
+      {"badhead", &SimSupply::bad_head, 1, 0}, {"goodhead", &SimSupply::bad_head, 0, 1},
+      {"nowrite", &SimSupply::no_write, 1, 0}, {"write", &SimSupply::no_write, 0, 1},
   };
   for (int a = first_word; a < argc; a++) {
     bool known = false;
@@ -116,10 +118,10 @@ int Cmd_Supply(SimState* s, int argc, char** argv) {
 void Print_Supply(const SimState* s, int u) {
   const SimSupply& su = s->supply[u];
   uint32_t ind = Sim_Get(&su.indicators);
-  printf("%s %u %u %u flags 0x%02X indicators %u %u %u %u polls %u writes %u\n",
+  printf("%s %u %u %u flags 0x%02X indicators %u %u %u %u polls %u writes %u refused %u\n",
          Sim_Get(&su.present) ? "present" : "absent", Sim_Get(&su.raw[0]), Sim_Get(&su.raw[1]),
          Sim_Get(&su.raw[2]), Sim_Get(&su.flags), ind & 0xFF, ind >> 8 & 0xFF, ind >> 16 & 0xFF, ind >> 24,
-         Sim_Get(&su.polls), Sim_Get(&su.writes));
+         Sim_Get(&su.polls), Sim_Get(&su.writes), Sim_Get(&su.refused));
 }
 
 void Print_Output(const SimState* s, const char* what) {

@@ -15,6 +15,9 @@ wait_buzzer() {
   fail "buzzer: got '$(boardsim read buzzer)', want '$1'"
 }
 
+# The supply units stay off the bus: a found one would drive the buzzer.
+boardsim supply 1 absent
+boardsim supply 2 absent
 out=/tmp/nrv_main.out
 cd /home/hb2
 ${NRV_EMULATOR:-} "$NRV_BIN/nrv_main" > "$out" 2>&1 &

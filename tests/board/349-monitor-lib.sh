@@ -41,6 +41,10 @@ start_nrv_main() {
 start_monitoring() {
   local scenario=$1
   case $scenario in /*) ;; *) scenario=$scenarios/$scenario ;; esac
+  # The board's supply units stay off the bus: a found one would hold the
+  # panel in its fault display until acknowledged.
+  boardsim supply 1 absent
+  boardsim supply 2 absent
   start_nrv_main
   nrvseg set general_settings+2 u8 1 >/dev/null
   nrvseg set general_settings+3 u8 1 >/dev/null
@@ -58,4 +62,15 @@ set_up_unit1() {
     field_is 'unit_status[0]+12' u8 6
   nrvseg set 'client_slots[3]+0' u8 1 >/dev/null
   wait_for "unit 1 not set up: state $(nrvseg get 'unit_status[0]+12' u8)" 60 field_is 'unit_status[0]+12' u8 1
+}
+
+# climate_cool: the climate unit of line 1 below its limits until its first
+# message is ok; hot and cool are then raw temperatures above its high limit
+# and below it.
+climate_cool() {
+  hot=$(($(nrvseg get 'unit_config[0]+1332' i32) / 4 + 5))
+  cool=$(($(nrvseg get 'unit_config[0]+1572' i32) / 4 + 5))
+  units 1 value 1 "$cool"
+  wait_for "temperature not ok after the start-up grace: $(nrvseg get 'unit_status[0]+3761' u8)" 60 \
+    field_is 'unit_status[0]+3761' u8 4
 }

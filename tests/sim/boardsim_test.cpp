@@ -172,7 +172,20 @@ TEST_F(Boardsim_Devices, SupplyUnitsAnswerOnTheI2cBus) {
   frame[1] = 1;
   EXPECT_EQ(Board_I2c_Write_Read(fd[SIM_I2C], 0x35, frame, 8, nullptr, 0), -1);
   EXPECT_EQ(errno, EIO);
-  EXPECT_EQ(Boardsim("read supply 2"), "present 231 118 49 flags 0x40 indicators 7 3 1 0 polls 2 writes 1\n");
+  // A unit that refuses indicator frames counts them; one with a bad head
+  // answers with a correct sum.
+  frame[1] = 7;
+  frame[7] = Sum(frame, 7);
+  EXPECT_EQ(Boardsim("supply 2 nowrite goodsum badhead"), "");
+  EXPECT_EQ(Board_I2c_Write_Read(fd[SIM_I2C], 0x35, frame, 8, nullptr, 0), -1);
+  ASSERT_EQ(Board_I2c_Write_Read(fd[SIM_I2C], 0x35, &poll, 1, in, 6), 0);
+  EXPECT_NE(in[0], 'A');
+  EXPECT_EQ(in[5], Sum(in, 5));
+  EXPECT_EQ(Boardsim("read supply 2"), "present 231 118 49 flags 0x40 indicators 7 3 1 0 polls 3 writes 1 refused 1\n");
+  EXPECT_EQ(Boardsim("supply 2 write goodhead"), "");
+  EXPECT_EQ(Board_I2c_Write_Read(fd[SIM_I2C], 0x35, frame, 8, nullptr, 0), 0);
+  ASSERT_EQ(Board_I2c_Write_Read(fd[SIM_I2C], 0x35, &poll, 1, in, 6), 0);
+  EXPECT_EQ(in[0], 'A');
 }
 
 TEST(Boardsim, SyslogMessagesAreKeptForTests) {

@@ -264,16 +264,15 @@ TEST_F(AlarmList_, SupplyVoltagesAndTheOverallState) {
   Update_Alarm_List(ALARM_SOURCE_VOLTAGE, 0, 1);
   EXPECT_EQ(List().alarm_count, 0);
 
-  // The held flag keeps voltage changes out of the history unless the fourth
-  // voltage-trap switch is on.
+  // Every voltage change reaches the history, the fourth voltage-trap switch
+  // on or off.
   uint8_t before = History().history_index;
-  voltage_history_hold[1] = 1;
+  nrv_work.general_settings.supply_switches[3] = 0;
   Update_Alarm_List(ALARM_SOURCE_VOLTAGE, 1, 5);
-  EXPECT_EQ(History().history_index, before);
+  EXPECT_EQ(History().history_index, before + 1);
   nrv_work.general_settings.supply_switches[3] = 1;
   Update_Alarm_List(ALARM_SOURCE_VOLTAGE, 1, 4);
-  EXPECT_EQ(History().history_index, before + 1);
-  voltage_history_hold[1] = 0;
+  EXPECT_EQ(History().history_index, before + 2);
 
   Update_Alarm_List(ALARM_SOURCE_SYSTEM, 0, 3);
   EXPECT_EQ(List().alarm_count, 0);

@@ -8,6 +8,7 @@
 #include "daemon/core/time_base.h"
 #include "daemon/monitor/detection.h"
 #include "daemon/monitor/monitor_placeholders.h"
+#include "daemon/monitor/supply_monitor.h"
 #include "daemon/monitor/panel.h"
 #include "daemon/monitor/unit_cycle.h"
 #include "tests/daemon/monitor/unit_cycle_doubles.h"
