@@ -29,7 +29,6 @@ constexpr uint8_t CLOCK_SET_DATE = 1;
 constexpr uint8_t CLOCK_SET_TIME = 2;
 
 const char* const rtc_to_system[] = {"/sbin/hwclock", "-su", nullptr};
-const char* const system_to_rtc[] = {"/sbin/hwclock", "-wu", nullptr};
 
 uint16_t refresh_calls;
 uint32_t rtc_stamp;

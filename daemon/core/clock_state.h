@@ -8,5 +8,8 @@
 extern uint8_t clock_set_hold;
 extern uint8_t ntp_hold;
 
+// The RTC written from the system clock, after every program that set it.
+inline const char* const system_to_rtc[] = {"/sbin/hwclock", "-wu", nullptr};
+
 // Loads the NTP countdown from the interval of the network record.
 void Reset_Ntp_Countdown();

@@ -46,8 +46,6 @@ int64_t countdown;
 uint32_t ntp_stamp;
 uint32_t run_started;
 
-const char* const system_to_rtc[] = {"/sbin/hwclock", "-wu", nullptr};
-
 int64_t Interval_Hours() {
   const int64_t hours = nrv_work.net_config.ntp_interval;
   return hours < 0 ? 0 : hours > LONGEST_INTERVAL ? LONGEST_INTERVAL : hours;
