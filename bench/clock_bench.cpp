@@ -37,10 +37,8 @@ void Attach() {
 
 void BM_ClockTaskPass(benchmark::State& state) {
   Attach();
-  for (auto _ : state) {
-    now += 1;
-    Clock_Task();
-  }
+  // The time base stands still: the usual pass, no RTC read and no NTP tick due.
+  for (auto _ : state) Clock_Task();
 }
 BENCHMARK(BM_ClockTaskPass);
 
