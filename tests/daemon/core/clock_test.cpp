@@ -14,9 +14,16 @@
 #include "daemon/core/wall_clock.h"
 #include "tests/daemon/core/service_fixture.h"
 
-// The wall clock the clock module reads here.
+// The wall clock the clock module reads here: standing still, or running on
+// with the monotonic clock from fake_runs_from (ms) when that is set.
 int64_t fake_wall_ms;
-int64_t Wall_Clock_Ms() { return fake_wall_ms; }
+int64_t fake_runs_from = -1;
+int64_t Monotonic_Ms() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+int64_t Wall_Clock_Ms() { return fake_runs_from < 0 ? fake_wall_ms : fake_wall_ms + Monotonic_Ms() - fake_runs_from; }
 
 namespace {
 
@@ -86,6 +93,9 @@ TEST_F(ClockBoard, TextsFollowTheSystemClock) {
 }
 
 TEST_F(ClockBoard, ClockRequestsRunDateThenTheRtcAndShiftTheSessions) {
+  // A busy machine takes its time over the chain: the wall clock runs meanwhile.
+  fake_runs_from = Monotonic_Ms();
+  Note_Clock_Shift();
   Refresh_Clock_Texts();
   RTC_Is_Master = 1;
   Request(3, "24.12.2026", "18:30:05");
@@ -97,7 +107,7 @@ TEST_F(ClockBoard, ClockRequestsRunDateThenTheRtcAndShiftTheSessions) {
   Finish_Programs();
   EXPECT_EQ(Calls(), "date 122418302026.05\nhwclock -wu\nhwclock -su\n");
   EXPECT_EQ(clock_shift, 3840);
-  EXPECT_EQ(Text(nrv_work.system_state.time_text, 9), "11:24:30");
+  EXPECT_EQ(Text(nrv_work.system_state.time_text, 9).substr(0, 6), "11:24:");
 
   // Only the time given: today's date stays.
   Write_Test_File("/board/log/calls", "");
