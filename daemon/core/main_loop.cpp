@@ -3,6 +3,7 @@
 
 #include "common/shm.h"
 
+#include "daemon/core/clock.h"
 #include "daemon/core/client_requests.h"
 #include "daemon/core/daemon.h"
 #include "daemon/core/net_text.h"

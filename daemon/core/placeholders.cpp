@@ -14,12 +14,6 @@ void Import_Text_File() {}
 
 uint8_t quit_import_armed;
 
-int Read_Option_File() { return 0; }
-
-void Init_Clock() {}
-void Clock_Task() {}
-void Request_Time_Zone_Rebuild() {}
-
 void Update_Ntp_Status(char*) {}
 void Check_Firmware_Update() {}
 void Check_Rootfs_Update() {}

@@ -18,17 +18,6 @@ void Import_Text_File();
 // "nrv_quit.cfg" runs 5000 ms later.
 extern uint8_t quit_import_armed;
 
-// Option file "options.nrv": 1 when read, 0 when missing.
-int Read_Option_File();
-
-// Clock: start-up and the clock tasks of every pass.
-void Init_Clock();
-void Clock_Task();
-
-// Clock: the time-zone rebuild that a client asks for; the clock task
-// rebuilds the TZ rule on its next run.
-void Request_Time_Zone_Rebuild();
-
 // Maintenance tasks.
 void Update_Ntp_Status(char* text);
 void Check_Firmware_Update();

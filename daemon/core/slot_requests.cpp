@@ -13,6 +13,7 @@
 #include "common/text_numbers.h"
 #include "common/text_table.h"
 #include "common/unit_type.h"
+#include "daemon/core/clock.h"
 #include "daemon/core/access_files.h"
 #include "daemon/core/combination_file.h"
 #include "daemon/core/config_file.h"

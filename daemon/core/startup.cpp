@@ -9,6 +9,8 @@
 #include "common/shm.h"
 #include "common/shm_field.h"
 #include "daemon/access/access_codes.h"
+#include "daemon/core/clock.h"
+#include "daemon/core/options.h"
 #include "daemon/core/daemon.h"
 #include "daemon/core/language.h"
 #include "daemon/core/log_files.h"

@@ -2,3 +2,4 @@
 
 volatile uint32_t ms_counter;
 uint32_t now;
+struct tm clock_local;

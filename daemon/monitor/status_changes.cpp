@@ -1,10 +1,10 @@
 // The status-change list: a ring of the last 150 state changes in the daemon's
 // working copy, published by the next copy-out.
 #include <cstring>
-#include <ctime>
 
 #include "common/date_words.h"
 #include "daemon/core/shared_copy.h"
+#include "daemon/core/time_base.h"
 #include "daemon/monitor/panel.h"
 
 void Add_Status_Change(uint8_t source, uint8_t index, uint8_t state) {
@@ -15,13 +15,10 @@ void Add_Status_Change(uint8_t source, uint8_t index, uint8_t state) {
   newest = newest >= STATUS_CHANGE_COUNT - 1 ? 0 : static_cast<uint16_t>(newest + 1);
   list.newest = newest;
 
-  time_t t = time(nullptr);
-  struct tm local;
-  localtime_r(&t, &local);
   StatusChange& entry = list.entries[newest];
   memset(&entry, 0, sizeof entry);
-  entry.date = Pack_Date_Word(local);
-  entry.time = Pack_Time_Word(local);
+  entry.date = Pack_Date_Word(clock_local);
+  entry.time = Pack_Time_Word(clock_local);
   entry.source = source;
   entry.index = index;
   entry.state = state;

@@ -6,6 +6,7 @@
 
 #include "common/date_words.h"
 #include "daemon/core/shared_copy.h"
+#include "daemon/core/time_base.h"
 #include "daemon/monitor/panel.h"
 
 namespace {
@@ -19,7 +20,7 @@ class StatusChanges : public ::testing::Test {
   StatusChangeList& list = nrv_work.status_change_list;
 };
 
-TEST(DateWords, PackTheLocalTimeFields) {
+TEST(DateWords, PackAndReadBack) {
   struct tm t = {};
   t.tm_year = 126;  // 2026
   t.tm_mon = 11;    // December
@@ -29,20 +30,39 @@ TEST(DateWords, PackTheLocalTimeFields) {
   t.tm_sec = 23;
   EXPECT_EQ(Pack_Date_Word(t), 26 << 9 | 12 << 5 | 12);
   EXPECT_EQ(Pack_Time_Word(t), 19 << 11 | 31 << 5 | 11);
+  char text[16];
+  Date_Word_Text(Pack_Date_Word(t), text, sizeof text);
+  EXPECT_STREQ(text, "12.12.2026");
+  // The word holds the seconds halved: an odd second reads back one less.
+  Time_Word_Text(Pack_Time_Word(t), text, sizeof text);
+  EXPECT_STREQ(text, "19:31:22");
+  t = {};
+  t.tm_year = 100;
+  t.tm_mon = 0;
+  t.tm_mday = 1;
+  Date_Word_Text(Pack_Date_Word(t), text, sizeof text);
+  EXPECT_STREQ(text, "01.01.2000");
+  Time_Word_Text(Pack_Time_Word(t), text, sizeof text);
+  EXPECT_STREQ(text, "00:00:00");
 }
 
+// The entry carries the clock's local time copy, not a time read of its own.
 TEST_F(StatusChanges, FirstEntryAfterAZeroStartLandsAtOne) {
-  time_t before = time(nullptr);
+  clock_local = {};
+  clock_local.tm_year = 107;
+  clock_local.tm_mon = 0;
+  clock_local.tm_mday = 1;
+  clock_local.tm_hour = 23;
+  clock_local.tm_min = 59;
+  clock_local.tm_sec = 58;
   Add_Status_Change(2, 7, 5);
   EXPECT_EQ(list.newest, 1);
   const StatusChange& e = list.entries[1];
   EXPECT_EQ(e.source, 2);
   EXPECT_EQ(e.index, 7);
   EXPECT_EQ(e.state, 5);
-  struct tm local;
-  localtime_r(&before, &local);
-  EXPECT_EQ(e.date, Pack_Date_Word(local));
-  EXPECT_NEAR(e.time, Pack_Time_Word(local), 1);
+  EXPECT_EQ(e.date, 7 << 9 | 1 << 5 | 1);
+  EXPECT_EQ(e.time, 23 << 11 | 59 << 5 | 29);
   EXPECT_EQ(status_changes_dirty, 1);
   EXPECT_EQ(list.entries[0].source, 0);
 }
