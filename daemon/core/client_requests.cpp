@@ -4,6 +4,7 @@
 
 #include "common/shm.h"
 #include "daemon/core/config_file.h"
+#include "daemon/core/maintenance.h"
 #include "daemon/core/net_config_file.h"
 #include "daemon/core/net_services.h"
 #include "daemon/core/snmpd_conf.h"

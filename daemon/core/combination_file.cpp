@@ -10,6 +10,7 @@
 
 #include "daemon/core/placeholders.h"
 #include "daemon/core/shared_copy.h"
+#include "daemon/core/transfer_files.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "daemon/core/placeholders.h"
 #include "daemon/core/record_file.h"
 #include "daemon/core/shared_copy.h"
+#include "daemon/core/transfer_files.h"
 
 namespace {
 

@@ -5,11 +5,13 @@
 
 #include "daemon/core/client_requests.h"
 #include "daemon/core/daemon.h"
+#include "daemon/core/maintenance.h"
 #include "daemon/core/net_text.h"
 #include "daemon/core/placeholders.h"
 #include "daemon/core/run_command.h"
 #include "daemon/core/shared_copy.h"
 #include "daemon/core/summaries.h"
+#include "daemon/core/transfer_files.h"
 #include "daemon/core/version_banner.h"
 #include "daemon/monitor/event_log.h"
 #include "daemon/monitor/log_saves.h"

@@ -35,6 +35,7 @@ ssize_t Run_Program_Output(const char* const argv[], char* out, size_t room, int
 enum ChainLane : uint8_t {
   LANE_NETWORK,  // ifconfig before route
   LANE_WEB,      // password tool, then its move, then killall before appWeb
+  LANE_MAINT,    // ping, link check and update scripts, read back when ended
   LANE_COUNT
 };
 using ChainFollowUp = void (*)(int status);

@@ -18,6 +18,7 @@
 #include "daemon/core/config_file.h"
 #include "daemon/core/language.h"
 #include "daemon/core/log_files.h"
+#include "daemon/core/maintenance.h"
 #include "daemon/core/net_config_file.h"
 #include "daemon/core/net_services.h"
 #include "daemon/core/snmpd_conf.h"
