@@ -73,6 +73,16 @@ int Upload_Ready(UploadCheck& check) {
   return Check_Upload_Sighting(&check.sighting, path);
 }
 
+// The upload opened for reading once Upload_Ready let it through; null when
+// it went in between (the sighting starts again).
+FILE* Open_Upload(UploadCheck& check) {
+  char path[64];
+  Upload_Path(check, path, sizeof path);
+  FILE* file = fopen(path, "rb");
+  if (!file) Reset_Upload_Sighting(&check.sighting);
+  return file;
+}
+
 // The upload is gone, whatever came of it.
 void Remove_Upload(UploadCheck& check) {
   char path[64];
@@ -217,13 +227,8 @@ void Import_Config_File(uint8_t delayed) {
     Schedule_Quit_Import();
     if (!Upload_Ready(check)) return;
   }
-  char path[64];
-  Upload_Path(check, path, sizeof path);
-  FILE* file = fopen(path, "rb");
-  if (!file) {
-    Reset_Upload_Sighting(&check.sighting);
-    return;
-  }
+  FILE* file = Open_Upload(check);
+  if (!file) return;
   Read_Config_Upload(check, file);
   fclose(file);
   Remove_Upload(check);
@@ -232,13 +237,8 @@ void Import_Config_File(uint8_t delayed) {
 
 void Import_User_File() {
   if (!Upload_Ready(user_check)) return;
-  char path[64];
-  Upload_Path(user_check, path, sizeof path);
-  FILE* file = fopen(path, "rb");
-  if (!file) {
-    Reset_Upload_Sighting(&user_check.sighting);
-    return;
-  }
+  FILE* file = Open_Upload(user_check);
+  if (!file) return;
   RecordFileHeader header;
   FileStatus status = Read_Transfer_Header(file, &header, USER_TRANSFER_MAGIC, 0);
   if (status == FS_OK && fread(&users, 1, sizeof users, file) != sizeof users) status = FS_READ_FAILED;
@@ -262,13 +262,8 @@ void Import_User_File() {
 
 void Import_Combination_File() {
   if (!Upload_Ready(combination_check)) return;
-  char path[64];
-  Upload_Path(combination_check, path, sizeof path);
-  FILE* file = fopen(path, "rb");
-  if (!file) {
-    Reset_Upload_Sighting(&combination_check.sighting);
-    return;
-  }
+  FILE* file = Open_Upload(combination_check);
+  if (!file) return;
   RecordFileHeader header;
   FileStatus status = FS_OK;
   if (fread(&header, 1, sizeof header, file) != sizeof header) {
@@ -299,11 +294,8 @@ void Import_Combination_File() {
 
 void Import_Text_File() {
   if (!Upload_Ready(text_check)) return;
-  FILE* file = fopen(TEXT_UPLOAD, "rb");
-  if (!file) {
-    Reset_Upload_Sighting(&text_check.sighting);
-    return;
-  }
+  FILE* file = Open_Upload(text_check);
+  if (!file) return;
   const size_t size = fread(text_image, 1, sizeof text_image, file);
   fclose(file);
   int bad_number = -1;

@@ -40,17 +40,6 @@ int Update_Allowed() {
 
 void Add_Text_Event(uint16_t number) { Add_Event(Get_Text(number), 1); }
 
-// Both logs reach the flash, then the board goes down as a reboot request
-// takes it down.
-void Save_Logs_And_Reboot() {
-  Save_Event_Logs();
-  Save_Alarm_History();
-  fflush(stdout);
-  Sleep_Seconds(REBOOT_DELAY_S);
-  const char* const argv[] = {"/sbin/reboot", nullptr};
-  Run_Program(argv);
-}
-
 void Make_Executable(const char* path) {
   struct stat st;
   if (stat(path, &st) == 0) chmod(path, (st.st_mode & 07777) | 0111);
@@ -80,6 +69,15 @@ void Rootfs_Script_Ended(int) {
 }
 
 }  // namespace
+
+void Save_Logs_And_Reboot() {
+  Save_Event_Logs();
+  Save_Alarm_History();
+  fflush(stdout);
+  Sleep_Seconds(REBOOT_DELAY_S);
+  const char* const argv[] = {"/sbin/reboot", nullptr};
+  Run_Program(argv);
+}
 
 void Check_Firmware_Update() {
   FILE* marker = fopen(FIRMWARE_MARKER, "re");
