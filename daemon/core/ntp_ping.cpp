@@ -37,8 +37,11 @@ struct PingSupervision {
 };
 PingSupervision ping;
 
-// The address a client asked for, until its ping ended.
-char requested_address[INET_ADDRSTRLEN];
+// The addresses clients asked for, in the order their pings run on the lane.
+constexpr uint8_t PING_REQUESTS = 8;
+char requested_address[PING_REQUESTS][INET_ADDRSTRLEN];
+uint8_t requested_head;
+uint8_t requested_count;
 
 void Set_Ping_Alarm(uint8_t alarm) {
   if (nrv_work.system_state.ping_alarm != alarm) state_dirty = 1;
@@ -58,12 +61,15 @@ int Take_Ping_Log(uint8_t* failed) {
 }
 
 void Ping_Request_Ended(int) {
+  const char* address = requested_address[requested_head];
   uint8_t failed = 0;
   if (Take_Ping_Log(&failed)) {
     char text[200];
-    Format_Text(text, sizeof text, Get_Text(failed ? TEXT_EV_PING_FAILED : TEXT_EV_PING_OK), "s", requested_address);
+    Format_Text(text, sizeof text, Get_Text(failed ? TEXT_EV_PING_FAILED : TEXT_EV_PING_OK), "s", address);
     Add_Event(text, 1);
   }
+  requested_head = static_cast<uint8_t>((requested_head + 1) % PING_REQUESTS);
+  requested_count--;
   fflush(stdout);
 }
 
@@ -179,9 +185,16 @@ void Ping_Request(const char* address) {
     Add_Event(text, 1);
     return;
   }
-  snprintf(requested_address, sizeof requested_address, "%s", address);
-  const char* const argv[] = {"./ping.sh", requested_address, nullptr};
-  Queue_Program(LANE_MAINT, argv, Ping_Request_Ended);
+  if (requested_count == PING_REQUESTS) {
+    printf("ping request %.15s: too many waiting, dropped\n\r", address);
+    return;
+  }
+  char* slot = requested_address[(requested_head + requested_count) % PING_REQUESTS];
+  snprintf(slot, INET_ADDRSTRLEN, "%s", address);
+  const char* const argv[] = {"./ping.sh", slot, nullptr};
+  // Counted first: a ping that cannot start ends at once.
+  requested_count++;
+  if (Queue_Program(LANE_MAINT, argv, Ping_Request_Ended) < 0) requested_count--;
 }
 
 int Check_Ip_Address(const char* text) {

@@ -147,17 +147,16 @@ TEST_F(PingBoard, SelectorZeroOrLinkDownKeepsTheAlarmOff) {
 }
 
 TEST_F(MaintBoard, PingRequestEvents) {
+  // Asked one after the other: each event names its own address.
   Ping_Request("127.0.0.1");
-  Wait_Programs();
   Ping_Request("192.0.2.1");
-  Wait_Programs();
   Ping_Request("1.2.3.256");
   Wait_Programs();
   const std::vector<std::string> events = Events();
   ASSERT_EQ(events.size(), 3u);
-  EXPECT_EQ(events[0], "Ping to 127.0.0.1 answered");
-  EXPECT_EQ(events[1], "Ping to 192.0.2.1 not answered");
-  EXPECT_EQ(events[2], "Ping address refused: 1.2.3.256");
+  EXPECT_EQ(events[0], "Ping address refused: 1.2.3.256");
+  EXPECT_EQ(events[1], "Ping to 127.0.0.1 answered");
+  EXPECT_EQ(events[2], "Ping to 192.0.2.1 not answered");
   EXPECT_EQ(Calls(), "ping.sh 127.0.0.1\nping.sh 192.0.2.1\n");
   EXPECT_NE(access(PING_LOG_PATH, F_OK), 0);
 }
