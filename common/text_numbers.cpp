@@ -43,6 +43,15 @@ const TextUse text_uses[] = {
     {TEXT_EV_DEFAULTS, "", TEXT_USE_FORMAT},
     {TEXT_EV_RESEND, "", TEXT_USE_FORMAT},
     {TEXT_EV_DOWNLOAD, "%d%s%d%d", TEXT_USE_FORMAT},
+    // Transfer files.
+    {2541, "", TEXT_USE_FORMAT}, {2542, "", TEXT_USE_FORMAT}, {2543, "", TEXT_USE_FORMAT}, {2544, "", TEXT_USE_FORMAT},
+    {2545, "", TEXT_USE_FORMAT}, {2546, "", TEXT_USE_FORMAT}, {2547, "", TEXT_USE_FORMAT},
+    {TEXT_EV_TRANSFER_REFUSED, "%s%s", TEXT_USE_FORMAT},
+    {TEXT_EV_TRANSFER_TAKEN, "%s%s", TEXT_USE_FORMAT},
+    {TEXT_EV_TRANSFER_FAILED, "%s%s", TEXT_USE_FORMAT},
+    {TEXT_EV_USERS_FAILED, "%s", TEXT_USE_FORMAT},
+    {TEXT_EV_USERS_TAKEN, "%s", TEXT_USE_FORMAT},
+    {TEXT_EV_COMBINATIONS_TAKEN, "", TEXT_USE_FORMAT},
     // Door messages of the access units: plain names.
     {1900, "", TEXT_USE_FORMAT}, {1901, "", TEXT_USE_FORMAT}, {1902, "", TEXT_USE_FORMAT}, {1903, "", TEXT_USE_FORMAT},
     // Names by sensor type (2000 + type): message names formatted with unit and

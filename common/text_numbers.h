@@ -70,6 +70,14 @@ enum TextNumber : uint16_t {
   TEXT_LST_OUTPUT = 2499,
   TEXT_EV_NET_REFUSED = 2555,      // %d: the refused item of a net.cfg upload
   TEXT_EV_NET_TAKEN = 2556,        // %s: the upload's creation stamp
+  // Transfer files.
+  TEXT_TRANSFER_MISMATCH = 2540,    // + mismatch code 1..7: its name
+  TEXT_EV_TRANSFER_REFUSED = 2550,  // %s%s: file name, mismatch name
+  TEXT_EV_TRANSFER_TAKEN = 2551,    // %s%s: file name, export time
+  TEXT_EV_TRANSFER_FAILED = 2552,   // %s%s: file name, status word
+  TEXT_EV_USERS_FAILED = 2553,      // %s: status word
+  TEXT_EV_USERS_TAKEN = 2554,       // %s: export time
+  TEXT_EV_COMBINATIONS_TAKEN = 2557,
   TEXT_EV_DOWNLOAD = 2449,          // %d%s%d%d: unit number, unit name, version
   // The status pages: plain texts; the bases take a state or a type.
   TEXT_PAGE_UNKNOWN = 17,           // error page of a page or unit the pages do not know

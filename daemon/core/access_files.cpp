@@ -4,9 +4,9 @@
 
 #include "daemon/core/factory_defaults.h"
 #include "common/password_hash.h"
-#include "daemon/core/placeholders.h"
 #include "daemon/core/record_file.h"
 #include "daemon/core/shared_copy.h"
+#include "daemon/core/transfer_files.h"
 
 namespace {
 

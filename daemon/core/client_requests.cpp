@@ -4,10 +4,10 @@
 
 #include "common/shm.h"
 #include "daemon/core/config_file.h"
+#include "daemon/core/maintenance.h"
 #include "daemon/core/net_config_file.h"
 #include "daemon/core/net_services.h"
 #include "daemon/core/snmpd_conf.h"
-#include "daemon/core/placeholders.h"
 #include "daemon/core/request_steps.h"
 #include "daemon/core/shared_copy.h"
 #include "daemon/core/time_base.h"

@@ -8,8 +8,8 @@
 #include <initializer_list>
 #include <unistd.h>
 
-#include "daemon/core/placeholders.h"
 #include "daemon/core/shared_copy.h"
+#include "daemon/core/transfer_files.h"
 
 namespace {
 

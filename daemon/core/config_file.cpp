@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "daemon/core/config_convert.h"
-#include "daemon/core/placeholders.h"
 #include "daemon/core/record_file.h"
 #include "daemon/core/shared_copy.h"
+#include "daemon/core/transfer_files.h"
 
 namespace {
 

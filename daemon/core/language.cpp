@@ -10,7 +10,6 @@
 #include "daemon/core/access_files.h"
 #include "daemon/core/config_file.h"
 #include "daemon/core/net_services.h"
-#include "daemon/core/placeholders.h"
 #include "daemon/core/shared_copy.h"
 #include "daemon/core/web_server_conf.h"
 

@@ -9,6 +9,7 @@
 #include "common/text_table.h"
 #include "daemon/core/factory_defaults.h"
 #include "daemon/core/log_files.h"
+#include "daemon/core/maintenance.h"
 #include "daemon/core/net_items.h"
 #include "daemon/core/net_text.h"
 #include "daemon/core/net_services.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr uint32_t CURRENT_AFTER = 0x20080210;
 constexpr uint8_t OLD_HARDWARE_GENERATION = 2;
-constexpr unsigned REBOOT_DELAY_S = 5;
 
 struct OldNetLayout {
   uint32_t date;
@@ -239,12 +239,7 @@ void Reconcile_Dhcp() {
       printf("DHCP flag file not written, no restart\n\r");
     } else {
       Add_Event(Get_Text(net.dhcp ? TEXT_EV_DHCP_ON : TEXT_EV_DHCP_OFF), 1);
-      Save_Event_Logs();
-      Save_Alarm_History();
-      fflush(stdout);
-      Sleep_Seconds(REBOOT_DELAY_S);
-      const char* const argv[] = {"/sbin/reboot", nullptr};
-      Run_Program(argv);
+      Save_Logs_And_Reboot();
       return;
     }
   }

@@ -36,6 +36,7 @@ enum ChainLane : uint8_t {
   LANE_NETWORK,  // ifconfig before route
   LANE_WEB,      // password tool, then its move, then killall before appWeb
   LANE_CLOCK,    // date, ntp.sh and hwclock: one program at a time sets the clock
+  LANE_MAINT,    // ping, link check and update scripts, read back when ended
   LANE_COUNT
 };
 using ChainFollowUp = void (*)(int status);

@@ -11,7 +11,6 @@
 #include "common/text_table.h"
 #include "daemon/core/language.h"
 #include "daemon/core/net_services.h"
-#include "daemon/core/placeholders.h"
 #include "daemon/core/request_steps.h"
 #include "daemon/core/shared_copy.h"
 #include "daemon/core/system_password.h"

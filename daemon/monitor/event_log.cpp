@@ -9,7 +9,6 @@
 #include "common/text_format.h"
 #include "common/text_table.h"
 #include "daemon/core/log_files.h"
-#include "daemon/core/placeholders.h"
 #include "daemon/core/shared_copy.h"
 #include "daemon/monitor/syslog_out.h"
 

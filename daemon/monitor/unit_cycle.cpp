@@ -9,7 +9,6 @@
 #include "daemon/access/access_placeholders.h"
 #include "daemon/access/door_control.h"
 #include "daemon/core/combination_file.h"
-#include "daemon/core/placeholders.h"
 #include "daemon/core/shared_copy.h"
 #include "daemon/core/time_base.h"
 #include "daemon/monitor/detection.h"

@@ -18,16 +18,6 @@ trap stop_agent EXIT
 export MIBS= MIBDIRS=/nonexistent
 sys_services() { snmpget -r 0 -t 1 -Oqv "$@" udp:127.0.0.1:161 .1.3.6.1.2.1.1.7.0 2>/dev/null; }
 
-# wait_for MESSAGE SECONDS CMD...: until CMD succeeds.
-wait_for() {
-  local message=$1 end=$((SECONDS + $2))
-  shift 2
-  until "$@" >/dev/null; do
-    [ $SECONDS -lt $end ] || fail "$message"
-    sleep 0.1
-  done
-}
-
 start_daemon
 expect_eq "$(stat -c %s NET.CFG)" 1216 "NET.CFG size"
 expect_eq "$(stat -c %a NET.CFG)" 600 "NET.CFG mode"

@@ -3,7 +3,9 @@
 # configuration from the shipped default, its restart and the boot loader's
 # MAC address; a network reload brings eth0 up with its route; a modem
 # request writes the PPP files, tells ttyguard and dials out. The real pppd
-# accepts the files and the dial-out arguments.
+# accepts the files and the dial-out arguments. The modem line goes to pppd
+# (SIGUSR2 to ttyguard) and back (SIGINT, then the serial-line program) with
+# the PPP switches.
 set -eu
 . "$(dirname "$0")/149-nrv-main-lib.sh"
 
@@ -33,9 +35,11 @@ last_route=$(grep -n '^route' /board/log/calls | tail -1 | cut -d: -f1)
 expect_eq "$(cat /board/boardsim/eth0)" "192.168.0.190 255.255.255.0 192.168.0.1" "eth0"
 expect_eq "$(hostname)" "192.168.0.190" "host name"
 
-# With PPP off ttyguard was left alone; dial-in and dial-out on: files,
+# With PPP off the start took the modem line back to ttyguard (SIGINT) and
+# 5 s later started the serial-line program; dial-in and dial-out on: files,
 # SIGUSR2, and pppd with the chat script.
-[ ! -s /board/log/signals ] || fail "signal with PPP off: $(cat /board/log/signals)"
+wait_for "no SIGINT with PPP off: $(cat /board/log/signals 2>/dev/null)" 30 grep -qx 'ttyguard INT' /board/log/signals
+wait_call "serline ''"
 nrvseg set 'net_config+564' text15 10.0.0.1
 nrvseg set 'net_config+580' text15 10.0.0.2
 nrvseg set 'net_config+658' text20 nrv
@@ -51,7 +55,8 @@ dial="pppd /dev/ttyS1 9600 demand idle 30 holdoff 15 modem crtscts noipdefault i
 wait_call "$dial"
 end=$((SECONDS + 10))
 while [ $SECONDS -lt $end ] && ! grep -qx 'ttyguard USR2' /board/log/signals 2>/dev/null; do sleep 0.02; done
-expect_eq "$(cat /board/log/signals)" "ttyguard USR2" "ttyguard signals"
+# The files' writer and the line switch both tell ttyguard.
+expect_eq "$(sort -u /board/log/signals | tr '\n' ' ')" "ttyguard INT ttyguard USR2 " "ttyguard signals"
 expect_eq "$(cat /tmpfs/tmp/chat.dialout)" \
   "ABORT BUSY ABORT 'NO CARRIER' '' ATZ OK ATX3 OK ATM0 OK ATDT0301234 TIMEOUT 45 CONNECT ''" "chat script"
 expect_eq "$(stat -c %a /jffs2/etc/ppp/chap-secrets /tmpfs/tmp/chat.dialout | tr '\n' ' ')" "600 600 " "modes"
@@ -79,6 +84,11 @@ for args in (["file", "/etc/ppp/options.server"], dial[1:], ["file", "/etc/ppp/o
         sys.exit(1)
 PY
 fi
+
+# Both PPP switches off: the line goes back to ttyguard.
+nrvseg set 'net_config+563' u8 0
+nrvseg set 'net_config+702' u8 0
+wait_for "no second SIGINT: $(cat /board/log/signals)" 30 test "$(grep -cx 'ttyguard INT' /board/log/signals)" = 2
 
 kill -TERM "$daemon_pid"
 stop_daemon

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "daemon/core/placeholders.h"
 #include "daemon/core/shared_copy.h"
 #include "daemon/core/time_base.h"
+#include "daemon/core/transfer_files.h"
 #include "daemon/monitor/detection.h"
 #include "daemon/monitor/monitor_placeholders.h"
 #include "daemon/monitor/supply_monitor.h"

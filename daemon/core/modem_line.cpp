@@ -1,0 +1,78 @@
+// The modem line mode: with a PPP switch on, the modem line supervisor
+// hands the line to pppd (SIGUSR2) once the serial-line program is gone;
+// with both off it takes the line back (SIGINT) and the serial-line program
+// starts again. The waits between the steps are stamps, never sleeps.
+#include <csignal>
+#include <cstdio>
+
+#include "common/shm.h"
+#include "common/shm_field.h"
+#include "daemon/core/maintenance.h"
+#include "daemon/core/pid_file.h"
+#include "daemon/core/ppp_files.h"
+#include "daemon/core/run_command.h"
+#include "daemon/core/shared_copy.h"
+#include "daemon/core/time_base.h"
+
+namespace {
+
+constexpr uint32_t SERLINE_END_WAIT_MS = 5000;
+
+struct ModemLine {
+  uint8_t mode_on = 1;
+  uint8_t forced = 1;          // the first pass sends the mode whatever it was
+  uint8_t serline_pending;     // start the serial-line program
+  uint8_t handover_waiting;    // SIGUSR2 once the serial-line program ended
+  uint8_t takeback_waiting;    // serial-line program pending once the line is back
+  uint32_t handover_stamp;
+  uint32_t takeback_stamp;
+};
+ModemLine modem;
+
+void Signal_Supervisor(int signal_number) {
+  const int pid = Read_Ttyguard_Pid();
+  if (pid > 1) kill(pid, signal_number);
+}
+
+}  // namespace
+
+int Read_Ttyguard_Pid() { return Read_Pid_File(TTYGUARD_PID_PATH); }
+
+void Switch_Modem_Line() {
+  if (modem.handover_waiting && now - modem.handover_stamp >= SERLINE_END_WAIT_MS) {
+    modem.handover_waiting = 0;
+    Signal_Supervisor(SIGUSR2);
+  }
+  if (modem.takeback_waiting && now - modem.takeback_stamp >= SERLINE_END_WAIT_MS) {
+    modem.takeback_waiting = 0;
+    modem.serline_pending = 1;
+  }
+  if (modem.serline_pending && Read_Ttyguard_Pid() != 0) {
+    const char* const argv[] = {"./serline", nullptr};
+    Run_Program(argv);
+    modem.serline_pending = 0;
+  }
+  const NetConfig& net = nrv_work.net_config;
+  if (net.ppp_dial_in || net.ppp_dial_out) {
+    if (!modem.mode_on || modem.forced) {
+      modem.mode_on = 1;
+      modem.takeback_waiting = 0;
+      if (Shm_Get_Int(&shared_segment->client_slots[SLOT_SERLINE].pid) != 0) {
+        const char* const argv[] = {"/usr/bin/killall", "serline", nullptr};
+        Run_Program(argv);
+        modem.handover_waiting = 1;
+        modem.handover_stamp = now;
+      } else {
+        Signal_Supervisor(SIGUSR2);
+      }
+    }
+    modem.serline_pending = 0;
+  } else if (modem.mode_on || modem.forced) {
+    modem.mode_on = 0;
+    modem.handover_waiting = 0;
+    Signal_Supervisor(SIGINT);
+    modem.takeback_waiting = 1;
+    modem.takeback_stamp = now;
+  }
+  modem.forced = 0;
+}

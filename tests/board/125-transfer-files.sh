@@ -1,0 +1,56 @@
+#!/bin/bash
+# Transfer files with the real daemon: the nrv.cfg that the start exported,
+# put back into the upload folder, is taken (event with its export time,
+# NRV.CFG and NRV.CMB saved); one whose unit 2 is of another type is refused
+# with the name of code 2 and deleted; an upload written slowly is read only
+# once complete.
+set -eu
+. "$(dirname "$0")/149-nrv-main-lib.sh"
+
+events() { cat /home/nrv/download/event.log 2>/dev/null || true; }
+wait_event() { wait_for "no event '$1': $(events)" 60 grep -qF "$1" /home/nrv/download/event.log; }
+
+start_daemon
+wait_for "no nrv.cfg export" 30 test -s /home/nrv/download/nrv.cfg
+expect_eq "$(stat -c %s /home/nrv/download/nrv.cfg)" 38560 "nrv.cfg size"
+expect_eq "$(stat -c %s /home/nrv/download/nrv.user)" 1568 "nrv.user size"
+cp /home/nrv/download/nrv.cfg /board/export.cfg
+stamp=$(od -An -tu4 -N4 /board/export.cfg | tr -d ' ')
+when=$(date -d "@$stamp" '+%d.%m.%Y %H:%M:%S')
+
+# The round trip: taken, saved, told with the export time.
+rm -f NRV.CFG NRV.CMB
+cp /board/export.cfg /home/nrv/upload/nrv.cfg
+wait_for "the upload was not taken" 60 test ! -e /home/nrv/upload/nrv.cfg
+wait_for "NRV.CFG not saved" 30 test -s NRV.CFG
+wait_for "NRV.CMB not saved" 30 test -s NRV.CMB
+wait_event "nrv.cfg of $when taken over"
+
+# Unit 2 of another type: refused, deleted.
+python3 -c 'import sys
+d = bytearray(open(sys.argv[1], "rb").read())
+d[16 + 2] ^= 0x40
+open(sys.argv[2], "wb").write(d)' /board/export.cfg /home/nrv/upload/nrv.cfg
+wait_for "the refused upload was not deleted" 60 test ! -e /home/nrv/upload/nrv.cfg
+wait_event "nrv.cfg refused: unit type differs"
+
+# A slow upload: 8000 bytes a second; never read while it grows.
+python3 - /board/export.cfg /home/nrv/upload/nrv.cfg <<'PY'
+import os, sys, time
+data = open(sys.argv[1], "rb").read()
+with open(sys.argv[2], "wb") as out:
+    for i in range(0, len(data), 8000):
+        if i and not os.path.exists(sys.argv[2]):
+            sys.exit("the upload was taken at %d bytes" % i)
+        out.write(data[i:i + 8000])
+        out.flush()
+        time.sleep(1)
+PY
+wait_for "the slow upload was not taken" 60 test ! -e /home/nrv/upload/nrv.cfg
+wait_for "the slow upload was not told" 60 test "$(grep -cF "nrv.cfg of $when taken over" /home/nrv/download/event.log)" -ge 2
+events | grep -qF "file too short" && fail "a half upload was read: $(events)"
+
+kill -TERM "$daemon_pid"
+stop_daemon
+expect_eq "$daemon_status" 0 "exit status"
+echo "125-transfer-files: ok"
