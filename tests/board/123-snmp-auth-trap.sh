@@ -6,7 +6,6 @@
 set -eu
 . "$(dirname "$0")/149-nrv-main-lib.sh"
 
-agent_pid=
 stop_all() {
   if [ -n "$agent_pid" ]; then kill "$agent_pid" 2>/dev/null || true; fi
   stop_trap_receiver
@@ -15,14 +14,6 @@ stop_all() {
 trap stop_all EXIT
 export MIBS= MIBDIRS=/nonexistent
 ask() { snmpget -r 0 -t 1 -Oqv -v1 -c "$1" udp:127.0.0.1:161 .1.3.6.1.2.1.1.7.0 2>/dev/null; }
-wait_for() {
-  local message=$1 end=$((SECONDS + $2))
-  shift 2
-  until "$@" >/dev/null; do
-    [ $SECONDS -lt $end ] || fail "$message"
-    sleep 0.1
-  done
-}
 
 start_trap_receiver
 start_daemon
@@ -33,10 +24,7 @@ nrvseg set 'net_config+0' u8 1 >/dev/null
 wait_for "snmpd.conf without the sink: $(cat /etc/snmp/snmpd.conf)" 30 grep -qx 'authtrapenable 1' /etc/snmp/snmpd.conf
 grep -qx 'trapsink 127.0.0.1' /etc/snmp/snmpd.conf || fail "no trap sink: $(cat /etc/snmp/snmpd.conf)"
 
-SNMP_PERSISTENT_DIR=/var/net-snmp /usr/sbin/snmpd -f -C -c /etc/snmp/snmpd.conf udp:127.0.0.1:161 \
-  >/board/log/snmpd.out 2>&1 &
-agent_pid=$!
-nrvseg set 'client_slots[4]+28' i32 "$agent_pid" >/dev/null
+start_snmp_agent
 wait_for "the agent does not answer: $(cat /board/log/snmpd.out)" 30 ask pantle
 ask wrong-one && fail "the agent answered a wrong community"
 wait_trap_count 'generic=4' 1

@@ -8,6 +8,27 @@ nrvseg() { prog nrvseg "$@"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 expect_eq() { [ "$1" = "$2" ] || fail "$3: got '$1', want '$2'"; }
 
+# wait_for MESSAGE SECONDS CMD...: until CMD succeeds.
+wait_for() {
+  local message=$1 end=$((SECONDS + $2))
+  shift 2
+  until "$@" >/dev/null; do
+    [ $SECONDS -lt $end ] || fail "$message"
+    sleep 0.1
+  done
+}
+
+# start_snmp_agent: Debian's snmpd on the board's 127.0.0.1:161 with the
+# snmpd.conf nrv_main wrote, its pid in the agent's client slot (where
+# nrv_main finds it to send SIGHUP); agent_pid is its pid.
+agent_pid=
+start_snmp_agent() {
+  SNMP_PERSISTENT_DIR=/var/net-snmp /usr/sbin/snmpd -f -C -c /etc/snmp/snmpd.conf udp:127.0.0.1:161 \
+    >/board/log/snmpd.out 2>&1 &
+  agent_pid=$!
+  nrvseg set 'client_slots[4]+28' i32 "$agent_pid" >/dev/null
+}
+
 # start_trap_receiver [ARG...]: Debian's snmptrapd in the foreground on the
 # board's 127.0.0.1:162, no MIBs, every trap as one line in /board/log/traps:
 #   trap agent=A enterprise=E generic=G specific=.S community=TRAP, SNMP v1, community C|OID = TYPE: VALUE|...
