@@ -93,7 +93,9 @@ expect_eq "$masked" "$golden" "alarm trap bytes"
 boardsim undervoltage 1
 wait_trap_count 'generic=2' 1
 nrvseg set 'client_slots[3]+1' u8 1 >/dev/null
-wait_trap_count 'generic=2' 2
-expect_eq "$(trap_lines 'generic=2' | sort -u)" \
-  "trap agent=0.0.0.0 enterprise=.1.3.6.1.4.1.6083.4 generic=2 specific=0 $community|" "linkDown"
+wait_for "no reboot: $(cat /board/log/calls)" 30 grep -q '^reboot' /board/log/calls
+link_down="trap agent=0.0.0.0 enterprise=.1.3.6.1.4.1.6083.4 generic=2 specific=0 $community|"
+expect_eq "$(trap_lines 'generic=2')" "$link_down
+$link_down" "linkDown"
+expect_eq "$(trap_lines 'generic=3' | wc -l) $(trap_lines "$hot_trap" | wc -l)" "1 1" "linkUp and alarm traps"
 echo "310-snmp-traps: ok"
