@@ -6,9 +6,6 @@
 #pragma once
 #include <cstdint>
 
-// SNMP library set-up: 1. (Send_Link_Trap of snmp_traps.h stands in here too.)
-int Snmp_Init();
-
 // Alarm list of the bit-word messages (liquid cooling, messages 2 and 3): entries bit by bit.
 void Update_Alarm_List_Bits(uint8_t unit, uint8_t index);
 

@@ -26,10 +26,7 @@ grep -qx '0204:pantle' /home/nrv/download/net.cfg || fail "export: $(cat /home/n
 grep -qx 'com2sec readsec  default pantle' /etc/snmp/snmpd.conf || fail "snmpd.conf: $(cat /etc/snmp/snmpd.conf)"
 expect_eq "$(nrvseg get 'net_config+73' text41)" "Name of the Unit" "unit name in the segment"
 
-SNMP_PERSISTENT_DIR=/var/net-snmp /usr/sbin/snmpd -f -C -c /etc/snmp/snmpd.conf udp:127.0.0.1:161 \
-  >/board/log/snmpd.out 2>&1 &
-agent_pid=$!
-nrvseg set 'client_slots[4]+28' i32 "$agent_pid" >/dev/null
+start_snmp_agent
 wait_for "the agent does not answer 'pantle': $(cat /board/log/snmpd.out)" 30 sys_services -v1 -c pantle
 expect_eq "$(sys_services -v1 -c pantle)" 72 "sysServices"
 

@@ -7,3 +7,60 @@ nrvseg() { prog nrvseg "$@"; }
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 expect_eq() { [ "$1" = "$2" ] || fail "$3: got '$1', want '$2'"; }
+
+# wait_for MESSAGE SECONDS CMD...: until CMD succeeds.
+wait_for() {
+  local message=$1 end=$((SECONDS + $2))
+  shift 2
+  until "$@" >/dev/null; do
+    [ $SECONDS -lt $end ] || fail "$message"
+    sleep 0.1
+  done
+}
+
+# start_snmp_agent: Debian's snmpd on the board's 127.0.0.1:161 with the
+# snmpd.conf nrv_main wrote, its pid in the agent's client slot (where
+# nrv_main finds it to send SIGHUP); agent_pid is its pid.
+agent_pid=
+start_snmp_agent() {
+  SNMP_PERSISTENT_DIR=/var/net-snmp /usr/sbin/snmpd -f -C -c /etc/snmp/snmpd.conf udp:127.0.0.1:161 \
+    >/board/log/snmpd.out 2>&1 &
+  agent_pid=$!
+  nrvseg set 'client_slots[4]+28' i32 "$agent_pid" >/dev/null
+}
+
+# start_trap_receiver [ARG...]: Debian's snmptrapd in the foreground on the
+# board's 127.0.0.1:162, no MIBs, every trap as one line in /board/log/traps:
+#   trap agent=A enterprise=E generic=G specific=.S community=TRAP, SNMP v1, community C|OID = TYPE: VALUE|...
+# ARG (e.g. -d, the datagram's bytes) goes before the address. Returns once
+# the port is bound; stop_trap_receiver ends it.
+trap_receiver_pid=
+start_trap_receiver() {
+  cat >/board/snmptrapd.conf <<'CONF'
+disableAuthorization yes
+format1 trap agent=%a enterprise=%N generic=%w specific=%q community=%P|%V|%v\n
+CONF
+  : >/board/log/traps
+  MIBS= MIBDIRS=/nonexistent SNMP_PERSISTENT_DIR=/var/net-snmp /usr/sbin/snmptrapd -f -C -c /board/snmptrapd.conf \
+    -Lf /board/log/traps -On -n "$@" udp:127.0.0.1:162 >/board/log/snmptrapd.out 2>&1 &
+  trap_receiver_pid=$!
+  local end=$((SECONDS + 30))
+  until grep -q ' 0100007F:00A2 ' /proc/net/udp; do
+    [ $SECONDS -lt $end ] || fail "snmptrapd does not listen: $(cat /board/log/snmptrapd.out)"
+    sleep 0.05
+  done
+}
+stop_trap_receiver() {
+  [ -z "$trap_receiver_pid" ] || kill "$trap_receiver_pid" 2>/dev/null || true
+  trap_receiver_pid=
+}
+# trap_lines PATTERN: the trap lines that contain PATTERN (fixed text).
+trap_lines() { grep '^trap ' /board/log/traps | grep -F -- "$1" || true; }
+# wait_trap_count PATTERN N: until N trap lines contain PATTERN.
+wait_trap_count() {
+  local end=$((SECONDS + 30))
+  until [ "$(trap_lines "$1" | wc -l)" -ge "$2" ]; do
+    [ $SECONDS -lt $end ] || fail "fewer than $2 traps with '$1': $(cat /board/log/traps)"
+    sleep 0.1
+  done
+}
