@@ -134,6 +134,8 @@ bool Take_O(SimUnit* u, const std::string& p) {
 bool Answer_Body(SimUnit* u, const std::string& req, uint32_t now_ms, Body* b) {
   char letter = req[0];
   std::string p = req.substr(1);
+  if (Sim_Power_Type(u->type))
+    return Sim_Power_Answer(&u->power, {u->type, u->version, u->name, u->state, u->serial}, req, b->lower, &b->text);
   switch (letter) {
     case 'I':
       if (u->module_answer == SIM_NO_ANSWER) return false;
