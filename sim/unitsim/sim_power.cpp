@@ -99,7 +99,7 @@ void Put_Head(Answer& a, const Unit& u, int m) {
 void Module_I(Answer& a, const Unit& u, int m) {
   const SimPowerModule& mod = u.p->module[m - 1];
   Put_Head(a, u, m);
-  a.Hex(u.id.state, 2);
+  a.Hex(*u.id.state, 2);
   a.Hex(mod.value[0] & 0xFFFF, 4);
   a.Hex(mod.value[1] & 0xFF, 2);
   a.Hex(mod.value[2] & 0xFF, 2);
@@ -128,7 +128,7 @@ constexpr uint8_t MAIN_VALUE_DIGITS[24] = {6, 3, 3, 4, 2, 4, 2, 4, 2, 4, 2, 4, 2
 void Main_I(Answer& a, const Unit& u, int m) {
   const SimPowerModule& mod = u.p->module[m - 1];
   Put_Head(a, u, m);
-  a.Hex(u.id.state, 2);
+  a.Hex(*u.id.state, 2);
   if (m % 2 == 1) {
     for (int i = 0; i < 24; i++) a.Hex(mod.value[i] & ((1L << 4 * MAIN_VALUE_DIGITS[i]) - 1), MAIN_VALUE_DIGITS[i]);
   } else {
@@ -305,6 +305,7 @@ bool Sim_Power_Answer(SimPower* p, SimPowerIdentity id, const std::string& reque
       if (f == FAMILY_MODULES) Module_I(a, u, m);
       else if (f == FAMILY_STRIPS) Strip_I(a, u, m);
       else Main_I(a, u, m);
+      if (m == 1 && *id.state == 4 && id.ack_clears_new) *id.state = 1;
       return true;
     }
     case 'A': {

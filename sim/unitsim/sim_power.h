@@ -44,7 +44,8 @@ struct SimPowerIdentity {
   uint8_t type;
   uint8_t version;
   char* name;  // 10 characters; "J" writes it
-  uint8_t state;
+  uint8_t* state;       // a reported new state (4) goes back to 1 after the
+  bool ack_clears_new;  // first module's first answer: no "Q" reaches a power unit
   uint16_t serial;
 };
 
