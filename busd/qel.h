@@ -1,7 +1,8 @@
-// Power modules, power strips and power main units: module requests "J" and
-// "B" and the module answers. (Still to come: for now each builder marks its
-// request outstanding without sending and each evaluator drops the answer, so
-// such a line behaves like a line with a silent unit.)
+// Power modules, power strips and power main units: up to four modules behind
+// one line, each asked with "I0m". The builders write the module requests "J"
+// (outputs and name) and "B" (limits); the evaluators take the module answers
+// "i", "a" and "j" into the bus image, unit_values and limit_reports (the
+// latter in place in the segment). A module number outside 1..4 stores nothing.
 #pragma once
 #include <cstdint>
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "busd/answer_fields.h"
 #include "busd/bus_line.h"
 #include "busd/frame.h"
 #include "common/text_format.h"
@@ -51,11 +52,6 @@ uint8_t Remap(uint8_t raw, const CodePair (&pairs)[N]) {
 
 constexpr int MAX_OUTPUTS_SENT = 40;
 
-// Payload position p of the line's answer (position 0 follows the letter).
-const uint8_t* At(const BusLine& b, int p) { return &b.rx_buffer[1 + p]; }
-uint8_t Byte_At(const BusLine& b, int p) { return Hex_To_Byte(At(b, p)); }
-int32_t Word_At(const BusLine& b, int p) { return Hex_To_Byte(At(b, p)) << 8 | Hex_To_Byte(At(b, p + 2)); }
-
 void Wrong_Length(int l, int pos) {
   if (Line_Debug(l, DBG_CHARS)) printf("Wrong datalen (at pos %d): %d\n", pos, Unitbus[l].rx_count);
 }
@@ -68,7 +64,7 @@ void Answered(int l, uint8_t status) {
 void Evaluate_Identification(int l) {
   BusLine& b = Unitbus[l];
   BusStatus& s = bus_work.bus_status[l];
-  uint8_t letter = *At(b, 0);
+  uint8_t letter = *Answer_At(b, 0);
   bool accepted = b.rx_count == 26 || (b.rx_count == 27 && (letter == 'W' || letter == 'X'));
   if (!accepted) {
     if (b.rx_count == 32 && letter == 'H') {
@@ -80,15 +76,15 @@ void Evaluate_Identification(int l) {
     return;
   }
   s.unit_type = Std_Type_From_L(letter);
-  s.version = Byte_At(b, 1);
-  memcpy(s.name, At(b, 3), 10);
+  s.version = Answer_Byte(b, 1);
+  memcpy(s.name, Answer_At(b, 3), 10);
   // The unit's own bytes: no control bytes into pages, exports and syslog.
   Blank_Control_Chars(s.name, sizeof s.name - 1);
   s.name[10] = '\0';
-  s.serial = Word_At(b, 13);
-  s.value_count = Byte_At(b, 17);
-  s.output_count = Byte_At(b, 19);
-  s.unit_state = Byte_At(b, 21);
+  s.serial = Answer_Word(b, 13);
+  s.value_count = Answer_Byte(b, 17);
+  s.output_count = Answer_Byte(b, 19);
+  s.unit_state = Answer_Byte(b, 21);
   if (s.unit_state == 3) b.state3_count++;
   s.received_parts |= BUS_PART_IDENT;
   b.identified = 1;
@@ -98,20 +94,20 @@ void Evaluate_Identification(int l) {
 void Evaluate_Values(int l) {
   BusLine& b = Unitbus[l];
   BusStatus& s = bus_work.bus_status[l];
-  int n = Byte_At(b, 6);
+  int n = Answer_Byte(b, 6);
   if (b.rx_count != 11 + 7 * n || n > BUS_VALUE_COUNT) {
     b.next_letter = 'V';
     Wrong_Length(l, 2);
     return;
   }
-  s.serial = Word_At(b, 0);
-  s.unit_state = Byte_At(b, 4);
+  s.serial = Answer_Word(b, 0);
+  s.unit_state = Answer_Byte(b, 4);
   s.value_count = static_cast<uint8_t>(n);
   for (int i = 0; i < n; i++) {
     int p = 8 + 7 * i;
-    s.sensor_type[i] = Sensor_Code_Table[Byte_At(b, p)];
-    int32_t word = Word_At(b, p + 3);
-    switch (*At(b, p + 2)) {
+    s.sensor_type[i] = Sensor_Code_Table[Answer_Byte(b, p)];
+    int32_t word = Answer_Word(b, p + 3);
+    switch (*Answer_At(b, p + 2)) {
       case '+':
       case 'C':
       case 'K': s.value[i] = word; break;
@@ -127,22 +123,22 @@ void Evaluate_Values(int l) {
 void Evaluate_Outputs(int l) {
   BusLine& b = Unitbus[l];
   BusStatus& s = bus_work.bus_status[l];
-  int n = Byte_At(b, 6);
+  int n = Answer_Byte(b, 6);
   if (b.rx_count != 11 + 11 * n || n > BUS_OUTPUT_COUNT) {
     b.next_letter = 'P';
     Wrong_Length(l, 3);
     return;
   }
-  s.serial = Word_At(b, 0);
-  s.unit_state = Byte_At(b, 4);
+  s.serial = Answer_Word(b, 0);
+  s.unit_state = Answer_Byte(b, 4);
   s.output_count = static_cast<uint8_t>(n);
   for (int i = 0; i < n; i++) {
     int p = 8 + 11 * i;
-    s.output_type[i] = Output_Code_Table[Byte_At(b, p)];
-    int32_t word = Word_At(b, p + 3);
-    uint8_t kind = *At(b, p + 2);
+    s.output_type[i] = Output_Code_Table[Answer_Byte(b, p)];
+    int32_t word = Answer_Word(b, p + 3);
+    uint8_t kind = *Answer_At(b, p + 2);
     s.output_value[i] = kind == '-' ? -word : kind == 'D' ? (word & 1) : word;
-    s.output_value2[i] = Word_At(b, p + 7);
+    s.output_value2[i] = Answer_Word(b, p + 7);
   }
   s.received_parts |= BUS_PART_OUTPUTS;
   Answered(l, BUS_STATUS_DATA_READY);
@@ -214,12 +210,12 @@ void Std_Evaluate_Answer(int l) {
   BusStatus& s = bus_work.bus_status[l];
   switch (b.Cmd) {
     case 'l': Evaluate_Identification(l); break;
-    case 'i': s.unit_type = Std_Type_From_I(*At(b, 2)); break;
+    case 'i': s.unit_type = Std_Type_From_I(*Answer_At(b, 2)); break;
     case 'v': Evaluate_Values(l); break;
     case 'p': Evaluate_Outputs(l); break;
     case 'q':
-      s.serial = Word_At(b, 0);
-      s.unit_state = Byte_At(b, 4);
+      s.serial = Answer_Word(b, 0);
+      s.unit_state = Answer_Byte(b, 4);
       Answered(l, BUS_STATUS_Q_DONE);
       b.next_letter = 'L';
       break;

@@ -87,7 +87,8 @@ static const UnitKind kind_module = {12, 40, TAKE_MODULES, KIND_MODULE_MASK, RUL
                                      RULES(common_outputs), SENSOR_TEXT_MODULE};
 static const UnitKind kind_strip = {40, 40, TAKE_STRIPS, KIND_MODULE_MASK, RULES(strip_sensors), RULE_OFF,
                                     RULES(common_outputs), SENSOR_TEXT_STRIP};
-static const UnitKind kind_main_unit = {12, 26, TAKE_MAIN_UNITS, KIND_MODULE_MASK, RULES(main_unit_sensors), RULE_OFF,
+// The bus publishes both halves of a main unit, 48 values; its messages stay 12.
+static const UnitKind kind_main_unit = {48, 26, TAKE_MAIN_UNITS, KIND_MODULE_MASK, RULES(main_unit_sensors), RULE_OFF,
                                         RULES(common_outputs), SENSOR_TEXT_NONE};
 // 32: the wireless slot tables of unit_values and ext_unit_data end there.
 static const UnitKind kind_wireless = {32, 40, TAKE_SENSORS, KIND_WIRELESS, RULES(wireless_sensors), RULE_OFF,

@@ -35,6 +35,8 @@
 //   unknown_letter  off|always|N
 //                          spoil every answer, or the next N answers
 //
+// Power units have settings of their own: see sim_power.cpp.
+//
 // Example: sim/scenarios/four-standard.scn.
 #include "sim/unitsim/sim_scenario.h"
 
@@ -166,6 +168,7 @@ bool Output(const std::vector<std::string>& w, SimOutput* o) {
 bool Apply(SimUnit* u, const std::string& line, const std::vector<std::string>& w) {
   const std::string& key = w[0];
   long n;
+  if (int power = Sim_Power_Setting(&u->power, w); power >= 0) return power == 1;
   if (w.size() == 1) return false;
   if (key == "name") {
     std::string text = line.substr(line.find("name") + 4);

@@ -150,6 +150,8 @@ int32_t Followed_Value(SimUnit* u, size_t sensor, uint32_t now_ms) {
 bool Answer_Body(SimUnit* u, const std::string& req, uint32_t now_ms, Body* b) {
   char letter = req[0];
   std::string p = req.substr(1);
+  if (Sim_Power_Type(u->type))
+    return Sim_Power_Answer(&u->power, {u->type, u->version, u->name, &u->state, u->ack_clears_new, u->serial}, req, b->lower, &b->text);
   switch (letter) {
     case 'I':
       if (u->module_answer == SIM_NO_ANSWER) return false;

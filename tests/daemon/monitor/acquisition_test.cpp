@@ -96,6 +96,8 @@ TEST_F(Acquisition, CountsOverTheKindsMaximumAreRefusedWithTheirConsoleText) {
       {UNIT_TYPE_QEL_8X, 41, 0, "\n\rNumber of Sensors > Max"},
       {UNIT_TYPE_QEL_M, 0, 27, "\n\rNumber of Outputs > Max"},
       {UNIT_TYPE_QEL_32, 0, 26, nullptr},
+      {UNIT_TYPE_QEL_M, 48, 26, nullptr},
+      {UNIT_TYPE_QEL_23, 49, 26, "\n\rNumber of Sensors > Max"},
       {UNIT_TYPE_WIRELESS_32, 33, 0, "\n\rNumber of Sensors > Max"},
       {UNIT_TYPE_WIRELESS_16, 16, 41, "\n\rNumber of Outputs > Max"},
       {UNIT_TYPE_WIRELESS_32, 32, 0, nullptr},
