@@ -83,6 +83,8 @@ void Vam_Wrong_Length(int l, char letter, int should) {
 
 uint8_t Vam_Hex(int l, int p) { return Hex_To_Byte(&Unitbus[l].rx_buffer[p]); }
 
+const char* Vam_Rx(int l, int p) { return reinterpret_cast<const char*>(&Unitbus[l].rx_buffer[p]); }
+
 namespace {
 
 // The hole number of the lowest height unit that is being read, or -1.
@@ -307,7 +309,7 @@ void Vam_Evaluate_Answer(int l) {
     case 'a': Befehl_A_auswerten(l); break;
     case 'C':
       if (Vam_Debug(l)) {
-        printf("Empfangene Zeichen     : %s\n", reinterpret_cast<const char*>(b.rx_buffer));
+        printf("Empfangene Zeichen     : %s\n", Vam_Rx(l, 0));
         printf("C = Checksummenfehler...\n\n");
       }
       break;

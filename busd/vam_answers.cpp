@@ -12,8 +12,6 @@
 
 namespace {
 
-const char* Rx(int l, int p) { return reinterpret_cast<const char*>(&Unitbus[l].rx_buffer[p]); }
-
 int Word_At(int l, int p) { return Vam_Hex(l, p) * 256 + Vam_Hex(l, p + 2); }
 
 // Bus image of a tag position: sensor type 38 (or 1 when vacant) and the event code.
@@ -79,7 +77,7 @@ void Take_Event(int l, int he, uint8_t e, bool* seen) {
 
 // Height units of a configured device, from its first and last hole.
 uint8_t Configured_Rack_Units(const UnitConfig& c, int he) {
-  int32_t units = (c.scale_high[he] - c.scale_low[he] + 1) / 3;
+  int64_t units = (static_cast<int64_t>(c.scale_high[he]) - c.scale_low[he] + 1) / 3;
   return static_cast<uint8_t>(units < 1 ? 1 : units > VAM_HE ? VAM_HE : units);
 }
 
@@ -117,11 +115,11 @@ void Befehl_A_auswerten(int l) {
   const char s1 = static_cast<char>(b.rx_buffer[5]), s2 = static_cast<char>(b.rx_buffer[6]);
   if (Vam_Debug(l)) {
     printf("\n[Auswerten der Antwort vom RFID-Controller (Befehl A)]\n");
-    printf("Empfangene Zeichen     : %s\n", Rx(l, 0));
+    printf("Empfangene Zeichen     : %s\n", Vam_Rx(l, 0));
     printf("Betriebsstundenzaehler : %i\n", Word_At(l, 1));
-    printf("Statusinformation      : %.2s\n", Rx(l, 5));
-    printf("# quittierte Geraete   : %.2s\n", Rx(l, 7));
-    printf("# geaenderte Geraete   : %.2s\n", Rx(l, 9));
+    printf("Statusinformation      : %.2s\n", Vam_Rx(l, 5));
+    printf("# quittierte Geraete   : %.2s\n", Vam_Rx(l, 7));
+    printf("# geaenderte Geraete   : %.2s\n", Vam_Rx(l, 9));
   }
   s.unit_state = 1;
   Report_Download(l);
@@ -191,7 +189,7 @@ void Befehl_D_auswerten(int l) {
   BusLine& b = Unitbus[l];
   if (b.rx_count != 5 && b.rx_count != 3) return;
   if (Vam_Debug(l)) {
-    printf("Empfangene Zeichen     : %s\n", Rx(l, 0));
+    printf("Empfangene Zeichen     : %s\n", Vam_Rx(l, 0));
     printf("D = Datenpaket unvollstaendig oder fehlerhaft.\n\n");
   }
   Vam_Take_Write(l);
@@ -211,7 +209,7 @@ void Befehl_K_auswerten(int l) {
   if (b.rx_count != 3) return;
   if (Vam_Debug(l)) {
     printf("\n[Auswerten der Antwort vom RFID-Controller (Befehl K)]\n");
-    printf("Empfangene Zeichen : %s\n", Rx(l, 0));
+    printf("Empfangene Zeichen : %s\n", Vam_Rx(l, 0));
     printf("\n");
   }
   Vam_Complete(l, BUS_STATUS_K_DONE);
@@ -222,7 +220,7 @@ void Befehl_L_auswerten(int l) {
   BusLine& b = Unitbus[l];
   BusStatus& s = bus_work.bus_status[l];
   if (b.rx_buffer[1] != 'H' || b.rx_count != 32) return;
-  memcpy(s.name, Rx(l, 6), 10);
+  memcpy(s.name, Vam_Rx(l, 6), 10);
   // The unit's own bytes: no control bytes into pages, exports and syslog.
   Blank_Control_Chars(s.name, 10);
   s.name[10] = '\0';
@@ -233,7 +231,7 @@ void Befehl_L_auswerten(int l) {
   s.value_count = static_cast<uint8_t>(holes > VAM_MAX_HOLE ? VAM_HE : holes / 3);
   VamUnitData& d = shared_segment->vam_unit_data[l];
   Vam_Take_Write(l);
-  memcpy(d.production_date, Rx(l, 20), 6);
+  memcpy(d.production_date, Vam_Rx(l, 20), 6);
   d.production_date[6] = '\0';
   d.sw_controller = Word_At(l, 2);
   Vam_Release_Write(l);
@@ -243,11 +241,11 @@ void Befehl_L_auswerten(int l) {
   }
   if (Vam_Debug(l)) {
     printf("\n[Auswerten der Antwort vom RFID-Controller (Befehl L)]");
-    printf("Empfangene Zeichen : %s\n", Rx(l, 0));
+    printf("Empfangene Zeichen : %s\n", Vam_Rx(l, 0));
     printf("Softwareversion    : %i\n", s.version);
     printf("Unit-Name          : %s\n", s.name);
     printf("Seriennummer       : %i\n", s.serial);
-    printf("Fertigungsdatum    : %.6s\n", Rx(l, 20));
+    printf("Fertigungsdatum    : %.6s\n", Vam_Rx(l, 20));
     printf("Unit-Status        : %i \n", s.unit_state);
     printf("Anzahl Loch-HE     : %i\n", holes);
     printf("\n");
@@ -265,12 +263,12 @@ void Befehl_Q_auswerten(int l) {
   bool valid = Vam_Hole_To_He(hole, &he, &offset);
   if (Vam_Debug(l)) {
     printf("\n[Auswerten der Antwort vom RFID-Controller (Befehl Q)]\n");
-    printf("Empfangene Zeichen     : %s\n", Rx(l, 0));
-    printf("Seriennummer           : %.4s\n", Rx(l, 1));
-    printf("Loch-Hoehen-Nummer     : %.2s\n", Rx(l, 5));
-    printf("Quittierungskommando   : %.2s\n", Rx(l, 7));
-    printf("Neue Statusinformation : %.2s\n", Rx(l, 9));
-    printf("# quittierte Geraete   : %.2s\n", Rx(l, 11));
+    printf("Empfangene Zeichen     : %s\n", Vam_Rx(l, 0));
+    printf("Seriennummer           : %.4s\n", Vam_Rx(l, 1));
+    printf("Loch-Hoehen-Nummer     : %.2s\n", Vam_Rx(l, 5));
+    printf("Quittierungskommando   : %.2s\n", Vam_Rx(l, 7));
+    printf("Neue Statusinformation : %.2s\n", Vam_Rx(l, 9));
+    printf("# quittierte Geraete   : %.2s\n", Vam_Rx(l, 11));
     printf("\n");
     printf("su: %i, Quit_Prozess_ID[%i]: %i, LHN: %i, HE: %i\n", l, l, Quit_Prozess_ID[l], hole, he);
   }

@@ -68,6 +68,8 @@ bool Vam_Debug(int l);
 void Vam_Wrong_Length(int l, char letter, int should);
 // The two hex digits at position p of the answer; 255 when not hex.
 uint8_t Vam_Hex(int l, int p);
+// The answer's characters from position p.
+const char* Vam_Rx(int l, int p);
 // Empties height unit he: tables, bus image and every field of the record.
 void Vam_Clear_Tag(int l, int he);
 

@@ -13,12 +13,10 @@
 
 namespace {
 
-const char* Rx(int l, int p) { return reinterpret_cast<const char*>(&Unitbus[l].rx_buffer[p]); }
-
 // Eight characters as a signed decimal number: leading blanks and a sign,
 // then digits up to the first other character.
 int32_t Decimal_At(int l, int p) {
-  const char* t = Rx(l, p);
+  const char* t = Vam_Rx(l, p);
   int i = 0;
   while (i < 8 && t[i] == ' ') i++;
   bool negative = false;
@@ -46,7 +44,7 @@ void Store_Record(int l, int count, int he) {
         memcpy(to, &v, sizeof v);
         break;
       }
-      case VAM_FIELD_TEXT: memcpy(to, Rx(l, f.position), f.data_width); break;
+      case VAM_FIELD_TEXT: memcpy(to, Vam_Rx(l, f.position), f.data_width); break;
     }
   }
 }
@@ -87,7 +85,7 @@ void Bad_Hole(int l) {
 void Dump(int l, char letter) {
   if (!Vam_Debug(l)) return;
   printf("\n[Auswerten der Antwort vom RFID-Controller (Befehl %c)]\n", letter);
-  printf("Empfangene Zeichen : %s\n", Rx(l, 0));
+  printf("Empfangene Zeichen : %s\n", Vam_Rx(l, 0));
   printf("\n");
 }
 
@@ -203,7 +201,7 @@ void Befehl_N_auswerten(int l) {
     printf("\n[Auswerten der Antwort vom RFID-Controller (Befehl N)]\n");
     printf("Loch-Hoehen-Nummer      : %i\n", hole);
     printf("Anzahl der Datenbloecke : %i\n", count);
-    for (int k = 0; k < count; k++) printf("%.4s ", Rx(l, 5 + 4 * k));
+    for (int k = 0; k < count; k++) printf("%.4s ", Vam_Rx(l, 5 + 4 * k));
     printf("\n");
   }
   VamUnitData& d = shared_segment->vam_unit_data[l];
@@ -222,7 +220,7 @@ void Befehl_N_auswerten(int l) {
       break;
     }
     case 4:
-      memcpy(d.tag_uid[he], Rx(l, 5), 16);
+      memcpy(d.tag_uid[he], Vam_Rx(l, 5), 16);
       d.tag_uid[he][16] = '\0';
       c = TAG_READ_50;
       break;
@@ -281,25 +279,25 @@ void Befehl_V_auswerten(int l) {
   }
   VamUnitData& d = shared_segment->vam_unit_data[l];
   Vam_Take_Write(l);
-  memcpy(d.location, Rx(l, 1), 32);
-  memcpy(d.building, Rx(l, 33), 32);
-  memcpy(d.level, Rx(l, 65), 32);
-  memcpy(d.room, Rx(l, 97), 32);
-  memcpy(d.row, Rx(l, 129), 16);
-  memcpy(d.racknumber, Rx(l, 145), 8);
+  memcpy(d.location, Vam_Rx(l, 1), 32);
+  memcpy(d.building, Vam_Rx(l, 33), 32);
+  memcpy(d.level, Vam_Rx(l, 65), 32);
+  memcpy(d.room, Vam_Rx(l, 97), 32);
+  memcpy(d.row, Vam_Rx(l, 129), 16);
+  memcpy(d.racknumber, Vam_Rx(l, 145), 8);
   Vam_Release_Write(l);
   if (Vam_Debug(l)) {
     printf("\n[Auswerten der Antwort vom RFID-Controller (Befehl V)]\n");
-    printf("Empfangene Zeichen : %s\n", Rx(l, 0));
-    printf("Location           : %.32s\n", Rx(l, 1));
-    printf("Building           : %.32s\n", Rx(l, 33));
-    printf("Level              : %.32s\n", Rx(l, 65));
-    printf("Room               : %.32s\n", Rx(l, 97));
-    printf("Row                : %.16s\n", Rx(l, 129));
-    printf("Racknumber         : %.8s\n", Rx(l, 145));
+    printf("Empfangene Zeichen : %s\n", Vam_Rx(l, 0));
+    printf("Location           : %.32s\n", Vam_Rx(l, 1));
+    printf("Building           : %.32s\n", Vam_Rx(l, 33));
+    printf("Level              : %.32s\n", Vam_Rx(l, 65));
+    printf("Room               : %.32s\n", Vam_Rx(l, 97));
+    printf("Row                : %.16s\n", Vam_Rx(l, 129));
+    printf("Racknumber         : %.8s\n", Vam_Rx(l, 145));
     // Behind the 154 characters: the checksum and the receive buffer's zero bytes.
-    printf("Stundenzaehler     : %.4s\n", Rx(l, 153));
-    printf("Unit-Status        : %.2s\n", Rx(l, 157));
+    printf("Stundenzaehler     : %.4s\n", Vam_Rx(l, 153));
+    printf("Unit-Status        : %.2s\n", Vam_Rx(l, 157));
     printf("\n");
   }
   BusStatus& s = bus_work.bus_status[l];
@@ -314,9 +312,9 @@ void Befehl_W_auswerten(int l) {
   if (b.rx_count != 7) return;
   if (Vam_Debug(l)) {
     printf("\n[Auswerten der Antwort vom RFID-Controller (Befehl W)]\n");
-    printf("Empfangene Zeichen     : %s\n", Rx(l, 0));
-    printf("Loch-Hoehen-Nummer     : %.2s\n", Rx(l, 1));
-    printf("Fehlercode             : %.2s\n", Rx(l, 3));
+    printf("Empfangene Zeichen     : %s\n", Vam_Rx(l, 0));
+    printf("Loch-Hoehen-Nummer     : %.2s\n", Vam_Rx(l, 1));
+    printf("Fehlercode             : %.2s\n", Vam_Rx(l, 3));
     printf("\n");
   }
   int he, offset;
@@ -360,7 +358,7 @@ void Befehl_X_auswerten(int l) {
     int p = 1 + 4 * i;
     int32_t v = Vam_Hex(l, p) * 256 + Vam_Hex(l, p + 2);
     Shm_Put_Int(versions[i], v);
-    if (vam_debug[l] & 0x80) printf("%s: %.4s --> V %d.%d\n", LABELS[i], Rx(l, p), v / 1000, v % 1000);
+    if (vam_debug[l] & 0x80) printf("%s: %.4s --> V %d.%d\n", LABELS[i], Vam_Rx(l, p), v / 1000, v % 1000);
   }
   vam_debug[l] &= static_cast<uint8_t>(~0x80);
   Vam_Complete(l, BUS_STATUS_DATA_READY);
