@@ -1,10 +1,17 @@
 #include "busd/download.h"
 
 uint8_t download_done[4];
+VamDownload vam_download[4];
 
 void Wl_Download_Init() {}
 void Qel_Download_Init() {}
-void Vam_Download_Init() {}
+void Vam_Download_Init() {
+  for (VamDownload& d : vam_download) {
+    d.state = 0;
+    d.file_kind = 0;
+    d.countdown = 500;
+  }
+}
 
 int Wl_Download(int) { return 0; }
 int Qel_Download(int) { return 0; }

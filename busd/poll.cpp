@@ -11,6 +11,7 @@
 #include "busd/unit_fields.h"
 #include "busd/wl_config.h"
 #include "common/shm.h"
+#include "common/shm_field.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ static void Send_Fetch(int l) {
   }
   if (type == UNIT_TYPE_VAM) {
     // The request word is only a controller's; another type must not stall on a stale one.
-    uint32_t flags = shared_segment->vam_request[l].flags;
+    uint32_t flags = Shm_Get_Word(&shared_segment->vam_request[l].flags);
     if (flags & (VAM_REQ_LED_ON | VAM_REQ_LED_OFF)) {
       Bus_Send_Typed(l, 'S');
       return;

@@ -17,6 +17,9 @@ inline uint8_t Shm_Clear_Bits(uint8_t* field, uint8_t bits) {
   return __atomic_fetch_and(field, static_cast<uint8_t>(~bits), __ATOMIC_ACQ_REL);
 }
 
+// Sets the given bits and returns the byte as it was before.
+inline uint8_t Shm_Set_Bits(uint8_t* field, uint8_t bits) { return __atomic_fetch_or(field, bits, __ATOMIC_ACQ_REL); }
+
 // Puts value in place only while the byte still holds expected; 1 when done.
 inline int Shm_Swap_Byte_If(uint8_t* field, uint8_t expected, uint8_t value) {
   return __atomic_compare_exchange_n(field, &expected, value, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);

@@ -8,8 +8,12 @@
 
 constexpr int VAM_HEIGHT_UNITS = 60;
 
-// busy_word: a writer holds the record while this bit is set.
+// Bits of busy_word: a writer holds the record (unitbus's evaluators, the
+// status pages while they write); the status pages copy it out; unitbus reads
+// it to build a request.
 constexpr uint32_t VAM_FLAG_WRITING = 0x8000;
+constexpr uint32_t VAM_FLAG_READING = 0x8;
+constexpr uint32_t VAM_FLAG_BUS_READING = 0x2;
 
 #pragma pack(push, 1)
 struct VamUnitData {

@@ -31,6 +31,7 @@
 //   late MS [N]            extra delay of every answer, or of the next N; default 0
 //   silent on|off          the unit answers nothing
 //   present on|off         the unit is on its line (`unit N` sets it)
+//   (a rack RFID controller, type 15, has settings of its own: sim_vam.h)
 //   bad_checksum, lower_hex, bad_length, overlong, stx_inside, foreign,
 //   unknown_letter  off|always|N
 //                          spoil every answer, or the next N answers
@@ -170,6 +171,7 @@ bool Apply(SimUnit* u, const std::string& line, const std::vector<std::string>& 
   long n;
   if (int power = Sim_Power_Setting(&u->power, w); power >= 0) return power == 1;
   if (w.size() == 1) return false;
+  if (Sim_Rack_Owns(key)) return Sim_Rack_Setting(&u->rack, w);
   if (key == "name") {
     std::string text = line.substr(line.find("name") + 4);
     text.erase(0, text.find_first_not_of(" \t"));

@@ -148,6 +148,7 @@ int32_t Followed_Value(SimUnit* u, size_t sensor, uint32_t now_ms) {
 
 // The answer body to a request, before any fault; false: no answer.
 bool Answer_Body(SimUnit* u, const std::string& req, uint32_t now_ms, Body* b) {
+  if (u->type == 15 && req[0] != 'I') return Sim_Rack_Answer(&u->rack, u->name, u->serial, u->state, req, &b->text);
   char letter = req[0];
   std::string p = req.substr(1);
   if (Sim_Power_Type(u->type))

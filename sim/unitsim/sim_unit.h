@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/unitsim/sim_power.h"
+#include "sim/unitsim/sim_vam.h"
 
 constexpr int SIM_LINES = 4;
 constexpr int SIM_MAX_SENSORS = 60;
@@ -89,6 +90,7 @@ struct SimUnit {
   int32_t fault_count[SIM_FAULT_COUNT];
 
   SimPower power;  // modules of the power unit types
+  SimRack rack;  // the rack RFID controller's own state (type 15)
 };
 
 // A unit with the defaults of a plain standard unit.

@@ -122,10 +122,12 @@ void On_Signal(int) { quit_flag = 1; }
 void Take_Frame(int l, SimRxResult r, const std::string& body, int64_t now) {
   static const char* const notes[] = {"", "", " !checksum", " !short", " !overlong"};
   Log(l, "rx", lines[l].rx.text, notes[r]);
-  if (r != SIM_RX_FRAME) return;
   SimUnit& u = scenario.units[l];
+  // A rack controller tells a bad checksum with "C".
+  bool tell_checksum = r == SIM_RX_BAD_CHECKSUM && u.type == 15 && u.present && !u.silent;
+  if (r != SIM_RX_FRAME && !tell_checksum) return;
   uint32_t now_ms = static_cast<uint32_t>((now - start_ns) / 1000000);
-  std::string answer = Sim_Unit_Answer(&u, body, now_ms);
+  std::string answer = tell_checksum ? Sim_Frame("C") : Sim_Unit_Answer(&u, body, now_ms);
   if (answer.empty()) return;
   Line& ln = lines[l];
   int64_t at = now + static_cast<int64_t>(u.turnaround_us) * 1000 +
