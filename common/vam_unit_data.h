@@ -10,6 +10,8 @@ constexpr int VAM_HEIGHT_UNITS = 60;
 
 // busy_word: a writer holds the record while this bit is set.
 constexpr uint32_t VAM_FLAG_WRITING = 0x8000;
+// busy_word: a page copies out while this bit is set.
+constexpr uint32_t VAM_FLAG_READING = 0x8;
 
 #pragma pack(push, 1)
 struct VamUnitData {
