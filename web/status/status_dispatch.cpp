@@ -11,6 +11,7 @@
 #include "web/common/cgi_session.h"
 #include "web/common/web_rights.h"
 #include "web/status/status_later.h"
+#include "web/status/view_vam.h"
 #include "web/status/status_render.h"
 #include "web/status/status_request.h"
 
@@ -118,11 +119,10 @@ void Status_Dispatch(unsigned page, unsigned unit, unsigned index) {
     case DISPATCH_VAM_FORM:
       if (Unit_Lost(unit)) {
         Page_Render(STS_PAGE_REDIRECT_HOME, unit, index, 1);
-      } else if (page == 172) {
-        Vam_Post(unit, index);
-        Page_Render(171, unit, index, 0);
       } else {
-        Page_Render(Vam_Post(unit, index) ? 179 : 173, unit, index, 0);
+        // A refused post has printed its no-rights page already.
+        int stored = Vam_Post(unit, index);
+        if (!vam_post_refused) Page_Render(page == 172 ? 171 : stored ? 179 : 173, unit, index, 0);
       }
       break;
     case DISPATCH_SUPPLY:

@@ -44,14 +44,6 @@ const RowLook* Find(const RowCase* cases, int count, unsigned value) {
   return nullptr;
 }
 
-// Formats into a cleared text and appends it.
-template <typename... Args>
-void Place_Format(PageLine& line, const char* format, Args... args) {
-  char text[PLACE_TEXT_MAX + 1] = {};
-  snprintf(text, sizeof text, format, args...);
-  Place_Text(line, text);
-}
-
 bool Slot_Valid(unsigned unit, unsigned slot) { return Unit_Is_Bus(unit) && slot < UNIT_SENSORS; }
 
 unsigned Message_Status(unsigned unit, unsigned slot) { return cgi_image.unit_status[unit].message_status[slot]; }

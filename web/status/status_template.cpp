@@ -13,6 +13,18 @@ const char* const status_templates[] = {
     "nrvio3.html",   "nrvio4.html",   "nrvio5.html",   "nrvwlu1.html",  "nrvwlu2.html", "nrvwlu3.html",
     "nrvwlu4.html",  "nrvwlu5.html",  "nrvcu1.html",   "nrvcu2.html",   "nrvcu3.html",  "nrvyut1.html",
     "nrvyut2.html",
+    // The views of the other unit kinds.
+    "nrvacc.html", "nrvqel32.html", "nrvqel4a.html", "nrvqel4b.html", "nrvqel4c.html",
+    "nrvqel4d.html", "nrvqel4e.html", "nrvqel4f.html", "nrvqel4g.html", "nrvqel6a.html",
+    "nrvqel6f.html", "nrvqel6g.html", "nrvqel6xa.html", "nrvqel6xc.html", "nrvqel6xd.html",
+    "nrvqel8a.html", "nrvqel8f.html", "nrvqel8g.html", "nrvqel8xa.html", "nrvqel8xb.html",
+    "nrvqel8xc.html", "nrvqel8xd.html", "nrvqelm.html", "nrvqelsa.html", "nrvqelsb.html",
+    "nrvqelsf.html", "nrvqelsg.html", "nrvqelsh.html", "nrvqelsi.html", "nrvqelsxa.html",
+    "nrvqelsxc.html", "nrvqelsxd.html", "nrvvam.html", "nrvvams.html", "nrvvamt0.html",
+    "nrvvamt1.html", "nrvvamt2.html", "nrvvamw.html", "nrvvolt1.html", "nrvvolt2.html",
+    "nrvvolt3.html", "nrvwem.html", "nrvwl32_wem_devices.html", "nrvwl32u1.html", "nrvwl32u1_horizontal.html",
+    "nrvwl32u2.html", "nrvwl32u2_horizontal.html", "nrvwl32u3.html", "nrvwl32u3_wem.html", "nrvwl32u4.html",
+    "nrvwl32u5.html", "nrvzob.html",
 };
 const int status_template_count = sizeof status_templates / sizeof status_templates[0];
 
@@ -53,11 +65,13 @@ void Place_Data(PageLine& line, const char* field, size_t n) {
 }
 
 bool Place_Code_Known(unsigned code) {
+  // Asked for no unit, so that no handler reads a record.
+  const unsigned no_unit = 255;
   PageLine line = {};
   for (PlaceHandler handler : place_chain) {
-    if (handler(line, code, 0, 0)) return true;
+    if (handler(line, code, no_unit, 0)) return true;
   }
-  return Place_Wl32(line, code, 0, 0);
+  return Place_Wl32(line, code, no_unit, 0);
 }
 
 unsigned Substitute_Line(const char* in, size_t length, unsigned page, unsigned unit, unsigned index,

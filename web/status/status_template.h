@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 constexpr size_t TEMPLATE_LINE_ROOM = 512;  // a template line, its line feed included
 constexpr size_t PAGE_LINE_ROOM = 1024;     // an output line and its NUL
@@ -21,6 +22,14 @@ using PlaceHandler = bool (*)(PageLine& line, unsigned code, unsigned unit, unsi
 
 // Appends text, cut at PLACE_TEXT_MAX bytes and at the line's room.
 void Place_Text(PageLine& line, const char* text);
+
+// Formats into a cleared text and appends it.
+template <typename... Args>
+void Place_Format(PageLine& line, const char* format, Args... args) {
+  char text[PLACE_TEXT_MAX + 1] = {};
+  snprintf(text, sizeof text, format, args...);
+  Place_Text(line, text);
+}
 
 // Appends a data text (a name typed by a user): HTML-escaped, at most n bytes
 // of the field taken.

@@ -1,0 +1,122 @@
+#!/bin/bash
+# The status pages of the other unit kinds from fixtures, each compared with
+# its reviewed golden page (tests/web/golden) and checked as HTML; then the
+# rack post: what it stores, what it refuses, and a busy word left set.
+# NRV_GOLDEN_UPDATE=1 prints each page as a line "=== NAME BASE64" instead of
+# comparing, for review before it replaces a golden page.
+set -eu
+. "$(dirname "$0")/lib.sh"
+
+src=$(pwd)
+fix=$src/tests/web/fixtures
+gold=$src/tests/web/golden
+admin=4294967295
+cgi() { (cd /home/hb2/web && ${NRV_EMULATOR:-} ./nrvstatus.cgi "$@"); }
+post() { printf '%s' "$2" | REQUEST_METHOD=POST CONTENT_LENGTH=${#2} cgi "$1"; }
+load() { nrvseg fixture "$fix/base.fix"; nrvseg fixture "$fix/$1.fix"; }
+
+# golden NAME QUERY: the page of the loaded fixture against NAME.html.
+golden() {
+  local out=/tmp/$1.html
+  cgi "$2" | tail -n +3 > "$out"
+  if [ -n "${NRV_GOLDEN_UPDATE:-}" ]; then echo "=== $1 $(base64 -w0 "$out")"; fi
+  [ -n "${NRV_GOLDEN_UPDATE:-}" ] || cmp -s "$out" "$gold/$1.html" || { diff -u "$gold/$1.html" "$out" | head -40 >&2; fail "$1 differs from its golden page"; }
+  xmllint --html --noout "$out" 2>/tmp/lint || true
+  [ ! -s /tmp/lint ] || { cat /tmp/lint >&2; fail "$1 is not clean HTML"; }
+}
+
+load access; golden access "111010117$admin"
+load cooling; golden cooling "114011817$admin"
+expect_eq "$(nrvseg get 'set_requests[3]+257' u8)" 1 "device chosen by index field 18"
+golden cooling-missing-device "114012017$admin"
+expect_eq "$(nrvseg get 'set_requests[3]+257' u8)" 0 "device 3 of three falls back to the master"
+load liquid; golden liquid "115010117$admin"
+for t in 8 9 10 12 13 17 18 19 20 22; do
+  load power; nrvseg set 'unit_config[0]+9' u8 $t
+  golden "power-$t" "$((108 + t))010117$admin"
+done
+load supply; nrvseg set general_settings+6 u8 2; nrvseg set general_settings+7 u8 2; golden supply-two "180050117$admin"
+nrvseg set general_settings+7 u8 0; golden supply-one "180050117$admin"
+nrvseg set general_settings+6 u8 0; golden supply-none "181050117$admin"
+load wl32; golden wl32-vertical "129010117$admin"
+nrvseg set user_table+1168 u32 0x10000; golden wl32-horizontal "129010117$admin"
+load wl32; nrvseg set 'unit_config[0]+9' u8 23; golden wl32-devices "131210617$admin"
+load rack
+golden rack-main "123010217$admin"
+golden rack-picture "170010217$admin"
+golden rack-texts "171010217$admin"
+golden rack-detail "173010217$admin"
+golden rack-detail-next "175010217$admin"
+expect_eq "$(nrvseg get 'set_requests[3]+319' u8)" 2 "page 175 switches to the third variant"
+cgi "176010217$admin" > /dev/null
+golden rack-list "170010217$admin"
+[ -z "${NRV_GOLDEN_UPDATE:-}" ] || exit 0
+
+# The rack post: rack units 3 -> 2 with tag offset 2 keeps the offset; the
+# tag name does not count for the wait; two counted fields wait 6 s.
+load rack
+page=$(post "174010217$admin" 'p2113=srv-beta&p2114=2&p2125=500&end=1')
+case "$page" in *'content="6; URL=nrvstatus.cgi?173010217'*) ;; *) fail "no wait page of 6 s" ;; esac
+expect_eq "$(nrvseg get 'vam_request[0]' u32)" 32780 "mask of tag name, rack units and power"
+expect_eq "$(nrvseg get 'vam_request[0]+162' u8)" 1 "height unit index"
+expect_eq "$(nrvseg get 'vam_request[0]+165' u8)" 2 "rack units"
+expect_eq "$(nrvseg get 'vam_request[0]+168' text21)" srv-beta "tag name"
+expect_eq "$(nrvseg get 'vam_request[0]+364' text33)" "Datenbank <prod>" "unchanged fields go along"
+expect_eq "$(nrvseg get 'vam_unit_data[0]' u32)" 0 "busy word after the post"
+load rack
+post "174010217$admin" 'p2114=1&end=1' | grep -q 'content="6;' || fail "reset of the tag offset counts twice"
+expect_eq "$(nrvseg get 'vam_request[0]' u32)" 6 "mask of rack units and tag offset"
+expect_eq "$(nrvseg get 'vam_request[0]+164' u8)" 0 "tag offset reset"
+# A rack text beats the height-unit fields; the name goes to the daemon.
+load rack
+post "172010217$admin" 'p2101=Bau C&p2106=Rack Nord&p2113=x&end=1' | grep -q 'id="racktexts"' || fail "no text page"
+expect_eq "$(nrvseg get 'vam_request[0]' u32)" 2147483656 "rack mask with the tag name bit"
+expect_eq "$(nrvseg get 'vam_request[0]+37' text33)" "Bau C" "building"
+expect_eq "$(nrvseg get 'vam_request[0]+168' text21)" "" "height unit left alone"
+expect_eq "$(nrvseg get 'set_requests[3]+243' text11)" "Rack Nord" "new name"
+expect_eq "$(nrvseg get 'set_requests[3]+255' u8)" 1 "name request"
+# Clear, refused values, settings of the unit record.
+load rack
+post "174010217$admin" 'clear=1&end=1' | grep -q 'id="wait"' || fail "clear shows no wait page"
+expect_eq "$(nrvseg get 'set_requests[3]+321' u8)" 3 "clear request of height unit 2"
+load rack
+post "174010217$admin" 'p2126=2.5A&p2121=300&p2125=10000&p2154=12345678&p2140=1&p2146=2&end=1' > /dev/null
+expect_eq "$(nrvseg get 'vam_request[0]' u32)" 0 "refused values store nothing"
+expect_eq "$(nrvseg get 'unit_config[0]+6414' u8)" 1 "switch of height unit 2"
+expect_eq "$(nrvseg get 'unit_config[0]+6539' u8)" 1 "target 2 of height unit 2"
+expect_eq "$(nrvseg get 'unit_config[0]+7144' text8)" S1 "too long a short text is refused whole"
+post "174010217$admin" 'p2126=2,5&end=1' > /dev/null
+expect_eq "$(nrvseg get 'vam_request[0]+604' i32)" 25 "current in tenths"
+# A height unit past the rack's count writes nothing.
+load rack
+post "174013017$admin" 'p2140=1&p2154=x&p2113=y&end=1' > /dev/null
+expect_eq "$(nrvseg get 'vam_request[0]' u32)" 0 "height unit 30 of 12"
+expect_eq "$(nrvseg dump 'unit_config[0]+6413' 60 | grep -c ' 01 ')" 0 "no switch past the rack"
+
+# Users and web modes that may not change: nothing stored, one no-rights page.
+for who in "1740102022222222222:1" "174010217$admin:0" "174010217$admin:2"; do
+  q=${who%%:*}; mode=${who##*:}
+  load rack; nrvseg set general_settings+5 u8 $mode
+  before=$(nrvseg dump 'vam_request[0]' 788; nrvseg dump 'unit_config[0]' 8100; nrvseg dump 'set_requests[3]' 420)
+  page=$(post "$q" 'p2113=z&p2140=1&clear=1&end=1')
+  after=$(nrvseg dump 'vam_request[0]' 788; nrvseg dump 'unit_config[0]' 8100; nrvseg dump 'set_requests[3]' 420)
+  [ "$before" = "$after" ] || fail "post $q in web mode $mode changed the segment"
+  expect_eq "$(echo "$page" | grep -c 'Content-Type')" 1 "one header for $q mode $mode"
+  case "$page" in *"You have no rights for this page"*) ;; *) fail "no refusal for $q mode $mode" ;; esac
+done
+# A unit of another type takes no rack post at all.
+load access
+before=$(nrvseg dump 'unit_config[0]' 8100; nrvseg dump 'vam_request[0]' 788)
+post "174010217$admin" 'p2140=1&p2113=z&end=1' > /dev/null
+expect_eq "$(nrvseg dump 'unit_config[0]' 8100; nrvseg dump 'vam_request[0]' 788)" "$before" "post to an access unit"
+
+# A writer that never lets go: the post gives up after 5 s and says so.
+load rack
+nrvseg set 'vam_unit_data[0]' u32 0x8000
+start=$(date +%s)
+page=$(post "174010217$admin" 'p2113=late&end=1')
+took=$(( $(date +%s) - start ))
+[ "$took" -ge 4 ] && [ "$took" -le 15 ] || fail "busy wait took $took s"
+case "$page" in *'id="busy"'*) ;; *) fail "the page does not say the record was busy" ;; esac
+expect_eq "$(nrvseg get 'vam_request[0]' u32)" 0 "nothing stored while a writer holds the record"
+echo "status views: ok"

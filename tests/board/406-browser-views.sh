@@ -1,0 +1,42 @@
+#!/bin/bash
+# Chromium on the views fed from fixtures behind the board's web server: a
+# click on a cooling device tab, page 169 switching the wireless-32 page to
+# the horizontal layout, and a rack detail post that ends on the wait page
+# and its redirect back to the detail page.
+set -eu
+. "$(dirname "$0")/lib.sh"
+: "${NRV_NODE_MODULES:?set NRV_NODE_MODULES to the node_modules of tests/browser}"
+
+root=$(pwd)
+fix=$root/tests/web/fixtures
+browse() { NODE_PATH=$NRV_NODE_MODULES HOME=/tmp node "$root/tests/browser/views.js" "$@"; }
+line() { echo "$out" | sed -n "s/^$1 //p" | sed -n "${2:-1}p"; }
+load() { nrvseg fixture "$fix/base.fix"; nrvseg fixture "$fix/$1.fix"; }
+admin=4294967295
+
+sim/web start
+trap '"$root/sim/web" stop' EXIT
+
+load cooling
+out=$(browse "open:114010117$admin" tab:3)
+echo "$out"
+expect_eq "$(line device)" "Slave 2" "device after a click on its tab"
+expect_eq "$(nrvseg get 'set_requests[3]+257' u8)" 2 "device chosen"
+
+load wl32
+nrvseg set 'unit_status[0]+14' u8 32
+out=$(browse "open:129010117$admin" layout togglelayout layout)
+echo "$out"
+expect_eq "$(line layout 1)" vertical "layout at first"
+expect_eq "$(line layout 2)" horizontal "layout after page 169"
+expect_eq "$(line cells 2)" 16 "right-hand cells"
+expect_eq "$(( $(nrvseg get user_table+1168 u32) & 0x10000 ))" 65536 "layout bit kept"
+
+load rack
+out=$(browse "open:173010217$admin" tagname:srv-gamma waitdone)
+echo "$out"
+case "$(line url 2)" in *"nrvstatus.cgi?174010217"*) ;; *) fail "post address: $(line url 2)" ;; esac
+expect_eq "$(line wait)" 3 "wait page delay"
+case "$(line url 3)" in *"nrvstatus.cgi?173010217"*) ;; *) fail "redirect: $(line url 3)" ;; esac
+expect_eq "$(nrvseg get 'vam_request[0]+168' text21)" srv-gamma "tag name requested"
+echo "browser views: ok"

@@ -1,0 +1,354 @@
+// The views of the other unit kinds on a working image in a private board:
+// number formats, the rack form's field rules and busy word, the wireless-32
+// rows and layout, the cooling device choice and the power cursors.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "common/shm.h"
+#include "common/shm_field.h"
+#include "common/vam_busy.h"
+#include "tests/web/printed.h"
+#include "web/common/cgi_image.h"
+#include "web/common/cgi_program.h"
+#include "web/common/cgi_session.h"
+#include "web/common/tab_classes.h"
+#include "web/status/status_later.h"
+#include "web/status/status_request.h"
+#include "web/status/status_template.h"
+#include "web/status/view_common.h"
+#include "web/status/view_vam.h"
+
+namespace {
+
+// Every language text n reads "#n".
+void Fill_Texts() {
+  uint32_t at = 1;
+  for (int n = 0; n < TEXT_COUNT; n++) {
+    shared_segment->text_offsets[n] = static_cast<uint16_t>(at);
+    at += static_cast<uint32_t>(snprintf(shared_segment->text_pool + at, 8, "#%d", n)) + 1;
+  }
+}
+
+std::string Placed(PlaceHandler handler, unsigned code, unsigned unit, unsigned index) {
+  PageLine line = {};
+  EXPECT_TRUE(handler(line, code, unit, index)) << code;
+  return line.text;
+}
+
+class Views : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Sem_Create();
+    sm_serv1();
+    memset(shared_segment, 0, sizeof *shared_segment);
+    Fill_Texts();
+    memset(&cgi_image, 0, sizeof cgi_image);
+    cgi_program = &STATUS_PROGRAM;
+    request_user_slot = 17;
+    request_session = 4294967295u;
+    cgi_image.general_settings.web_mode = 1;
+    rights_level = 2;
+    vam_busy_timed_out = false;
+    ASSERT_EQ(chdir(NRV_WEB_SOURCE), 0);
+  }
+  // A rack of 12 height units whose height unit 1 holds a device of 4 units.
+  void Rack() {
+    cgi_image.unit_config[0].unit_type = 15;
+    cgi_image.unit_status[0].sensor_count = 12;
+    VamUnitData& r = shared_segment->vam_unit_data[0];
+    r.rack_units[1] = 4;
+    r.tag_offset[1] = 7;
+    r.dev_class[1] = 3;
+    strcpy(r.tag_name[1], "old");
+    ASSERT_TRUE(Vam_Read_Unit(0, 1));
+    vam_change_mask = 0;
+    vam_changed_fields = 0;
+  }
+};
+
+using StatusViews = Views;
+using Vam = Views;
+using Wl32 = Views;
+
+TEST_F(StatusViews, SignedNumbersKeepOneSign) {
+  const struct {
+    int32_t tenths;
+    const char* text;
+  } cases[] = {{1234, "123.4"}, {-5, "-0.5"}, {-1234, "-123.4"}, {0, "0.0"}, {INT32_MIN, "-214748364.8"}};
+  for (const auto& c : cases) {
+    PageLine line = {};
+    Place_Tenths(line, c.tenths);
+    EXPECT_STREQ(line.text, c.text) << c.tenths;
+  }
+  cgi_image.unit_config[0].unit_type = 7;
+  cgi_image.unit_status[0].sensor_value[1] = -1500;
+  EXPECT_EQ(Placed(Place_Cooling, 1340, 0, 0), "-1.5");
+  cgi_image.unit_status[0].sensor_value[1] = 2345;
+  EXPECT_EQ(Placed(Place_Cooling, 1340, 0, 0), "2.3");
+}
+
+TEST_F(StatusViews, TabClassesByStatus) {
+  EXPECT_STREQ(Tab_Class(TAB_ACTIVE, 6), "class=\"active_warn\"");
+  EXPECT_STREQ(Tab_Class(TAB_NACTIVE_BIG, 6), "class=\"nactive_big_warn\"");
+  const char* want[] = {"info", "info", "alarm", "alarm", "ok",    "alarm", "warn", "alarm",
+                        "alarm", "black", "blue", "warn", "warn", "ok",   "blue", "blue",
+                        "blue", "blue", "blue", "alarm", "black", "black", "warn"};
+  for (unsigned s = 0; s < TAB_STATUS_COUNT; s++) EXPECT_STREQ(Tab_Word(s), want[s]) << s;
+  EXPECT_STREQ(Tab_Word(200), "info");
+}
+
+TEST_F(StatusViews, CoolingDeviceChoiceStaysInsideTheUnit) {
+  cgi_image.unit_config[0].unit_type = 6;
+  const struct {
+    uint8_t sensors;
+    unsigned index;  // query index field - 1
+    uint8_t want;
+  } cases[] = {{12, 17, 1}, {12, 19, 0}, {12, 18, 2}, {12, 5, 2}, {60, 31, 0}, {60, 25, 9}, {60, 26, 0}};
+  for (const auto& c : cases) {
+    cgi_image.unit_status[0].sensor_count = c.sensors;
+    Printed([&] { Show_Cooling(114, 0, c.index); });
+    EXPECT_EQ(shared_segment->set_requests[0][SLOT_CGI].device_select, c.want) << int(c.sensors) << " " << c.index;
+  }
+  // A stored choice past the count shows the master.
+  cgi_image.unit_status[0].sensor_count = 4;
+  shared_segment->set_requests[0][SLOT_CGI].device_select = 7;
+  EXPECT_EQ(Placed(Place_Cooling, 1920, 0, 0), "Master");
+  // Unit 4 is a supply unit: nothing is written.
+  Printed([] { Show_Cooling(114, 4, 20); });
+}
+
+TEST_F(StatusViews, DeviceTabTakesTheWorstOfThreeSlots) {
+  cgi_image.unit_status[0].sensor_count = 8;
+  const struct {
+    uint8_t s[3];
+    const char* picture;
+  } cases[] = {{{6, 5, 4}, "wem_a"}, {{6, 4, 4}, "wem_w"}, {{4, 4, 4}, "wem_g"}, {{4, 4, 8}, "wem_a"}};
+  for (const auto& c : cases) {
+    memcpy(cgi_image.unit_status[0].message_status + 4, c.s, 3);
+    EXPECT_NE(Placed(Place_Cooling, 1911, 0, 0).find(std::string("images/") + c.picture), std::string::npos);
+  }
+  EXPECT_EQ(Placed(Place_Cooling, 1912, 0, 0), "<img src=\"images/wem_b.gif\" border=0>");
+}
+
+TEST_F(StatusViews, OutletCursorStaysUntilSetAgain) {
+  cgi_image.unit_config[0].unit_type = 18;
+  cgi_image.unit_config[0].module_mask = 0x4;
+  cgi_image.unit_status[0].sensor_value[22] = 57;
+  cgi_image.unit_status[0].sensor_value[25] = -3;
+  current_module = 2;
+  EXPECT_EQ(Placed(Place_Power, 1572, 0, 0), "");
+  EXPECT_EQ(Placed(Place_Power, 1581, 0, 0), "5.7");
+  EXPECT_EQ(Placed(Place_Power, 1585, 0, 0), "23");
+  EXPECT_EQ(Placed(Place_Power, 1575, 0, 0), "");
+  EXPECT_EQ(Placed(Place_Power, 1581, 0, 0), "-0.3");
+  current_module = 1;  // not fitted
+  EXPECT_EQ(Placed(Place_Power, 1584, 0, 0), "dtoff");
+  EXPECT_EQ(Placed(Place_Power, 1552, 0, 0), "#1062");
+}
+
+TEST_F(Vam, CurrentInTenths) {
+  const struct {
+    const char* text;
+    int ok;
+    int32_t tenths;
+  } cases[] = {{"2,5", 1, 25}, {"2,75", 1, 27}, {"", 1, 0},     {"19.9", 1, 199}, {"0", 1, 0},
+               {"20", 0, 0},   {"-1", 0, 0},    {"2.5A", 0, 0}, {"1e1", 0, 0},    {"+3", 1, 30}};
+  for (const auto& c : cases) {
+    int32_t t = -99;
+    EXPECT_EQ(Parse_Current_Tenths(c.text, &t), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(t, c.tenths) << c.text;
+    }
+  }
+}
+
+TEST_F(Vam, FieldRules) {
+  // Rack units 4 -> 2 with tag offset 7: the offset goes too, two fields count.
+  Rack();
+  Vam_Apply_Field(0, 1, "p2114", "2");
+  EXPECT_EQ(vam_work.rack_units, 2);
+  EXPECT_EQ(vam_work.tag_offset, 0);
+  EXPECT_EQ(vam_change_mask, 0x6u);
+  EXPECT_EQ(vam_changed_fields, 2);
+  const struct {
+    const char *name, *value;
+    uint32_t mask;
+  } cases[] = {
+      {"p2113", "new", 0x8},           {"p2113", "old", 0},           {"p2113", "123456789012345678901", 0},
+      {"p2114", "13", 0},              {"p2114", "0", 0},             {"p2121", "300", 0},
+      {"p2121", "0", 0},               {"p2121", "9", 0x2000},        {"p2124", "10", 0},
+      {"p2124", "9", 0x2},             {"p2125", "10000", 0},         {"p2125", "9999", 0x8000},
+      {"p2126", "2.5A", 0},            {"p2127", "401", 0},           {"p2127", "400", 0x20000},
+      {"p2100", "Halle", 0x80000000},  {"p2105", "123456789", 0},     {"x2113", "a", 0},
+      {"p9999", "1", 0},
+  };
+  for (const auto& c : cases) {
+    Rack();
+    Vam_Apply_Field(0, 1, c.name, c.value);
+    EXPECT_EQ(vam_change_mask, c.mask) << c.name << "=" << c.value;
+  }
+  // Class 0 only from 255; rack units 0 refuses every offset.
+  Rack();
+  vam_work.dev_class = 255;
+  Vam_Apply_Field(0, 1, "p2121", "0");
+  EXPECT_EQ(vam_change_mask, 0x2000u);
+  Rack();
+  vam_work.rack_units = 0;
+  Vam_Apply_Field(0, 1, "p2124", "0");
+  EXPECT_EQ(vam_change_mask, 0u);
+}
+
+TEST_F(Vam, UnitRecordFieldsStayInsideTheRack) {
+  Rack();
+  UnitConfig before = cgi_image.unit_config[0];
+  for (unsigned h : {12u, 59u, 60u, 200u}) {
+    for (const char* name : {"p2140", "p2142", "p2144", "p2146", "p2150", "p2154", "p2155"}) {
+      Vam_Apply_Field(0, h, name, "1");
+    }
+  }
+  EXPECT_EQ(memcmp(&before, &cgi_image.unit_config[0], sizeof before), 0);
+  Vam_Apply_Field(0, 11, "p2154", "1234567");
+  EXPECT_STREQ(cgi_image.unit_config[0].short_text_a[11], "1234567");
+  Vam_Apply_Field(0, 11, "p2155", "12345678");
+  EXPECT_STREQ(cgi_image.unit_config[0].short_text_b[11], "");
+  Vam_Apply_Field(0, 11, "p2150", "3");
+  Vam_Apply_Field(0, 11, "p2150", "4");
+  EXPECT_EQ(cgi_image.unit_config[0].schedule_mask[11], 0x8);
+  EXPECT_EQ(cgi_image.unit_config[0].changed, 1);
+}
+
+TEST_F(Vam, ReadCopiesOneHeightUnit) {
+  Rack();
+  EXPECT_STREQ(vam_work.tag_name, "old");
+  EXPECT_EQ(vam_work.rack_units, 4);
+  EXPECT_TRUE(Vam_Read_Unit(0, 12));  // past the rack: rack texts only
+  EXPECT_FALSE(vam_work.height_unit_read);
+  EXPECT_EQ(shared_segment->vam_unit_data[0].busy_word, 0u);
+}
+
+TEST_F(Vam, OptionCounterMarksTheClass) {
+  Rack();
+  std::string marks;
+  vam_option_counter = 255;
+  for (int k = 0; k < 15; k++) marks += Placed(Place_Vam, 2121, 0, 1).empty() ? '.' : 'x';
+  EXPECT_EQ(marks, "...x...........");
+}
+
+TEST_F(Vam, Occupancy) {
+  cgi_image.unit_status[0].sensor_count = 4;
+  EXPECT_EQ(Placed(Place_Vam, 2136, 0, 0), "0");
+  for (int i = 0; i < 4; i++) {
+    cgi_image.unit_config[0].sensor_type[i] = SENSOR_TYPE_RFID_TAG;
+    shared_segment->vam_unit_data[0].rack_units[i] = 3;
+  }
+  EXPECT_EQ(Placed(Place_Vam, 2135, 0, 0), "12");
+  EXPECT_EQ(Placed(Place_Vam, 2136, 0, 0), "100");
+  cgi_image.unit_status[0].sensor_count = 0;
+  EXPECT_EQ(Placed(Place_Vam, 2136, 0, 0), "0");
+}
+
+// A second thread holds a bit of the busy word for a while.
+TEST_F(Vam, BusyWordWaitsForTheOtherSide) {
+  uint32_t* word = &shared_segment->vam_unit_data[0].busy_word;
+  for (uint32_t held : {VAM_FLAG_WRITING, VAM_FLAG_READING}) {
+    *word = held;
+    std::thread holder([word, held] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      Shm_Clear_Word_Bits(word, held);
+    });
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Vam_Busy_Write_Begin(word, 2000)) << held;
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(100)) << held;
+    EXPECT_EQ(*word, VAM_FLAG_WRITING);
+    Vam_Busy_Write_End(word);
+    holder.join();
+  }
+  // A reader passes another reader, but not a writer that stays.
+  *word = 0x2;
+  ASSERT_TRUE(Vam_Busy_Read_Begin(word, VAM_FLAG_READING, 100));
+  Vam_Busy_Read_End(word, VAM_FLAG_READING);
+  EXPECT_EQ(*word, 0x2u);
+  *word = VAM_FLAG_WRITING;
+  EXPECT_FALSE(Vam_Busy_Read_Begin(word, VAM_FLAG_READING, 50));
+  EXPECT_FALSE(Vam_Busy_Write_Begin(word, 50));
+  EXPECT_EQ(*word, VAM_FLAG_WRITING);
+}
+
+TEST_F(Wl32, TenthsWithTheUnitWord) {
+  const struct {
+    int32_t v;
+    const char* text;
+  } cases[] = {{-5, "- 0.5 &deg;C"}, {215, "21.5 &deg;C"}, {-215, "- 21.5 &deg;C"}, {0, "0.0 &deg;C"}};
+  for (const auto& c : cases) {
+    char text[64];
+    Format_Tenths(text, sizeof text, c.v, "&deg;C");
+    EXPECT_STREQ(text, c.text);
+  }
+  cgi_image.general_settings.temperature_unit = 1;
+  shared_segment->ext_unit_data[0].reg27[3] = 215;
+  EXPECT_EQ(Placed(Place_Wl32, 2314, 0, 3), "21.5 &deg;F");
+  EXPECT_EQ(Placed(Place_Wl32, 2314, 0, 32), "");
+}
+
+TEST_F(Wl32, WarningsBeforeAlarms) {
+  shared_segment->ext_unit_data[0].status_word1[4] = (1u << 2) | (1u << 9);
+  shared_segment->ext_unit_data[0].status_word2[4] = 1u << 3;
+  std::string rows = Printed([] { Placed(Place_Wl32, 2313, 0, 4); });
+  size_t warning = rows.find("#ff9900\"><td class=\"bb14c_wl32_alarm\" colspan=\"4\">#2702<");
+  size_t alarm = rows.find("#ff0000\"><td class=\"bb14c_wl32_alarm\" colspan=\"4\">#2709<");
+  size_t second = rows.find("#2735<");
+  EXPECT_NE(warning, std::string::npos) << rows;
+  EXPECT_LT(warning, alarm);
+  EXPECT_LT(alarm, second);
+  EXPECT_NE(second, std::string::npos);
+}
+
+TEST_F(Wl32, DeviceTabsAndNames) {
+  sub_selection = 2;
+  EXPECT_EQ(Placed(Place_Wl32, 2362, 0, 0), "#666666");
+  EXPECT_EQ(Placed(Place_Wl32, 2361, 0, 0), "#ffffff");
+  EXPECT_EQ(Placed(Place_Wl32, 2380, 0, 0), "Slave 2");
+  sub_selection = 4;
+  EXPECT_EQ(Placed(Place_Wl32, 2380, 0, 0), "");
+  sub_selection = 0;
+}
+
+TEST_F(Wl32, HorizontalLayoutRows) {
+  cgi_image.unit_config[0].unit_type = 21;
+  cgi_image.user_table.view_options[0] = 1u << 16;
+  const struct {
+    uint8_t sensors;
+    size_t rows, right, empty;
+  } cases[] = {{32, 16, 16, 0}, {20, 16, 4, 12}, {5, 5, 0, 5}, {60, 16, 16, 0}};
+  for (const auto& c : cases) {
+    cgi_image.unit_status[0].sensor_count = c.sensors;
+    std::string page = Printed([] { Show_Wl32_Page(129, 0); });
+    auto count = [&page](const std::string& what) {
+      size_t n = 0;
+      for (size_t at = 0; (at = page.find(what, at)) != std::string::npos; at += what.size()) n++;
+      return n;
+    };
+    EXPECT_EQ(count("<tr>\n<td class=\"bb12c_wl32\">"), c.rows) << int(c.sensors);
+    EXPECT_EQ(count("<td class=\"bb12c_wl32 WL_HORIZONTAL\">\n"), c.right) << int(c.sensors);
+    EXPECT_EQ(count("<td class=\"bb12c_wl32 WL_HORIZONTAL\"></td>"), c.empty) << int(c.sensors);
+  }
+}
+
+TEST_F(Wl32, GridLinksCoolingDevicesToTheirPage) {
+  cgi_image.unit_config[0].sensor_type[5] = 108;
+  strcpy(cgi_image.unit_config[0].message_text[1], "a<b");
+  cgi_image.unit_status[0].message_status[1] = 5;
+  std::string grid = Printed([] { Print_Wl32_Grid(0, 1); });
+  EXPECT_NE(grid.find("<td class=\"active_alarm\"><a href=\"nrvget.cgi?470102174294967295\" title=\"a&lt;b\">2</a>"),
+            std::string::npos) << grid;
+  EXPECT_NE(grid.find("<a href=\"nrvstatus.cgi?1310106174294967295\""), std::string::npos);
+  EXPECT_NE(grid.find("</tr>\n<tr class=\"item\">\n<td class=\"nactive_info\"><a href=\"nrvget.cgi?470117"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+// The rack inventory pages of an RFID controller (unit type 15): the private
+// copy of the rack texts and of one height unit, the form that changes them,
+// and the picture and tag list of page 170.
+#pragma once
+#include <cstdint>
+
+#include "common/vam_unit_data.h"
+
+// The rack texts and the fields of one height unit, as the pages show and
+// edit them. Texts have their NUL byte.
+struct VamWork {
+  char location[33], building[33], level[33], room[33], row[17], racknumber[9];
+  uint8_t hole, tag_offset, rack_units, tag_position;
+  uint32_t dev_class;
+  char tag_name[21], manufacturer[17], dev_type[17], serial[17], vendor[17], mac1[21], mac2[21];
+  char service_contact[65], dev_name[33], inventory[201];
+  int32_t power_w, current_da, voltage_v;
+  char service_last[41], service_next[41], update_last[21], update_next[21], first_start[9], aux[41];
+  bool height_unit_read;  // the per-height-unit fields hold height unit data
+};
+
+extern VamWork vam_work;
+extern uint32_t vam_change_mask;    // bit 31 rack texts; bits 0x2..0x400000 height-unit fields
+extern uint8_t vam_changed_fields;  // height-unit fields changed by the form
+extern uint8_t vam_option_counter;  // occurrences of placeholder 2121 so far (starts at 255)
+extern bool vam_busy_timed_out;     // the busy word stayed held: nothing was read or written
+extern bool vam_post_refused;       // the post printed the no-rights page itself
+
+// True when h names a height unit of unit: below 60 and below its sensor count.
+bool Vam_Height_Unit_Valid(unsigned unit, unsigned h);
+
+// Copies the rack texts and, for a valid h, the fields of height unit h into
+// vam_work as a reader of the busy word. False on a time-out.
+bool Vam_Read_Unit(unsigned unit, unsigned h);
+
+// Writes the rack texts and the change mask into the unit's VamRequest as a writer.
+bool Vam_Write_Rack(unsigned unit);
+
+// Writes every field of height unit h, its index and the change mask into VamRequest.
+bool Vam_Write_Height_Unit(unsigned unit, unsigned h);
+
+// "2,5" -> 25 tenths; 0 when the text is refused (other characters, below 0, above 19.9).
+int Parse_Current_Tenths(const char* text, int32_t* tenths);
+
+// Applies one decoded form pair to vam_work or the working copies.
+void Vam_Apply_Field(unsigned unit, unsigned h, const char* name, const char* value);

@@ -1,0 +1,403 @@
+// The rack form: the copy of one height unit out of the controller's record,
+// the form fields as a table, and the request that unitbus sends on.
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/allowed_chars.h"
+#include "common/text_numbers.h"
+#include "common/segment.h"
+#include "common/shm.h"
+#include "common/shm_field.h"
+#include "common/unit_type.h"
+#include "common/vam_busy.h"
+#include "common/vam_request.h"
+#include "web/common/cgi_form.h"
+#include "web/common/cgi_image.h"
+#include "web/common/cgi_program.h"
+#include "web/common/web_rights.h"
+#include "web/status/status_later.h"
+#include "web/status/status_render.h"
+#include "web/status/status_request.h"
+#include "web/status/view_common.h"
+#include "web/status/view_vam.h"
+
+VamWork vam_work;
+uint32_t vam_change_mask;
+uint8_t vam_changed_fields;
+uint8_t vam_option_counter = 255;
+bool vam_busy_timed_out;
+bool vam_post_refused;
+
+namespace {
+
+constexpr uint32_t MASK_RACK = 0x80000000;
+constexpr uint32_t MASK_HEIGHT_UNIT = 0x07FFFFFF;
+
+// One text of vam_work with its place in the controller's record and in the request.
+struct TextLink {
+  size_t work;      // offset in VamWork
+  size_t record;    // offset of entry 0 in VamUnitData (rack texts: the text)
+  size_t request;   // offset in VamRequest
+  uint16_t chars;   // characters, without the NUL
+};
+
+#define NRV_RACK_TEXT(f) {offsetof(VamWork, f), offsetof(VamUnitData, f), offsetof(VamRequest, f), sizeof(VamWork::f) - 1}
+const TextLink rack_texts[] = {NRV_RACK_TEXT(location), NRV_RACK_TEXT(building), NRV_RACK_TEXT(level),
+                               NRV_RACK_TEXT(room),     NRV_RACK_TEXT(row),      NRV_RACK_TEXT(racknumber)};
+const TextLink unit_texts[] = {
+    NRV_RACK_TEXT(tag_name),        NRV_RACK_TEXT(manufacturer), NRV_RACK_TEXT(dev_type),     NRV_RACK_TEXT(serial),
+    NRV_RACK_TEXT(vendor),          NRV_RACK_TEXT(mac1),         NRV_RACK_TEXT(mac2),         NRV_RACK_TEXT(service_contact),
+    NRV_RACK_TEXT(dev_name),        NRV_RACK_TEXT(inventory),    NRV_RACK_TEXT(service_last), NRV_RACK_TEXT(service_next),
+    NRV_RACK_TEXT(update_last),     NRV_RACK_TEXT(update_next),  NRV_RACK_TEXT(first_start),  NRV_RACK_TEXT(aux),
+};
+#undef NRV_RACK_TEXT
+
+char* Work_At(size_t offset) { return reinterpret_cast<char*>(&vam_work) + offset; }
+
+// What a form field changes.
+enum FieldKind : uint8_t {
+  FIELD_RACK_TEXT,   // a rack text
+  FIELD_TEXT,        // a text of the height unit
+  FIELD_UNIT_NAME,
+  FIELD_RACK_UNITS,
+  FIELD_DEV_CLASS,
+  FIELD_TAG_OFFSET,
+  FIELD_POWER,
+  FIELD_CURRENT,
+  FIELD_VOLTAGE,
+  FIELD_CONFIG_SWITCH,  // UnitConfig byte per height unit := value & 1
+  FIELD_CONFIG_TARGET,  // one of the four target bytes := 1
+  FIELD_CONFIG_BIT,     // one bit of the target set
+  FIELD_CONFIG_TEXT,    // an 8-byte text, 7 characters
+};
+
+struct VamField {
+  uint16_t number;
+  FieldKind kind;
+  size_t target;   // offset in VamWork, or of entry 0 in UnitConfig
+  uint32_t mask;
+  bool counts;
+  bool line_breaks;
+};
+
+#define W(f) offsetof(VamWork, f)
+#define C(f) offsetof(UnitConfig, f)
+const VamField fields[] = {
+    {2100, FIELD_RACK_TEXT, W(location), MASK_RACK, false, false},
+    {2101, FIELD_RACK_TEXT, W(building), MASK_RACK, false, false},
+    {2102, FIELD_RACK_TEXT, W(level), MASK_RACK, false, false},
+    {2103, FIELD_RACK_TEXT, W(room), MASK_RACK, false, false},
+    {2104, FIELD_RACK_TEXT, W(row), MASK_RACK, false, false},
+    {2105, FIELD_RACK_TEXT, W(racknumber), MASK_RACK, false, false},
+    {2106, FIELD_UNIT_NAME, 0, 0, false, false},
+    {2113, FIELD_TEXT, W(tag_name), 0x8, false, false},
+    {2114, FIELD_RACK_UNITS, 0, 0x4, true, false},
+    {2115, FIELD_TEXT, W(manufacturer), 0x10, true, false},
+    {2116, FIELD_TEXT, W(dev_type), 0x20, true, false},
+    {2117, FIELD_TEXT, W(serial), 0x40, true, false},
+    {2118, FIELD_TEXT, W(mac1), 0x100, true, false},
+    {2119, FIELD_TEXT, W(mac2), 0x200, true, false},
+    {2120, FIELD_TEXT, W(vendor), 0x80, true, false},
+    {2121, FIELD_DEV_CLASS, 0, 0x2000, true, false},
+    {2122, FIELD_TEXT, W(dev_name), 0x1000, true, false},
+    {2124, FIELD_TAG_OFFSET, 0, 0x2, true, false},
+    {2125, FIELD_POWER, 0, 0x8000, true, false},
+    {2126, FIELD_CURRENT, 0, 0x10000, true, false},
+    {2127, FIELD_VOLTAGE, 0, 0x20000, true, false},
+    {2128, FIELD_TEXT, W(service_contact), 0x400, true, true},
+    {2129, FIELD_TEXT, W(service_last), 0x40000, true, false},
+    {2130, FIELD_TEXT, W(service_next), 0x80000, true, false},
+    {2131, FIELD_TEXT, W(update_last), 0x100000, true, false},
+    {2132, FIELD_TEXT, W(update_next), 0x200000, true, false},
+    {2133, FIELD_TEXT, W(first_start), 0x400000, true, false},
+    {2134, FIELD_TEXT, W(inventory), 0x4000, true, true},
+    {2140, FIELD_CONFIG_SWITCH, C(relay_flag), 0, false, false},
+    {2142, FIELD_CONFIG_SWITCH, C(buzzer_flag), 0, false, false},
+    {2144, FIELD_CONFIG_SWITCH, C(latch_flag), 0, false, false},
+    {2146, FIELD_CONFIG_TARGET, C(report_flag), 0, false, false},
+    {2150, FIELD_CONFIG_BIT, C(schedule_mask), 0, false, false},
+    {2154, FIELD_CONFIG_TEXT, C(short_text_a), 0, false, false},
+    {2155, FIELD_CONFIG_TEXT, C(short_text_b), 0, false, false},
+};
+#undef W
+#undef C
+
+// Width of the VamWork text at offset (its characters).
+size_t Text_Chars(size_t offset) {
+  for (const TextLink& t : rack_texts) if (t.work == offset) return t.chars;
+  for (const TextLink& t : unit_texts) if (t.work == offset) return t.chars;
+  return 0;
+}
+
+// Takes a text of at most chars characters into dest (chars + 1 bytes) when it
+// differs; a longer text is refused whole. True when taken.
+bool Take_Text(char* dest, size_t chars, const char* value, bool line_breaks) {
+  if (strlen(value) > chars) return false;
+  char filtered[256] = {};
+  Copy_Filtered_Text(filtered, value, chars, line_breaks && cgi_program && cgi_program->keep_line_breaks);
+  if (strncmp(filtered, dest, chars) == 0) return false;
+  memcpy(dest, filtered, chars);
+  return true;
+}
+
+// The value of a numeric field: its decimal number, 16 bits wide; false for
+// text that is not a number.
+bool Number_Of(const char* value, unsigned* number) {
+  char* end;
+  errno = 0;
+  long v = strtol(value, &end, 10);
+  if (end == value || *end != '\0' || errno) return false;
+  *number = static_cast<uint16_t>(v);
+  return true;
+}
+
+void Mark_Config_Changed(unsigned unit) {
+  cgi_image.unit_config[unit].changed = 1;
+  unit_config_dirty = true;
+}
+
+void Change(uint32_t mask, bool counts, uint8_t count = 1) {
+  vam_change_mask |= mask;
+  if (counts) vam_changed_fields = static_cast<uint8_t>(vam_changed_fields + count);
+}
+
+// The fields that change the unit record of the height unit.
+void Apply_Config(unsigned unit, unsigned h, const VamField& f, const char* value) {
+  uint8_t* config = reinterpret_cast<uint8_t*>(&cgi_image.unit_config[unit]);
+  unsigned v = 0;
+  if (f.kind == FIELD_CONFIG_TEXT) {
+    char* text = reinterpret_cast<char*>(config + f.target + 8 * h);
+    if (strlen(value) > 7) return;
+    Copy_Filtered_Text(text, value, 7, false);
+    text[7] = '\0';
+  } else {
+    if (!Number_Of(value, &v)) return;
+    if (f.kind == FIELD_CONFIG_SWITCH) config[f.target + h] = static_cast<uint8_t>(v & 1);
+    if (f.kind == FIELD_CONFIG_TARGET && v < 4) config[f.target + 4 * h + v] = 1;
+    if (f.kind == FIELD_CONFIG_BIT && v < 4) config[f.target + h] |= static_cast<uint8_t>(1u << v);
+  }
+  Mark_Config_Changed(unit);
+}
+
+void Apply_Unit_Name(unsigned unit, const char* value) {
+  UnitStatus& status = cgi_image.unit_status[unit];
+  if (strlen(value) > 10 || strncmp(value, status.name, 10) == 0) return;
+  SetRequest& request = cgi_image.set_requests[unit][SLOT_CGI];
+  char name[11] = {};
+  Copy_Filtered_Text(name, value, 10, false);
+  memcpy(status.name, name, sizeof name);
+  memcpy(request.name, name, sizeof name);
+  request.name_changed = 1;
+  request.name_request = 1;
+  set_requests_dirty = true;
+}
+
+void Apply_Number(unsigned unit, const VamField& f, const char* value) {
+  unsigned v;
+  if (f.kind == FIELD_CURRENT) {
+    int32_t tenths;
+    if (Parse_Current_Tenths(value, &tenths) && tenths != vam_work.current_da) {
+      vam_work.current_da = tenths;
+      Change(f.mask, f.counts);
+    }
+    return;
+  }
+  if (!Number_Of(value, &v)) return;
+  switch (f.kind) {
+    case FIELD_RACK_UNITS:
+      if (v < 1 || v > cgi_image.unit_status[unit].sensor_count || v == vam_work.rack_units) return;
+      vam_work.rack_units = static_cast<uint8_t>(v);
+      if ((v - 1) * 3 < vam_work.tag_offset) {
+        vam_work.tag_offset = 0;
+        Change(0x2 | f.mask, true, 2);
+      } else {
+        Change(f.mask, true);
+      }
+      break;
+    case FIELD_DEV_CLASS:
+      if (v > 255 || v == vam_work.dev_class || (v == 0 && vam_work.dev_class != 255)) return;
+      vam_work.dev_class = v;
+      Change(f.mask, true);
+      break;
+    case FIELD_TAG_OFFSET:
+      if (vam_work.rack_units == 0 || v > (vam_work.rack_units - 1u) * 3 || v == vam_work.tag_offset) return;
+      vam_work.tag_offset = static_cast<uint8_t>(v);
+      Change(f.mask, true);
+      break;
+    case FIELD_POWER:
+      if (v >= 10000 || static_cast<int32_t>(v) == vam_work.power_w) return;
+      vam_work.power_w = static_cast<int32_t>(v);
+      Change(f.mask, true);
+      break;
+    case FIELD_VOLTAGE:
+      if (v > 400 || static_cast<int32_t>(v) == vam_work.voltage_v) return;
+      vam_work.voltage_v = static_cast<int32_t>(v);
+      Change(f.mask, true);
+      break;
+    default: break;
+  }
+}
+
+void Copy_Text_Out(uint8_t* base, size_t at, const TextLink& t) { memcpy(base + at, Work_At(t.work), t.chars); }
+
+}  // namespace
+
+bool Vam_Height_Unit_Valid(unsigned unit, unsigned h) {
+  return Unit_Is_Bus(unit) && h < VAM_HEIGHT_UNITS && h < cgi_image.unit_status[unit].sensor_count;
+}
+
+bool Vam_Read_Unit(unsigned unit, unsigned h) {
+  memset(&vam_work, 0, sizeof vam_work);
+  if (!Unit_Is_Bus(unit)) return false;
+  VamUnitData& record = shared_segment->vam_unit_data[unit];
+  if (!Vam_Busy_Read_Begin(&record.busy_word, VAM_FLAG_READING, VAM_BUSY_WAIT_MS)) {
+    vam_busy_timed_out = true;
+    return false;
+  }
+  const uint8_t* base = reinterpret_cast<const uint8_t*>(&record);
+  for (const TextLink& t : rack_texts) memcpy(Work_At(t.work), base + t.record, t.chars + 1u);
+  if (Vam_Height_Unit_Valid(unit, h)) {
+    for (const TextLink& t : unit_texts) memcpy(Work_At(t.work), base + t.record + (t.chars + 1u) * h, t.chars + 1u);
+    vam_work.hole = record.tag_hole[h];
+    vam_work.tag_offset = record.tag_offset[h];
+    vam_work.rack_units = record.rack_units[h];
+    vam_work.tag_position = record.tag_position[h];
+    vam_work.dev_class = record.dev_class[h];
+    vam_work.power_w = record.power_w[h];
+    vam_work.current_da = record.current_da[h];
+    vam_work.voltage_v = record.voltage_v[h];
+    vam_work.height_unit_read = true;
+  }
+  Vam_Busy_Read_End(&record.busy_word, VAM_FLAG_READING);
+  return true;
+}
+
+bool Vam_Write_Rack(unsigned unit) {
+  if (!Unit_Is_Bus(unit)) return false;
+  uint32_t* busy = &shared_segment->vam_unit_data[unit].busy_word;
+  if (!Vam_Busy_Write_Begin(busy, VAM_BUSY_WAIT_MS)) {
+    vam_busy_timed_out = true;
+    return false;
+  }
+  VamRequest& request = shared_segment->vam_request[unit];
+  uint8_t* base = reinterpret_cast<uint8_t*>(&request);
+  for (const TextLink& t : rack_texts) Copy_Text_Out(base, t.request, t);
+  Shm_Put_Word(&request.flags, vam_change_mask);
+  Vam_Busy_Write_End(busy);
+  return true;
+}
+
+bool Vam_Write_Height_Unit(unsigned unit, unsigned h) {
+  if (!Vam_Height_Unit_Valid(unit, h) || !vam_work.height_unit_read) return false;
+  uint32_t* busy = &shared_segment->vam_unit_data[unit].busy_word;
+  if (!Vam_Busy_Write_Begin(busy, VAM_BUSY_WAIT_MS)) {
+    vam_busy_timed_out = true;
+    return false;
+  }
+  VamRequest& request = shared_segment->vam_request[unit];
+  uint8_t* base = reinterpret_cast<uint8_t*>(&request);
+  request.tag_offset = vam_work.tag_offset;
+  request.rack_units = vam_work.rack_units;
+  request.dev_class = static_cast<uint8_t>(vam_work.dev_class);
+  for (const TextLink& t : unit_texts) Copy_Text_Out(base, t.request, t);
+  request.power_w = vam_work.power_w;
+  request.current_da = vam_work.current_da;
+  request.voltage_v = vam_work.voltage_v;
+  request.tag_index = static_cast<uint8_t>(h);
+  Shm_Put_Word(&request.flags, vam_change_mask);
+  Vam_Busy_Write_End(busy);
+  return true;
+}
+
+int Parse_Current_Tenths(const char* text, int32_t* tenths) {
+  char copy[32];
+  size_t n = strlen(text);
+  if (n >= sizeof copy) return 0;
+  for (size_t i = 0; i <= n; i++) copy[i] = text[i] == ',' ? '.' : text[i];
+  if (strspn(copy, "0123456789+-.") != n) return 0;
+  double v = n ? strtod(copy, nullptr) : 0.0;
+  if (!(v >= 0.0) || v > 19.9) return 0;
+  *tenths = static_cast<int32_t>(v * 10.0 + 1e-9);
+  return 1;
+}
+
+void Vam_Apply_Field(unsigned unit, unsigned h, const char* name, const char* value) {
+  if (name[0] != 'p' || !Unit_Is_Bus(unit)) return;
+  unsigned number;
+  if (!Number_Of(name + 1, &number)) return;
+  for (const VamField& f : fields) {
+    if (f.number != number) continue;
+    switch (f.kind) {
+      case FIELD_RACK_TEXT:
+        if (Take_Text(Work_At(f.target), Text_Chars(f.target), value, f.line_breaks)) Change(f.mask, false);
+        break;
+      case FIELD_TEXT:
+        if (!vam_work.height_unit_read) return;
+        if (Take_Text(Work_At(f.target), Text_Chars(f.target), value, f.line_breaks)) Change(f.mask, f.counts);
+        break;
+      case FIELD_UNIT_NAME: Apply_Unit_Name(unit, value); break;
+      case FIELD_CONFIG_SWITCH:
+      case FIELD_CONFIG_TARGET:
+      case FIELD_CONFIG_BIT:
+      case FIELD_CONFIG_TEXT:
+        if (Vam_Height_Unit_Valid(unit, h)) Apply_Config(unit, h, f, value);
+        break;
+      default:
+        if (vam_work.height_unit_read) Apply_Number(unit, f, value);
+    }
+    return;
+  }
+}
+
+int Vam_Post(unsigned unit, unsigned h) {
+  form_cursor = 0;
+  vam_change_mask = 0;
+  vam_changed_fields = 0;
+  vam_post_refused = false;
+  bool may = Unit_Is_Bus(unit) && cgi_image.unit_config[unit].unit_type == UNIT_TYPE_VAM &&
+             cgi_image.general_settings.web_mode == WEB_MODE_FULL && View_Operate_Level(unit) == 2;
+  if (!may) {
+    // The refusal is the whole answer: no second header, no page after it.
+    printf("Content-Type: text/html\n\n");
+    Print_Info_Page(TEXT_NO_RIGHTS);
+    vam_post_refused = true;
+    return 0;
+  }
+  if (!Vam_Read_Unit(unit, h)) return 0;
+  int result = 0;
+  if (!Form_Has_Button("")) return 0;
+  SetRequest& in_place = shared_segment->set_requests[unit][SLOT_CGI];
+  form_cursor = 0;
+  if (strstr(form_buffer, "clear=")) {
+    if (Vam_Height_Unit_Valid(unit, h)) {
+      Shm_Put_Byte(&in_place.tag_requests[h], 3);
+      result = 1;
+    }
+  } else if (strstr(form_buffer, "extend=")) {
+    Shm_Put_Byte(&in_place.view_select, static_cast<uint8_t>((Shm_Get_Byte(&in_place.view_select) & 0xF0) | 1));
+  } else if (strstr(form_buffer, "basic=")) {
+    Shm_Clear_Bits(&in_place.view_select, 0x0F);
+  } else {
+    if (Vam_Height_Unit_Valid(unit, h)) {
+      UnitConfig& config = cgi_image.unit_config[unit];
+      config.schedule_mask[h] = 0;
+      memset(config.report_flag[h], 0, sizeof config.report_flag[h]);
+      Mark_Config_Changed(unit);
+    }
+    // Every pair but the last one (the submit button).
+    while (Cgi_Next_Pair()) {
+      Url_Decode(form_name);
+      Url_Decode(form_value);
+      Vam_Apply_Field(unit, h, form_name, form_value);
+    }
+  }
+  if (vam_change_mask & MASK_RACK) {
+    Vam_Write_Rack(unit);
+  } else if ((vam_change_mask & MASK_HEIGHT_UNIT) && Vam_Height_Unit_Valid(unit, h)) {
+    if (Vam_Write_Height_Unit(unit, h)) result = 1;
+  }
+  return result;
+}
