@@ -1,8 +1,11 @@
 #include "busd/download.h"
 
-uint8_t download_done[4];
+#include "busd/wl_config.h"
 
-void Wl_Download_Init() {}
+uint8_t download_done[4];
+WlDownload wl_download[4];
+
+void Wl_Download_Init() { wl_config_countdown = 500; }
 void Qel_Download_Init() {}
 void Vam_Download_Init() {}
 
