@@ -9,8 +9,6 @@ int Send_Alarm_Trap(int, int, int) { return 1; }
 // No schedule holds a receiver back.
 uint8_t Schedule_Allows_Unit(uint8_t) { return 1; }
 
-void Update_Alarm_List_Bits(uint8_t, uint8_t) {}
-
 void Evaluate_Combinations(uint8_t, uint8_t) {}
 void Update_Active_Inputs() {}
 

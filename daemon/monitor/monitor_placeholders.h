@@ -9,9 +9,6 @@
 // SNMP library set-up: 1. (Send_Link_Trap of snmp_traps.h stands in here too.)
 int Snmp_Init();
 
-// Alarm list of the bit-word messages (liquid cooling, messages 2 and 3): entries bit by bit.
-void Update_Alarm_List_Bits(uint8_t unit, uint8_t index);
-
 // Combinations of a changed message and the active-input list.
 void Evaluate_Combinations(uint8_t source_unit, uint8_t source_index);
 void Update_Active_Inputs();
