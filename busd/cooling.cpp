@@ -160,8 +160,10 @@ int Cooling_Build_Command(int l, uint8_t letter) {
     Frame_Put_Hex(w, COOL_OUTPUTS, 2);
     int d = b.cool_device < COOL_MAX_DEVICES ? b.cool_device : 0;
     for (int k = COOL_OUTPUTS * d; k < COOL_OUTPUTS * d + COOL_OUTPUTS; k++) {
-      Frame_Put_Char(w, c.values[k] < 0 ? '-' : '+');
-      Frame_Put_Hex(w, static_cast<uint32_t>(c.values[k]) & 0x7FFF, 4);
+      // Sign and magnitude: -3 goes out as "-0003".
+      int64_t v = c.values[k];
+      Frame_Put_Char(w, v < 0 ? '-' : '+');
+      Frame_Put_Hex(w, static_cast<uint32_t>(v < 0 ? -v : v) & 0x7FFF, 4);
       Frame_Put_Hex(w, static_cast<uint32_t>(c.values2[k]), 4);
     }
   }
