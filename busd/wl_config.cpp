@@ -16,12 +16,15 @@ constexpr int WL_CONFIG_LINE_SIZE = 64;
 constexpr int WL_CONFIG_PART = 24;  // characters kept of a key or a value
 constexpr int WL_CONFIG_SLOTS = 16;
 
-// Decimal digits from text, at most 9 of them (no overflow); -1 when none.
+bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
+
+// The decimal number at the start of text; -1 when there is none or it has
+// more than 9 digits (it would not fit).
 long Bounded_Decimal(const char* text) {
   long v = 0;
   int digits = 0;
-  while (text[digits] >= '0' && text[digits] <= '9' && digits < 9) v = v * 10 + (text[digits++] - '0');
-  return digits == 0 ? -1 : v;
+  while (Is_Digit(text[digits]) && digits < 9) v = v * 10 + (text[digits++] - '0');
+  return digits == 0 || Is_Digit(text[digits]) ? -1 : v;
 }
 
 // The slot number after a key word, 0..15, else -1.
