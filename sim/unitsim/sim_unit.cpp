@@ -19,6 +19,7 @@ SimUnit Sim_Unit_Default() {
   u.ack_clears_new = true;
   u.line_pace = true;
   u.late_count = -1;
+  Sim_Cool_Init(&u.cool);
   return u;
 }
 
@@ -134,6 +135,8 @@ bool Take_O(SimUnit* u, const std::string& p) {
 bool Answer_Body(SimUnit* u, const std::string& req, uint32_t now_ms, Body* b) {
   char letter = req[0];
   std::string p = req.substr(1);
+  int cool = Sim_Cool_Answer(u, req, now_ms, &b->text);
+  if (cool >= 0) return cool == 1;
   switch (letter) {
     case 'I':
       if (u->module_answer == SIM_NO_ANSWER) return false;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/unitsim/sim_cool.h"
+
 constexpr int SIM_LINES = 4;
 constexpr int SIM_MAX_SENSORS = 60;
 constexpr int SIM_MAX_OUTPUTS = 40;
@@ -73,6 +75,8 @@ struct SimUnit {
   uint32_t late_ms;        // added to the turnaround
   int32_t late_count;      // answers that come late: -1 every one, n the next n
   int32_t fault_count[SIM_FAULT_COUNT];
+
+  SimCool cool;  // liquid-cooling, cooling and wireless models
 };
 
 // A unit with the defaults of a plain standard unit.
