@@ -37,3 +37,32 @@ void Answer_Done(int l, uint8_t status) {
   bus_work.bus_status[l].handshake_status = status;
   Unitbus[l].last_command = bus_work.bus_command[l].handshake_command;
 }
+
+bool Answer_Common(int l, uint8_t q_status) {
+  BusLine& b = Unitbus[l];
+  BusStatus& s = bus_work.bus_status[l];
+  switch (b.Cmd) {
+    case 'C':
+      b.QEL_Connect = 1;
+      b.next_letter = 'L';
+      return true;
+    case 'D':
+    case 'c':
+    case 'd':
+      b.QEL_Connect = 0;
+      b.next_letter = 'L';
+      return true;
+    case 'k':
+      Answer_Done(l, BUS_STATUS_K_DONE);
+      b.next_letter = 'L';
+      return true;
+    case 's': Answer_Done(l, BUS_STATUS_S_DONE); return true;
+    case 'q':
+      s.serial = Answer_Word(b, 1);
+      s.unit_state = Answer_Byte(b, 5);
+      Answer_Done(l, q_status);
+      b.next_letter = 'L';
+      return true;
+    default: return false;
+  }
+}

@@ -21,6 +21,11 @@ void Answer_Name(const BusLine& b, int p, char (&name)[11]);
 void Answer_Wrong_Length(int l, int pos);
 // The handshake answer: status, and the command counts as answered.
 void Answer_Done(int l, uint8_t status);
+// The answers that the liquid-cooling, cooling and wireless families treat
+// alike: "C" connects, "D", "c", "d" disconnect (both identify again), "k"
+// and "s" end their jobs, "q" ends the query with q_status after taking
+// serial and state. False when the letter is none of them.
+bool Answer_Common(int l, uint8_t q_status);
 
 // A unit's code and the system's code that it stands for.
 struct CodePair {

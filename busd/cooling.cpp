@@ -172,9 +172,8 @@ int Cooling_Build_Command(int l, uint8_t letter) {
 
 void Cooling_Evaluate_Answer(int l) {
   BusLine& b = Unitbus[l];
-  BusStatus& s = bus_work.bus_status[l];
   bool accepted = false;
-  switch (b.Cmd) {
+  if (!Answer_Common(l, BUS_STATUS_Q_DONE)) switch (b.Cmd) {
     case 'l': accepted = Evaluate_Identification(l); break;
     case 'i': b.next_letter = 'V'; break;
     case 'v': accepted = Evaluate_Sensors(l); break;
@@ -188,29 +187,8 @@ void Cooling_Evaluate_Answer(int l) {
         b.cool_device = 0;
       }
       break;
-    case 'k':
-      Answer_Done(l, BUS_STATUS_K_DONE);
-      b.next_letter = 'L';
-      break;
-    case 's': Answer_Done(l, BUS_STATUS_S_DONE); break;
     case 'r': Answer_Done(l, BUS_STATUS_Q_DONE); break;
-    case 'q':
-      s.serial = Answer_Word(b, 1);
-      s.unit_state = Answer_Byte(b, 5);
-      Answer_Done(l, BUS_STATUS_Q_DONE);
-      b.next_letter = 'L';
-      break;
     case 'S': b.QEL_Connect = 1; break;
-    case 'C':
-      b.QEL_Connect = 1;
-      b.next_letter = 'L';
-      break;
-    case 'D':
-    case 'c':
-    case 'd':
-      b.QEL_Connect = 0;
-      b.next_letter = 'L';
-      break;
     case 'E':
     case 'F':
     case 'e':

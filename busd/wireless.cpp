@@ -145,34 +145,13 @@ void Set_Nibbles(int l, int slot, int p) {
 }
 
 // The answers of the handshake jobs and of the connection; every other
-// letter identifies the unit again.
+// letter identifies the unit again. "q" after a handshake "R" gives 7.
 void Evaluate_Common(int l, uint8_t r_status) {
   BusLine& b = Unitbus[l];
-  BusStatus& s = bus_work.bus_status[l];
+  if (Answer_Common(l, r_pending[l] == 1 ? BUS_STATUS_R_DONE : BUS_STATUS_Q_DONE)) return;
   switch (b.Cmd) {
-    case 'C':
-      b.QEL_Connect = 1;
-      b.next_letter = 'L';
-      break;
-    case 'D':
-    case 'c':
-    case 'd':
-      b.QEL_Connect = 0;
-      b.next_letter = 'L';
-      break;
-    case 'k':
-      Answer_Done(l, BUS_STATUS_K_DONE);
-      b.next_letter = 'L';
-      break;
     case 'o': Answer_Done(l, BUS_STATUS_O_DONE); break;
-    case 's': Answer_Done(l, BUS_STATUS_S_DONE); break;
     case 'r': Answer_Done(l, r_status); break;
-    case 'q':
-      s.serial = Answer_Word(b, 1);
-      s.unit_state = Answer_Byte(b, 5);
-      Answer_Done(l, r_pending[l] == 1 ? BUS_STATUS_R_DONE : BUS_STATUS_Q_DONE);
-      b.next_letter = 'L';
-      break;
     default: b.next_letter = 'L'; break;
   }
 }

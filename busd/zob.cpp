@@ -146,7 +146,10 @@ int Zob_Build_Command(int l, uint8_t letter) {
 
 void Zob_Evaluate_Answer(int l) {
   BusLine& b = Unitbus[l];
-  BusStatus& s = bus_work.bus_status[l];
+  if (Answer_Common(l, BUS_STATUS_Q_DONE)) {
+    b.awaiting_answer = 0;
+    return;
+  }
   switch (b.Cmd) {
     case 'l': Evaluate_Identification(l); break;
     case 'v': Evaluate_Values(l); break;
@@ -157,28 +160,7 @@ void Zob_Evaluate_Answer(int l) {
       Answer_Done(l, BUS_STATUS_O_DONE);
       b.output_step_letter = 'O';
       break;
-    case 'k':
-      Answer_Done(l, BUS_STATUS_K_DONE);
-      b.next_letter = 'L';
-      break;
-    case 'q':
-      s.serial = Answer_Word(b, 1);
-      s.unit_state = Answer_Byte(b, 5);
-      Answer_Done(l, BUS_STATUS_Q_DONE);
-      b.next_letter = 'L';
-      break;
     case 'r': Answer_Done(l, BUS_STATUS_Q_DONE); break;
-    case 's': Answer_Done(l, BUS_STATUS_S_DONE); break;
-    case 'C':
-      b.QEL_Connect = 1;
-      b.next_letter = 'L';
-      break;
-    case 'D':
-    case 'c':
-    case 'd':
-      b.QEL_Connect = 0;
-      b.next_letter = 'L';
-      break;
     case 'E':
     case 'F':
     case 'e':
