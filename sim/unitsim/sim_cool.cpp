@@ -299,9 +299,10 @@ bool Count(const std::string& w, int32_t* out) {
   return true;
 }
 
-bool Small(const std::string& w, long lo, long hi, long* out) {
+// A number of the setting; 64 bits wide, so a 32-bit word fits on any board.
+bool Small(const std::string& w, long long lo, long long hi, long long* out) {
   char* end;
-  long n = strtol(w.c_str(), &end, 0);
+  long long n = strtoll(w.c_str(), &end, 0);
   if (w.empty() || *end || n < lo || n > hi) return false;
   *out = n;
   return true;
@@ -334,7 +335,7 @@ int Sim_Cool_Answer(SimUnit* u, const std::string& req, uint32_t now_ms, std::st
 int Sim_Cool_Setting(SimUnit* u, const std::vector<std::string>& w) {
   SimCool& c = u->cool;
   const std::string& key = w[0];
-  long n, v;
+  long long n, v;
   if (key == "devices") return w.size() == 2 && Small(w[1], 1, 10, &n) ? (c.devices = static_cast<uint8_t>(n), 1) : 0;
   if (key == "report_count")
     return w.size() == 2 && Small(w[1], 0, 255, &n) ? (c.report_count = static_cast<uint8_t>(n), 1) : 0;
@@ -350,12 +351,12 @@ int Sim_Cool_Setting(SimUnit* u, const std::vector<std::string>& w) {
     return 1;
   }
   if (key == "status_word") {
-    if (w.size() != 3 || !Small(w[1], 1, 32, &n) || !Small(w[2], 0, 0xFFFFFFFF, &v)) return 0;
+    if (w.size() != 3 || !Small(w[1], 1, 32, &n) || !Small(w[2], 0, 0xFFFFFFFFLL, &v)) return 0;
     c.status_word[n - 1] = static_cast<uint32_t>(v);
     return 1;
   }
   if (key == "sensor_code") {  // a sensor that changes its kind mid-run
-    if (w.size() != 3 || !Small(w[1], 1, static_cast<long>(u->sensors.size()), &n) || !Small(w[2], 0, 255, &v)) return 0;
+    if (w.size() != 3 || !Small(w[1], 1, static_cast<long long>(u->sensors.size()), &n) || !Small(w[2], 0, 255, &v)) return 0;
     u->sensors[static_cast<size_t>(n - 1)].code = static_cast<uint8_t>(v);
     return 1;
   }
