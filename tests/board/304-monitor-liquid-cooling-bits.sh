@@ -11,10 +11,11 @@ start_monitoring cooling-wireless.scn
 set_up_unit1
 types() { for u in 0 1 2 3; do nrvseg get "unit_config[$u]+9" u8; done | tr '\n' ' '; }
 # Units that came after the first re-detection are set up by another one.
+all_types() { [ "$(types)" = "7 6 11 21 " ]; }
 for _ in $(seq 8); do
-  [ "$(types)" = "7 6 11 21 " ] && break
+  all_types && break
   nrvseg set 'client_slots[3]+0' u8 1 >/dev/null
-  sleep 10
+  for _ in $(seq 20); do all_types && break; sleep 0.5; done
 done
 expect_eq "$(types)" "7 6 11 21 " "configured unit types"
 
