@@ -3,7 +3,7 @@
 BusLine Unitbus[LINE_COUNT];
 int32_t poll_interval[LINE_COUNT] = {POLL_INTERVAL_MIN, POLL_INTERVAL_MIN, POLL_INTERVAL_MIN, POLL_INTERVAL_MIN};
 uint8_t r_pending[LINE_COUNT];
-uint8_t learn_list[LINE_COUNT][32];
+uint8_t wl_pending_slots[LINE_COUNT][32];
 int32_t chksum_errors[LINE_COUNT] = {1, 1, 1, 1};
 
 volatile uint32_t ms_counter;
@@ -25,6 +25,7 @@ void Bus_Line_Init(int l) {
   b.last_command = 255;
   b.QEL_Connect = 1;
   b.WEM_Connect = 1;
+  b.wl_sent_slot = 255;
   b.request_time = ms_counter;
   b.command_time = ms_counter;
 }

@@ -47,9 +47,18 @@ struct BusLine {
   uint8_t j_sent;
   uint8_t Bus;                        // a foreign frame is being received
   uint8_t receiving;
-  uint8_t learn_slot;
+  uint8_t wl_detail_slot;             // wireless slot that the next "W" "L" asks for
   uint8_t last_type;                  // unit type seen by the RS-485 switch
   uint16_t state3_count;              // identifications that reported unit state 3
+  // Liquid-cooling, cooling and wireless families.
+  int32_t zob_raw24;                  // value 24 as the last "v" delivered it
+  uint8_t wl_sensor_no;               // 32-sensor wireless: sensor 1..32 that "V" asks for
+  uint8_t wl_type_changed;            // a sensor of this cycle reported an unconfigured type
+  uint8_t wl_sent_slot;               // slot of the last "W" "S", 255 when none went out
+  int32_t wl_sent_request;            // its settings_request word as it went out
+  uint8_t meas_cycle[16];             // from the wireless configuration file, per slot
+  uint8_t live_check[16];
+  uint8_t contact_type[16];           // 'h' normally open, 'i' normally closed
 };
 
 extern BusLine Unitbus[LINE_COUNT];
@@ -57,7 +66,7 @@ extern BusLine Unitbus[LINE_COUNT];
 // Per-line values beside the record.
 extern int32_t poll_interval[LINE_COUNT];   // answer time-out, never below 500
 extern uint8_t r_pending[LINE_COUNT];       // the outstanding "Q" stands for a handshake "R"
-extern uint8_t learn_list[LINE_COUNT][32];  // wireless slots + 1 to be sent, 0 = empty
+extern uint8_t wl_pending_slots[LINE_COUNT][32];  // wireless slots + 1 to be fetched, 0 = free
 extern int32_t chksum_errors[LINE_COUNT];
 
 // Daemon state shared by the modules.

@@ -23,9 +23,18 @@ struct VamDownload {
 };
 extern VamDownload vam_download[4];
 
+// The wireless base download's answer state, per line: set by the wireless
+// evaluators when the unit acknowledges a download command.
+struct WlDownload {
+  uint8_t acknowledged;  // an answer "dls", "dld" or "dle" came; cleared when a command goes out
+  uint32_t data_lines;   // data commands acknowledged in this download
+};
+extern WlDownload wl_download[4];
+
 // Reset the per-line download states to idle; called once at start-up
 // (Vam_Download_Init also by a controller reset: state 0, file kind 0,
-// countdown 500 on all four lines).
+// countdown 500 on all four lines). Wl_Download_Init also starts the
+// wireless file countdown (first read after 10 s).
 void Wl_Download_Init();
 void Qel_Download_Init();
 void Vam_Download_Init();

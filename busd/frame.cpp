@@ -7,6 +7,8 @@
 #include <ctime>
 
 #include "busd/bus_line.h"
+#include "busd/wireless.h"
+#include "common/shm_field.h"
 #include "common/shm.h"
 
 void Frame_Begin(FrameWriter& w, uint8_t* buf, int cap, uint8_t letter) {
@@ -152,9 +154,12 @@ static void Put_Wireless_Request(int l, FrameWriter& w) {
     Frame_Put_Char(w, 'P');
     return;
   }
-  int s = 0;
-  while (s < 32 && t.settings_request[s] == 0) s++;
-  if (s < 32) {
+  int s = Wl_Find_Request(l);
+  if (s >= 0) {
+    // "w s" clears the word only while it still holds this value: a change
+    // made while the frame is on its way goes out with the next "W".
+    b.wl_sent_slot = static_cast<uint8_t>(s);
+    b.wl_sent_request = Shm_Get_Int(&t.settings_request[s]);
     Frame_Put_Char(w, 'S');
     Frame_Put_Hex(w, static_cast<uint32_t>(s), 2);
     Frame_Put_Bytes(w, "A0", 2), Frame_Put_Hex(w, static_cast<uint32_t>(t.reg20[s]), 4);
@@ -171,11 +176,11 @@ static void Put_Wireless_Request(int l, FrameWriter& w) {
     }
     return;
   }
-  b.learn_slot = static_cast<uint8_t>(learn_list[l][0] - 1);
-  memmove(&learn_list[l][0], &learn_list[l][1], sizeof learn_list[l] - 1);
-  learn_list[l][sizeof learn_list[l] - 1] = 0;
+  b.wl_detail_slot = static_cast<uint8_t>(wl_pending_slots[l][0] - 1);
+  memmove(&wl_pending_slots[l][0], &wl_pending_slots[l][1], sizeof wl_pending_slots[l] - 1);
+  wl_pending_slots[l][sizeof wl_pending_slots[l] - 1] = 0;
   Frame_Put_Char(w, 'L');
-  Frame_Put_Hex(w, b.learn_slot, 2);
+  Frame_Put_Hex(w, b.wl_detail_slot, 2);
 }
 
 int Bus_Send_Request(int l, uint8_t letter) {
@@ -203,7 +208,7 @@ int Bus_Send_Request(int l, uint8_t letter) {
         Put_Wireless_Request(l, w);
       } else {
         Frame_Put_Char(w, 'L');
-        Frame_Put_Hex(w, b.learn_slot, 2);
+        Frame_Put_Hex(w, b.wl_detail_slot, 2);
       }
       break;
     default:

@@ -268,8 +268,9 @@ void Bus_Unit_Reset(int l) {
   memset(s.output_type, 0, sizeof s.output_type);
   memset(s.output_value, 0, sizeof s.output_value);
   memset(s.output_value2, 0, sizeof s.output_value2);
-  memset(v.slot_id, 0, 16 * sizeof v.slot_id[0]);
-  memset(v.slot_value, 0, 16 * sizeof v.slot_value[0]);
+  // All 32: a unit that comes back as another wireless type keeps no stale sensor.
+  memset(v.slot_id, 0, sizeof v.slot_id);
+  memset(v.slot_value, 0, sizeof v.slot_value);
   b.QEL_Connect = 1;
   b.WEM_Connect = 1;
   b.cool_device = 0;

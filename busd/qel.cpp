@@ -131,12 +131,12 @@ void Take_Identity(int l, uint8_t type) {
   BusLine& b = Unitbus[l];
   BusStatus& s = bus_work.bus_status[l];
   s.unit_type = type;
-  s.version = Answer_Byte(b, 3);
+  s.version = Payload_Byte(b, 3);
   memcpy(s.name, Answer_At(b, 5), 10);
   // The unit's own bytes: no control bytes into pages, exports and syslog.
   Blank_Control_Chars(s.name, 10);
   s.name[10] = '\0';
-  s.serial = Answer_Word(b, 15);
+  s.serial = Payload_Word(b, 15);
 }
 
 // Answers the three families share.
@@ -170,32 +170,32 @@ void Common_Answer(int l) {
 void Module_Identification(int l) {
   BusLine& b = Unitbus[l];
   BusStatus& s = bus_work.bus_status[l];
-  int m = Module_Number(Answer_Byte(b, 0));
+  int m = Module_Number(Payload_Byte(b, 0));
   if (b.rx_count != MODULE_I_LENGTH || m == 0) return;
   int index = m - 1;
   if (m == 1) {
     Take_Identity(l, Type_Of_Letter(*Answer_At(b, 2), MODULE_REMAP));
-    s.unit_state = Answer_Byte(b, 19);
+    s.unit_state = Payload_Byte(b, 19);
   }
   UnitValues& v = bus_work.unit_values[l];
-  for (int k = 0; k < 3; k++) v.slot_id[3 * index + k] = Answer_Word(b, 15);
+  for (int k = 0; k < 3; k++) v.slot_id[3 * index + k] = Payload_Word(b, 15);
   uint8_t type = s.unit_type;
   if (Is_Main_Unit(type)) return;
-  Set_Value(s, 3 * index, 30, Answer_Word(b, 21));
-  Set_Value(s, 3 * index + 1, 31, Answer_Byte(b, 25));
-  Set_Value(s, 3 * index + 2, 32, Answer_Byte(b, 27));
+  Set_Value(s, 3 * index, 30, Payload_Word(b, 21));
+  Set_Value(s, 3 * index + 1, 31, Payload_Byte(b, 25));
+  Set_Value(s, 3 * index + 2, 32, Payload_Byte(b, 27));
   if (type == 8) {
-    Set_Output(s, 3 * index, 18, Answer_Byte(b, 29));
-    Set_Output(s, 3 * index + 1, 19, Answer_Word(b, 31));
-    Set_Output(s, 3 * index + 2, 20, Answer_Word(b, 35));
+    Set_Output(s, 3 * index, 18, Payload_Byte(b, 29));
+    Set_Output(s, 3 * index + 1, 19, Payload_Word(b, 31));
+    Set_Output(s, 3 * index + 2, 20, Payload_Word(b, 35));
   } else {
     int base = 10 * index;
-    uint8_t bits = Answer_Byte(b, 29);
+    uint8_t bits = Payload_Byte(b, 29);
     for (int k = 0; k < 8; k++) Set_Output(s, base + k, 18, bits >> k & 1);
     if (type == 12 || type == 13) Set_Output(s, base + 6, 1, 0);
     if (type == 12 || type == 13 || type == 22) Set_Output(s, base + 7, 1, 0);
-    Set_Output(s, base + 8, 19, Answer_Word(b, 31));
-    Set_Output(s, base + 9, 20, Answer_Word(b, 35));
+    Set_Output(s, base + 8, 19, Payload_Word(b, 31));
+    Set_Output(s, base + 9, 20, Payload_Word(b, 35));
   }
   s.module_mask = static_cast<uint8_t>(s.module_mask | 1u << index);
   Next_Module(b);
@@ -203,32 +203,32 @@ void Module_Identification(int l) {
 
 void Module_Limits(int l) {
   BusLine& b = Unitbus[l];
-  int m = Module_Number(Answer_Byte(b, 0));
+  int m = Module_Number(Payload_Byte(b, 0));
   // A short answer would leave the rest of an earlier one in the buffer.
   if (b.rx_count < MODULE_A_MIN_LENGTH || m == 0) return;
-  Report_Limits(l, m - 1, Answer_Word(b, 2), Answer_Word(b, 6), Answer_Word(b, 10));
-  Report_Slot_Byte(l, m - 1, Answer_Byte(b, 14));
+  Report_Limits(l, m - 1, Payload_Word(b, 2), Payload_Word(b, 6), Payload_Word(b, 10));
+  Report_Slot_Byte(l, m - 1, Payload_Byte(b, 14));
 }
 
 void Strip_Identification(int l) {
   BusLine& b = Unitbus[l];
   BusStatus& s = bus_work.bus_status[l];
-  int m = Module_Number(Answer_Byte(b, 0));
+  int m = Module_Number(Payload_Byte(b, 0));
   if (b.rx_count != STRIP_I_LENGTH || m == 0) return;
   int base = 10 * (m - 1);
   if (m == 1) {
     Take_Identity(l, Type_Of_Letter(*Answer_At(b, 2), STRIP_REMAP));
     s.unit_state = 1;
   }
-  for (int k = 0; k < 10; k++) Report_Serial(l, base + k, Answer_Word(b, 15));
+  for (int k = 0; k < 10; k++) Report_Serial(l, base + k, Payload_Word(b, 15));
   for (int k = 0; k < 8; k++) {
-    Set_Value(s, base + k, 82, Answer_Word(b, 25 + 6 * k));
-    Report_Slot_Byte(l, base + k, Answer_Byte(b, 29 + 6 * k));
+    Set_Value(s, base + k, 82, Payload_Word(b, 25 + 6 * k));
+    Report_Slot_Byte(l, base + k, Payload_Byte(b, 29 + 6 * k));
   }
-  Set_Value(s, base + 8, 30, Answer_Word(b, 73));
-  Report_Slot_Byte(l, base + 8, Answer_Byte(b, 77));
-  Set_Value(s, base + 9, 32, (Answer_Byte(b, 21) & 1) + 1);
-  uint8_t bits = Answer_Byte(b, 23);
+  Set_Value(s, base + 8, 30, Payload_Word(b, 73));
+  Report_Slot_Byte(l, base + 8, Payload_Byte(b, 77));
+  Set_Value(s, base + 9, 32, (Payload_Byte(b, 21) & 1) + 1);
+  uint8_t bits = Payload_Byte(b, 23);
   for (int k = 0; k < 8; k++) Set_Output(s, base + k, 18, bits >> k & 1);
   s.output_type[base + 8] = 19;
   s.output_type[base + 9] = 20;
@@ -240,7 +240,7 @@ void Strip_Identification(int l) {
     }
   }
   s.module_mask = static_cast<uint8_t>(s.module_mask | 1u << (m - 1));
-  if (Answer_Byte(b, 19) == 1) {
+  if (Payload_Byte(b, 19) == 1) {
     b.next_letter = 'I';
     Next_Module(b);
   } else {
@@ -250,11 +250,11 @@ void Strip_Identification(int l) {
 
 void Strip_Limits(int l) {
   BusLine& b = Unitbus[l];
-  int m = Module_Number(Answer_Byte(b, 0));
+  int m = Module_Number(Payload_Byte(b, 0));
   if (b.rx_count != STRIP_A_LENGTH || m == 0) return;
   int base = 10 * (m - 1);
   for (int k = 0; k < 9; k++)
-    Report_Limits(l, base + k, Answer_Word(b, 2 + 12 * k), Answer_Word(b, 6 + 12 * k), Answer_Word(b, 10 + 12 * k));
+    Report_Limits(l, base + k, Payload_Word(b, 2 + 12 * k), Payload_Word(b, 6 + 12 * k), Payload_Word(b, 10 + 12 * k));
   // The flags last: the daemon takes a flag before it reads the limits.
   for (int k = 0; k < 9; k++) Shm_Put_Byte(&shared_segment->limit_reports[l].changed[base + k], 1);
   b.next_letter = 'I';
@@ -298,14 +298,14 @@ constexpr MainRow MAIN_OUTPUT_ROWS[] = {
 
 int32_t Main_Field(const BusLine& b, MainField kind, int pos) {
   switch (kind) {
-    case FIELD_BYTE: return Answer_Byte(b, pos);
-    case FIELD_WORD: return Answer_Word(b, pos);
+    case FIELD_BYTE: return Payload_Byte(b, pos);
+    case FIELD_WORD: return Payload_Word(b, pos);
     case FIELD_THREE: {
       const uint8_t* t = Answer_At(b, pos);
       const uint8_t high[2] = {'0', t[0]};
       return Hex_To_Byte(high) << 8 | Hex_To_Byte(t + 1);
     }
-    case FIELD_WIDE: return Answer_Byte(b, pos) << 16 | Answer_Word(b, pos + 2);
+    case FIELD_WIDE: return Payload_Byte(b, pos) << 16 | Payload_Word(b, pos + 2);
   }
   return 0;
 }
@@ -330,10 +330,10 @@ void Take_Main_Rows(int l, const MainRow (&rows)[N], int base, bool outputs) {
 void Main_Answer(int l) {
   BusLine& b = Unitbus[l];
   BusStatus& s = bus_work.bus_status[l];
-  int m = Module_Number(Answer_Byte(b, 0));
+  int m = Module_Number(Payload_Byte(b, 0));
   if (m == 1 && b.rx_count == MAIN_VALUES_LENGTH) {
     Take_Identity(l, Type_Of_Letter(*Answer_At(b, 2), MODULE_REMAP));
-    s.unit_state = Answer_Byte(b, 19);
+    s.unit_state = Payload_Byte(b, 19);
     if (download_done[l] != 0) {
       Shm_Put_Byte(&shared_segment->client_slots[SLOT_BUS].download_progress[l], 9);
       download_done[l] = 0;

@@ -4,17 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "busd/answer_fields.h"
+#include "busd/answer.h"
 #include "busd/bus_line.h"
 #include "busd/frame.h"
 #include "common/text_format.h"
 
 namespace {
-
-struct CodePair {
-  uint8_t from;
-  uint8_t to;
-};
 
 constexpr CodePair SENSOR_CODES[] = {
     {2, 2},     {3, 3},     {0x11, 4},  {0x13, 5},  {0x15, 6},  {0x17, 7},  {0x19, 8},  {0x21, 13},
@@ -36,14 +31,6 @@ constexpr CodePair I_REMAP[] = {{11, 22}, {12, 18}, {13, 19}, {14, 20}, {15, 12}
                                 {16, 13}, {17, 8},  {18, 9},  {19, 10}, {20, 17}};
 
 template <size_t N>
-constexpr std::array<uint8_t, 256> Build_Table(const CodePair (&pairs)[N]) {
-  std::array<uint8_t, 256> map{};
-  for (uint8_t& m : map) m = 1;
-  for (const CodePair& p : pairs) map[p.from] = p.to;
-  return map;
-}
-
-template <size_t N>
 uint8_t Remap(uint8_t raw, const CodePair (&pairs)[N]) {
   for (const CodePair& p : pairs)
     if (p.from == raw) return p.to;
@@ -52,19 +39,19 @@ uint8_t Remap(uint8_t raw, const CodePair (&pairs)[N]) {
 
 constexpr int MAX_OUTPUTS_SENT = 40;
 
-void Wrong_Length(int l, int pos) {
-  if (Line_Debug(l, DBG_CHARS)) printf("Wrong datalen (at pos %d): %d\n", pos, Unitbus[l].rx_count);
-}
+// Payload position p of the line's answer (position 0 follows the letter).
+const uint8_t* At(const BusLine& b, int p) { return &b.rx_buffer[1 + p]; }
+uint8_t Byte_At(const BusLine& b, int p) { return Answer_Byte(b, p + 1); }
+int32_t Word_At(const BusLine& b, int p) { return Answer_Word(b, p + 1); }
 
-void Answered(int l, uint8_t status) {
-  bus_work.bus_status[l].handshake_status = status;
-  Unitbus[l].last_command = bus_work.bus_command[l].handshake_command;
-}
+void Wrong_Length(int l, int pos) { Answer_Wrong_Length(l, pos); }
+
+void Answered(int l, uint8_t status) { Answer_Done(l, status); }
 
 void Evaluate_Identification(int l) {
   BusLine& b = Unitbus[l];
   BusStatus& s = bus_work.bus_status[l];
-  uint8_t letter = *Answer_At(b, 0);
+  uint8_t letter = *At(b, 0);
   bool accepted = b.rx_count == 26 || (b.rx_count == 27 && (letter == 'W' || letter == 'X'));
   if (!accepted) {
     if (b.rx_count == 32 && letter == 'H') {
@@ -76,69 +63,61 @@ void Evaluate_Identification(int l) {
     return;
   }
   s.unit_type = Std_Type_From_L(letter);
-  s.version = Answer_Byte(b, 1);
-  memcpy(s.name, Answer_At(b, 3), 10);
-  // The unit's own bytes: no control bytes into pages, exports and syslog.
-  Blank_Control_Chars(s.name, sizeof s.name - 1);
-  s.name[10] = '\0';
-  s.serial = Answer_Word(b, 13);
-  s.value_count = Answer_Byte(b, 17);
-  s.output_count = Answer_Byte(b, 19);
-  s.unit_state = Answer_Byte(b, 21);
+  s.version = Byte_At(b, 1);
+  Answer_Name(b, 4, s.name);
+  s.serial = Word_At(b, 13);
+  s.value_count = Byte_At(b, 17);
+  s.output_count = Byte_At(b, 19);
+  s.unit_state = Byte_At(b, 21);
   if (s.unit_state == 3) b.state3_count++;
   s.received_parts |= BUS_PART_IDENT;
   b.identified = 1;
   b.next_letter = (s.unit_type == UNIT_TYPE_WIRELESS_16 || s.unit_type == UNIT_TYPE_WIRELESS_32) ? 'L' : 'V';
 }
 
-void Evaluate_Values(int l) {
+}  // namespace
+
+bool Std_Evaluate_Values(int l, int wrong_pos) {
   BusLine& b = Unitbus[l];
   BusStatus& s = bus_work.bus_status[l];
-  int n = Answer_Byte(b, 6);
+  int n = Byte_At(b, 6);
   if (b.rx_count != 11 + 7 * n || n > BUS_VALUE_COUNT) {
     b.next_letter = 'V';
-    Wrong_Length(l, 2);
-    return;
+    Wrong_Length(l, wrong_pos);
+    return false;
   }
-  s.serial = Answer_Word(b, 0);
-  s.unit_state = Answer_Byte(b, 4);
+  s.serial = Word_At(b, 0);
+  s.unit_state = Byte_At(b, 4);
   s.value_count = static_cast<uint8_t>(n);
   for (int i = 0; i < n; i++) {
     int p = 8 + 7 * i;
-    s.sensor_type[i] = Sensor_Code_Table[Answer_Byte(b, p)];
-    int32_t word = Answer_Word(b, p + 3);
-    switch (*Answer_At(b, p + 2)) {
-      case '+':
-      case 'C':
-      case 'K': s.value[i] = word; break;
-      case '-': s.value[i] = -word; break;
-      case 'D': s.value[i] = word & 1; break;
-      default: s.value[i] = 0; break;
-    }
+    s.sensor_type[i] = Sensor_Code_Table[Byte_At(b, p)];
+    s.value[i] = Answer_Signed(b, p + 3);
   }
   s.received_parts |= BUS_PART_VALUES;
   b.next_letter = 'P';
+  return true;
 }
 
-void Evaluate_Outputs(int l) {
+bool Std_Evaluate_Outputs(int l, int wrong_pos) {
   BusLine& b = Unitbus[l];
   BusStatus& s = bus_work.bus_status[l];
-  int n = Answer_Byte(b, 6);
+  int n = Byte_At(b, 6);
   if (b.rx_count != 11 + 11 * n || n > BUS_OUTPUT_COUNT) {
     b.next_letter = 'P';
-    Wrong_Length(l, 3);
-    return;
+    Wrong_Length(l, wrong_pos);
+    return false;
   }
-  s.serial = Answer_Word(b, 0);
-  s.unit_state = Answer_Byte(b, 4);
+  s.serial = Word_At(b, 0);
+  s.unit_state = Byte_At(b, 4);
   s.output_count = static_cast<uint8_t>(n);
   for (int i = 0; i < n; i++) {
     int p = 8 + 11 * i;
-    s.output_type[i] = Output_Code_Table[Answer_Byte(b, p)];
-    int32_t word = Answer_Word(b, p + 3);
-    uint8_t kind = *Answer_At(b, p + 2);
+    s.output_type[i] = Output_Code_Table[Byte_At(b, p)];
+    int32_t word = Word_At(b, p + 3);
+    uint8_t kind = *At(b, p + 2);
     s.output_value[i] = kind == '-' ? -word : kind == 'D' ? (word & 1) : word;
-    s.output_value2[i] = Answer_Word(b, p + 7);
+    s.output_value2[i] = Word_At(b, p + 7);
   }
   s.received_parts |= BUS_PART_OUTPUTS;
   Answered(l, BUS_STATUS_DATA_READY);
@@ -150,13 +129,32 @@ void Evaluate_Outputs(int l) {
     b.next_letter = 'V';
   }
   b.prev_unit_state = s.unit_state;
+  return true;
 }
 
-}  // namespace
+void Std_Put_Output_Item(FrameWriter& w, const BusCommand& c, int i) {
+  int32_t v = c.values[i];
+  switch (c.value_flags[i]) {
+    case 1:
+      Frame_Put_Char(w, v < 0 ? '-' : '+');
+      Frame_Put_Hex(w, static_cast<uint32_t>(v) & 0x7FFF, 4);
+      break;
+    case 2:
+      Frame_Put_Char(w, 'D');
+      Frame_Put_Hex(w, static_cast<uint32_t>(v) & 1, 4);
+      break;
+    default:
+      Frame_Put_Char(w, 'D');
+      Frame_Put_Hex(w, 0, 4);
+      break;
+  }
+  Frame_Put_Hex(w, static_cast<uint32_t>(c.values2[i]), 4);
+}
 
 
-constinit const std::array<uint8_t, 256> Sensor_Code_Table = Build_Table(SENSOR_CODES);
-constinit const std::array<uint8_t, 256> Output_Code_Table = Build_Table(OUTPUT_CODES);
+
+constinit const std::array<uint8_t, 256> Sensor_Code_Table = Build_Code_Table(SENSOR_CODES);
+constinit const std::array<uint8_t, 256> Output_Code_Table = Build_Code_Table(OUTPUT_CODES);
 
 uint8_t Std_Type_From_L(uint8_t letter) { return Remap(static_cast<uint8_t>(letter - 63), L_REMAP); }
 
@@ -172,24 +170,7 @@ int Std_Build_Command(int l, uint8_t letter) {
   switch (letter) {
     case 'O':
       Frame_Put_Hex(w, static_cast<uint32_t>(n), 2);
-      for (int i = 0; i < n; i++) {
-        int32_t v = c.values[i];
-        switch (c.value_flags[i]) {
-          case 1:
-            Frame_Put_Char(w, v < 0 ? '-' : '+');
-            Frame_Put_Hex(w, static_cast<uint32_t>(v) & 0x7FFF, 4);
-            break;
-          case 2:
-            Frame_Put_Char(w, 'D');
-            Frame_Put_Hex(w, static_cast<uint32_t>(v) & 1, 4);
-            break;
-          default:
-            Frame_Put_Char(w, 'D');
-            Frame_Put_Hex(w, 0, 4);
-            break;
-        }
-        Frame_Put_Hex(w, static_cast<uint32_t>(c.values2[i]), 4);
-      }
+      for (int i = 0; i < n; i++) Std_Put_Output_Item(w, c, i);
       break;
     case 'K':
       Frame_Put_Bytes(w, c.name, 10);
@@ -210,12 +191,12 @@ void Std_Evaluate_Answer(int l) {
   BusStatus& s = bus_work.bus_status[l];
   switch (b.Cmd) {
     case 'l': Evaluate_Identification(l); break;
-    case 'i': s.unit_type = Std_Type_From_I(*Answer_At(b, 2)); break;
-    case 'v': Evaluate_Values(l); break;
-    case 'p': Evaluate_Outputs(l); break;
+    case 'i': s.unit_type = Std_Type_From_I(*At(b, 2)); break;
+    case 'v': Std_Evaluate_Values(l, 2); break;
+    case 'p': Std_Evaluate_Outputs(l, 3); break;
     case 'q':
-      s.serial = Answer_Word(b, 0);
-      s.unit_state = Answer_Byte(b, 4);
+      s.serial = Word_At(b, 0);
+      s.unit_state = Byte_At(b, 4);
       Answered(l, BUS_STATUS_Q_DONE);
       b.next_letter = 'L';
       break;

@@ -5,6 +5,9 @@
 #include <array>
 #include <cstdint>
 
+#include "busd/frame.h"
+#include "common/bus_command.h"
+
 // The units' own codes to the system's SensorTypeCode and OutputType; 1 where not listed.
 extern const std::array<uint8_t, 256> Sensor_Code_Table;
 extern const std::array<uint8_t, 256> Output_Code_Table;
@@ -20,3 +23,11 @@ int Std_Build_Command(int l, uint8_t letter);
 // Evaluates the line's complete answer into its bus image and chooses the
 // next request letter; clears awaiting_answer.
 void Std_Evaluate_Answer(int l);
+
+// The answers "v" and "p" as the standard units give them (the liquid-cooling
+// protocol shares them); a wrong length repeats the request and prints
+// wrong_pos. True when the answer was taken.
+bool Std_Evaluate_Values(int l, int wrong_pos);
+bool Std_Evaluate_Outputs(int l, int wrong_pos);
+// One output of request "O": kind character, value, second value (9 characters).
+void Std_Put_Output_Item(FrameWriter& w, const BusCommand& c, int i);

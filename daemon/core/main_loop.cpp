@@ -16,7 +16,6 @@
 #include "daemon/core/version_banner.h"
 #include "daemon/monitor/event_log.h"
 #include "daemon/monitor/log_saves.h"
-#include "daemon/monitor/monitor_placeholders.h"
 #include "daemon/monitor/supply_monitor.h"
 #include "daemon/monitor/panel.h"
 #include "daemon/monitor/unit_cycle.h"

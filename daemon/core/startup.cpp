@@ -27,7 +27,6 @@
 #include "daemon/core/web_server_conf.h"
 #include "daemon/monitor/event_log.h"
 #include "daemon/monitor/alarm_list.h"
-#include "daemon/monitor/monitor_placeholders.h"
 #include "daemon/monitor/supply_monitor.h"
 #include "daemon/monitor/panel.h"
 #include "daemon/monitor/unit_cycle.h"

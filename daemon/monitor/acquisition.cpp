@@ -14,7 +14,6 @@
 #include "daemon/monitor/acquisition_rules.h"
 #include "daemon/monitor/alarm_list.h"
 #include "daemon/monitor/combinations.h"
-#include "daemon/monitor/monitor_placeholders.h"
 #include "daemon/monitor/status_words.h"
 #include "daemon/monitor/thresholds.h"
 #include "daemon/monitor/unit_cycle.h"

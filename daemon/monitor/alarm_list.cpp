@@ -10,7 +10,6 @@
 #include "daemon/core/shared_copy.h"
 #include "daemon/monitor/alarm_texts.h"
 #include "daemon/monitor/event_log.h"
-#include "daemon/monitor/monitor_placeholders.h"
 #include "daemon/monitor/syslog_out.h"
 
 uint8_t history_changed = 0;
@@ -55,6 +54,14 @@ void Clamp_Alarm_Count() {
 
 uint32_t Wall_Time() { return static_cast<uint32_t>(time(nullptr)); }
 
+void Start_List() {
+  if (!list_started) {
+    list_started = 1;
+    Clear_Active_Alarm_List();
+  }
+  Clamp_Alarm_Count();
+}
+
 struct Rating {
   uint8_t severity;  // 0: the source is not one the list knows
   uint8_t history;   // 1: the change goes into the history
@@ -87,7 +94,21 @@ int Drop_Entries(Match match) {
   return removed;
 }
 
+// Bit-word messages (liquid cooling, messages 2 and 3): the word last seen
+// and the bits gone off that still wait for their removal, per unit and message.
+constexpr uint8_t BIT_MESSAGE_FIRST = 2;
+constexpr uint8_t BIT_MESSAGES = 2;
+constexpr uint32_t BIT_WORD_MASK = 0x7FF;
+constexpr uint8_t BIT_ITEMS_PER_MESSAGE = 11;
+uint32_t bit_word_last[UNIT_COUNT][BIT_MESSAGES];
+uint32_t bit_word_pending[UNIT_COUNT][BIT_MESSAGES];
+
 int Drop_Source(uint8_t source) {
+  // Standing bits of a unit whose alarms went are listed again.
+  if (source < UNIT_COUNT) {
+    memset(bit_word_last[source], 0, sizeof bit_word_last[source]);
+    memset(bit_word_pending[source], 0, sizeof bit_word_pending[source]);
+  }
   return Drop_Entries([source](const AlarmEntry& e) { return e.source == source; });
 }
 
@@ -203,6 +224,32 @@ void Store_History(uint32_t t, uint8_t source, uint8_t index, uint8_t status, ui
   if (source < UNIT_COUNT) Send_Syslog("NRV_Log", Syslog_Priority(severity), e.history.text);
 }
 
+// Lists bit item of a bit-word message; 1 when listed.
+int List_Item(uint32_t t, uint8_t unit, uint8_t index, uint8_t item) {
+  const uint8_t severity = 2;
+  char text[MESSAGE_TEXT_SIZE];
+  Build_Item_Text(text, sizeof text, unit, index, item, severity);
+  AlarmList& list = nrv_work.alarm_list;
+  int slot = -1;
+  for (unsigned i = 0; i < list.alarm_count && slot < 0; ++i) {
+    const AlarmEntry& e = list.entries[i];
+    if (e.source == unit && e.index == index && e.item == item) slot = static_cast<int>(i);
+  }
+  if (slot < 0) slot = New_Slot(severity, text);
+  if (slot < 0) return 0;
+  AlarmEntry& e = list.entries[slot];
+  alarm_list_dirty = 1;
+  memset(&e, 0, sizeof e);
+  e.time = t;
+  e.source = unit;
+  e.index = index;
+  e.status = nrv_work.unit_status[unit].message_status[index];
+  e.item = item;
+  e.severity = severity;
+  Copy_Field(e.text, sizeof e.text, text, sizeof text);
+  return 1;
+}
+
 }  // namespace
 
 void Update_Alarm_List(uint8_t source, uint8_t index, uint8_t status) {
@@ -210,11 +257,7 @@ void Update_Alarm_List(uint8_t source, uint8_t index, uint8_t status) {
   if (source < UNIT_COUNT && nrv_work.unit_config[source].unit_type == UNIT_TYPE_LIQUID_COOLING &&
       (index == 2 || index == 3))
     return;
-  if (!list_started) {
-    list_started = 1;
-    Clear_Active_Alarm_List();
-  }
-  Clamp_Alarm_Count();
+  Start_List();
 
   const uint32_t t = Wall_Time();
   int changed = 0;
@@ -275,4 +318,41 @@ void Add_Alarm_History_Item(uint32_t t, uint8_t unit, uint8_t status, uint8_t it
   char text[MESSAGE_TEXT_SIZE];
   Build_Item_Text(text, sizeof text, unit, index, item, severity);
   Store_History(t, unit, index, status, item, severity, kind, text);
+}
+
+void Update_Alarm_List_Bits(uint8_t unit, uint8_t index) {
+  if (unit >= UNIT_COUNT || index < BIT_MESSAGE_FIRST || index >= BIT_MESSAGE_FIRST + BIT_MESSAGES) return;
+  Start_List();
+  const uint8_t m = index - BIT_MESSAGE_FIRST;
+  const UnitConfig& config = nrv_work.unit_config[unit];
+  const UnitStatus& status = nrv_work.unit_status[unit];
+  const uint32_t word = static_cast<uint32_t>(status.sensor_value[index]) & BIT_WORD_MASK;
+  const uint8_t history = config.report_flag[index][HISTORY_RECEIVER];
+  const uint8_t message_status = status.message_status[index];
+  const uint32_t t = Wall_Time();
+  const uint32_t came = word & ~bit_word_last[unit][m];
+  uint32_t& pending = bit_word_pending[unit][m];
+  pending = (pending | (bit_word_last[unit][m] & ~word)) & ~word;
+  bit_word_last[unit][m] = word;
+  int changed = 0;
+  for (uint8_t bit = 0; bit < BIT_ITEMS_PER_MESSAGE; bit++) {
+    if (!(came >> bit & 1)) continue;
+    const uint8_t item = static_cast<uint8_t>(m * BIT_ITEMS_PER_MESSAGE + bit);
+    if (history) Add_Alarm_History_Item(t, unit, message_status, item, 2, HISTORY_CAME, index);
+    changed += List_Item(t, unit, index, item);
+  }
+  const bool release = config.latch_flag[index] == 0 || (config.latch_flag[index] == 1 && status.clear_request);
+  if (pending && release) {
+    for (uint8_t bit = 0; bit < BIT_ITEMS_PER_MESSAGE; bit++) {
+      if (!(pending >> bit & 1)) continue;
+      const uint8_t item = static_cast<uint8_t>(m * BIT_ITEMS_PER_MESSAGE + bit);
+      changed += Drop_Entries(
+          [unit, index, item](const AlarmEntry& e) { return e.source == unit && e.index == index && e.item == item; });
+      if (history) Add_Alarm_History_Item(t, unit, message_status, item, 1, HISTORY_WENT, index);
+    }
+    pending = 0;
+  }
+  if (!changed) return;
+  List_Changed(t);
+  Write_Rss_Feed();
 }

@@ -20,7 +20,14 @@ extern uint8_t history_changed;
 // history and rewrites the RSS feed.
 void Update_Alarm_List(uint8_t source, uint8_t index, uint8_t status);
 
-// Removes every active entry of the source; 1 when one was removed.
+// A bit-word message of a unit (liquid cooling, messages 2 and 3): each bit
+// of its value (0..10) that came is listed as an item of its own, and each
+// that went leaves the list, when the message latches only once the unit's
+// alarms are cleared.
+void Update_Alarm_List_Bits(uint8_t unit, uint8_t index);
+
+// Removes every active entry of the source (and forgets a unit's bit words,
+// so standing bits are listed again); 1 when one was removed.
 uint8_t Remove_Alarms_Of_Source(uint8_t source);
 
 // Empties the active list (start-up).

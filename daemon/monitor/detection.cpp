@@ -15,7 +15,6 @@
 #include "daemon/core/transfer_files.h"
 #include "daemon/monitor/acquisition.h"
 #include "daemon/monitor/combinations.h"
-#include "daemon/monitor/monitor_placeholders.h"
 #include "daemon/monitor/supply_monitor.h"
 #include "daemon/monitor/panel.h"
 #include "daemon/monitor/unit_cycle.h"

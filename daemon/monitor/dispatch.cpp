@@ -5,7 +5,6 @@
 #include "daemon/core/shared_copy.h"
 #include "daemon/monitor/alarm_list.h"
 #include "daemon/monitor/combinations.h"
-#include "daemon/monitor/monitor_placeholders.h"
 #include "daemon/monitor/panel.h"
 #include "daemon/monitor/snmp_traps.h"
 #include "daemon/monitor/syslog_out.h"

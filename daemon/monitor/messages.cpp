@@ -13,8 +13,8 @@
 #include "daemon/core/shared_copy.h"
 #include "daemon/core/time_base.h"
 #include "daemon/monitor/acquisition.h"
+#include "daemon/monitor/alarm_list.h"
 #include "daemon/monitor/messages_frame.h"
-#include "daemon/monitor/monitor_placeholders.h"
 #include "daemon/monitor/set_requests.h"
 
 uint8_t last_sensor_state[UNIT_COUNT][UNIT_MESSAGES];
@@ -230,10 +230,15 @@ void Evaluate_Messages_Type2() {
 void Evaluate_Messages_Type7() {
   for (uint8_t unit = 0; unit < UNIT_COUNT; unit++) {
     if (!Unit_Is(unit, UNIT_TYPE_LIQUID_COOLING)) continue;
+    // Messages 2 and 3 carry bit words; the alarm list takes them bit by bit,
+    // and latched bits leave it on the clear request that this pass takes.
+    UnitStatus& status = nrv_work.unit_status[unit];
+    const uint8_t clear = status.clear_request;
     Evaluate_Configured_Messages(unit, liquid_rules, OUTPUT_COLUMN_IO);
-    // Messages 2 and 3 carry bit words; the alarm list takes them bit by bit.
+    status.clear_request = clear;
     Update_Alarm_List_Bits(unit, 2);
     Update_Alarm_List_Bits(unit, 3);
+    status.clear_request = 0;
   }
 }
 

@@ -35,6 +35,10 @@
 //   bad_checksum, lower_hex, bad_length, overlong, stx_inside, foreign,
 //   unknown_letter  off|always|N
 //                          spoil every answer, or the next N answers
+//   devices N, report_count N, bad_length_of L off|always|N, wrong_sensor
+//   off|always|N, ws_slot_ff on|off, status_word SLOT V, sensor_code I CODE
+//                          the liquid-cooling, cooling and wireless models
+//                          (sim_cool.h)
 //
 // Power units have settings of their own: see sim_power.cpp.
 //
@@ -172,6 +176,8 @@ bool Apply(SimUnit* u, const std::string& line, const std::vector<std::string>& 
   if (int power = Sim_Power_Setting(&u->power, w); power >= 0) return power == 1;
   if (w.size() == 1) return false;
   if (Sim_Rack_Owns(key)) return Sim_Rack_Setting(&u->rack, w);
+  int cool = Sim_Cool_Setting(u, w);
+  if (cool >= 0) return cool == 1;
   if (key == "name") {
     std::string text = line.substr(line.find("name") + 4);
     text.erase(0, text.find_first_not_of(" \t"));

@@ -19,6 +19,7 @@ SimUnit Sim_Unit_Default() {
   u.ack_clears_new = true;
   u.line_pace = true;
   u.late_count = -1;
+  Sim_Cool_Init(&u.cool);
   return u;
 }
 
@@ -153,6 +154,8 @@ bool Answer_Body(SimUnit* u, const std::string& req, uint32_t now_ms, Body* b) {
   std::string p = req.substr(1);
   if (Sim_Power_Type(u->type))
     return Sim_Power_Answer(&u->power, {u->type, u->version, u->name, &u->state, u->ack_clears_new, u->serial}, req, b->lower, &b->text);
+  int cool = Sim_Cool_Answer(u, req, now_ms, &b->text);
+  if (cool >= 0) return cool == 1;
   switch (letter) {
     case 'I':
       if (u->module_answer == SIM_NO_ANSWER) return false;

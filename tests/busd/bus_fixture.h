@@ -34,7 +34,7 @@ class BusLineTest : public ::testing::Test {
       Bus_Line_Init(l);
       poll_interval[l] = POLL_INTERVAL_MIN;
       r_pending[l] = 0;
-      memset(learn_list[l], 0, sizeof learn_list[l]);
+      memset(wl_pending_slots[l], 0, sizeof wl_pending_slots[l]);
     }
   }
 

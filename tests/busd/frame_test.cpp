@@ -129,11 +129,11 @@ TEST_F(FrameTest, WirelessRequestsOfA32SensorUnit) {
   EXPECT_EQ(Bus_Send_Request(0, 'W'), 50);
   EXPECT_EQ(Sent(), Frame("WS03A000C8A1012CA20028A30032AB0015AA5555A95555"));
   t.settings_request[3] = 0;
-  learn_list[0][0] = 5;
-  learn_list[0][1] = 9;
+  wl_pending_slots[0][0] = 5;
+  wl_pending_slots[0][1] = 9;
   Bus_Send_Request(0, 'W');
   EXPECT_EQ(Sent(), Frame("WL04"));
-  EXPECT_EQ(learn_list[0][0], 9);
+  EXPECT_EQ(wl_pending_slots[0][0], 9);
   Bus_Send_Request(0, 'W');
   Bus_Send_Request(0, 'W');
   EXPECT_EQ(Sent(), Frame("WL08") + Frame("WLFF"));  // an empty queue gives slot FF

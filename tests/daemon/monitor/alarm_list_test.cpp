@@ -13,7 +13,6 @@
 #include "daemon/access/access_codes.h"
 #include "daemon/monitor/alarm_texts.h"
 #include "daemon/monitor/event_log.h"
-#include "daemon/monitor/monitor_placeholders.h"
 #include "board/board_sim_state.h"
 #include "daemon/core/shared_copy.h"
 #include "tests/daemon/monitor/alarm_fixture.h"

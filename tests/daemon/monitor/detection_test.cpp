@@ -7,7 +7,6 @@
 #include "daemon/core/time_base.h"
 #include "daemon/core/transfer_files.h"
 #include "daemon/monitor/detection.h"
-#include "daemon/monitor/monitor_placeholders.h"
 #include "daemon/monitor/supply_monitor.h"
 #include "daemon/monitor/panel.h"
 #include "daemon/monitor/unit_cycle.h"

@@ -20,7 +20,6 @@
 #include "daemon/monitor/event_log.h"
 #include "daemon/monitor/log_saves.h"
 #include "daemon/monitor/alarm_list.h"
-#include "daemon/monitor/monitor_placeholders.h"
 #include "daemon/monitor/syslog_out.h"
 #include "board/board_sim_state.h"
 #include "tests/test_files.h"

@@ -10,7 +10,6 @@
 #include "daemon/monitor/messages.h"
 #include "daemon/monitor/alarm_list.h"
 #include "daemon/monitor/combinations.h"
-#include "daemon/monitor/monitor_placeholders.h"
 #include "daemon/monitor/supply_monitor.h"
 #include "daemon/monitor/set_requests.h"
 #include "daemon/monitor/snmp_traps.h"
