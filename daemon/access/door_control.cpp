@@ -193,6 +193,22 @@ class DoorRun {
     Flag_Event();
   }
 
+  // A web request 3, else an SNMP request 3, unlocks for good; else an
+  // unlocking schedule unlocks (reported only from the locked state).
+  void Take_Unlock_Requests(bool report_schedule) {
+    if (web_.Is(3)) {
+      web_.Clear();
+      Unlock_For_Good(LOCK_REASON_WEB);
+    } else if (snmp_.Is(3)) {
+      snmp_.Clear();
+      Unlock_For_Good(LOCK_REASON_SNMP);
+    } else if (Schedule_Allows_Door_B(u_, d_) == 0) {
+      m_.lock_state = LOCK_UNLOCKED;
+      m_.lock_reason = LOCK_REASON_SCHEDULE;
+      if (report_schedule) Flag_Event();
+    }
+  }
+
   bool Code_May_Open() const {
     return in_.lock_slot != NONE && cfg_.output_switch[in_.lock_slot] == 1 && Schedule_Allows_Door_A(u_, d_);
   }
@@ -259,17 +275,7 @@ class DoorRun {
           else deny_ = true;
         }
         if (kind == KIND_LOCK_12) break;
-        if (web_.Is(3)) {
-          web_.Clear();
-          Unlock_For_Good(LOCK_REASON_WEB);
-        } else if (snmp_.Is(3)) {
-          snmp_.Clear();
-          Unlock_For_Good(LOCK_REASON_SNMP);
-        } else if (Schedule_Allows_Door_B(u_, d_) == 0) {
-          m_.lock_state = LOCK_UNLOCKED;
-          m_.lock_reason = LOCK_REASON_SCHEDULE;
-          Flag_Event();
-        }
+        Take_Unlock_Requests(true);
         break;
       case LOCK_UNLOCKED: {
         bool relock = false;
@@ -314,16 +320,7 @@ class DoorRun {
           if (st_.door_state[d_] != 3) st_.door_state[d_] = 2;
         }
         if (kind == KIND_LOCK_12) break;
-        if (web_.Is(3)) {
-          web_.Clear();
-          Unlock_For_Good(LOCK_REASON_WEB);
-        } else if (snmp_.Is(3)) {
-          snmp_.Clear();
-          Unlock_For_Good(LOCK_REASON_SNMP);
-        } else if (Schedule_Allows_Door_B(u_, d_) == 0) {
-          m_.lock_state = LOCK_UNLOCKED;
-          m_.lock_reason = LOCK_REASON_SCHEDULE;
-        }
+        Take_Unlock_Requests(false);
         break;
       }
       case LOCK_RELEASE:

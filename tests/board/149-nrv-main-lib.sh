@@ -41,16 +41,6 @@ wait_call() {
   fail "no call '$1': $(cat /board/log/calls)"
 }
 
-# wait_for MESSAGE SECONDS CMD...: until CMD succeeds.
-wait_for() {
-  local message=$1 end=$((SECONDS + $2))
-  shift 2
-  until "$@" >/dev/null; do
-    [ $SECONDS -lt $end ] || fail "$message"
-    sleep 0.1
-  done
-}
-
 # stop_daemon: waits for nrv_main to end; its exit status goes to daemon_status.
 daemon_status=
 stop_daemon() {
