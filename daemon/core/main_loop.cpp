@@ -113,10 +113,11 @@ void Main_Loop_Pass() {
   Process_Client_Requests();
   Run_Periodic_Task();
   Drive_Panel_Led();
-  Copy_To_Shared(0, 0);
-  // Programs started in the background end on their own time.
+  // Programs started in the background end on their own time; what their
+  // follow-ups change goes out with this pass's copy.
   Reap_Children();
   Agent_Restart_Step();
+  Copy_To_Shared(0, 0);
   main_loop_passes++;
 }
 

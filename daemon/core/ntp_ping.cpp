@@ -108,7 +108,8 @@ void Update_Ntp_Status(char* text) {
   }
   if (file) fclose(file);
   char fresh[room];
-  snprintf(fresh, sizeof fresh, "%s", status);
+  // The status line is cut to the field.
+  Copy_Field(fresh, sizeof fresh, status, strlen(status));
   const ClientSlot& serline = shared_segment->client_slots[SLOT_SERLINE];
   char serline_text[sizeof state.serline_text];
   Copy_Field(serline_text, sizeof serline_text, reinterpret_cast<const char*>(serline.reserved_32),

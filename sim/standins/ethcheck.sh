@@ -2,7 +2,8 @@
 # Stand-in for the board's Ethernet check script: records its call and leaves
 # the link lines in /tmpfs/tmp/eth.log, taken from /board/standins/eth.log
 # when a test wrote one, else a link up at 100 Mb/s, full duplex, negotiated.
-{ printf '%s' "$(basename "$0")"; printf ' %q' "$@"; printf '\n'; } >> /board/log/calls
+# One write per line: programs started together must not mix their lines.
+printf '%s\n' "$(basename "$0")$(printf ' %q' "$@")" >> /board/log/calls
 if [ -f /board/standins/eth.log ]; then
   cp /board/standins/eth.log /tmpfs/tmp/eth.log
 else

@@ -2,7 +2,8 @@
 # Stand-in for ./ntp.sh SERVER1 SERVER2: records its call in /board/log/calls,
 # waits /board/standins/ntp.delay seconds (default 0) and writes the line of
 # /board/standins/ntp.status (default "NTP OK") to /tmp/ntp.status.
-{ printf '%s' "$(basename "$0")"; printf ' %q' "$@"; printf '\n'; } >> /board/log/calls
+# One write per line: programs started together must not mix their lines.
+printf '%s\n' "$(basename "$0")$(printf ' %q' "$@")" >> /board/log/calls
 delay=$(cat /board/standins/ntp.delay 2>/dev/null || echo 0)
 case "$delay" in ''|*[!0-9.]*) delay=0 ;; esac
 sleep "$delay"
