@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 
 #include "bus_fixture.h"
 #include "busd/download.h"
@@ -340,7 +341,8 @@ class WirelessFile : public BusLineTest {
   void SetUp() override {
     BusLineTest::SetUp();
     wl_config_unit = 255;
-    path_ = testing::TempDir() + "wireless.nrv";
+    // Test programs run side by side outside a board: a file of its own.
+    path_ = testing::TempDir() + "wireless-" + std::to_string(getpid()) + ".nrv";
   }
   void Read(const std::string& text) {
     FILE* f = fopen(path_.c_str(), "w");
