@@ -29,7 +29,6 @@ constexpr char ANY_HARDWARE_MARKER[] = "/home/nrv/download/linux";
 constexpr char ROOTFS_VERSION_PATH[] = "/etc/cramfs.version";
 constexpr uint16_t LAST_OPEN_HARDWARE = 301;
 constexpr unsigned REBOOT_DELAY_S = 5;
-constexpr mode_t SCRIPT_MODE = 0755;
 
 // The update script of the root file system runs; the reboot follows it.
 uint8_t rootfs_update_running;
