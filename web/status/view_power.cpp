@@ -24,7 +24,6 @@ constexpr const char* GREEN = "#009900";
 constexpr const char* ORANGE = "#ff9900";
 constexpr const char* BLACK = "#000000";
 constexpr unsigned MODULES = 4;
-constexpr unsigned OUTLETS = 8;
 constexpr size_t POWER_SETTING_AT = 2992;  // UnitConfig +2992 + 4 slot: a slot's mark, shown with text 697
 
 // One template set of the module page printer.
