@@ -159,9 +159,10 @@ void Mark_Config_Changed(unsigned unit) {
   unit_config_dirty = true;
 }
 
+// A field posted twice is one change: it counts only when its bits are new.
 void Change(uint32_t mask, bool counts, uint8_t count = 1) {
+  if (counts && (mask & ~vam_change_mask)) vam_changed_fields = static_cast<uint8_t>(vam_changed_fields + count);
   vam_change_mask |= mask;
-  if (counts) vam_changed_fields = static_cast<uint8_t>(vam_changed_fields + count);
 }
 
 // The fields that change the unit record of the height unit.
