@@ -5,6 +5,7 @@
 // Input: [selector][reader value low byte][file bytes...]; selector & 3
 // picks the file, bit 2 the card mode, bit 3 the all-traps option.
 #include <cstring>
+#include <initializer_list>
 
 #include "common/shm.h"
 #include "daemon/access/access_codes.h"
