@@ -51,6 +51,8 @@ void Require_Doors_Sane() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
+  static SharedSegment& segment = Fuzz_Segment();
+  (void)segment;
   const uint8_t selector = data[0];
   const int32_t code = 1000 + data[1];
   data += 2;
