@@ -53,16 +53,6 @@ uint8_t Door_Of_Reader(uint8_t slot) { return slot == ACCESS_READER_DOOR_1 ? 0 :
 
 bool Is_Reader(uint8_t slot) { return slot == ACCESS_READER_DOOR_1 || slot == ACCESS_READER_DOOR_2; }
 
-// The reader states of every access unit's doors that have lock sensors.
-void Deny_All_Readers() {
-  for (uint8_t u = 0; u < UNIT_COUNT; u++) {
-    if (nrv_work.unit_config[u].unit_type != UNIT_TYPE_ACCESS) continue;
-    for (uint8_t d = 0; d < 2; d++) {
-      if (Door_Has_Sensors(u, d)) nrv_work.unit_status[u].sensor_state[ACCESS_READER_DOOR_1 + d] = READER_DENIED;
-    }
-  }
-}
-
 // One line of the code list in the standard format; the result of its
 // permissions when its key or code is the entered one, else nothing.
 bool Match_Code_Line(uint8_t unit, uint8_t slot, const char* line, const char* key, uint8_t* result) {
@@ -173,18 +163,18 @@ void Process_Access_Input(uint8_t unit, uint8_t slot) {
   const int32_t entered = st.sensor_value[slot];
   if (result == ACCESS_NO_MATCH) {
     st.sensor_state[slot] = READER_DENIED;
-    (door ? st.dispatch_flag_b : st.dispatch_flag_a) = 1;
+    Set_Door_Access_Event(unit, door);
     Set_Door_User(unit, door, entered);
   } else {
     if (result & (1u << door)) {
       st.sensor_state[slot] = READER_GRANTED;
-      (door ? st.dispatch_flag_b : st.dispatch_flag_a) = 1;
+      Set_Door_Access_Event(unit, door);
       Set_Door_User(unit, door, entered);
     }
     if ((result & (1u << other)) && Door_Has_Sensors(unit, other)) {
       st.sensor_state[other_slot] = READER_GRANTED;
       cross_door[unit][other] = 1;
-      (other ? st.dispatch_flag_b : st.dispatch_flag_a) = 1;
+      Set_Door_Access_Event(unit, other);
       Set_Door_User(unit, other, entered);
     }
     if (result == ACCESS_INPUT_TIMEOUT) {
@@ -343,7 +333,7 @@ void Check_Access_Code_Ec(uint8_t unit, uint8_t reader_slot, uint8_t probe) {
     const uint8_t door = Door_Of_Reader(reader_slot);
     Request_Door_Open(unit, door);
     Set_Door_User(unit, door, user.value);
-    (door ? st.dispatch_flag_b : st.dispatch_flag_a) = 1;
+    Set_Door_Access_Event(unit, door);
     st.message_force[2 * door + 1] = 1;
   } else if (searched) {
     st.sensor_state[reader_slot] = READER_DENIED;

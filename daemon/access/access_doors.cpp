@@ -3,6 +3,7 @@
 #include "common/client_slot.h"
 #include "common/shm.h"
 #include "common/shm_field.h"
+#include "common/unit_type.h"
 #include "daemon/access/access_codes.h"
 #include "daemon/core/shared_copy.h"
 
@@ -28,10 +29,23 @@ void Mark_Door_Event_Bytes(uint8_t unit, uint8_t door) {
   }
 }
 
-void Raise_Door_Event(uint8_t unit, uint8_t door) {
+void Set_Door_Access_Event(uint8_t unit, uint8_t door) {
   UnitStatus& st = nrv_work.unit_status[unit];
   (door ? st.dispatch_flag_b : st.dispatch_flag_a) = 1;
-  st.message_force[2 * door + 1] = 1;
+}
+
+void Deny_All_Readers() {
+  for (uint8_t u = 0; u < UNIT_COUNT; u++) {
+    if (nrv_work.unit_config[u].unit_type != UNIT_TYPE_ACCESS) continue;
+    for (uint8_t d = 0; d < 2; d++) {
+      if (Door_Has_Sensors(u, d)) nrv_work.unit_status[u].sensor_state[ACCESS_READER_DOOR_1 + d] = READER_DENIED;
+    }
+  }
+}
+
+void Raise_Door_Event(uint8_t unit, uint8_t door) {
+  Set_Door_Access_Event(unit, door);
+  nrv_work.unit_status[unit].message_force[2 * door + 1] = 1;
   Mark_Door_Event_Bytes(unit, door);
 }
 

@@ -12,6 +12,13 @@ SetRequest& Door_Set_Request(uint8_t unit, uint8_t slot);
 // Open request (4) of the door in client slot 0, taken by the door control.
 void Request_Door_Open(uint8_t unit, uint8_t door);
 
+// Door access event of the door alone (its user number goes with the
+// access message's alarm text and trap).
+void Set_Door_Access_Event(uint8_t unit, uint8_t door);
+
+// Every access unit's door with a lock sensor shows its reader denied (7).
+void Deny_All_Readers();
+
 // Door access event of the door, message flag of its access message and the
 // door-event bytes of client slots 5 and 7.
 void Raise_Door_Event(uint8_t unit, uint8_t door);

@@ -65,15 +65,6 @@ void Grant_All_Doors(int64_t user) {
   }
 }
 
-void Deny_All_Doors() {
-  for (uint8_t u = 0; u < UNIT_COUNT; u++) {
-    if (nrv_work.unit_config[u].unit_type != UNIT_TYPE_ACCESS) continue;
-    for (uint8_t d = 0; d < 2; d++) {
-      if (Door_Has_Sensors(u, d)) nrv_work.unit_status[u].sensor_state[ACCESS_READER_DOOR_1 + d] = READER_DENIED;
-    }
-  }
-}
-
 }  // namespace
 
 uint8_t Check_Card_User() {
@@ -115,7 +106,7 @@ uint8_t Check_Card_User() {
     Printable_Copy(user, sizeof user, entry.user);
     snprintf(text, sizeof text, "%s Access granted for %s %s (%s)\n\r", when, second, first, user);
   } else {
-    Deny_All_Doors();
+    Deny_All_Readers();
     char shown[KEY_PART + 1];
     Printable_Copy(shown, sizeof shown, part);
     snprintf(text, sizeof text, "%s Access denied for card key '%s'\n\r", when, shown);

@@ -75,8 +75,7 @@ void Examine_Se_Pair(int q) {
         const auto unit = static_cast<uint8_t>(2 * q + e / 2);
         const auto door = static_cast<uint8_t>(e % 2);
         Set_Door_User(unit, door, Se_Entry(q, e).code);
-        UnitStatus& st = nrv_work.unit_status[unit];
-        (door ? st.dispatch_flag_b : st.dispatch_flag_a) = 1;
+        Set_Door_Access_Event(unit, door);
         Request_Door_Open(unit, door);
       }
     }
