@@ -1,0 +1,122 @@
+// The configuration pages' HTML printers and degree conversions.
+#include "web/config/config_html.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "tests/web/printed.h"
+#include "web/common/cgi_image.h"
+#include "web/common/cgi_session.h"
+
+namespace {
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+  return n;
+}
+
+class ConfigHtml : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    memset(&cgi_image, 0, sizeof cgi_image);
+    request_user_slot = 3;
+    request_session = 1234567;
+  }
+};
+
+TEST_F(ConfigHtml, TabBarFillsToEightColumnsAndColoursByStatus) {
+  strcpy(cgi_image.unit_config[1].message_text[2], "<b>x</b>");
+  cgi_image.unit_status[1].message_status[2] = 6;
+  std::string five = Printed([] { Print_Tab_Bar(5, 1, 0, 2, TAB_BAR_SLOTS, "", "", "nrvget.cgi"); });
+  EXPECT_EQ(Count(five, "<td colspan=3></td>"), 1u);
+  EXPECT_NE(five.find("<td class=\"active_big_warn\"><a href=\"nrvget.cgi?470203030001234567\" title=\"&lt;b&gt;x&lt;/b&gt;\"> 3 </a></td>"),
+            std::string::npos);
+  std::string eight = Printed([] { Print_Tab_Bar(8, 1, 0, 0, TAB_BAR_SLOTS, "", "", "nrvget.cgi"); });
+  EXPECT_EQ(eight.find("<td colspan="), eight.find("<td colspan=8></td>"));  // only the spacer row
+  EXPECT_EQ(Count(eight, "nactive_big_info"), 6u);  // slot 2 warns
+  std::string many = Printed([] { Print_Tab_Bar(12, 1, 0, 0, TAB_BAR_SLOTS, "", "", "nrvget.cgi"); });
+  EXPECT_EQ(Count(many, "</a></td>"), 8u);
+}
+
+TEST_F(ConfigHtml, LastTwoTabsTakeTheCallersTitles) {
+  cgi_image.unit_status[0].message_status[5] = 2;
+  std::string bar = Printed([] { Print_Tab_Bar(6, 0, 0, 5, TAB_BAR_LAST_TWO, "Info", "Control", "nrvget.cgi"); });
+  EXPECT_NE(bar.find("title=\"Info\"> 5 "), std::string::npos);
+  EXPECT_NE(bar.find("<td class=\"active_big_info\"><a href=\"nrvget.cgi?470106030001234567\" title=\"Control\"> 6 "),
+            std::string::npos);
+}
+
+TEST_F(ConfigHtml, SmallBarsLinkCoolingDevicesToTheirStatusPage) {
+  cgi_image.unit_config[2].sensor_type[20] = 108;
+  std::string bar = Printed([] { Print_Tab_Bar_32(2, 0, "nrvget.cgi"); });
+  EXPECT_EQ(Count(bar, "</a></td>"), 32u);
+  EXPECT_EQ(Count(bar, "<tr class=\"item\">"), 2u);
+  EXPECT_NE(bar.find("href=\"nrvstatus.cgi?131032103"), std::string::npos);
+  std::string ten = Printed([] { Print_Tab_Bar_10(0, 55, 1, "nrvget.cgi"); });
+  EXPECT_EQ(Count(ten, "</a></td>"), 5u);  // slots 55..59 only
+  EXPECT_NE(ten.find("<td class=\"active_info\"><a href=\"nrvget.cgi?470157030001234567\""), std::string::npos);
+}
+
+TEST_F(ConfigHtml, SupplyTabsColourByVoltageState) {
+  cgi_image.system_state.voltage_state[0] = 4;
+  cgi_image.system_state.voltage_state[1] = 6;
+  std::string bar = Printed([] { Print_Tab_Bar_Supply(4, 1, "nrvget.cgi"); });
+  EXPECT_NE(bar.find("<td class=\"nactive_big_ok\"><a href=\"nrvget.cgi?47050103"), std::string::npos);
+  EXPECT_NE(bar.find("<td class=\"active_big_alarm\"><a href=\"nrvget.cgi?47050203"), std::string::npos);
+  EXPECT_EQ(Count(bar, "<td colspan=2></td>"), 1u);
+}
+
+TEST_F(ConfigHtml, RadioRows) {
+  std::string three = Printed([] { Print_Radio_Row_3("#cccccc", "L", 12, 3, "a", "b", "c"); });
+  EXPECT_NE(three.find("<td id=bb12l>L</td>"), std::string::npos);
+  EXPECT_EQ(three.find("<input"), std::string::npos);
+  std::string two = Printed([] { Print_Radio_Row("#cccccc", "L", 7, 5, "off", "on"); });
+  EXPECT_NE(two.find("<input type=radio name=\"p007\"  value=\"0\"> off"), std::string::npos);
+  EXPECT_NE(two.find("<input type=radio name=\"p007\" checked value=\"1\"> on"), std::string::npos);
+  std::string four = Printed([] { Print_Radio_Rows_4("#cccccc", "L", 9, 2); });
+  EXPECT_EQ(Count(four, "<tr height=25"), 4u);
+  EXPECT_NE(four.find("checked value=\"2\""), std::string::npos);
+  std::string boxes = Printed([] { Print_Checkbox_Row_Bits(0x5); });
+  EXPECT_NE(boxes.find("name=\"p030\" checked value=0>1"), std::string::npos);
+  EXPECT_NE(boxes.find("name=\"p030\"  value=1>2"), std::string::npos);
+}
+
+TEST_F(ConfigHtml, PageHeadAndNoRightsPage) {
+  cgi_image.general_settings.page_background = 2;
+  std::string head = Printed([] { Print_Page_Head(5, "x.cgi", "#000000", 18, "T", 20); });
+  EXPECT_EQ(head.rfind("<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n", 0), 0u);
+  EXPECT_NE(head.find("style=\"background-color:#dddddd; background-repeat"), std::string::npos);
+  cgi_image.general_settings.page_background = 0;
+  std::string page = Printed([] { Print_No_Rights_Page(); });
+  EXPECT_EQ(page.rfind("Content-Type: text/html\n\n", 0), 0u);
+  EXPECT_NE(page.find("content=\"30; url=nrvstatus.cgi?1000101030001234567\""), std::string::npos);
+  EXPECT_NE(page.find("url(images/rmbck3.jpg)"), std::string::npos);
+}
+
+TEST_F(ConfigHtml, DegreeConversions) {
+  struct Case {
+    uint8_t fahrenheit;
+    int32_t delta_in, delta_out, abs_in, abs_out, diff_in, diff_out;
+  } cases[] = {
+      {0, 40, 10, 25, 100, 3, 12},
+      {1, 40, 18, 212, 400, 18, 40},
+  };
+  for (const Case& c : cases) {
+    cgi_image.general_settings.temperature_unit = c.fahrenheit;
+    EXPECT_EQ(Quarter_Delta_To_Display(c.delta_in), c.delta_out);
+    EXPECT_EQ(Display_To_Quarter_Deg(c.abs_in, true), c.abs_out);
+    EXPECT_EQ(Display_To_Quarter_Deg(c.diff_in, false), c.diff_out);
+  }
+  cgi_image.general_settings.temperature_unit = 0;
+  cgi_image.unit_config[0].sensor_type[4] = 10;
+  EXPECT_EQ(Display_To_Quarter_Deg_Slot(212, false, "F", 0, 4), 400);  // the slot's own unit wins
+  EXPECT_EQ(Display_To_Quarter_Deg_Slot(18, true, "F", 0, 4), 40);
+  EXPECT_EQ(Display_To_Quarter_Deg_Slot(25, false, "", 0, 4), 100);
+  EXPECT_EQ(Display_To_Quarter_Deg_Slot(25, false, "", 0, 5), 25);    // not a temperature slot
+  EXPECT_EQ(Display_To_Quarter_Deg_Slot(25, false, "", 7, 4), 25);    // no such unit
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+// The parts of the configuration pages that call one another: the unit page
+// frame, the row printers and unit bodies, the unit form applier with the
+// power and cooling rows, and the access, combination and logic pages.
+// u is a unit index 0..3 (checked by every part), s a slot, b a sub-index.
+#pragma once
+#include <cstdint>
+
+// --- Unit page frame ---
+// The unit page, the central unit's page or the rack redirect, after the rights check.
+void Show_Config_Page(unsigned page, unsigned unit, unsigned sub, int first_view);
+void Print_Unit_Page(unsigned unit, unsigned sub, int first_view);
+void Print_Central_Unit_Page(unsigned unit, unsigned sub);
+
+// --- Sensor rows ---
+void Print_Analog_Rows(unsigned u, unsigned s, unsigned kind, unsigned low_label, int delay, const char* unit_text,
+                       const char* range_text);
+void Print_Scaled_Rows(unsigned u, unsigned s);
+void Print_Raw_Rows(unsigned u, unsigned s, unsigned low_label, const char* unit_text, const char* range_text);
+void Print_State_Rows(unsigned u, unsigned s, unsigned mode);
+void Print_Output_Rows(unsigned u, unsigned s, int switch_flag, int fresh);
+void Print_Cooling_Device_Rows(unsigned u, unsigned s);
+void Print_Unused_Rows(unsigned u, unsigned s, unsigned count);
+
+// --- Unit bodies ---
+// The body of unit u's type for sub-index b (the wireless information view
+// while page_state is set); returns the body's result (1: the item has a
+// save or switch button).
+int Print_Unit_Body(unsigned u, unsigned b, int fresh);
+
+// --- Unit form applier, power and cooling rows ---
+// Applies page 67's form to unit (a unit index, or 4.. for the central unit);
+// returns the sub-index to show again.
+unsigned Apply_Unit_Post(unsigned unit, unsigned sub);
+void Print_Module_Selector(unsigned u, unsigned b, unsigned step);
+void Print_Module_Current_Rows(unsigned u, unsigned s, int fresh);
+void Print_Outlet_Group_Rows(unsigned u, unsigned s, int fresh);
+void Print_Power_Channel_Rows(unsigned u, unsigned b, unsigned label_mode, unsigned name_type, unsigned field,
+                              const char* unit_text, const char* range_text_1, const char* range_text_2);
+void Print_Strip_Current_Rows(unsigned u, unsigned s);
+void Print_Outlet_Rows(unsigned u, unsigned s, int fresh);
+// 1 when it printed the device list (then neither tab bar nor body follows).
+int Print_Device_Header(unsigned u, unsigned b);
+void Print_Device_List(unsigned u, unsigned count, const uint8_t* device_states);
+void Print_Cooling_Setpoint_Rows(unsigned u, unsigned s);
+void Print_Liquid_Cooling_Setpoint_Rows(unsigned u, unsigned s);
+void Print_Liquid_Cooling_Info_Rows(unsigned u);
+void Print_Liquid_Cooling_Control_Rows(unsigned u);
+
+// --- Access, combination and logic pages and their POST drivers ---
+void Print_Access_Page(unsigned u, unsigned sub);
+void Print_Combination_Page(unsigned u, unsigned sub);
+void Print_Logic_Page(unsigned unit, unsigned sub);
+void Apply_Access_Post(unsigned u);
+void Apply_Combination_Post(unsigned u);
+void Apply_Logic_Post(unsigned unit, unsigned sub);

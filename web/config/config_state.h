@@ -1,0 +1,13 @@
+// What one nrvget request carries from its page printers and form appliers
+// to the write-back: the item the page works on and the edit marks.
+#pragma once
+#include <cstdint>
+
+constexpr uint8_t NO_ITEM = 255;
+
+extern uint8_t current_item;          // item (slot or output) of the page; NO_ITEM for none
+extern uint8_t posted_switch_state;   // switch state shown for an output
+extern uint8_t access_dirty;          // the access table was edited
+extern uint8_t combinations_dirty;    // combinations, their logic or the shutdown servers were edited
+extern uint8_t set_requests_dirty;    // the request slot's set requests were edited
+extern bool page_printed;             // a whole page (no rights, error) is out: print nothing more
