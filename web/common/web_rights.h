@@ -26,3 +26,31 @@ inline bool User_Slot_Valid(unsigned slot) { return slot >= 1 && slot <= WEB_USE
 // the unit's rights byte for a bus unit, the low two bits of the
 // internal-unit word for a supply unit.
 uint8_t View_Rights_Level(const UserTable& users, uint8_t web_mode, unsigned slot, unsigned unit);
+
+// The configuration pages' rights of the user in slot on unit (0..3 a bus
+// unit, 4 and above the central unit's own pages): view (unit byte bits 0-2,
+// central word bits 0-1), change (bit 1 of either) and operate (unit byte
+// bit 2). The administrator has all three; web mode 2 gives none, and only
+// web mode 1 lets anybody change or operate.
+bool Config_May_View(const UserTable& users, uint8_t web_mode, unsigned slot, unsigned unit);
+bool Config_May_Change(const UserTable& users, uint8_t web_mode, unsigned slot, unsigned unit);
+bool Config_May_Operate(const UserTable& users, uint8_t web_mode, unsigned slot, unsigned unit);
+
+// Bounds of the indexes a query, a form or an in-place byte hands the pages.
+constexpr unsigned CONFIG_ITEMS = 40;         // outputs and set-request items
+constexpr unsigned SUPPLY_SENSORS = 6;
+constexpr unsigned COOLING_DEVICES_MAX = 10;
+constexpr unsigned WIRELESS_32_SENSORS = 32;
+constexpr unsigned POWER_MODULES = 4;
+inline bool Config_Unit_Ok(unsigned unit) { return unit < UNIT_COUNT; }
+inline bool Config_Slot_Ok(unsigned slot) { return slot < 60; }
+inline bool Config_Item_Ok(unsigned item) { return item < CONFIG_ITEMS; }
+inline bool Supply_Sensor_Ok(unsigned sensor) { return sensor < SUPPLY_SENSORS; }
+inline bool Cooling_Device_Ok(unsigned device, unsigned count) {
+  return count <= COOLING_DEVICES_MAX && device < count;
+}
+inline bool Wireless_32_Sensor_Ok(unsigned sensor) { return sensor < WIRELESS_32_SENSORS; }
+// Module m of a multi-module unit whose module mask (UnitConfig +7617) has its bit.
+inline bool Power_Module_Ok(uint8_t module_mask, unsigned module) {
+  return module < POWER_MODULES && ((module_mask >> module) & 1);
+}

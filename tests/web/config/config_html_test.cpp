@@ -120,3 +120,36 @@ TEST_F(ConfigHtml, DegreeConversions) {
 }
 
 }  // namespace
+
+#include "web/common/web_rights.h"
+
+namespace {
+
+TEST(ConfigRights, ModeSlotAndBitsDecide) {
+  static UserTable users{};
+  users.unit_rights[0] = 0x00000600u;  // user 1: unit 1 change + operate, unit 0 nothing
+  users.unit_rights[1] = 0x00000001u;  // user 2: unit 0 view only
+  users.own_rights[1] = 2;             // user 2: central change
+  struct Case {
+    uint8_t mode;
+    unsigned slot, unit;
+    bool view, change, operate;
+  } cases[] = {
+      {1, 1, 1, true, true, true},    {1, 1, 0, false, false, false}, {0, 1, 1, true, false, false},
+      {2, 1, 1, false, false, false}, {1, 2, 0, true, false, false},  {1, 2, 4, true, true, false},
+      {1, 17, 3, true, true, true},   {2, 17, 3, false, false, false}, {1, 0, 1, false, false, false},
+      {1, 18, 1, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " slot " << c.slot << " unit " << c.unit);
+    EXPECT_EQ(Config_May_View(users, c.mode, c.slot, c.unit), c.view);
+    EXPECT_EQ(Config_May_Change(users, c.mode, c.slot, c.unit), c.change);
+    EXPECT_EQ(Config_May_Operate(users, c.mode, c.slot, c.unit), c.operate);
+  }
+  EXPECT_TRUE(Power_Module_Ok(0x5, 2));
+  EXPECT_FALSE(Power_Module_Ok(0x5, 1));
+  EXPECT_FALSE(Power_Module_Ok(0xFF, 4));
+  EXPECT_FALSE(Cooling_Device_Ok(3, 11));
+}
+
+}  // namespace
