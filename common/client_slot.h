@@ -76,7 +76,9 @@ struct ClientSlot {
   char event_text[200];
   uint8_t clear_history_request;
   uint8_t clear_events_request;
-  uint8_t reserved_383[65];
+  uint8_t reserved_383[2];
+  uint8_t test_request;          // the logic page's test button (slot 3); no reader yet
+  uint8_t reserved_386[62];
 };
 
 struct Session {
@@ -121,6 +123,7 @@ static_assert(offsetof(ClientSlot, download_progress) == 177);
 static_assert(offsetof(ClientSlot, event_text) == 181);
 static_assert(offsetof(ClientSlot, clear_history_request) == 381);
 static_assert(offsetof(ClientSlot, clear_events_request) == 382);
+static_assert(offsetof(ClientSlot, test_request) == 385);
 
 static_assert(sizeof(Session) == 28);
 static_assert(offsetof(Session, in_use) == 0);

@@ -165,5 +165,10 @@ const TextUse text_uses[] = {
     {TEXT_LOGIN_PASSWORD, "", TEXT_USE_FORMAT}, {TEXT_LOGIN_BUTTON, "", TEXT_USE_FORMAT},
     {TEXT_LOGIN_FAILED, "", TEXT_USE_FORMAT}, {TEXT_LOGIN_TIMED_OUT, "", TEXT_USE_FORMAT},
     {TEXT_LOGIN_WRONG_USER, "", TEXT_USE_FORMAT}, {TEXT_LOGIN_SIGNED_OUT, "", TEXT_USE_FORMAT},
+    // The access, combination and logic pages.
+    {211, "", TEXT_USE_FORMAT}, {601, "", TEXT_USE_FORMAT}, {602, "", TEXT_USE_FORMAT}, {603, "", TEXT_USE_FORMAT},
+    {604, "", TEXT_USE_FORMAT}, {614, "", TEXT_USE_FORMAT}, {621, "", TEXT_USE_FORMAT}, {633, "", TEXT_USE_FORMAT},
+    {639, "", TEXT_USE_FORMAT}, {1032, "", TEXT_USE_FORMAT}, {1139, "", TEXT_USE_FORMAT}, {1143, "", TEXT_USE_FORMAT},
+    {1265, "", TEXT_USE_FORMAT}, {1266, "", TEXT_USE_FORMAT}, {1267, "", TEXT_USE_FORMAT},
 };
 const int text_use_count = sizeof text_uses / sizeof text_uses[0];

@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "common/ip_address.h"
+
 constexpr char NTP_STATUS_PATH[] = "/tmp/ntp.status";
 constexpr char PING_LOG_PATH[] = "/tmpfs/tmp/ping.log";
 constexpr char ETH_LOG_PATH[] = "/tmpfs/tmp/eth.log";
@@ -23,10 +25,6 @@ void Ping_Task();
 // One ping of the address a client asked for, told as an event once the
 // script ended.
 void Ping_Request(const char* address);
-
-// 1 when text is a dotted quad of four groups of one to three digits, each
-// below 256, not all zero; else 0.
-int Check_Ip_Address(const char* text);
 
 // A firmware update marker in the upload folder: allowed, the new version
 // is noted for the next start; refused, the upload is removed. Both end in

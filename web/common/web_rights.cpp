@@ -36,3 +36,13 @@ bool Config_May_Change(const UserTable& users, uint8_t web_mode, unsigned slot, 
 bool Config_May_Operate(const UserTable& users, uint8_t web_mode, unsigned slot, unsigned unit) {
   return web_mode == WEB_MODE_FULL && unit < UNIT_COUNT && Config_Has(users, web_mode, slot, unit, UNIT_OPERATE, 0);
 }
+
+// --- Access, combination and logic pages ---
+
+bool Config_Is_Admin(uint8_t web_mode, unsigned slot) {
+  return web_mode != WEB_MODE_OFF && slot == static_cast<unsigned>(SESSION_ADMIN);
+}
+
+bool Config_Holds_Change(const UserTable& users, uint8_t web_mode, unsigned slot, unsigned unit) {
+  return unit < UNIT_COUNT && Config_Has(users, web_mode, slot, unit, UNIT_CHANGE, 0);
+}

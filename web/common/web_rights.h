@@ -54,3 +54,10 @@ inline bool Wireless_32_Sensor_Ok(unsigned sensor) { return sensor < WIRELESS_32
 inline bool Power_Module_Ok(uint8_t module_mask, unsigned module) {
   return module < POWER_MODULES && ((module_mask >> module) & 1);
 }
+
+// --- Access, combination and logic pages ---
+// The administrator (false when the pages are off).
+bool Config_Is_Admin(uint8_t web_mode, unsigned slot);
+// The change bit of slot on unit in any web mode but 2 (the administrator
+// holds it): who may read a unit's door codes, which are secrets.
+bool Config_Holds_Change(const UserTable& users, uint8_t web_mode, unsigned slot, unsigned unit);

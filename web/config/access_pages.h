@@ -1,0 +1,57 @@
+// The access-code, alarm-combination and logic pages and their form
+// appliers: door codes and reader permissions of an access unit, the
+// combination that drives each output, and the four logic entries with their
+// shutdown servers. The page and POST entries are in config_parts.h; these
+// are the pieces they are built from. Everything works on cgi_image; the
+// appliers raise access_dirty or combinations_dirty for the write-back.
+#pragma once
+#include <cstdint>
+
+#include "common/combination.h"
+
+// Door at index door_select (0 or 1) of the access page; 255 before a form's p021.
+extern uint8_t door_select;
+
+// One door tab of unit u's access page (door 1 or 2).
+void Print_Door_Tab(unsigned u, unsigned door, bool selected);
+// Applies one access form pair to unit u's doors (p021, p050-p057, p060-p067).
+void Apply_Access_Field(unsigned u, const char* name, const char* value);
+
+// The three selects of one condition: unit and sensor (s_name), negate
+// (i_name) and message state (m_name), each in a cell of its own.
+void Print_Condition_Select(unsigned unit, unsigned sensor, uint8_t state, const char* s_name, const char* m_name,
+                            const char* i_name);
+// Applies one combination form pair to the row in current_item of unit u.
+void Apply_Combination_Field(unsigned u, const char* name, const char* value);
+// Applies one logic form pair to logic entry g and its servers.
+void Apply_Logic_Field(unsigned g, const char* name, const char* value);
+
+// --- Shared by the three pages (condition_form.cpp) ---
+// Header, page head (120 s back to the status overview) and the form to target.
+void Print_Form_Page_Start(const char* heading, const char* target);
+// The closing of the last table, the buttons (none, ok/reset, ok/test/reset) and the page end.
+enum FormButtons : uint8_t { FORM_NO_BUTTONS, FORM_SAVE_BUTTONS, FORM_SAVE_TEST_BUTTONS };
+void Print_Form_Page_End(FormButtons buttons);
+// Prints "page%.2u%.2u%.2u%.10u" into out: a link to a configuration page,
+// each two-digit field held to 99.
+void Format_Config_Link(char* out, unsigned size, const char* program, unsigned page, unsigned unit_field,
+                        unsigned sub_field);
+// The two cells of a head table's title row: back to back_url, home to the status overview.
+void Print_Back_Home_Cells(const char* back_url);
+// The condition rows of an entry: group 1 (conditions 1, 2 and L1), the
+// operator L3 between the groups, group 2 (conditions 3, 4 and L2).
+void Print_Condition_Rows(const Combination& entry);
+// Applies a condition or operator pair (S1-S4, I1-I4, M1-M4, L1-L3) to entry;
+// false when the name is none of them. Values that no select offers are ignored.
+bool Apply_Condition_Field(Combination& entry, const char* name, const char* value);
+// A form value of exactly two hexadecimal digits.
+bool Form_Hex_Pair(const char* value, uint8_t* out);
+// A form value that is a decimal number (optional minus, 1 to 9 digits).
+bool Form_Number(const char* value, long* out);
+// The number of a field name "p" and digits; -1 for any other name.
+long Form_Field_Number(const char* name);
+// Reads the posted form; the pairs then follow with Cgi_Next_Pair.
+// false when there is none (nothing is applied).
+bool Form_Open();
+// Prints the no-rights page alone: the page that follows is not printed.
+void Refuse_Page();

@@ -1,0 +1,242 @@
+// What the access, combination and logic pages share: page frame and
+// buttons, the condition rows with their selects, and the strict readers of
+// the posted values (a value no select offers is ignored, not stored).
+#include <cstdio>
+#include <cstring>
+
+#include "common/text_table.h"
+#include "web/common/cgi_form.h"
+#include "web/common/cgi_image.h"
+#include "web/common/cgi_session.h"
+#include "web/common/web_rights.h"
+#include "web/config/access_pages.h"
+#include "web/config/config_html.h"
+#include "web/config/config_state.h"
+
+namespace {
+
+constexpr unsigned LINK_FIELD_MAX = 99;  // a two-digit query field
+constexpr uint8_t STATE_FIRST = 4, STATE_LAST = 22;  // message states a condition asks for
+constexpr uint8_t NEGATE_BIT = 0x80;
+constexpr uint8_t SCHEDULE_UNIT = 10;  // a weekly schedule stands as unit 10
+constexpr uint8_t SCHEDULE_SELECTOR = 240;  // F1..F4: schedules 1..4
+constexpr unsigned SCHEDULES = 4;
+constexpr unsigned SELECTOR_SENSORS = 40;  // unit x 40 + sensor in one byte
+constexpr int TEXT_NO_CONDITION = 211, TEXT_SCHEDULE = 1143, TEXT_STATE_BASE = 240;
+constexpr int TEXT_GROUP = 605, TEXT_IF = 606, TEXT_IS = 607, TEXT_LINK = 608, TEXT_GROUP_1 = 609,
+              TEXT_GROUP_2 = 610, TEXT_AND = 611, TEXT_OR = 612, TEXT_IS_NOT = 622;
+
+const char* Selected(bool on) { return on ? "selected" : ""; }
+
+void Put_Option(bool selected, unsigned value, const char* text) {
+  printf("   <option %s value=\"%.2X\">%s%s</option>\r\n", Selected(selected), value, text, "");
+}
+
+void Put_Select_Open(const char* name) { printf("   <select name=\"%s\" size=\"1\">\r\n", name); }
+void Put_Select_Close() { fputs("   </select>\r\n", stdout); }
+
+void Put_Operator_Select(const char* name, uint8_t value) {
+  Put_Select_Open(name);
+  Put_Option(value == 0, 0, Get_Text(TEXT_AND));
+  Put_Option(value == 1, 1, Get_Text(TEXT_OR));
+  Put_Select_Close();
+}
+
+void Put_Group_Heading(unsigned group) {
+  printf(" <tr height=25 style=\"background-color:#bbbbbb\">\r\n  <td id=bb12l colspan=5>%s %u</td>\r\n </tr>\r\n",
+         Get_Text(TEXT_GROUP), group);
+}
+
+void Put_Condition_Row(const CombinationCondition& c, unsigned n) {
+  char s[3] = {'S', static_cast<char>('0' + n), 0}, m[3] = {'M', s[1], 0}, i[3] = {'I', s[1], 0};
+  printf(" <tr height=25 style=\"background-color:#cccccc\">\r\n  <td id=bb12l>%s</td>\r\n  <td></td>\r\n",
+         Get_Text(TEXT_IF));
+  Print_Condition_Select(c.unit, c.number, c.state, s, m, i);
+  fputs(" </tr>\r\n", stdout);
+}
+
+void Put_Operator_Row(const char* name, uint8_t value) {
+  printf(" <tr height=25 style=\"background-color:#cccccc\">\r\n  <td id=bb12l>%s</td>\r\n  <td></td>\r\n"
+         "  <td colspan=3>\r\n",
+         Get_Text(TEXT_LINK));
+  Put_Operator_Select(name, value);
+  fputs("  </td>\r\n </tr>\r\n", stdout);
+}
+
+// Condition n (1..4) of entry; null for another number.
+CombinationCondition* Condition_Of(Combination& entry, char n) {
+  switch (n) {
+    case '1': return &entry.condition1;
+    case '2': return &entry.condition2;
+    case '3': return &entry.condition3;
+    case '4': return &entry.condition4;
+    default: return nullptr;
+  }
+}
+
+int Hex_Digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+void Print_Form_Page_Start(const char* heading, const char* target) {
+  char url[48];
+  fputs("Content-Type: text/html\n\n", stdout);
+  snprintf(url, sizeof url, "nrvstatus.cgi?1000101%.2u%.10u", static_cast<unsigned>(request_user_slot),
+           request_session);
+  Print_Page_Head(120, url, "#000000", 18, heading, 10);
+  if (target) printf("<form action=/%s method=post>\r\n", target);
+}
+
+void Print_Form_Page_End(FormButtons buttons) {
+  fputs("</table>\r\n<br>\r\n", stdout);
+  if (buttons != FORM_NO_BUTTONS) {
+    printf("<input type=submit name=\"ok\" title=\"%s\" value=\"%s\">\r\n", Get_Text(636), Get_Text(630));
+    if (buttons == FORM_SAVE_TEST_BUTTONS) {
+      printf("<input type=submit name=\"test\" title=\"%s\" value=\"%s\">\r\n", Get_Text(639), Get_Text(633));
+    }
+    printf("<input type=reset name=\"reset\" title=\"%s\" value=\"%s\">\r\n", Get_Text(641), Get_Text(635));
+  }
+  fputs("</form>\r\n</center>\r\n</body>\r\n</html>\r\n", stdout);
+}
+
+void Format_Config_Link(char* out, unsigned size, const char* program, unsigned page, unsigned unit_field,
+                        unsigned sub_field) {
+  if (unit_field > LINK_FIELD_MAX) unit_field = LINK_FIELD_MAX;
+  if (sub_field > LINK_FIELD_MAX) sub_field = LINK_FIELD_MAX;
+  snprintf(out, size, "%s?%.2u%.2u%.2u%.2u%.10u", program, page, unit_field, sub_field,
+           static_cast<unsigned>(request_user_slot), request_session);
+}
+
+void Print_Back_Home_Cells(const char* back_url) {
+  printf("  <td><a href=\"%s\" title=\"%s\">&#x2190;</a></td>\r\n", back_url, Get_Text(1024));
+  printf("  <td><a href=\"nrvstatus.cgi?1000101%.2u%.10u\" title=\"%s\">&#x2302;</a></td>\r\n",
+         static_cast<unsigned>(request_user_slot), request_session, Get_Text(1120));
+}
+
+void Print_Condition_Select(unsigned unit, unsigned sensor, uint8_t state, const char* s_name, const char* m_name,
+                            const char* i_name) {
+  fputs("  <td>\r\n", stdout);
+  Put_Select_Open(s_name);
+  Put_Option(unit == 0, 0, Get_Text(TEXT_NO_CONDITION));
+  for (const ActiveInput& input : cgi_image.active_inputs) {
+    if (input.unit == 0) break;
+    // Only what a selector byte can name: units 1..4, sensors 1..39.
+    if (!Config_Unit_Ok(input.unit - 1u) || input.message == 0 || input.message >= SELECTOR_SENSORS) continue;
+    printf("   <option %s value=\"%.2X\">", Selected(input.unit == unit && input.message == sensor),
+           input.unit * SELECTOR_SENSORS + input.message);
+    Put_Html_Field(input.label, sizeof input.label);
+    Put_Html_Field(cgi_image.unit_config[input.unit - 1].message_text[input.message - 1], CONFIG_TEXT_SIZE - 1);
+    fputs("</option>\r\n", stdout);
+  }
+  for (unsigned i = 1; i <= SCHEDULES; i++) {
+    printf("   <option %s value=\"%.2X\">%s %u</option>\r\n", Selected(unit == SCHEDULE_UNIT && sensor == i),
+           SCHEDULE_SELECTOR + i, Get_Text(TEXT_SCHEDULE), i);
+  }
+  Put_Select_Close();
+  fputs("  </td>\r\n  <td>\r\n", stdout);
+  Put_Select_Open(i_name);
+  Put_Option(!(state & NEGATE_BIT), 0, Get_Text(TEXT_IS));
+  Put_Option(state & NEGATE_BIT, 1, Get_Text(TEXT_IS_NOT));
+  Put_Select_Close();
+  fputs("  </td>\r\n  <td>\r\n", stdout);
+  Put_Select_Open(m_name);
+  for (unsigned s = STATE_FIRST; s <= STATE_LAST; s++) {
+    Put_Option((state & ~NEGATE_BIT) == s, s, Get_Text(TEXT_STATE_BASE + static_cast<int>(s)));
+  }
+  Put_Select_Close();
+  fputs("  </td>\r\n", stdout);
+}
+
+void Print_Condition_Rows(const Combination& entry) {
+  Put_Group_Heading(1);
+  Put_Condition_Row(entry.condition1, 1);
+  Put_Operator_Row("L1", entry.operator_12);
+  Put_Condition_Row(entry.condition2, 2);
+  printf(" <tr height=25 style=\"background-color:#bbbbbb\">\r\n  <td id=bb12c colspan=5>%s 1 \r\n",
+         Get_Text(TEXT_GROUP_1));
+  Put_Operator_Select("L3", entry.operator_pairs);
+  printf(" %s </td>\r\n </tr>\r\n", Get_Text(TEXT_GROUP_2));
+  Put_Group_Heading(2);
+  Put_Condition_Row(entry.condition3, 3);
+  Put_Operator_Row("L2", entry.operator_34);
+  Put_Condition_Row(entry.condition4, 4);
+}
+
+bool Apply_Condition_Field(Combination& entry, const char* name, const char* value) {
+  if (strlen(name) != 2) return false;
+  uint8_t h = 0;
+  bool valid = Form_Hex_Pair(value, &h);
+  if (name[0] == 'L') {
+    uint8_t* const operators[3] = {&entry.operator_12, &entry.operator_34, &entry.operator_pairs};
+    if (name[1] < '1' || name[1] > '3') return false;
+    if (valid && h <= 1) *operators[name[1] - '1'] = h;
+    return true;
+  }
+  CombinationCondition* c = Condition_Of(entry, name[1]);
+  if (!c) return false;
+  switch (name[0]) {
+    case 'S':
+      if (!valid) break;
+      if (h == 0) {
+        c->unit = 0, c->number = 0;
+      } else if (h > SELECTOR_SENSORS && h < SELECTOR_SENSORS * (UNIT_COUNT + 1) && h % SELECTOR_SENSORS) {
+        c->unit = h / SELECTOR_SENSORS, c->number = h % SELECTOR_SENSORS;
+      } else if (h > SCHEDULE_SELECTOR && h <= SCHEDULE_SELECTOR + SCHEDULES) {
+        c->unit = SCHEDULE_UNIT, c->number = h - SCHEDULE_SELECTOR;
+      }
+      break;
+    case 'I':
+      if (valid) c->state = h ? (c->state | NEGATE_BIT) : (c->state & ~NEGATE_BIT);
+      break;
+    case 'M':
+      if (valid && h >= STATE_FIRST && h <= STATE_LAST) c->state = h | (c->state & NEGATE_BIT);
+      break;
+    default:
+      return false;
+  }
+  return true;
+}
+
+bool Form_Hex_Pair(const char* value, uint8_t* out) {
+  if (strlen(value) != 2) return false;
+  int high = Hex_Digit(value[0]), low = Hex_Digit(value[1]);
+  if (high < 0 || low < 0) return false;
+  *out = static_cast<uint8_t>(16 * high + low);
+  return true;
+}
+
+bool Form_Number(const char* value, long* out) {
+  bool negative = *value == '-';
+  const char* p = value + negative;
+  size_t digits = strlen(p);
+  if (digits == 0 || digits > 9) return false;
+  long n = 0;
+  for (; *p; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    n = n * 10 + (*p - '0');
+  }
+  *out = negative ? -n : n;
+  return true;
+}
+
+long Form_Field_Number(const char* name) {
+  long n = 0;
+  if (name[0] != 'p' || name[1] == '-' || !Form_Number(name + 1, &n)) return -1;
+  return n;
+}
+
+bool Form_Open() {
+  if (!Cgi_Read_Request()) return false;
+  form_cursor = 0;
+  return true;
+}
+
+void Refuse_Page() {
+  Print_No_Rights_Page();
+  page_printed = true;
+}

@@ -1,0 +1,169 @@
+// Pages 51 and 71: the four logic entries and the ten shutdown servers of
+// each group, for the administrator only. The test button only raises
+// test_request of the pages' client slot.
+#include <cstdio>
+#include <cstring>
+
+#include "common/ip_address.h"
+#include "common/allowed_chars.h"
+#include "common/shm.h"
+#include "common/shm_field.h"
+#include "common/text_table.h"
+#include "web/common/cgi_form.h"
+#include "web/common/cgi_image.h"
+#include "web/common/cgi_session.h"
+#include "web/common/web_rights.h"
+#include "web/config/access_pages.h"
+#include "web/config/config_html.h"
+#include "web/config/config_parts.h"
+#include "web/config/config_state.h"
+
+namespace {
+
+constexpr unsigned CONFIG_SLOT = 3;  // the client slot of the pages
+constexpr unsigned FIELD_GROUP = 21;
+constexpr long FIELD_NAME = 2000, FIELD_ADDRESS = 2010, FIELD_PORT = 2020, FIELD_DELAY = 2030, FIELD_ENABLED = 2040,
+               FIELD_END = 2050;
+constexpr unsigned NAME_LENGTH_MAX = SHUTDOWN_NAME_SIZE - 1;
+constexpr unsigned ADDRESS_LENGTH_MAX = 15;
+constexpr long NUMBER_MAX = 9999;  // port and delay: four digits
+constexpr unsigned GROUP_TAB_COLUMNS = 11;
+constexpr int TEXT_HEADING = 621, TEXT_SHUTDOWN = 616, TEXT_SERVERS = 617;
+
+bool Is_Admin() { return Config_Is_Admin(cgi_image.general_settings.web_mode, request_user_slot); }
+
+bool Group_Has_Server(unsigned g) {
+  for (const ShutdownServer& s : cgi_image.shutdown_servers[g]) {
+    if (s.enabled) return true;
+  }
+  return false;
+}
+
+void Put_Group_Tabs(unsigned shown) {
+  printf("<table width=660 cellpadding=0>\r\n <colgroup>\r\n  <col span=%u width=60>\r\n </colgroup>\r\n"
+         " <tr class=\"item\">\r\n",
+         GROUP_TAB_COLUMNS);
+  for (unsigned i = 0; i < SHUTDOWN_GROUPS; i++) {
+    const char* tab_class = i == shown ? (Group_Has_Server(i) ? "class=\"active_big_ok\"" : "class=\"active_big_info\"")
+                                       : (Group_Has_Server(i) ? "class=\"nactive_big_ok\"" : "class=\"nactive_big_info\"");
+    printf("  <td %s><a href=\"nrvget.cgi?5101%.2u%.2u%.10u\" title=\"%s\">%u</a></td>\r\n", tab_class, i + 1,
+           static_cast<unsigned>(request_user_slot), request_session, Get_Text(TEXT_SHUTDOWN), i + 1);
+  }
+  printf("  <td colspan=%u></td>\r\n </tr>\r\n</table>\r\n", GROUP_TAB_COLUMNS - SHUTDOWN_GROUPS);
+}
+
+void Put_Text_Input(long field, unsigned size, const char* text, unsigned n) {
+  printf("  <td><input type=text name=\"p%.4lu\" size=%u maxlength=%u value=\"", static_cast<unsigned long>(field),
+         size, size);
+  Put_Html_Field(text, n);
+  fputs("\"></td>\r\n", stdout);
+}
+
+void Put_Server_Row(const ShutdownServer& s, unsigned k) {
+  printf(" <tr height=25 style=\"background-color:#cccccc\">\r\n  <td id=bb12c>%u</td>\r\n", k + 1);
+  Put_Text_Input(FIELD_NAME + k, NAME_LENGTH_MAX, s.name, NAME_LENGTH_MAX);
+  Put_Text_Input(FIELD_ADDRESS + k, ADDRESS_LENGTH_MAX, s.address, ADDRESS_LENGTH_MAX);
+  printf("  <td><input type=text name=\"p%.4lu\" size=4 maxlength=4 value=\"%u\"></td>\r\n"
+         "  <td><input type=text name=\"p%.4lu\" size=4 maxlength=4 value=\"%u\">s</td>\r\n"
+         "  <td><input type=checkbox name=\"p%.4lu\" %s value=1></td>\r\n </tr>\r\n",
+         static_cast<unsigned long>(FIELD_PORT + k), static_cast<unsigned>(s.port),
+         static_cast<unsigned long>(FIELD_DELAY + k), static_cast<unsigned>(s.delay),
+         static_cast<unsigned long>(FIELD_ENABLED + k), s.enabled ? "checked" : "");
+}
+
+// A port or delay: a number of at most four digits that differs from the stored one.
+bool Take_Number(const char* value, uint16_t* stored) {
+  long v = 0;
+  if (!Form_Number(value, &v) || v < 0 || v > NUMBER_MAX || v == *stored) return false;
+  *stored = static_cast<uint16_t>(v);
+  return true;
+}
+
+// A server field p2000..p2049 of entry k; true when it changed the server.
+bool Apply_Server_Field(ShutdownServer& s, long n, const char* value) {
+  const size_t length = strlen(value);
+  long v = 0;
+  switch (n / 10 * 10) {
+    case FIELD_NAME:
+      // Only the boxes this form posts stay enabled: the name comes first in each row.
+      s.enabled = 0;
+      if (length > NAME_LENGTH_MAX || strncmp(value, s.name, SHUTDOWN_NAME_SIZE) == 0) return false;
+      memset(s.name, 0, sizeof s.name);
+      Copy_Filtered_Text(s.name, value, NAME_LENGTH_MAX, false);
+      return true;
+    case FIELD_ADDRESS:
+      if (length > ADDRESS_LENGTH_MAX || !Check_Ip_Address(value, true)) return false;
+      if (strncmp(value, s.address, ADDRESS_LENGTH_MAX) == 0 && s.address[ADDRESS_LENGTH_MAX] == 0) return false;
+      // The byte after 15 characters ends the text.
+      memset(s.address, 0, ADDRESS_LENGTH_MAX + 1);
+      memcpy(s.address, value, length);
+      return true;
+    case FIELD_PORT:
+      return Take_Number(value, &s.port);
+    case FIELD_DELAY:
+      return Take_Number(value, &s.delay);
+    default:
+      if (!Form_Number(value, &v) || v < 0) return false;
+      s.enabled = static_cast<uint8_t>(v & 1);
+      return true;
+  }
+}
+
+}  // namespace
+
+void Print_Logic_Page(unsigned unit, unsigned sub) {
+  if (page_printed) return;
+  const unsigned g = sub & 3;
+  if (!Is_Admin()) return Refuse_Page();
+  char target[48];
+  Format_Config_Link(target, sizeof target, "nrvget.cgi", 71, (Config_Unit_Ok(unit) ? unit : 0) + 5, g + 1);
+  Print_Form_Page_Start(Get_Text(TEXT_HEADING), target);
+  Put_Group_Tabs(g);
+  printf("<table width=660 cellpadding=0>\r\n <colgroup>\r\n  <col width=170>\r\n  <col width=10>\r\n"
+         "  <col width=240>\r\n  <col width=80>\r\n  <col width=160>\r\n </colgroup>\r\n"
+         " <tr height=5>\r\n  <td colspan=5><input type=\"hidden\" name=\"p%.3u\" value=\"%u\"></td>\r\n </tr>\r\n",
+         FIELD_GROUP, g);
+  Print_Condition_Rows(cgi_image.combination_logic[g]);
+  printf(" <tr height=25>\r\n  <td colspan=5><b>%s</b></td>\r\n </tr>\r\n</table>\r\n", Get_Text(TEXT_SERVERS));
+  printf("<table width=660 cellpadding=0>\r\n <tr height=25 style=\"background-color:#bbbbbb\">\r\n  <td></td>\r\n"
+         "  <td id=bb12l>%s</td>\r\n  <td id=bb12l>%s</td>\r\n  <td id=bb12l>%s</td>\r\n  <td id=bb12l>%s</td>\r\n"
+         "  <td id=bb12l>%s</td>\r\n </tr>\r\n",
+         Get_Text(618), Get_Text(619), Get_Text(620), Get_Text(122), Get_Text(1047));
+  for (unsigned k = 0; k < SHUTDOWN_SERVERS_PER_GROUP; k++) Put_Server_Row(cgi_image.shutdown_servers[g][k], k);
+  Print_Form_Page_End(cgi_image.general_settings.web_mode == WEB_MODE_FULL ? FORM_SAVE_TEST_BUTTONS : FORM_NO_BUTTONS);
+}
+
+void Apply_Logic_Post(unsigned, unsigned sub) {
+  combinations_dirty = 0;
+  current_item = NO_ITEM;
+  if (!Is_Admin() || cgi_image.general_settings.web_mode != WEB_MODE_FULL) return Refuse_Page();
+  if (!Form_Open()) return;
+  // The test button applies nothing: it only asks for a test run.
+  bool more = true;
+  while (more) {
+    more = Cgi_Next_Pair();
+    if (strcmp(form_name, "test") == 0) {
+      if (shared_segment) Shm_Put_Byte(&shared_segment->client_slots[CONFIG_SLOT].test_request, 1);
+      return;
+    }
+  }
+  form_cursor = 0;
+  while (Cgi_Next_Pair()) {
+    Url_Decode(form_name);
+    Url_Decode(form_value);
+    Apply_Logic_Field(sub, form_name, form_value);
+  }
+}
+
+void Apply_Logic_Field(unsigned g, const char* name, const char* value) {
+  if (g >= SHUTDOWN_GROUPS) return;
+  if (name[0] != 'p') {
+    // Every other name marks the tables, as the form always carries the selects.
+    combinations_dirty = 1;
+    Apply_Condition_Field(cgi_image.combination_logic[g], name, value);
+    return;
+  }
+  long n = Form_Field_Number(name);
+  if (n < FIELD_NAME || n >= FIELD_END) return;
+  if (Apply_Server_Field(cgi_image.shutdown_servers[g][n % 10], n, value)) combinations_dirty = 1;
+}
