@@ -132,12 +132,7 @@ void Apply_Access_Post(unsigned u) {
   door_select = NO_ITEM;
   u &= 3;
   if (!May_Change_Codes(u)) return Refuse_Page();
-  if (!Form_Open()) return;
-  while (Cgi_Next_Pair()) {
-    Url_Decode(form_name);
-    Url_Decode(form_value);
-    Apply_Access_Field(u, form_name, form_value);
-  }
+  if (Form_Open()) Apply_Form_Pairs(u, Apply_Access_Field);
 }
 
 void Apply_Access_Field(unsigned u, const char* name, const char* value) {

@@ -53,5 +53,8 @@ long Form_Field_Number(const char* name);
 // Reads the posted form; the pairs then follow with Cgi_Next_Pair.
 // false when there is none (nothing is applied).
 bool Form_Open();
+// Hands each pair of the open form but the last (the submit button) to
+// apply with target, name and value URL-decoded, from the form's start.
+void Apply_Form_Pairs(unsigned target, void (*apply)(unsigned, const char*, const char*));
 // Prints the no-rights page alone: the page that follows is not printed.
 void Refuse_Page();

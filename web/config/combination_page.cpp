@@ -214,12 +214,7 @@ void Apply_Combination_Post(unsigned u) {
   current_item = NO_ITEM;
   u &= 3;
   if (!May_Change_Combination(u)) return Refuse_Page();
-  if (!Form_Open()) return;
-  while (Cgi_Next_Pair()) {
-    Url_Decode(form_name);
-    Url_Decode(form_value);
-    Apply_Combination_Field(u, form_name, form_value);
-  }
+  if (Form_Open()) Apply_Form_Pairs(u, Apply_Combination_Field);
 }
 
 void Apply_Combination_Field(unsigned u, const char* name, const char* value) {

@@ -236,6 +236,15 @@ bool Form_Open() {
   return true;
 }
 
+void Apply_Form_Pairs(unsigned target, void (*apply)(unsigned, const char*, const char*)) {
+  form_cursor = 0;
+  while (Cgi_Next_Pair()) {
+    Url_Decode(form_name);
+    Url_Decode(form_value);
+    apply(target, form_name, form_value);
+  }
+}
+
 void Refuse_Page() {
   Print_No_Rights_Page();
   page_printed = true;

@@ -147,12 +147,7 @@ void Apply_Logic_Post(unsigned, unsigned sub) {
       return;
     }
   }
-  form_cursor = 0;
-  while (Cgi_Next_Pair()) {
-    Url_Decode(form_name);
-    Url_Decode(form_value);
-    Apply_Logic_Field(sub, form_name, form_value);
-  }
+  Apply_Form_Pairs(sub, Apply_Logic_Field);
 }
 
 void Apply_Logic_Field(unsigned g, const char* name, const char* value) {
