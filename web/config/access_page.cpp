@@ -136,9 +136,10 @@ void Apply_Access_Post(unsigned u) {
 }
 
 void Apply_Access_Field(unsigned u, const char* name, const char* value) {
-  long n = Form_Field_Number(name);
+  const long number = Form_Field_Number(name);
   long v = 0;
-  if (!Config_Unit_Ok(u)) return;
+  if (number < 0 || !Config_Unit_Ok(u)) return;
+  const unsigned n = static_cast<unsigned>(number);
   if (n == FIELD_DOOR) {
     if (!Form_Number(value, &v) || v < 0) return;
     door_select = static_cast<uint8_t>(v & 1);
