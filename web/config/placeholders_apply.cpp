@@ -1,8 +1,7 @@
 // Stand-ins until the unit form applier and the power and cooling rows land:
-// a post applies nothing, those items show as unused.
+// those items show as unused.
 #include "web/config/config_parts.h"
 
-unsigned Apply_Unit_Post(unsigned, unsigned sub) { return sub; }
 void Print_Module_Selector(unsigned, unsigned, unsigned) {}
 void Print_Module_Current_Rows(unsigned u, unsigned s, int) { Print_Unused_Rows(u, s, 12); }
 void Print_Outlet_Group_Rows(unsigned u, unsigned s, int) { Print_Unused_Rows(u, s, 12); }
