@@ -1,6 +1,7 @@
 // The field rows of the unit form: what each posted field number changes,
 // under which right, in which range. Operate rows (switching, sending) come
 // first; a field in both tables is applied by both.
+#include <climits>
 #include <cstddef>
 #include <cstring>
 
@@ -23,6 +24,11 @@ uint8_t* Target(ApplyPair& pair, const FieldRow& row, unsigned index) {
                                           : reinterpret_cast<uint8_t*>(pair.general);
   return record + row.offset + row.size * index;
 }
+
+// Display degrees far outside any range are refused before they are
+// converted (the conversion multiplies them).
+constexpr int32_t DEGREES_MAX = 100000;
+bool Degrees_Ok(int32_t v) { return v >= -DEGREES_MAX && v <= DEGREES_MAX; }
 
 bool Edited(ApplyPair& pair, const FieldRow& row) {
   if (row.record == ON_UNIT) {
@@ -84,10 +90,15 @@ bool Store_Limit(ApplyPair& pair, const FieldRow& row, unsigned index) {
   int32_t x = pair.v;
   int32_t lo = (row.flags & RANGE_B) ? pair.limits.lo2 : pair.limits.lo;
   int32_t hi = (row.flags & RANGE_B) ? pair.limits.hi2 : pair.limits.hi;
-  if (row.flags & ABSOLUTE) x = Display_To_Quarter_Deg_Slot(x, false, nullptr, pair.unit, index);
+  if (row.flags & ABSOLUTE) {
+    if (!Degrees_Ok(x)) return false;
+    x = Display_To_Quarter_Deg_Slot(x, false, nullptr, pair.unit, index);
+  }
   if (x < lo || x > hi) return false;
-  if (row.flags & TIMES_TEN) x *= 10;
-  Store(Target(pair, row, index), 4, x);
+  // An analog slot's scale may reach past what fits in tenths.
+  int64_t stored = (row.flags & TIMES_TEN) ? int64_t{x} * 10 : x;
+  if (stored < INT32_MIN || stored > INT32_MAX) return false;
+  Store(Target(pair, row, index), 4, static_cast<int32_t>(stored));
   return Edited(pair, row);
 }
 
@@ -99,6 +110,7 @@ int32_t Converted(const FieldRow& row, int32_t v) {
 
 // "set k": a value the daemon sends to the unit as item k.
 bool Set_Value(ApplyPair& pair, const FieldRow& row, unsigned k) {
+  if (!Degrees_Ok(pair.v)) return false;
   int32_t x = Converted(row, pair.v);
   if (x < row.lo || x > row.hi) return false;
   return Set_Item(pair, k, x);
@@ -183,10 +195,10 @@ bool Switch_Output(ApplyPair& pair, const FieldRow& row, unsigned i) {
 }
 
 bool Rename_Unit(ApplyPair& pair, const FieldRow&, unsigned) {
-  constexpr size_t NAME_MAX = sizeof pair.request->name - 1;
-  if (strlen(pair.value) > NAME_MAX || strncmp(pair.value, pair.status->name, NAME_MAX) == 0) return false;
+  constexpr size_t NAME_LENGTH = sizeof pair.request->name - 1;
+  if (strlen(pair.value) > NAME_LENGTH || strncmp(pair.value, pair.status->name, NAME_LENGTH) == 0) return false;
   memset(pair.status->name, 0, sizeof pair.status->name);
-  Copy_Filtered_Text(pair.status->name, pair.value, NAME_MAX, false);
+  Copy_Filtered_Text(pair.status->name, pair.value, NAME_LENGTH, false);
   memcpy(pair.request->name, pair.status->name, sizeof pair.request->name);
   pair.request->name_changed = 1;
   Request_Send(pair);
@@ -242,6 +254,7 @@ bool Select_Device(ApplyPair& pair, const FieldRow&, unsigned) {
 }
 
 bool Set_Flow_Temperature(ApplyPair& pair, const FieldRow&, unsigned) {
+  if (!Degrees_Ok(pair.v)) return false;
   int32_t x = Display_To_Quarter_Deg(pair.v, true);
   bool liquid = pair.config->unit_type == UNIT_TYPE_LIQUID_COOLING;
   if (x < (liquid ? 40 : 0) || x > (liquid ? 220 : 400)) return false;
@@ -256,6 +269,7 @@ bool Set_Mode(ApplyPair& pair, const FieldRow&, unsigned) {
 // A new difference (item 6) puts the mode (item 4) back to 0; the mode
 // posted ahead of it stays when the difference is unchanged.
 bool Set_Difference(ApplyPair& pair, const FieldRow& row, unsigned) {
+  if (!Degrees_Ok(pair.v)) return false;
   int32_t x = Display_To_Quarter_Deg(pair.v, false);
   if (x < row.lo || x > row.hi || !Set_Item(pair, 6, x)) return false;
   pair.request->values[4] = 0;
@@ -276,10 +290,12 @@ bool Set_Channel_Limit(ApplyPair& pair, const FieldRow& row, unsigned) {
 // The offset of slot b; one already outside the range is reset.
 bool Store_Offset(ApplyPair& pair, const FieldRow& row, unsigned b) {
   int32_t d = pair.limits.offset;
-  int32_t x = Display_To_Quarter_Deg_Slot(pair.v, true, nullptr, pair.unit, b);
   int32_t& offset = pair.config->offset[b];
   bool edited = false;
-  if (x >= -d && x <= d && Has_Digit_Or_Sign(pair.value)) offset = x, edited = true;
+  if (Degrees_Ok(pair.v)) {
+    int32_t x = Display_To_Quarter_Deg_Slot(pair.v, true, nullptr, pair.unit, b);
+    if (x >= -d && x <= d && Has_Digit_Or_Sign(pair.value)) offset = x, edited = true;
+  }
   if (offset < -d || offset > d) offset = 0, edited = true;
   return edited && Edited(pair, row);
 }

@@ -360,13 +360,19 @@ TEST_F(ConfigApply, ForgedPostsChangeNothing) {
       {0, 0, "p021=1&p034=5&p103=2&p103=-1&ok=OK"},
       {0, 0, "p020=abcdefghijk&p022=abcdefghijklmnopqrstu&ok=OK"},
       {0, 8, "p160=9999999999&p029=4&p030=-1&p110=-1&ok=OK"},
+      {0, 9, "p023=9999999999&p081=-9999999999&p021=0&p112=2147483647&p3005=9999999999&ok=OK"},
+      {0, 20, "p104=400000000&p3005=-300000000&ok=OK"},  // an analog scale too wide for tenths
       {4, 6, "p045=x&p046=4&p051=5&ok=OK"},
       {4, 0, "p048=4&p046=256&p041=abcdefghijk&ok=OK"},
   };
   for (const auto& c : cases) {
     SetUp();
-    cgi_image.unit_config[0].sensor_type[20] = 30;
-    cgi_image.unit_config[0].sensor_type[8] = 30;
+    UnitConfig& config = cgi_image.unit_config[0];
+    config.sensor_type[8] = 30;
+    config.sensor_type[9] = 10;
+    config.sensor_type[20] = 11;
+    config.scale_low[20] = -2000000000;
+    config.scale_high[20] = 2000000000;
     auto saved = Save();
     std::string page = Post(c.unit, c.sub, c.form);
     EXPECT_EQ(page, "") << c.form;
