@@ -1,0 +1,440 @@
+// The unit form applier on a working image per case: field ranges by sensor
+// type, rights, forged posts, the in-place cooling settings and the value
+// readers.
+#include "web/config/unit_apply.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "common/client_slot.h"
+#include "common/shm.h"
+#include "common/shm_field.h"
+#include "tests/web/printed.h"
+#include "web/common/cgi_image.h"
+#include "web/common/cgi_program.h"
+#include "web/common/cgi_session.h"
+#include "web/config/config_parts.h"
+#include "web/config/config_state.h"
+
+namespace {
+
+constexpr uint8_t ADMIN = 17;
+
+struct Images {
+  SharedSegment image;
+  SharedSegment segment;
+};
+
+class ConfigApply : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    memset(&cgi_image, 0, sizeof cgi_image);
+    segment = std::make_unique<SharedSegment>();
+    memset(segment.get(), 0, sizeof *segment);
+    shared_segment = segment.get();
+    cgi_program = &CONFIG_PROGRAM;
+    cgi_image.general_settings.web_mode = 1;
+    request_user_slot = ADMIN;
+    request_session = 1234567;
+    current_item = NO_ITEM;
+    set_requests_dirty = 0;
+    page_printed = false;
+    for (int u = 0; u < 4; ++u) {
+      cgi_image.unit_config[u].unit_type = 5;
+      cgi_image.unit_status[u].output_count = 8;
+    }
+  }
+  void TearDown() override { shared_segment = nullptr; }
+
+  // Posts form to unit with sub-index sub; returns what was printed.
+  std::string Post(unsigned unit, unsigned sub, const char* form, unsigned* shown = nullptr) {
+    setenv("REQUEST_METHOD", "GET", 1);
+    setenv("QUERY_STRING", form, 1);
+    unsigned result = 0;
+    std::string out = Printed([&] { result = Apply_Unit_Post(unit, sub); });
+    if (shown) *shown = result;
+    return out;
+  }
+
+  // Copies of both images, to compare a post's effect with.
+  std::unique_ptr<Images> Save() {
+    auto saved = std::make_unique<Images>();
+    memcpy(&saved->image, &cgi_image, sizeof cgi_image);
+    memcpy(&saved->segment, shared_segment, sizeof *shared_segment);
+    return saved;
+  }
+
+  // Bytes that differ from the saved images (image first, then segment offsets + SHM_SIZE).
+  static size_t Changed_Bytes(const Images& saved) {
+    size_t n = 0;
+    auto a = reinterpret_cast<const uint8_t*>(&saved.image);
+    auto b = reinterpret_cast<const uint8_t*>(&cgi_image);
+    auto c = reinterpret_cast<const uint8_t*>(&saved.segment);
+    auto d = reinterpret_cast<const uint8_t*>(shared_segment);
+    for (size_t i = 0; i < sizeof(SharedSegment); ++i) n += (a[i] != b[i]) + (c[i] != d[i]);
+    return n;
+  }
+
+  std::unique_ptr<SharedSegment> segment;
+};
+
+TEST_F(ConfigApply, ValueReaders) {
+  struct {
+    const char* text;
+    bool half;
+    int32_t tenths;
+  } decimals[] = {
+      {"21,26", true, 215}, {"21.24", true, 210}, {"21.75", true, 220}, {"21.74", true, 215},
+      {"12,5", false, 125}, {"2.3", false, 23},   {"2.39", false, 23},  {"10", false, 100},
+      {"-1", false, -1},    {"+1", false, -1},    {"1 0", false, -1},   {"", false, 0},
+      {"9999999999", false, -1}, {"9999999999", true, -1}, {"1.2.3", false, 12}, {",5", true, 5},
+  };
+  for (const auto& c : decimals) EXPECT_EQ(Parse_Decimal_Tenths(c.text, c.half), c.tenths) << c.text << c.half;
+  struct {
+    int32_t in, out;
+  } quantized[] = {{97, 95}, {98, 100}, {104, 100}, {105, 110}, {0, 0}, {3, 5}, {2, 0}, {99, 100}};
+  for (const auto& q : quantized) EXPECT_EQ(Quantize_Tenths(q.in), q.out) << q.in;
+  EXPECT_TRUE(Has_Digit_Or_Sign("x-"));
+  EXPECT_TRUE(Has_Digit_Or_Sign("a7"));
+  EXPECT_FALSE(Has_Digit_Or_Sign(""));
+  EXPECT_FALSE(Has_Digit_Or_Sign("abc"));
+}
+
+// Limits at the ends of each sensor type's range, in Celsius and Fahrenheit.
+TEST_F(ConfigApply, LimitRangesBySensorType) {
+  struct {
+    uint8_t type;
+    const char* field;
+    bool fahrenheit;
+    int32_t v;
+    bool taken;
+    int32_t stored;
+  } cases[] = {
+      {10, "p023", false, -31, false, 0},  {10, "p023", false, -30, true, -120}, {10, "p023", false, 100, true, 400},
+      {10, "p023", false, 101, false, 0},  {10, "p023", true, -23, false, 0},    {10, "p023", true, -22, true, -120},
+      {10, "p023", true, 212, true, 400},  {10, "p023", true, 213, false, 0},    {108, "p024", false, 100, true, 400},
+      {100, "p025", true, 212, true, 400}, {12, "p023", false, -1, false, 0},    {12, "p023", false, 100, true, 100},
+      {12, "p023", true, 101, false, 0},   {18, "p025", false, 255, true, 255},  {18, "p025", false, 256, false, 0},
+      {5, "p023", false, 121, false, 0},   {5, "p025", false, 500, true, 500},   {30, "p025", false, 17, false, 0},
+      {30, "p104", false, 160, true, 1600}, {30, "p106", false, 16, true, 160},  {30, "p106", false, 17, false, 0},
+      {34, "p105", false, 101, false, 0},  {106, "p023", false, 1023, true, 1023}, {106, "p023", false, 1024, false, 0},
+      {82, "p104", false, 161, false, 0},  {82, "p104", false, 160, true, 1600}, {1, "p023", false, 1, false, 0},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    cgi_image.general_settings.temperature_unit = c.fahrenheit;
+    UnitConfig& config = cgi_image.unit_config[1];
+    config.sensor_type[4] = c.type;
+    std::string v = std::to_string(c.v);
+    Apply_Unit_Field(1, 4, c.field, v.c_str());
+    // p023/p104 limit 1, p024/p105 limit 3, p025/p106 limit 2.
+    int32_t stored = strstr("p023 p104", c.field)   ? config.high_limit[4]
+                     : strstr("p024 p105", c.field) ? config.warning_limit[4]
+                                                    : config.low_limit[4];
+    EXPECT_EQ(stored, c.stored) << int(c.type) << c.field << c.v << c.fahrenheit;
+    EXPECT_EQ(config.changed, c.taken) << int(c.type) << c.field << c.v;
+  }
+  // Analog slots: between the scale ends, either way round; the offset a tenth of the span.
+  SetUp();
+  UnitConfig& config = cgi_image.unit_config[0];
+  config.sensor_type[2] = 11;
+  config.scale_low[2] = 500;
+  config.scale_high[2] = -500;
+  Apply_Unit_Field(0, 2, "p023", "-500");
+  EXPECT_EQ(config.high_limit[2], -500);
+  Apply_Unit_Field(0, 2, "p3005", "101");
+  EXPECT_EQ(config.offset[2], 0);
+  Apply_Unit_Field(0, 2, "p3005", "-100");
+  EXPECT_EQ(config.offset[2], -100);
+}
+
+// The cases the form's layout relies on.
+TEST_F(ConfigApply, FormsApplyToTheirRowsItem) {
+  UnitConfig& config = cgi_image.unit_config[0];
+  Post(0, 6, "p021=3&p022=Door&ok=OK");
+  EXPECT_STREQ(config.message_text[6], "Door");
+  EXPECT_STREQ(config.message_text[3], "");
+  Post(0, 6, "p021=3&p111=Pump&ok=OK");
+  EXPECT_STREQ(config.output_name[3], "Pump");
+  // Without a submit button the last field is lost.
+  Post(0, 6, "p021=3&p113=Fan");
+  EXPECT_STREQ(config.output_name[4], "");
+  // Texts: 20 characters taken, 21 ignored; the short texts cut to 7.
+  Post(0, 6, "p022=abcdefghijklmnopqrst&p031=12345678&ok=OK");
+  EXPECT_STREQ(config.message_text[6], "abcdefghijklmnopqrst");
+  EXPECT_STREQ(config.short_text_a[6], "1234567");
+  Post(0, 6, "p022=abcdefghijklmnopqrstu&ok=OK");
+  EXPECT_STREQ(config.message_text[6], "abcdefghijklmnopqrst");
+  // Check boxes: the item field clears the row's boxes of its view, the posted ones set theirs.
+  config.report_flag[6][2] = 1;
+  config.schedule_mask[6] = 0xff;
+  Post(0, 6, "p021=0&p029=1&p029=9&p030=3&ok=OK");
+  EXPECT_EQ(config.report_flag[6][0] + config.report_flag[6][1] + config.report_flag[6][2], 1);
+  EXPECT_EQ(config.report_flag[6][1], 1);
+  EXPECT_EQ(config.schedule_mask[6], 8);
+}
+
+TEST_F(ConfigApply, SetPointsGoOutAsSetRequests) {
+  UnitStatus& status = cgi_image.unit_status[2];
+  SetRequest& request = cgi_image.set_requests[2][SLOT_CGI];
+  status.output_value[3] = 0x1ab;
+  Post(2, 0, "p084=150&ok=OK");
+  EXPECT_EQ(request.values[3], 0x1e4);  // 100 in the low seven bits, bits 7 and 8 kept
+  EXPECT_EQ(request.output_request[3], OUTPUT_REQUEST_VALUE);
+  EXPECT_EQ(set_requests_dirty, 1);
+  // The liquid-cooling difference resets the mode only when it changed.
+  cgi_image.unit_config[2].unit_type = 7;
+  status.output_value[6] = 40;
+  Post(2, 0, "p086=2&p088=10&ok=OK");
+  EXPECT_EQ(status.output_value[4], 2);
+  Post(2, 0, "p088=12&ok=OK");
+  EXPECT_EQ(status.output_value[6], 48);
+  EXPECT_EQ(status.output_value[4], 0);
+  EXPECT_EQ(request.output_request[4], OUTPUT_REQUEST_VALUE);
+  // Channel limits in tenths, two per channel.
+  cgi_image.unit_config[2].unit_type = 10;
+  Post(2, 7, "p160=230,26&p161=9999999999&ok=OK");
+  EXPECT_EQ(status.output_value[15], 2305);
+  EXPECT_EQ(status.output_value[16], 0);
+  Post(2, 7, "p163=5&ok=OK");
+  EXPECT_EQ(status.output_value[16], 50);
+}
+
+// Linked outputs: one switch sets the type-18 outputs of its link on every unit, once.
+TEST_F(ConfigApply, LinkedOutputsSwitchOnce) {
+  for (int u = 0; u < 4; ++u) {
+    cgi_image.unit_status[u].output_type[5] = 18;
+    cgi_image.unit_config[u].output_link[5] = 7;
+  }
+  cgi_image.unit_config[0].output_link[2] = 7;
+  cgi_image.unit_status[3].output_count = 4;  // output 5 is not there
+  Post(0, 0, "p021=2&p103=1&p151=0&ok=OK");
+  for (int u = 0; u < 3; ++u) {
+    EXPECT_EQ(cgi_image.set_requests[u][SLOT_CGI].output_request[5], 2) << u;
+    EXPECT_EQ(cgi_image.unit_status[u].output_value[5], 1);
+  }
+  EXPECT_EQ(cgi_image.set_requests[3][SLOT_CGI].output_request[5], 0);
+  EXPECT_EQ(cgi_image.set_requests[0][SLOT_CGI].output_request[2], 2);
+  // p151 is item 3 with link 0: switched normally.
+  EXPECT_EQ(cgi_image.set_requests[0][SLOT_CGI].output_request[3], 0);
+  cgi_image.unit_status[0].output_value[3] = 1;
+  cgi_image.unit_config[0].output_link[3] = 7;
+  // A group field for an output whose link was switched in this post is skipped.
+  Post(0, 0, "p021=2&p103=0&p151=0&ok=OK");
+  EXPECT_EQ(cgi_image.set_requests[0][SLOT_CGI].output_request[3], 0);
+}
+
+// A current slot: limit 1 >= limit 3 >= limit 2 holds after the post.
+TEST_F(ConfigApply, HeldLimitsStayOrdered) {
+  UnitConfig& config = cgi_image.unit_config[1];
+  config.sensor_type[3] = 30;
+  Post(1, 3, "p164=12,5&p165=10&p166=11&ok=OK");
+  EXPECT_EQ(config.high_limit[3], 125);
+  EXPECT_EQ(config.warning_limit[3], 0);
+  EXPECT_EQ(config.low_limit[3], 0);
+  // Unreadable texts keep the stored limits; slots ending in 8 are rounded.
+  config.sensor_type[8] = 30;
+  config.high_limit[8] = 150;
+  Post(1, 8, "p164=x&p165=9,7&p166=2,2&ok=OK");
+  EXPECT_EQ(config.high_limit[8], 150);
+  EXPECT_EQ(config.warning_limit[8], 95);
+  EXPECT_EQ(config.low_limit[8], 20);
+}
+
+TEST_F(ConfigApply, OffsetOutsideItsRangeIsReset) {
+  UnitConfig& config = cgi_image.unit_config[0];
+  config.sensor_type[1] = 12;
+  config.offset[1] = 25;
+  Post(0, 1, "p3005=30&ok=OK");
+  EXPECT_EQ(config.offset[1], 0);
+  Post(0, 1, "p3005=-20&ok=OK");
+  EXPECT_EQ(config.offset[1], -20);
+  Post(0, 1, "p3005=&ok=OK");  // no digit: kept
+  EXPECT_EQ(config.offset[1], -20);
+}
+
+TEST_F(ConfigApply, CoolingUnitShowsTheSelectedDevice) {
+  cgi_image.unit_config[1].unit_type = 6;
+  unsigned shown = 0;
+  Post(1, 5, "p110=2&ok=OK", &shown);
+  EXPECT_EQ(shown, 9u);
+  Post(1, 5, "p110=10&ok=OK", &shown);  // at most ten devices
+  EXPECT_EQ(shown, 9u);
+}
+
+// Users by rights byte on unit 1 (view 1, change 2, operate 4) and web mode:
+// what each may post, checked against the whole of both images.
+TEST_F(ConfigApply, RightsMatrix) {
+  struct {
+    uint8_t slot;
+    uint8_t rights;  // on unit 1, and the central word
+    uint8_t web_mode;
+    bool no_rights_page, renames, switches, names_central;
+  } cases[] = {
+      {3, 0, 1, true, false, false, false},     {3, 1, 1, false, false, false, false},
+      {3, 5, 1, false, false, true, false},     {3, 3, 1, false, true, false, true},
+      {3, 7, 1, false, true, true, true},       {ADMIN, 0, 1, false, true, true, true},
+      {ADMIN, 0, 0, true, false, false, false}, {ADMIN, 0, 2, true, false, false, false},
+      {3, 7, 0, true, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    request_user_slot = c.slot;
+    cgi_image.general_settings.web_mode = c.web_mode;
+    cgi_image.user_table.unit_rights[2] = static_cast<uint32_t>(c.rights) << 8;
+    cgi_image.user_table.own_rights[2] = c.rights & 3;
+    auto saved = Save();
+    std::string page = Post(1, 0, "p020=Rack&p021=1&p103=1&ok=OK");
+    EXPECT_EQ(page.find("Content-Type") != std::string::npos, c.no_rights_page) << int(c.slot) << int(c.rights);
+    EXPECT_EQ(page_printed, c.no_rights_page);
+    EXPECT_EQ(strcmp(cgi_image.set_requests[1][SLOT_CGI].name, "Rack") == 0, c.renames) << int(c.rights);
+    EXPECT_EQ(cgi_image.set_requests[1][SLOT_CGI].output_request[1] == 2, c.switches) << int(c.rights);
+    // Rename: status name, request name, two request bytes; switch: value (status and request) and request byte.
+    size_t expected = (c.renames ? 2 * 4 + 2 : 0) + (c.switches ? 3 : 0);
+    EXPECT_EQ(Changed_Bytes(*saved), expected) << int(c.slot) << int(c.rights);
+    // The central form: only on the central page, with the central change right.
+    SetUp();
+    request_user_slot = c.slot;
+    cgi_image.general_settings.web_mode = c.web_mode;
+    cgi_image.user_table.unit_rights[2] = static_cast<uint32_t>(c.rights) << 8;
+    cgi_image.user_table.own_rights[2] = c.rights & 3;
+    Post(1, 0, "p041=Supply&ok=OK");
+    EXPECT_STREQ(cgi_image.general_settings.supply_name[0], "");
+    Post(4, 0, "p041=Supply&ok=OK");
+    EXPECT_EQ(strcmp(cgi_image.general_settings.supply_name[0], "Supply") == 0, c.names_central) << int(c.rights);
+  }
+}
+
+TEST_F(ConfigApply, ButtonsAreTheOnlyActionAndNeedTheirRight) {
+  SharedSegment& seg = *shared_segment;
+  Post(2, 4, "p020=Rack&remove=x&ok=OK");
+  EXPECT_EQ(seg.set_requests[2][SLOT_CGI].r_request, 5);
+  EXPECT_STREQ(cgi_image.unit_status[2].name, "");
+  Post(2, 4, "p020=Rack&info=x");
+  EXPECT_EQ(seg.client_slots[SLOT_CGI].page_state, 1);
+  Post(2, 4, "info=x");
+  EXPECT_EQ(seg.client_slots[SLOT_CGI].page_state, 0);
+  Post(2, 4, "progmode=x");
+  EXPECT_EQ(seg.wireless_sensors[2].program_request, 1);
+  // A user with change and operate rights may neither remove nor, on the central page, program.
+  seg.set_requests[2][SLOT_CGI].r_request = 0;
+  seg.wireless_sensors[2].program_request = 0;
+  request_user_slot = 3;
+  cgi_image.user_table.unit_rights[2] = 7u << 16;
+  cgi_image.user_table.own_rights[2] = 3;
+  Post(2, 4, "remove=x");
+  Post(4, 4, "progmode=x");
+  Post(4, 4, "remove=x");
+  EXPECT_EQ(Changed_Bytes(*Save()), 0u);
+  EXPECT_EQ(seg.set_requests[2][SLOT_CGI].r_request, 0);
+  for (const auto& w : seg.wireless_sensors) EXPECT_EQ(w.program_request, 0);
+  Post(2, 4, "progmode=x");
+  EXPECT_EQ(seg.wireless_sensors[2].program_request, 1);
+}
+
+// Forged posts: a refused index applies nothing of its field, anywhere.
+TEST_F(ConfigApply, ForgedPostsChangeNothing) {
+  struct {
+    unsigned unit, sub;
+    const char* form;
+  } cases[] = {
+      {0, 0, "p021=40&p034=1&p103=1&p111=x&p140=5&ok=OK"},
+      {0, 0, "p021=200&p107=3&p033=1&ok=OK"},
+      {0, 0, "p021=255&p034=1&p102=9&ok=OK"},
+      {0, 0, "p021=39&p137=x&p147=3&p157=1&p207=4&p101=1&ok=OK"},
+      {0, 0, "p021=35&p121=1&p120=8&ok=OK"},
+      {0, 0, "p021=6&p032=5&p035=1&ok=OK"},
+      {0, 60, "p022=x&p023=10&p026=1&p038=4&p3000=x&p019=0&p021=0&ok=OK"},
+      {0, 255, "p023=10&p031=x&p3001=5&p029=0&ok=OK"},
+      {0, 20, "p160=230&p161=230&ok=OK"},
+      {8, 0, "p022=x&p020=x&p110=1&p103=1&ok=OK"},  // unit field 09: the central page's fields only
+      {0, 32, "p2302=30&p2330=1&ok=OK"},
+      {0, 255, "p2302=30&p2330=1&ok=OK"},
+      {0, 4, "p036=4&ok=OK"},  // not an access unit
+      {0, 0, "p021=1&p034=5&p103=2&p103=-1&ok=OK"},
+      {0, 0, "p020=abcdefghijk&p022=abcdefghijklmnopqrstu&ok=OK"},
+      {0, 8, "p160=9999999999&p029=4&p030=-1&p110=-1&ok=OK"},
+      {0, 9, "p023=9999999999&p081=-9999999999&p021=0&p112=2147483647&p3005=9999999999&ok=OK"},
+      {0, 20, "p104=400000000&p3005=-300000000&ok=OK"},  // an analog scale too wide for tenths
+      {4, 6, "p045=x&p046=4&p051=5&ok=OK"},
+      {4, 0, "p048=4&p046=256&p041=abcdefghijk&ok=OK"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    UnitConfig& config = cgi_image.unit_config[0];
+    config.sensor_type[8] = 30;
+    config.sensor_type[9] = 10;
+    config.sensor_type[20] = 11;
+    config.scale_low[20] = -2000000000;
+    config.scale_high[20] = 2000000000;
+    auto saved = Save();
+    std::string page = Post(c.unit, c.sub, c.form);
+    EXPECT_EQ(page, "") << c.form;
+    // The central name field clears the four switches once, which were 0.
+    EXPECT_EQ(Changed_Bytes(*saved), c.unit == 4 && strstr(c.form, "p041") ? 1u : 0u) << c.form << " " << c.sub;
+  }
+  // The same post on the access unit within its doors opens door 2.
+  SetUp();
+  cgi_image.unit_config[0].unit_type = 3;
+  Post(0, 3, "p036=4&ok=OK");
+  EXPECT_EQ(cgi_image.set_requests[0][SLOT_CGI].door_request[1], 4);
+}
+
+TEST_F(ConfigApply, CoolingDeviceSettingsInPlace) {
+  cgi_image.unit_config[1].sensor_type[5] = 108;
+  ExtUnitData& ext = shared_segment->ext_unit_data[1];
+  WirelessSensorTable& table = shared_segment->wireless_sensors[1];
+  ext.reg21[5] = 40;
+  Post(1, 5, "p2302=30&p2303=99&p2304=20&p2305=1&p2332=2&ok=OK");
+  EXPECT_EQ(table.reg20[5], 300);
+  EXPECT_EQ(ext.reg20[5], 30);
+  EXPECT_EQ(table.reg21[5], 990);
+  EXPECT_EQ(ext.reg21[5], 99);
+  EXPECT_EQ(table.fifth_setting[5], 0);  // out of range: the current value again
+  EXPECT_EQ(table.two_bit[5][2], 2);
+  EXPECT_EQ(ext.two_bit[5][2], 2);
+  EXPECT_EQ(table.settings_request[5], 3);
+  // Unchanged values raise no counter.
+  Post(1, 5, "p2302=30&p2332=3&ok=OK");
+  EXPECT_EQ(table.settings_request[5], 3);
+}
+
+// A reader of the segment never sees a device's counter before its request
+// value, nor its current value before the counter.
+TEST_F(ConfigApply, CoolingSettingsStoredInOrder) {
+  for (auto& config : cgi_image.unit_config) memset(config.sensor_type, 108, 32);
+  for (int round = 0; round < 40; ++round) {
+    memset(shared_segment->ext_unit_data, 0, sizeof shared_segment->ext_unit_data);
+    memset(shared_segment->wireless_sensors, 0, sizeof shared_segment->wireless_sensors);
+    std::atomic<bool> stop{false};
+    std::atomic<int> faults{0};
+    std::thread watcher([&] {
+      while (!stop.load()) {
+        for (unsigned u = 0; u < 4; ++u) {
+          for (unsigned b = 0; b < 32; ++b) {
+            int32_t current = Shm_Get_Int(&shared_segment->ext_unit_data[u].reg20[b]);
+            auto* counter_word = reinterpret_cast<uint32_t*>(&shared_segment->wireless_sensors[u].settings_request[b]);
+            uint32_t counter = Shm_Get_Word(counter_word);
+            int32_t request = Shm_Get_Int(&shared_segment->wireless_sensors[u].reg20[b]);
+            if ((current != 0 && counter == 0) || (counter != 0 && request != 300)) faults++;
+          }
+        }
+      }
+    });
+    for (unsigned u = 0; u < 4; ++u) {
+      for (unsigned b = 0; b < 32; ++b) Apply_Unit_Field(u, b, "p2302", "30");
+    }
+    stop = true;
+    watcher.join();
+    EXPECT_EQ(faults.load(), 0);
+    EXPECT_EQ(shared_segment->wireless_sensors[3].settings_request[31], 1);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,415 @@
+// The field rows of the unit form: what each posted field number changes,
+// under which right, in which range. Operate rows (switching, sending) come
+// first; a field in both tables is applied by both.
+#include <climits>
+#include <cstddef>
+#include <cstring>
+
+#include "common/allowed_chars.h"
+#include "common/client_slot.h"
+#include "common/shm.h"
+#include "common/shm_field.h"
+#include "common/unit_type.h"
+#include "web/common/cgi_image.h"
+#include "web/common/web_rights.h"
+#include "web/config/apply_fields.h"
+#include "web/config/config_html.h"
+#include "web/config/config_state.h"
+#include "web/config/unit_apply.h"
+
+namespace {
+
+uint8_t* Target(ApplyPair& pair, const FieldRow& row, unsigned index) {
+  uint8_t* record = row.record == ON_UNIT ? reinterpret_cast<uint8_t*>(pair.config)
+                                          : reinterpret_cast<uint8_t*>(pair.general);
+  return record + row.offset + row.size * index;
+}
+
+// Display degrees far outside any range are refused before they are
+// converted (the conversion multiplies them).
+constexpr int32_t DEGREES_MAX = 100000;
+bool Degrees_Ok(int32_t v) { return v >= -DEGREES_MAX && v <= DEGREES_MAX; }
+
+bool Edited(ApplyPair& pair, const FieldRow& row) {
+  if (row.record == ON_UNIT) {
+    pair.config->changed = 1;
+  } else {
+    pair.general->changed = 1;
+  }
+  return true;
+}
+
+void Request_Send(ApplyPair& pair) {
+  pair.request->name_request = 1;
+  set_requests_dirty = 1;
+}
+
+int32_t Load(const uint8_t* field, uint8_t size) {
+  if (size == 1) return *field;
+  int32_t x;
+  memcpy(&x, field, sizeof x);
+  return x;
+}
+
+void Store(uint8_t* field, uint8_t size, int32_t x) {
+  if (size == 1) {
+    *field = static_cast<uint8_t>(x);
+  } else {
+    memcpy(field, &x, sizeof x);
+  }
+}
+
+// A text longer than the row's maximum is ignored; without a maximum it is
+// cut to the field, which keeps its NUL.
+bool Store_Text(ApplyPair& pair, const FieldRow& row, unsigned index) {
+  if (row.max && strlen(pair.value) > row.max) return false;
+  uint8_t* field = Target(pair, row, index);
+  memset(field, 0, row.size);
+  Copy_Filtered_Text(reinterpret_cast<char*>(field), pair.value, row.max ? row.max : row.size - 1u, false);
+  return Edited(pair, row);
+}
+
+bool Store_Number(ApplyPair& pair, const FieldRow& row, unsigned index) {
+  int32_t x = pair.v;
+  if (row.flags & LOW_BIT) {
+    x &= 1;
+  } else if (x < row.lo || x > row.hi) {
+    return false;
+  }
+  if ((row.flags & NEEDS_DIGIT) && !Has_Digit_Or_Sign(pair.value)) return false;
+  uint8_t* field = Target(pair, row, index);
+  if ((row.flags & DIFFERS) && Load(field, row.size) == x) return false;
+  Store(field, row.size, x);
+  if (row.flags & SENDS) Request_Send(pair);
+  return Edited(pair, row);
+}
+
+// Limits of slot b within the range its sensor type gives; temperatures in
+// display degrees, other readings in whole units stored as tenths.
+bool Store_Limit(ApplyPair& pair, const FieldRow& row, unsigned index) {
+  int32_t x = pair.v;
+  int32_t lo = (row.flags & RANGE_B) ? pair.limits.lo2 : pair.limits.lo;
+  int32_t hi = (row.flags & RANGE_B) ? pair.limits.hi2 : pair.limits.hi;
+  if (row.flags & ABSOLUTE) {
+    if (!Degrees_Ok(x)) return false;
+    x = Display_To_Quarter_Deg_Slot(x, false, nullptr, pair.unit, index);
+  }
+  if (x < lo || x > hi) return false;
+  // An analog slot's scale may reach past what fits in tenths.
+  int64_t stored = (row.flags & TIMES_TEN) ? int64_t{x} * 10 : x;
+  if (stored < INT32_MIN || stored > INT32_MAX) return false;
+  Store(Target(pair, row, index), 4, static_cast<int32_t>(stored));
+  return Edited(pair, row);
+}
+
+int32_t Converted(const FieldRow& row, int32_t v) {
+  if (row.flags & ABSOLUTE) return Display_To_Quarter_Deg(v, true);
+  if (row.flags & DIFFERENCE) return Display_To_Quarter_Deg(v, false);
+  return v;
+}
+
+// "set k": a value the daemon sends to the unit as item k.
+bool Set_Value(ApplyPair& pair, const FieldRow& row, unsigned k) {
+  if (!Degrees_Ok(pair.v)) return false;
+  int32_t x = Converted(row, pair.v);
+  if (x < row.lo || x > row.hi) return false;
+  return Set_Item(pair, k, x);
+}
+
+bool Take_Item(ApplyPair& pair, const FieldRow&, unsigned) {
+  current_item = static_cast<uint8_t>(pair.v);
+  return false;
+}
+
+// The item fields ahead of a row also clear the row's check boxes of the
+// view they belong to (p019 the information view, p021 the normal one): an
+// unchecked box is not posted.
+bool Take_Item_Clear(ApplyPair& pair, const FieldRow& row, unsigned) {
+  current_item = static_cast<uint8_t>(pair.v);
+  unsigned b = pair.b;
+  if (!Config_Slot_Ok(b)) return false;
+  uint8_t view = Shm_Get_Byte(&shared_segment->client_slots[SLOT_CGI].page_state);
+  if ((pair.n == 19) != (view == 1)) return false;
+  uint8_t* flags = pair.config->report_flag[b];
+  if (!pair.config->schedule_mask[b] && !(flags[0] | flags[1] | flags[2] | flags[3])) return false;
+  pair.config->schedule_mask[b] = 0;
+  memset(flags, 0, sizeof pair.config->report_flag[b]);
+  return Edited(pair, row);
+}
+
+bool Posted_State(ApplyPair& pair, const FieldRow&, unsigned) {
+  if (current_item == NO_ITEM || (pair.v != 0 && pair.v != 1)) return false;
+  posted_switch_state = static_cast<uint8_t>(pair.v);
+  return false;
+}
+
+bool Switch_Item(ApplyPair& pair, const FieldRow&, unsigned i) {
+  if (pair.v != 0 && pair.v != 1) return false;
+  posted_switch_state = static_cast<uint8_t>(pair.v);
+  pair.request->output_request[i] = static_cast<uint8_t>(pair.v + 1);
+  set_requests_dirty = 1;
+  return false;
+}
+
+// Door requests only on an access unit, for its two doors.
+bool Request_Door(ApplyPair& pair, const FieldRow&, unsigned) {
+  if (pair.config->unit_type != UNIT_TYPE_ACCESS || pair.b > 3 || pair.v < 0 || pair.v > 4) return false;
+  pair.request->door_request[pair.b / 2] = static_cast<uint8_t>(pair.v);
+  set_requests_dirty = 1;
+  return false;
+}
+
+// The liquid-cooling control word (item 3): bit 8 manual mode off, bits 0..6
+// the level, bit 7 the direction.
+bool Set_Control_Word(ApplyPair& pair, const FieldRow&, unsigned) {
+  int32_t x = pair.status->output_value[3];
+  switch (pair.n) {
+    case 83:
+      x = pair.v != 0 ? (x & 0xff) : (x | 0x100);
+      break;
+    case 84: {
+      int32_t level = pair.v < 0 ? 0 : pair.v > 100 ? 100 : pair.v;
+      x = (x & ~0x7f) | (level & 0x7f);
+      break;
+    }
+    default:
+      x = (x & ~0x80) | ((pair.v & 1) << 7);
+      break;
+  }
+  return Set_Item(pair, 3, x);
+}
+
+// An output switched by hand, and the outputs linked to it.
+bool Switch_Output(ApplyPair& pair, const FieldRow& row, unsigned i) {
+  if (pair.n == 150) memset(link_done, 0, sizeof link_done);
+  if (pair.v != 0 && pair.v != 1) return false;
+  if (pair.status->output_value[i] == pair.v) return false;
+  int32_t link = pair.config->output_link[i];
+  if (row.first == 150 && link >= 0 && link <= 99 && link_done[link]) return false;
+  pair.request->values[i] = pair.v;
+  pair.status->output_value[i] = pair.v;
+  pair.request->output_request[i] = static_cast<uint8_t>(pair.v + 1);
+  set_requests_dirty = 1;
+  if (link != 0) Switch_Linked_Outputs(link, static_cast<uint8_t>(pair.v + 1));
+  return false;
+}
+
+bool Rename_Unit(ApplyPair& pair, const FieldRow&, unsigned) {
+  constexpr size_t NAME_LENGTH = sizeof pair.request->name - 1;
+  if (strlen(pair.value) > NAME_LENGTH || strncmp(pair.value, pair.status->name, NAME_LENGTH) == 0) return false;
+  memset(pair.status->name, 0, sizeof pair.status->name);
+  Copy_Filtered_Text(pair.status->name, pair.value, NAME_LENGTH, false);
+  memcpy(pair.request->name, pair.status->name, sizeof pair.request->name);
+  pair.request->name_changed = 1;
+  Request_Send(pair);
+  return false;
+}
+
+// A decimal limit of the current row: empty or unreadable keeps the stored
+// one; slots ending in 8 take whole or half units.
+int32_t Decimal_Limit(const ApplyPair& pair, int32_t stored) {
+  int32_t x = Parse_Decimal_Tenths(pair.value, false);
+  if (x == -1) return stored;
+  return pair.b % 10 == 8 ? Quantize_Tenths(x) : x;
+}
+
+bool Hold_Limit(ApplyPair& pair, const FieldRow&, unsigned b) {
+  if (pair.n == 164) {
+    held_limit_1 = Decimal_Limit(pair, pair.config->high_limit[b]);
+  } else {
+    held_limit_3 = Decimal_Limit(pair, pair.config->warning_limit[b]);
+  }
+  return false;
+}
+
+// The three limits stay ordered: limit 1 >= limit 3 >= limit 2.
+bool Store_Held_Limits(ApplyPair& pair, const FieldRow& row, unsigned b) {
+  UnitConfig& c = *pair.config;
+  int32_t l1 = held_limit_1, l3 = held_limit_3, l2 = Decimal_Limit(pair, c.low_limit[b]);
+  int32_t hi = pair.limits.hi;
+  bool edited = false;
+  if (l1 <= hi && l1 != c.high_limit[b] && l1 >= l3 && l1 >= l2) c.high_limit[b] = l1, edited = true;
+  if (l3 <= hi && l3 != c.warning_limit[b] && l3 >= l2 && l3 <= l1) c.warning_limit[b] = l3, edited = true;
+  if (l2 <= hi && l2 != c.low_limit[b] && l2 <= l3 && l2 <= l1) c.low_limit[b] = l2, edited = true;
+  return edited && Edited(pair, row);
+}
+
+bool Report_Flag(ApplyPair& pair, const FieldRow& row, unsigned b) {
+  if (pair.v < 0 || pair.v > 3) return false;
+  pair.config->report_flag[b][pair.v] = 1;
+  return Edited(pair, row);
+}
+
+bool Schedule_Bit(ApplyPair& pair, const FieldRow& row, unsigned b) {
+  if (pair.v < 0 || pair.v > 3) return false;
+  pair.config->schedule_mask[b] |= static_cast<uint8_t>(1u << pair.v);
+  return Edited(pair, row);
+}
+
+bool Select_Device(ApplyPair& pair, const FieldRow&, unsigned) {
+  if (pair.v < 0 || pair.v >= static_cast<int32_t>(COOLING_DEVICES_MAX)) return false;
+  pair.request->device_select = static_cast<uint8_t>(pair.v);
+  set_requests_dirty = 1;
+  return false;
+}
+
+bool Set_Flow_Temperature(ApplyPair& pair, const FieldRow&, unsigned) {
+  if (!Degrees_Ok(pair.v)) return false;
+  int32_t x = Display_To_Quarter_Deg(pair.v, true);
+  bool liquid = pair.config->unit_type == UNIT_TYPE_LIQUID_COOLING;
+  if (x < (liquid ? 40 : 0) || x > (liquid ? 220 : 400)) return false;
+  return Set_Item(pair, 0, x);
+}
+
+bool Set_Mode(ApplyPair& pair, const FieldRow&, unsigned) {
+  if (pair.v == pair.status->output_value[4]) return false;
+  return Set_Item(pair, 4, pair.v & 3);
+}
+
+// A new difference (item 6) puts the mode (item 4) back to 0; the mode
+// posted ahead of it stays when the difference is unchanged.
+bool Set_Difference(ApplyPair& pair, const FieldRow& row, unsigned) {
+  if (!Degrees_Ok(pair.v)) return false;
+  int32_t x = Display_To_Quarter_Deg(pair.v, false);
+  if (x < row.lo || x > row.hi || !Set_Item(pair, 6, x)) return false;
+  pair.request->values[4] = 0;
+  pair.status->output_value[4] = 0;
+  pair.request->output_request[4] = OUTPUT_REQUEST_VALUE;
+  return false;
+}
+
+// Channel limits of a power main unit, in tenths: two per channel, the
+// channels from 6 on one item further.
+bool Set_Channel_Limit(ApplyPair& pair, const FieldRow& row, unsigned) {
+  int32_t x = Parse_Decimal_Tenths(pair.value, true);
+  int32_t hi = (pair.n == 162 && pair.config->unit_type == UNIT_TYPE_QEL_23) ? 400 : row.hi;
+  if (x < row.lo || x > hi || pair.b >= CONFIG_ITEMS) return false;
+  return Set_Item(pair, 2 * pair.b + row.add + (pair.b >= 6), x);
+}
+
+// The offset of slot b; one already outside the range is reset.
+bool Store_Offset(ApplyPair& pair, const FieldRow& row, unsigned b) {
+  int32_t d = pair.limits.offset;
+  int32_t& offset = pair.config->offset[b];
+  bool edited = false;
+  if (Degrees_Ok(pair.v)) {
+    int32_t x = Display_To_Quarter_Deg_Slot(pair.v, true, nullptr, pair.unit, b);
+    if (x >= -d && x <= d && Has_Digit_Or_Sign(pair.value)) offset = x, edited = true;
+  }
+  if (offset < -d || offset > d) offset = 0, edited = true;
+  return edited && Edited(pair, row);
+}
+
+// The first supply name of the central form also clears the four switches
+// whose check boxes follow it.
+bool Store_Supply_Name(ApplyPair& pair, const FieldRow& row, unsigned index) {
+  if (!status_fields_cleared) {
+    memset(pair.general->supply_switches, 0, sizeof pair.general->supply_switches);
+    status_fields_cleared = 1;
+    Edited(pair, row);
+  }
+  return Store_Text(pair, row, index);
+}
+
+bool Supply_Switch(ApplyPair& pair, const FieldRow& row, unsigned) {
+  if (pair.v < 0 || pair.v > 3) return false;
+  pair.general->supply_switches[pair.v] = 1;
+  return Edited(pair, row);
+}
+
+#define UC(field) static_cast<uint16_t>(offsetof(UnitConfig, field))
+#define GS(field) static_cast<uint16_t>(offsetof(GeneralSettings, field))
+constexpr uint8_t TEXT = CONFIG_TEXT_SIZE;
+constexpr ApplyRight OP = NEEDS_OPERATE, CH = NEEDS_CHANGE;
+
+}  // namespace
+
+// first, last, right, record, index, add, offset, size, max, flags, lo, hi, apply
+const FieldRow field_rows[] = {
+    // Switching and sending.
+    {19, 19, OP, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Take_Item},
+    {21, 21, OP, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Take_Item},
+    {34, 34, OP, ON_UNIT, AT_ITEM, 0, 0, 0, 0, 0, 0, 0, Switch_Item},
+    {36, 36, OP, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Request_Door},
+    {83, 85, OP, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Set_Control_Word},
+    {103, 103, OP, ON_UNIT, AT_ITEM, 0, 0, 0, 0, 0, 0, 0, Switch_Output},
+    {150, 157, OP, ON_UNIT, AT_ITEM, 0, 0, 0, 0, 0, 0, 0, Switch_Output},
+    // Configuration of the unit.
+    {19, 19, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Take_Item_Clear},
+    {21, 21, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Take_Item_Clear},
+    {34, 34, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Posted_State},
+    {20, 20, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Rename_Unit},
+    {22, 22, CH, ON_UNIT, AT_SLOT, 0, UC(message_text), TEXT, 20, 0, 0, 0, Store_Text},
+    {111, 111, CH, ON_UNIT, AT_ITEM, 0, UC(output_name), TEXT, 20, 0, 0, 0, Store_Text},
+    {113, 113, CH, ON_UNIT, AT_ITEM, 1, UC(output_name), TEXT, 20, 0, 0, 0, Store_Text},
+    {130, 137, CH, ON_UNIT, AT_ITEM, 0, UC(output_name), TEXT, 20, 0, 0, 0, Store_Text},
+    {23, 23, CH, ON_UNIT, AT_SLOT, 0, UC(high_limit), 4, 0, ABSOLUTE, 0, 0, Store_Limit},
+    {24, 24, CH, ON_UNIT, AT_SLOT, 0, UC(warning_limit), 4, 0, ABSOLUTE, 0, 0, Store_Limit},
+    {25, 25, CH, ON_UNIT, AT_SLOT, 0, UC(low_limit), 4, 0, ABSOLUTE | RANGE_B, 0, 0, Store_Limit},
+    {104, 104, CH, ON_UNIT, AT_SLOT, 0, UC(high_limit), 4, 0, TIMES_TEN, 0, 0, Store_Limit},
+    {105, 105, CH, ON_UNIT, AT_SLOT, 0, UC(warning_limit), 4, 0, TIMES_TEN, 0, 0, Store_Limit},
+    {106, 106, CH, ON_UNIT, AT_SLOT, 0, UC(low_limit), 4, 0, TIMES_TEN | RANGE_B, 0, 0, Store_Limit},
+    {164, 165, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, 0, 0, 0, Hold_Limit},
+    {166, 166, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, 0, 0, 0, Store_Held_Limits},
+    {26, 26, CH, ON_UNIT, AT_SLOT, 0, UC(relay_flag), 1, 0, LOW_BIT, 0, 0, Store_Number},
+    {27, 27, CH, ON_UNIT, AT_SLOT, 0, UC(buzzer_flag), 1, 0, LOW_BIT, 0, 0, Store_Number},
+    {28, 28, CH, ON_UNIT, AT_SLOT, 0, UC(latch_flag), 1, 0, LOW_BIT, 0, 0, Store_Number},
+    {29, 29, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, 0, 0, 0, Report_Flag},
+    {30, 30, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, 0, 0, 0, Schedule_Bit},
+    {31, 31, CH, ON_UNIT, AT_SLOT, 0, UC(short_text_a), 8, 0, 0, 0, 0, Store_Text},
+    {37, 37, CH, ON_UNIT, AT_SLOT, 0, UC(short_text_b), 8, 0, 0, 0, 0, Store_Text},
+    {32, 32, CH, ON_UNIT, AT_ITEM_SIX, 0, UC(output_time), 4, 0, SENDS, 0, 999, Store_Number},
+    {39, 39, CH, ON_UNIT, AT_ITEM_SIX, 0, UC(output_time), 4, 0, SENDS, 10, 999, Store_Number},
+    {33, 33, CH, ON_UNIT, AT_ITEM, 0, UC(output_mode), 4, 0, SENDS | DIFFERS, 0, 2, Store_Number},
+    {35, 35, CH, ON_UNIT, AT_ITEM_SIX, 0, UC(output_switch), 4, 0, 0, 0, 2, Store_Number},
+    {38, 38, CH, ON_UNIT, AT_SLOT, 0, UC(delay), 4, 0, DIFFERS, 0, 999, Store_Number},
+    {102, 102, CH, ON_UNIT, AT_ITEM, 0, UC(output_time), 4, 0, DIFFERS, 0, 999, Store_Number},
+    {140, 147, CH, ON_UNIT, AT_ITEM, 0, UC(output_time), 4, 0, DIFFERS, 0, 999, Store_Number},
+    {107, 107, CH, ON_UNIT, AT_ITEM, 0, UC(output_link), 4, 0, DIFFERS, 0, 99, Store_Number},
+    {200, 207, CH, ON_UNIT, AT_ITEM, 0, UC(output_link), 4, 0, DIFFERS, 0, 99, Store_Number},
+    // Set points the unit holds: sent as set requests.
+    {80, 80, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Set_Flow_Temperature},
+    {81, 81, CH, ON_UNIT, AT_NONE, 1, 0, 0, 0, DIFFERENCE, 8, 40, Set_Value},
+    {82, 82, CH, ON_UNIT, AT_NONE, 2, 0, 0, 0, DIFFERENCE, 8, 40, Set_Value},
+    {86, 86, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Set_Mode},
+    {87, 87, CH, ON_UNIT, AT_NONE, 5, 0, 0, 0, 0, 20, 80, Set_Value},
+    {88, 88, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 80, Set_Difference},
+    {89, 89, CH, ON_UNIT, AT_NONE, 7, 0, 0, 0, DIFFERENCE, 12, 160, Set_Value},
+    {90, 90, CH, ON_UNIT, AT_NONE, 12, 0, 0, 0, 0, 1000, 9999, Set_Value},
+    {91, 91, CH, ON_UNIT, AT_NONE, 8, 0, 0, 0, 0, 10, 250, Set_Value},
+    {100, 100, CH, ON_UNIT, AT_ITEM, 1, 0, 0, 0, 0, 6, 16, Set_Value},
+    {101, 101, CH, ON_UNIT, AT_ITEM, 2, 0, 0, 0, 0, 0, 10, Set_Value},
+    {112, 112, CH, ON_UNIT, AT_ITEM, 0, 0, 0, 0, ABSOLUTE, 80, 220, Set_Value},
+    {114, 114, CH, ON_UNIT, AT_ITEM, 1, 0, 0, 0, DIFFERENCE, 12, 60, Set_Value},
+    {120, 120, CH, ON_UNIT, AT_ITEM, 8, 0, 0, 0, 0, 6, 16, Set_Value},
+    {121, 121, CH, ON_UNIT, AT_ITEM, 9, 0, 0, 0, 0, 0, 10, Set_Value},
+    {110, 110, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Select_Device},
+    {160, 160, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 1100, 2600, Set_Channel_Limit},
+    {161, 161, CH, ON_UNIT, AT_NONE, 1, 0, 0, 0, 0, 900, 2400, Set_Channel_Limit},
+    {162, 162, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 50, 200, Set_Channel_Limit},
+    {163, 163, CH, ON_UNIT, AT_NONE, 1, 0, 0, 0, 0, 0, 100, Set_Channel_Limit},
+    // Cooling devices: stored in place for the bus daemon.
+    {2302, 2307, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, 0, 0, 0, Apply_Cooling_Setting},
+    {2330, 2348, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, 0, 0, 2, Apply_Cooling_Switch},
+    // Sensor scaling.
+    {3000, 3000, CH, ON_UNIT, AT_SLOT, 0, UC(unit_text), 10, 4, 0, 0, 0, Store_Text},
+    {3001, 3001, CH, ON_UNIT, AT_SLOT, 0, UC(sensor_setting), 4, 0, 0, 1, 1000, Store_Number},
+    {3002, 3002, CH, ON_UNIT, AT_SLOT, 0, UC(scale_low), 4, 0, NEEDS_DIGIT, -100000, 100000, Store_Number},
+    {3003, 3003, CH, ON_UNIT, AT_SLOT, 0, UC(scale_high), 4, 0, NEEDS_DIGIT, -100000, 100000, Store_Number},
+    {3004, 3004, CH, ON_UNIT, AT_SLOT, 0, UC(hysteresis), 1, 0, NEEDS_DIGIT, 1, 10, Store_Number},
+    {3005, 3005, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, 0, 0, 0, Store_Offset},
+    // The central unit.
+    {40, 40, CH, ON_CENTRAL, AT_NONE, 0, GS(text_538), 8, 0, 0, 0, 0, Store_Text},
+    {41, 41, CH, ON_CENTRAL, AT_NONE, 0, GS(supply_name), 11, 10, 0, 0, 0, Store_Supply_Name},
+    {42, 42, CH, ON_CENTRAL, AT_NONE, 1, GS(supply_name), 11, 10, 0, 0, 0, Store_Text},
+    {43, 43, CH, ON_CENTRAL, AT_NONE, 0, GS(supply_switch_30), 1, 0, LOW_BIT, 0, 0, Store_Number},
+    {44, 44, CH, ON_CENTRAL, AT_NONE, 0, GS(supply_switch_31), 1, 0, LOW_BIT, 0, 0, Store_Number},
+    {45, 45, CH, ON_CENTRAL, AT_SUPPLY, 0, GS(voltage_input_name), TEXT, 20, 0, 0, 0, Store_Text},
+    {46, 46, CH, ON_CENTRAL, AT_SUPPLY, 0, GS(voltage_word_a), 4, 0, 0, 0, 255, Store_Number},
+    {47, 47, CH, ON_CENTRAL, AT_SUPPLY, 0, GS(voltage_word_b), 4, 0, 0, 0, 255, Store_Number},
+    {48, 48, CH, ON_CENTRAL, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Supply_Switch},
+    {49, 49, CH, ON_CENTRAL, AT_NONE, 0, GS(text_530), 8, 0, 0, 0, 0, Store_Text},
+    {51, 51, CH, ON_CENTRAL, AT_SUPPLY, 0, GS(words_548), 4, 0, NEEDS_DIGIT, 1, 10, Store_Number},
+    {52, 52, CH, ON_CENTRAL, AT_SUPPLY, 0, GS(words_572), 4, 0, NEEDS_DIGIT, -20, 20, Store_Number},
+};
+const unsigned field_row_count = sizeof field_rows / sizeof field_rows[0];

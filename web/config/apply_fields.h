@@ -1,0 +1,82 @@
+// Inside the unit form applier: one posted pair with what it may touch, the
+// field rows that say what each field number does, and the handlers the
+// rows name. Only the applier's own files include this.
+#pragma once
+#include <cstdint>
+
+#include "common/general_settings.h"
+#include "common/set_request.h"
+#include "common/unit_config.h"
+#include "common/unit_status.h"
+
+// Ranges of the limit fields by the slot's sensor type.
+struct SlotLimits {
+  int32_t lo, hi;    // limits 1 and 3
+  int32_t lo2, hi2;  // limit 2
+  int32_t offset;    // offset range -offset..offset
+};
+
+// One posted pair and the working records it may edit (unit records only
+// for a bus unit, the general settings only for the central unit).
+struct ApplyPair {
+  unsigned unit;
+  unsigned b;           // sub-index: the slot of slot fields
+  unsigned n;           // field number
+  const char* value;
+  int32_t v;            // value as a number
+  UnitConfig* config;   // null for the central unit
+  UnitStatus* status;
+  SetRequest* request;  // the request slot's record of the unit
+  GeneralSettings* general;  // null for a bus unit
+  SlotLimits limits;    // valid with config and b < 60
+};
+
+enum ApplyRight : uint8_t { NEEDS_OPERATE, NEEDS_CHANGE };
+enum ApplyRecord : uint8_t { ON_UNIT, ON_CENTRAL };
+
+// What indexes the target: nothing, the slot b, the item (current item +
+// field offset + add), the first six items, a supply sensor b.
+enum ApplyIndex : uint8_t { AT_NONE, AT_SLOT, AT_ITEM, AT_ITEM_SIX, AT_SUPPLY };
+
+enum ApplyFlags : uint8_t {
+  LOW_BIT = 0x01,      // v & 1, no range
+  DIFFERS = 0x02,      // only a value other than the stored one
+  SENDS = 0x04,        // asks the daemon to send names and settings
+  NEEDS_DIGIT = 0x08,  // the text holds a digit or sign
+  ABSOLUTE = 0x10,     // display degrees to quarter degrees, absolute
+  DIFFERENCE = 0x20,   // the same for a difference
+  RANGE_B = 0x40,      // the slot's limit-2 range
+  TIMES_TEN = 0x80,    // stored in tenths
+};
+
+struct FieldRow;
+typedef bool (*FieldHandler)(ApplyPair& pair, const FieldRow& row, unsigned index);
+
+struct FieldRow {
+  uint16_t first, last;  // field numbers
+  ApplyRight right;
+  ApplyRecord record;
+  ApplyIndex index;
+  uint8_t add;           // added to the item index (set k: the item itself)
+  uint16_t offset;       // target in UnitConfig or GeneralSettings
+  uint8_t size;          // bytes of one element (texts: the field)
+  uint8_t max;           // longest text taken; 0: cut to the field
+  uint8_t flags;
+  int32_t lo, hi;
+  FieldHandler apply;    // true when it edited the record
+};
+
+// The rows, operate rows first.
+extern const FieldRow field_rows[];
+extern const unsigned field_row_count;
+
+// Ranges for slot b of unit config (by its sensor type).
+SlotLimits Slot_Limits(const UnitConfig& config, unsigned b);
+
+// Writes x into set request item k and the status the page shows; true when
+// x was new. Items from 40 on are refused.
+bool Set_Item(ApplyPair& pair, unsigned k, int32_t x);
+
+// Cooling-device settings of device b, stored in place for the bus daemon.
+bool Apply_Cooling_Setting(ApplyPair& pair, const FieldRow& row, unsigned index);
+bool Apply_Cooling_Switch(ApplyPair& pair, const FieldRow& row, unsigned index);

@@ -1,0 +1,199 @@
+// Page 67's driver and the field dispatch: rights first, then each pair by
+// the field rows, each index bounded before it is used.
+#include "web/config/unit_apply.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "common/client_slot.h"
+#include "common/sensor_type.h"
+#include "common/shm.h"
+#include "common/shm_field.h"
+#include "common/unit_type.h"
+#include "web/common/cgi_form.h"
+#include "web/common/cgi_image.h"
+#include "web/common/cgi_session.h"
+#include "web/common/web_rights.h"
+#include "web/config/apply_fields.h"
+#include "web/config/config_html.h"
+#include "web/config/config_parts.h"
+#include "web/config/config_state.h"
+
+uint8_t link_done[100];
+uint8_t status_fields_cleared;
+int32_t held_limit_1;
+int32_t held_limit_3;
+
+namespace {
+
+// Limit ranges by sensor type; the analog and outlet slots are worked out
+// from the configuration.
+struct LimitRow {
+  uint8_t type;
+  SlotLimits limits;
+};
+constexpr LimitRow LIMIT_ROWS[] = {
+    {SENSOR_TYPE_TEMPERATURE, {-120, 400, -120, 400, 20}},
+    {SENSOR_TYPE_WL_TEMPERATURE_D, {-120, 400, -120, 400, 20}},
+    {SENSOR_TYPE_WL_TEMPERATURE_E, {-120, 400, -120, 400, 20}},
+    {SENSOR_TYPE_WL_COOLING_DEVICE, {-120, 400, -120, 400, 20}},
+    {SENSOR_TYPE_HUMIDITY, {0, 100, 0, 100, 20}},
+    {SENSOR_TYPE_WL_HUMIDITY, {0, 100, 0, 100, 20}},
+    {SENSOR_TYPE_VOLTAGE, {0, 255, 0, 255, 20}},
+    {SENSOR_TYPE_IMPULSE, {0, 120, 0, 500, 10}},
+    {SENSOR_TYPE_CURRENT, {0, 160, 0, 16, 10}},
+    {SENSOR_TYPE_PERCENT, {0, 100, 0, 100, 10}},
+    {SENSOR_TYPE_WL_ANALOG, {0, 1023, 0, 1023, 10}},
+};
+constexpr SlotLimits OTHER_LIMITS = {0, 0, 0, 0, 10};
+
+// v of a pair: leading sign and digits, 0 without digits, held to 32 bits.
+int32_t Value_Number(const char* text) {
+  long long v = strtoll(text, nullptr, 10);
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+// The index a row's target takes for this pair; false when it is out of bounds.
+bool Row_Index(const ApplyPair& pair, const FieldRow& row, unsigned* index) {
+  unsigned k = pair.n - row.first;
+  switch (row.index) {
+    case AT_NONE:
+      *index = row.add;
+      return true;
+    case AT_SLOT:
+      *index = pair.b;
+      return Config_Slot_Ok(pair.b);
+    case AT_ITEM:
+      *index = current_item + k + row.add;
+      return Config_Item_Ok(*index);
+    case AT_ITEM_SIX:
+      *index = current_item + k;
+      return *index <= 5;
+    case AT_SUPPLY:
+      *index = pair.b;
+      return Supply_Sensor_Ok(pair.b);
+  }
+  return false;
+}
+
+}  // namespace
+
+SlotLimits Slot_Limits(const UnitConfig& config, unsigned b) {
+  uint8_t type = config.sensor_type[b];
+  if (type == SENSOR_TYPE_ANALOG) {
+    int32_t low = config.scale_low[b], high = config.scale_high[b];
+    if (low > high) std::swap(low, high);
+    // In 64 bits: scale ends far apart must not overflow.
+    int32_t d = static_cast<int32_t>((static_cast<int64_t>(high) - low) / 10);
+    return {low, high, low, high, d};
+  }
+  if (type == SENSOR_TYPE_OUTLET) {
+    int32_t hi = (config.unit_type == UNIT_TYPE_QEL_8X || b <= 1) ? 100 : 160;
+    return {0, hi, 0, hi, 10};
+  }
+  for (const LimitRow& row : LIMIT_ROWS) {
+    if (row.type == type) return row.limits;
+  }
+  return OTHER_LIMITS;
+}
+
+bool Set_Item(ApplyPair& pair, unsigned k, int32_t x) {
+  if (!Config_Item_Ok(k) || pair.status->output_value[k] == x) return false;
+  pair.request->values[k] = x;
+  pair.status->output_value[k] = x;
+  pair.request->output_request[k] = OUTPUT_REQUEST_VALUE;
+  set_requests_dirty = 1;
+  return true;
+}
+
+void Apply_Unit_Field(unsigned unit, unsigned b, const char* name, const char* value) {
+  if (name[0] != 'p') return;
+  ApplyPair pair{};
+  uint16_t n = 0;
+  for (const char* p = name + 1; *p >= '0' && *p <= '9'; ++p) n = static_cast<uint16_t>(n * 10 + (*p - '0'));
+  pair.unit = unit;
+  pair.b = b;
+  pair.n = n;
+  pair.value = value;
+  pair.v = Value_Number(value);
+  if (Config_Unit_Ok(unit)) {
+    pair.config = &cgi_image.unit_config[unit];
+    pair.status = &cgi_image.unit_status[unit];
+    pair.request = &cgi_image.set_requests[unit][SLOT_CGI];
+    if (Config_Slot_Ok(b)) pair.limits = Slot_Limits(*pair.config, b);
+  } else {
+    pair.general = &cgi_image.general_settings;
+  }
+  const UserTable& users = cgi_image.user_table;
+  uint8_t web_mode = cgi_image.general_settings.web_mode;
+  bool operate = Config_May_Operate(users, web_mode, request_user_slot, unit);
+  bool change = Config_May_Change(users, web_mode, request_user_slot, unit);
+  for (unsigned r = 0; r < field_row_count; ++r) {
+    const FieldRow& row = field_rows[r];
+    if (n < row.first || n > row.last) continue;
+    if (!(row.right == NEEDS_OPERATE ? operate : change)) continue;
+    if (row.record == ON_UNIT ? !pair.config : !pair.general) continue;
+    unsigned index = 0;
+    if (!Row_Index(pair, row, &index)) continue;
+    row.apply(pair, row, index);
+  }
+}
+
+void Switch_Linked_Outputs(int32_t n, uint8_t code) {
+  if (n >= 0 && n <= 99) link_done[n] = 1;
+  for (unsigned w = 0; w < UNIT_COUNT; ++w) {
+    UnitStatus& status = cgi_image.unit_status[w];
+    const UnitConfig& config = cgi_image.unit_config[w];
+    SetRequest& request = cgi_image.set_requests[w][SLOT_CGI];
+    unsigned count = status.output_count < CONFIG_OUTPUTS ? status.output_count : CONFIG_OUTPUTS;
+    for (unsigned j = 0; j < count; ++j) {
+      if (status.output_type[j] != 18 || config.output_link[j] != n) continue;
+      request.values[j] = code - 1;
+      status.output_value[j] = code - 1;
+      request.output_request[j] = code;
+      set_requests_dirty = 1;
+    }
+  }
+}
+
+unsigned Apply_Unit_Post(unsigned unit, unsigned sub) {
+  current_item = NO_ITEM;
+  status_fields_cleared = 0;
+  memset(link_done, 0, sizeof link_done);
+  held_limit_1 = held_limit_3 = 0;
+  const UserTable& users = cgi_image.user_table;
+  uint8_t web_mode = cgi_image.general_settings.web_mode;
+  // Nothing is applied, and nothing more printed, without the right to see the unit.
+  if (web_mode != WEB_MODE_FULL || !Config_May_View(users, web_mode, request_user_slot, unit)) {
+    Print_No_Rights_Page();
+    page_printed = true;
+    return sub;
+  }
+  if (Cgi_Read_Request()) {
+    bool bus_unit = Config_Unit_Ok(unit);
+    if (strstr(form_buffer, "remove=")) {
+      if (bus_unit && request_user_slot == SESSION_ADMIN)
+        Shm_Put_Byte(&shared_segment->set_requests[unit][SLOT_CGI].r_request, static_cast<uint8_t>(sub + 1));
+    } else if (strstr(form_buffer, "info=")) {
+      Shm_Flip_Bits(&shared_segment->client_slots[SLOT_CGI].page_state, 1);
+    } else if (strstr(form_buffer, "progmode=")) {
+      if (bus_unit && Config_May_Change(users, web_mode, request_user_slot, unit))
+        Shm_Put_Byte(&shared_segment->wireless_sensors[unit].program_request, 1);
+    } else {
+      form_cursor = 0;
+      // The pair scanned last (the submit button) is not applied.
+      while (Cgi_Next_Pair()) {
+        Url_Decode(form_name);
+        Url_Decode(form_value);
+        Apply_Unit_Field(unit, sub, form_name, form_value);
+      }
+    }
+  }
+  if (Config_Unit_Ok(unit) && cgi_image.unit_config[unit].unit_type == UNIT_TYPE_COOLING)
+    sub = static_cast<uint8_t>(cgi_image.set_requests[unit][SLOT_CGI].device_select * 4 + (sub & 3));
+  return sub;
+}

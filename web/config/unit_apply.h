@@ -1,0 +1,32 @@
+// The unit form applier: page 67's posted pairs become edits of the working
+// image (configuration, unit status shown again, set requests for the
+// daemon) and, for the few fields the bus daemon reads in place, single
+// stores in the segment. Every field is checked for the user's right on the
+// unit and every index it carries is bounded before it is used.
+#pragma once
+#include <cstdint>
+
+// Applier state of one post (reset by Apply_Unit_Post).
+extern uint8_t link_done[100];        // per link number: its outputs were switched in this post
+extern uint8_t status_fields_cleared; // the first p041 cleared the central status bytes
+extern int32_t held_limit_1;          // p164 of the current row, kept for p166
+extern int32_t held_limit_3;          // p165 of the current row, kept for p166
+
+// Applies one posted pair (both texts URL-decoded) to unit (0..3, or 4 and
+// above for the central unit) on sub-index b.
+void Apply_Unit_Field(unsigned unit, unsigned b, const char* name, const char* value);
+
+// Switches every output of type 18 with link number n on all four units:
+// code 1 off, 2 on.
+void Switch_Linked_Outputs(int32_t n, uint8_t code);
+
+// A decimal text ("12,5", "21.26") as tenths, to the nearest half unit when
+// half_steps is set, truncated otherwise; -1 for a sign, any other character
+// or a value too large.
+int32_t Parse_Decimal_Tenths(const char* text, bool half_steps);
+
+// Tenths rounded to whole units from 10.0 up, to half units below.
+int32_t Quantize_Tenths(int32_t tenths);
+
+// True when text holds a digit, '-' or '+'.
+bool Has_Digit_Or_Sign(const char* text);
