@@ -58,6 +58,8 @@ demo: build
 	NRV_BUILD=$(CURDIR)/build sim/board run -- sim/demo-power-board build/bin
 	NRV_BUILD=$(CURDIR)/build sim/board run -- sim/demo-rack build/bin
 	NRV_BUILD=$(CURDIR)/build sim/board run -- bash sim/demo-views build/bin
+	NRV_BUILD=$(CURDIR)/build sim/board run -- sim/demo-board build/bin demo-outward
+	NRV_BUILD=$(CURDIR)/build sim/board run -- sim/demo-board build/bin demo-cooling
 
 bench: build
 	NRV_BUILD=$(CURDIR)/build sim/board run -- bench/run build

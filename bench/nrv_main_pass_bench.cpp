@@ -7,6 +7,10 @@
 //                                    pass still must make (run under callgrind, which
 //                                    counts the instructions of Measured_Passes,
 //                                    Measured_Copies and Measured_Idle_Copies apart)
+//   nrv_main_pass_bench longest      the longest pass while idle, while an NTP run (ntp.sh,
+//                                    then the RTC written) goes on, and while an exported
+//                                    nrv.cfg is imported again (read, checked, taken, saved)
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +19,9 @@
 #include <unistd.h>
 
 #include "common/shm.h"
+#include "common/shm_field.h"
+#include "daemon/core/file_ops.h"
+#include "daemon/core/transfer_files.h"
 #include "daemon/core/daemon.h"
 #include "daemon/core/shared_copy.h"
 #include "daemon/monitor/panel.h"
@@ -74,6 +81,75 @@ void Run_For(FILE* out, const char* what, Step step) {
           100 * cpu / wall);
 }
 
+// Runs passes until done() holds (checked between passes) or limit_s passed,
+// then hold_s more; prints the longest and the median pass.
+template <typename Done>
+void Longest_Pass(FILE* out, const char* what, double limit_s, double hold_s, Done done) {
+  static double times[200000];
+  uint32_t n = 0;
+  double longest = 0;
+  timespec start, a, b;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  double end = Seconds(start) + limit_s;
+  bool reached = false;
+  for (;;) {
+    clock_gettime(CLOCK_MONOTONIC, &a);
+    Main_Loop_Pass();
+    clock_gettime(CLOCK_MONOTONIC, &b);
+    const double t = Seconds(b) - Seconds(a);
+    if (t > longest) longest = t;
+    if (n < sizeof times / sizeof times[0]) times[n++] = t;
+    if (!reached && done()) {
+      reached = true;
+      end = Seconds(b) + hold_s;
+    }
+    if (Seconds(b) >= end) break;
+  }
+  // The 99th percentile tells a slow step from a pass the scheduler held up.
+  std::sort(times, times + n);
+  fprintf(out, "%s%s: %u passes in %.1f s, longest %.2f ms, 99%% within %.2f ms, median %.2f ms\n", what,
+          reached ? "" : " (did not end)", n, Seconds(b) - Seconds(start), 1e3 * longest, 1e3 * times[n * 99 / 100],
+          1e3 * times[n / 2]);
+}
+
+// Lines of the stand-ins' call log that begin with prefix.
+int Calls(const char* prefix) {
+  FILE* f = fopen("/board/log/calls", "r");
+  if (!f) return 0;
+  char line[512];
+  int n = 0;
+  while (fgets(line, sizeof line, f))
+    if (!strncmp(line, prefix, strlen(prefix))) n++;
+  fclose(f);
+  return n;
+}
+
+void Longest_Passes(FILE* out) {
+  // The start-up's first passes (link check, exports) are not idle ones.
+  Longest_Pass(out, "first passes after the start", 0, 2, [] { return true; });
+  Longest_Pass(out, "idle", 0, 3, [] { return true; });
+
+  // NTP on with a 24 h interval: the run starts at once; done once the RTC
+  // was written from the new time.
+  const int written = Calls("hwclock -wu");
+  NetConfig& net = shared_segment->net_config;
+  Sem_Lock(sem_set_id);
+  snprintf(net.ntp_server[0], sizeof net.ntp_server[0], "127.0.0.1");
+  Shm_Put_Int(&net.ntp_interval, 24);
+  Shm_Put_Byte(&net.ntp_enabled, 1);
+  Sem_Unlock(sem_set_id);
+  Longest_Pass(out, "NTP run (ntp.sh, hwclock -wu, texts)", 10, 1, [written] { return Calls("hwclock -wu") > written; });
+
+  // The exported configuration uploaded again: done once the upload is taken.
+  Export_Config_File();
+  if (Copy_File(CONFIG_TRANSFER_EXPORT, "/home/nrv/upload/nrv.cfg", 0644) != 0) {
+    fprintf(out, "nrv.cfg import: no export to upload\n");
+    return;
+  }
+  Longest_Pass(out, "nrv.cfg import (sighting, read, take, save)", 30, 3,
+               [] { return access("/home/nrv/upload/nrv.cfg", F_OK) != 0; });
+}
+
 }  // namespace
 
 extern "C" __attribute__((noinline)) void Measured_Passes(int n) {
@@ -104,6 +180,8 @@ int main(int argc, char* argv[]) {
     Measured_Copies(n);
     Measured_Idle_Copies(n);
     fprintf(out, "passes: %d\n", n);
+  } else if (argc == 2 && !strcmp(argv[1], "longest")) {
+    Longest_Passes(out);
   } else {
     Run_For(out, "idle main-loop passes", Main_Loop_Pass);
     // The pass's pace and its floor: the two 500 us panel waits it must make.

@@ -188,6 +188,7 @@ bool Acknowledge_Input() {
 void Acknowledge() {
   GeneralSettings& gs = Settings();
   bool changed = false;
+  bool taken = false;
   for (int u = 0; u < SUPPLY_COUNT; u++) {
     if (gs.supply_monitoring[u] == 0 || units[u].state == 0) {
       changed = changed || gs.supply_monitoring[u] != SUPPLY_SETTING_OFF;
@@ -199,18 +200,22 @@ void Acknowledge() {
       const uint8_t state = units[u].state;
       if (state == SUPPLY_FOUND) {
         Take_Into_Use(u);
-        changed = true;
+        taken = true;
       } else if (state == SUPPLY_LOST || state == SUPPLY_FAULT) {
         Take_Out_Of_Use(u);
-        changed = true;
+        taken = true;
       }
     }
     supply_led_mode = LED_OK;
     supply_buzzer_mode = BUZZER_NONE;
   }
+  changed = changed || taken;
   supply_recheck = 0;
   // Only a change of ours: publishing every round would overwrite a page's edit.
   if (changed) Save_UnitSaveGeneral = 1;
+  // A unit taken into or out of use is saved to NRV.CFG as a page's edit
+  // would be: else a restart forgets it and asks for the key again.
+  if (taken) gs.changed = 1;
 }
 
 void Evaluate_Voltage(int i) {

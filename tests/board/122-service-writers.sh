@@ -12,6 +12,8 @@ set -eu
 prog sigrecorder /var/run/ttyguard.pid &
 recorder_pid=$!
 trap 'kill "$recorder_pid" 2>/dev/null || true; cleanup' EXIT
+# lines_are LINE FILE N: FILE holds LINE exactly N times.
+lines_are() { [ "$(grep -cxF -- "$1" "$2")" = "$3" ]; }
 end=$((SECONDS + 10))
 while [ $SECONDS -lt $end ] && [ ! -s /var/run/ttyguard.pid ]; do sleep 0.02; done
 
@@ -88,7 +90,10 @@ fi
 # Both PPP switches off: the line goes back to ttyguard.
 nrvseg set 'net_config+563' u8 0
 nrvseg set 'net_config+702' u8 0
-wait_for "no second SIGINT: $(cat /board/log/signals)" 30 test "$(grep -cx 'ttyguard INT' /board/log/signals)" = 2
+# (The counts are taken on every try: a "$(...)" argument would be taken once.)
+wait_for "no second SIGINT: $(cat /board/log/signals)" 30 lines_are 'ttyguard INT' /board/log/signals 2
+# 5 s after the SIGINT the serial-line program is started again.
+wait_for "serial-line program not started again: $(cat /board/log/calls)" 30 lines_are "serline ''" /board/log/calls 2
 
 kill -TERM "$daemon_pid"
 stop_daemon

@@ -100,6 +100,7 @@ TEST_F(SupplyMonitor, KeyHeldTwoSecondsTakesAFoundUnitIntoUseOnce) {
   EXPECT_EQ(supply_buzzer_mode, 3);
   EXPECT_EQ(supply_state_level, 5);
   EXPECT_EQ(Indicators(0), "7 3 3 3");
+  EXPECT_EQ(nrv_work.general_settings.changed, 0) << "a found unit alone is not saved";
 
   panel_key = 1;
   Run(2000);
@@ -117,6 +118,7 @@ TEST_F(SupplyMonitor, KeyHeldTwoSecondsTakesAFoundUnitIntoUseOnce) {
   EXPECT_EQ(gs.supply_switch_30 + gs.supply_switch_31, 2);
   for (uint8_t s : gs.supply_switches) EXPECT_EQ(s, 1);
   EXPECT_EQ(Save_UnitSaveGeneral, 1);
+  EXPECT_EQ(gs.changed, 1) << "the take-over is saved, else a restart forgets it";
   EXPECT_EQ(supply_led_mode, 1);
   EXPECT_EQ(Indicators(0), "1 3 3 3");
 
@@ -138,8 +140,10 @@ TEST_F(SupplyMonitor, KeyHeldTwoSecondsTakesAFoundUnitIntoUseOnce) {
   Sim_Put(&sim->supply[1].flags, 0x08);
   Run(1000);
   Save_UnitSaveGeneral = 0;
+  nrv_work.general_settings.changed = 0;
   Run(3000);
   EXPECT_EQ(Save_UnitSaveGeneral, 0);
+  EXPECT_EQ(nrv_work.general_settings.changed, 0);
 }
 
 TEST_F(SupplyMonitor, BadSumLosesTheUnitAfterFiveSecondsAndAnAcknowledgeTakesItOutOfUse) {
@@ -168,6 +172,7 @@ TEST_F(SupplyMonitor, BadSumLosesTheUnitAfterFiveSecondsAndAnAcknowledgeTakesItO
   Run(100);
   EXPECT_EQ(Unit_State(0), SUPPLY_ABSENT);
   EXPECT_EQ(nrv_work.general_settings.supply_monitoring[0], SUPPLY_SETTING_OFF);
+  EXPECT_EQ(nrv_work.general_settings.changed, 1) << "out of use is saved too";
   EXPECT_EQ(supply_recheck, 0);
 }
 
