@@ -5,7 +5,8 @@
 // device tab n), layout (print the wireless-32 layout), togglelayout (click
 // the layout switch), tagname:<text> (fill the tag name and send the detail
 // form), waitdone (wait for the wait page's own redirect), reload, door:<n>
-// (door n of the access page: "door <door state>|<lock state>|<door picture>").
+// (door n of the access page: "door <door state>|<lock state>|<door picture>"),
+// shot:<file> (a screenshot of the whole page, "shot <file> <h1 text>").
 const { base, run } = require('./board_chromium');
 
 run(async (page, name, [a]) => {
@@ -39,6 +40,10 @@ run(async (page, name, [a]) => {
     const states = await row.locator('span.value').allTextContents();
     const picture = await row.locator('img').first().getAttribute('src');
     console.log('door ' + states.map((t) => t.trim()).join('|') + '|' + picture);
+  } else if (name === 'shot') {
+    await page.screenshot({ path: a, fullPage: true });
+    const heading = await page.$('h1');
+    console.log('shot ' + a + ' ' + (heading ? (await heading.textContent()).trim() : await page.title()));
   } else {
     throw new Error('unknown step ' + name);
   }
