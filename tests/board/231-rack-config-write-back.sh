@@ -2,8 +2,7 @@
 # A rack RFID controller (rack.scn) with unitbus and nrv_main: answer a marks
 # every vacant height unit as sensor type 1 in the daemon's configuration in
 # place, without the lock. A configuration edit that nrv_main saves and
-# publishes in the meantime, and nrv_main's restart from the saved file, keep
-# that byte.
+# publishes in the meantime keeps that byte, in the segment and in the file.
 set -eu
 . "$(dirname "$0")/349-monitor-lib.sh"
 
@@ -35,10 +34,14 @@ edit_and_save() {
 }
 for round in 1 2 3; do edit_and_save "Patch panel $round"; done
 
-# The saved file holds the byte too: nrv_main's restart publishes it whole.
-kill "$daemon_pid"
-wait "$daemon_pid" 2>/dev/null || true
-start_nrv_main
-expect_eq "$(cfg "$name_at" text21)" "Patch panel 3" "name after the restart"
-expect_eq "$(cfg "$type_at" u8)" 1 "type of height unit 21 after the restart"
+# The file saved after unitbus's write holds its byte (NRV.CFG: a 16-byte
+# header, then unit_config[0]).
+nrvseg set "$type_at" u8 38 >/dev/null
+wait_for "type of height unit 21 not set vacant" 10 field_is "$type_at" u8 1
+rm -f /home/hb2/NRV.CFG
+nrvseg set "$name_at" text21 "Patch panel 4" >/dev/null
+nrvseg set 'unit_config[0]+0' u8 1 >/dev/null
+wait_for "edit not saved" 20 test -s /home/hb2/NRV.CFG
+expect_eq "$(od -An -tu1 -j $((16 + 10 + he)) -N1 /home/hb2/NRV.CFG | tr -d ' ')" 1 "type of height unit 21 in NRV.CFG"
+expect_eq "$(dd if=/home/hb2/NRV.CFG bs=1 skip=$((16 + 70 + 21 * he)) count=13 2>/dev/null)" "Patch panel 4" "name in NRV.CFG"
 echo "231-rack-config-write-back: ok"
