@@ -34,40 +34,23 @@ bool Vam_Hole_To_He(int hole, int* he, int* offset) {
 int Vam_Hole_Of(int l, int he) { return (he + 1) * 3 - shared_segment->vam_unit_data[l].tag_hole[he]; }
 
 static uint32_t Now_Ms() { return __atomic_load_n(&ms_counter, __ATOMIC_ACQUIRE); }
+// The tick's counter, so that a hold is measured in the daemon's own time.
+static const VamBusyClock bus_clock = {Now_Ms, Vam_Busy_Pause};
 
 void Vam_Take_Write(int l) {
-  uint32_t* word = &shared_segment->vam_unit_data[l].busy_word;
-  uint32_t stamp = Now_Ms();
-  Unitbus[l].request_time = stamp;
-  while (!Shm_Swap_Word_If(word, 0, VAM_FLAG_WRITING)) {
-    if (Now_Ms() - stamp > VAM_HOLD_MS) {
-      // Every flag of every program is dropped: the hold is taken as stale.
-      Shm_Put_Word(word, VAM_FLAG_WRITING);
-      return;
-    }
-    Vam_Busy_Pause();
-  }
+  Unitbus[l].request_time = Now_Ms();
+  Vam_Busy_Write_Begin(&shared_segment->vam_unit_data[l].busy_word, VAM_HOLD_MS, VAM_BUSY_BREAK, bus_clock);
 }
 
-void Vam_Release_Write(int l) { Shm_Clear_Word_Bits(&shared_segment->vam_unit_data[l].busy_word, VAM_FLAG_WRITING); }
+void Vam_Release_Write(int l) { Vam_Busy_Write_End(&shared_segment->vam_unit_data[l].busy_word); }
 
 void Vam_Take_Read(int l) {
-  uint32_t* word = &shared_segment->vam_unit_data[l].busy_word;
-  uint32_t stamp = Now_Ms();
-  Unitbus[l].request_time = stamp;
-  while (Shm_Get_Word(word) & VAM_FLAG_WRITING) {
-    if (Now_Ms() - stamp > VAM_HOLD_MS) {
-      Shm_Clear_Word_Bits(word, VAM_FLAG_WRITING);
-      break;
-    }
-    Vam_Busy_Pause();
-  }
-  Shm_Set_Word_Bits(word, VAM_FLAG_BUS_READING);
+  Unitbus[l].request_time = Now_Ms();
+  Vam_Busy_Read_Begin(&shared_segment->vam_unit_data[l].busy_word, VAM_FLAG_BUS_READING, VAM_HOLD_MS, VAM_BUSY_BREAK,
+                      bus_clock);
 }
 
-void Vam_Release_Read(int l) {
-  Shm_Clear_Word_Bits(&shared_segment->vam_unit_data[l].busy_word, VAM_FLAG_BUS_READING);
-}
+void Vam_Release_Read(int l) { Vam_Busy_Read_End(&shared_segment->vam_unit_data[l].busy_word, VAM_FLAG_BUS_READING); }
 
 void Vam_Complete(int l, uint8_t status) {
   bus_work.bus_status[l].handshake_status = status;

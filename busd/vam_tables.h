@@ -4,11 +4,12 @@
 #pragma once
 #include <cstdint>
 
+#include "common/vam_busy.h"
 #include "common/vam_unit_data.h"
 
 constexpr int VAM_HE = VAM_HEIGHT_UNITS;
 constexpr int VAM_TX_SIZE = 202;         // the controller's frames fit in 202 bytes
-constexpr uint32_t VAM_HOLD_MS = 5000;   // a foreign hold of the busy word is broken after this
+constexpr uint32_t VAM_HOLD_MS = VAM_BUSY_WAIT_MS;  // a foreign hold of the busy word is broken after this
 constexpr int VAM_MAX_HOLE = 180;        // three holes per height unit
 
 // TAG_Lesestatus codes: 0 nothing; 1..158 reading (30 identifier, 31..33 the

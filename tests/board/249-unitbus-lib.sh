@@ -1,8 +1,8 @@
 # Helpers of the unitbus scenarios (sourced, not a scenario of its own): the
 # unit simulator on the four lines, unitbus, the handshake and the bus images.
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-scenarios=$(cd "$(dirname "$0")/../../sim/scenarios" && pwd)
+scenarios=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../sim/scenarios" && pwd)
 unitsim_pid=
 unitbus_pid=
 

@@ -1,7 +1,7 @@
 # Helpers of the monitoring scenarios (sourced, not a scenario of its own):
 # nrv_main, the unit simulator and unitbus in one board, and a unit set up by
 # a re-detection.
-. "$(dirname "$0")/249-unitbus-lib.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/249-unitbus-lib.sh"
 boardsim() { prog boardsim "$@"; }
 
 daemon_pid=

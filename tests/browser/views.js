@@ -1,10 +1,12 @@
 // Walks the views of the other unit kinds in Debian's chromium through the
 // board's web server and prints one line per finding:
-//   url <url> | device <name> | layout <vertical|horizontal> | wait <seconds> | field <value>
+//   url <url> | device <name> | layout <vertical|horizontal> | wait <seconds> | field <value> | door <...>
 // Usage: node views.js STEP...   steps: open:<query>, tab:<n> (click cooling
 // device tab n), layout (print the wireless-32 layout), togglelayout (click
 // the layout switch), tagname:<text> (fill the tag name and send the detail
-// form), waitdone (wait for the wait page's own redirect).
+// form), waitdone (wait for the wait page's own redirect), reload, door:<n>
+// (door n of the access page: "door <door state>|<lock state>|<door picture>"),
+// shot:<file> (a screenshot of the whole page, "shot <file> <h1 text>").
 const { base, run } = require('./board_chromium');
 
 run(async (page, name, [a]) => {
@@ -31,6 +33,17 @@ run(async (page, name, [a]) => {
     await page.waitForURL(/nrvstatus\.cgi\?173/, { timeout: 15000 });
     console.log('url ' + page.url());
     console.log('field ' + (await page.inputValue('input[name="p2113"]')));
+  } else if (name === 'reload') {
+    await page.reload();
+  } else if (name === 'door') {
+    const row = page.locator(`#door${a}`);
+    const states = await row.locator('span.value').allTextContents();
+    const picture = await row.locator('img').first().getAttribute('src');
+    console.log('door ' + states.map((t) => t.trim()).join('|') + '|' + picture);
+  } else if (name === 'shot') {
+    await page.screenshot({ path: a, fullPage: true });
+    const heading = await page.$('h1');
+    console.log('shot ' + a + ' ' + (heading ? (await heading.textContent()).trim() : await page.title()));
   } else {
     throw new Error('unknown step ' + name);
   }

@@ -116,6 +116,21 @@ TEST_F(SharedCopy, PublicationKeepsAnotherProgramsChangeMadeDuringThePass) {
   EXPECT_EQ(shared_segment->system_state.overall_state, 4);
 }
 
+TEST_F(SharedCopy, ConfigPublicationKeepsTheBusDaemonsInPlaceByteBesideTheDaemonsOwnChange) {
+  Copy_From_Shared();
+  // unitbus marks height unit 4 of a rack controller vacant, in place and
+  // without the lock, while the daemon edits height unit 5 in its copy.
+  shared_segment->unit_config[0].sensor_type[3] = 1;
+  nrv_work.unit_config[0].sensor_type[4] = 38;
+  Save_Changed = 1;
+  Copy_To_Shared(0, 0);
+  EXPECT_EQ(shared_segment->unit_config[0].sensor_type[3], 1);
+  EXPECT_EQ(shared_segment->unit_config[0].sensor_type[4], 38);
+  // The next copy-in takes the bus daemon's byte, so later saves keep it too.
+  Copy_From_Shared();
+  EXPECT_EQ(nrv_work.unit_config[0].sensor_type[3], 1);
+}
+
 TEST_F(SharedCopy, StartUpPublishesEveryRegionWhole) {
   memset(Work_Bytes(), 0x55, SHM_SIZE);
   // A leftover byte in the segment that the working copy happens to match.

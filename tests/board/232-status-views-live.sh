@@ -1,0 +1,31 @@
+#!/bin/bash
+# The status views of the power units, the cooling and wireless units and the
+# rack controller with the real protocols: nrv_main, unitbus and the unit
+# simulator behind the board's web server, one unit set after the other. Each
+# kind's page shows the simulated values, and follows a value the simulator
+# changes.
+set -eu
+. "$(dirname "$0")/239-views-live-lib.sh"
+
+start_live
+
+play power.scn 1:9 2:18 3:10
+shows 117 1 1 PDU-Rack1 "Power module 8" "01 Current 12.0 A" "04 Current 8.0 A" || fail "power modules"
+shows 126 2 1 Strip-2 "09 Current 6.4 A" "19 Current 3.2 A" || fail "power strip"
+shows 118 3 1 Main-3 "23000.0 / 23.0 / 23.1" || fail "power main unit"
+units 1 module 1 value 1 300
+wait_shows 30 117 1 1 "01 Current 30.0 A"
+
+play cooling-wireless.scn 1:7 2:6 4:21
+shows 115 1 1 Liquid-1 "Liquid cooling unit" "1450 / 1450" || fail "liquid cooling"
+shows 114 2 1 Cooler-2 "Cooling unit" "Master" "45 &deg;C" || fail "cooling unit"
+shows 129 4 1 Radio-32 "Wireless unit 32" "Cooling device 23 &deg;C" || fail "wireless 32"
+units 2 value 3 52
+wait_shows 30 114 2 1 "52 &deg;C"
+
+# The controller's identification and rack texts, read by unitbus (its tags
+# are the daemon's inventory, a later step).
+play rack.scn 2:2
+wait_shows 30 123 1 2 Rack-A1 "Data centre North / Building 7 / Level 2 / Room 2.14" "Row C / C-07" "03001" "42 (0 %)"
+shows 170 1 2 "42 height units" || fail "rack picture"
+echo "232-status-views-live: ok"
