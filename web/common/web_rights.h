@@ -54,3 +54,10 @@ inline bool Wireless_32_Sensor_Ok(unsigned sensor) { return sensor < WIRELESS_32
 inline bool Power_Module_Ok(uint8_t module_mask, unsigned module) {
   return module < POWER_MODULES && ((module_mask >> module) & 1);
 }
+
+// --- Unit page rows ---
+// Devices of a cooling unit: four slots each, at most ten.
+inline unsigned Cooling_Device_Count(const UnitStatus& status) {
+  unsigned n = status.sensor_count / 4u;
+  return n > COOLING_DEVICES_MAX ? COOLING_DEVICES_MAX : n;
+}
