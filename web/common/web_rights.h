@@ -61,3 +61,9 @@ bool Config_Is_Admin(uint8_t web_mode, unsigned slot);
 // The change bit of slot on unit in any web mode but 2 (the administrator
 // holds it): who may read a unit's door codes, which are secrets.
 bool Config_Holds_Change(const UserTable& users, uint8_t web_mode, unsigned slot, unsigned unit);
+// --- Unit page rows ---
+// Devices of a cooling unit: four slots each, at most ten.
+inline unsigned Cooling_Device_Count(const UnitStatus& status) {
+  unsigned n = status.sensor_count / 4u;
+  return n > COOLING_DEVICES_MAX ? COOLING_DEVICES_MAX : n;
+}

@@ -144,11 +144,13 @@ TEST(TextTable, DamagedFilesAreRefusedWithTheirFault) {
 // Texts that no caller formats are names and captions: a lone "%" is fine
 // there, %n never is.
 TEST(TextTable, UnregisteredTextsAreRefusedOnlyForPercentN) {
+  constexpr int unregistered = 3071;  // the last number: no program uses it
+  ASSERT_EQ(Find_Text_Use(unregistered), nullptr);
   for (const char* text : {"Humidity %", "100% ok", "50 %rH", "%d %s %ls %1$s"}) {
-    EXPECT_EQ(Check(Make_Image({{100, text}})), TEXT_FILE_OK) << text;
+    EXPECT_EQ(Check(Make_Image({{unregistered, text}})), TEXT_FILE_OK) << text;
   }
   for (const char* text : {"%n", "a %5n", "%hhn", "%1$n", "%-*.*ln", "%% then %n"}) {
-    EXPECT_EQ(Check(Make_Image({{100, text}})), TEXT_FILE_BAD_CONVERSION) << text;
+    EXPECT_EQ(Check(Make_Image({{unregistered, text}})), TEXT_FILE_BAD_CONVERSION) << text;
   }
   EXPECT_EQ(Check(Make_Image({{TEXT_EV_LANGUAGE, "Language 100%"}})), TEXT_FILE_BAD_CONVERSION);
 }

@@ -1,0 +1,22 @@
+// The bodies of the unit page, one per unit kind: each maps the page's
+// sub-index b to an item of unit u (0..3), sets current_item where the kind
+// has switchable items, and prints the item's rows. Each returns 1 when the
+// item holds a field a user with only the operate right may post. A
+// sub-index past the kind's items shows as unused. Print_Unit_Body
+// (config_parts.h) picks the body by the unit type.
+#pragma once
+
+int Print_Io_Body(unsigned u, unsigned b, int fresh);
+int Print_Access_Body(unsigned u, unsigned b);
+int Print_Climate_Body(unsigned u, unsigned b);
+int Print_Fan_Control_Body(unsigned u, unsigned b);
+// The four slots of the cooling device chosen in device_select.
+int Print_Cooling_Body(unsigned u, unsigned b);
+int Print_Liquid_Cooling_Body(unsigned u, unsigned b);
+int Print_Power_Module_Body(unsigned u, unsigned b, int fresh);
+// The twelve voltage and current channels of a power main unit.
+int Print_Power_Main_Body(unsigned u, unsigned b);
+int Print_Power_Strip_Body(unsigned u, unsigned b, int fresh);
+int Print_Wireless_Body(unsigned u, unsigned b);
+// The information view of a wireless sensor: signal, identity, radio figures.
+int Print_Wireless_Info_Body(unsigned u, unsigned b);
