@@ -208,6 +208,8 @@ int Wl_Download(int l) {
     case WL_CLOSE:
       // A download that timed out ends here too: no longer in progress.
       Shm_Put_Byte(Progress(l), 0);
+      // The identification answer reports the end; the cyclic poll asks none.
+      Unitbus[l].next_letter = 'L';
       if (d.file) fclose(d.file);
       d.file = nullptr;
       d.state = WL_REMOVE;
