@@ -58,6 +58,7 @@ demo: build
 	NRV_BUILD=$(CURDIR)/build sim/board run -- sim/demo-power-board build/bin
 	NRV_BUILD=$(CURDIR)/build sim/board run -- sim/demo-rack build/bin
 	NRV_BUILD=$(CURDIR)/build sim/board run -- bash sim/demo-views build/bin
+	NRV_BUILD=$(CURDIR)/build sim/board run -- sim/demo-download build/bin
 
 bench: build
 	NRV_BUILD=$(CURDIR)/build sim/board run -- bench/run build
