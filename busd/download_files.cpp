@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "busd/bus_line.h"
+#include "common/shm.h"
 
 bool Download_Watch_Due(uint16_t* countdown) {
   if (*countdown > 0) {
@@ -77,6 +78,16 @@ int Download_Read_Line(FILE* file, char* buf, int max, bool crlf) {
     }
   }
   return 0;
+}
+
+uint8_t* Download_Progress(int l) { return &shared_segment->client_slots[SLOT_BUS].download_progress[l]; }
+
+bool Download_Others_Busy(int l, uint8_t (*state_of)(int), uint8_t last) {
+  for (int k = 0; k < LINE_COUNT; k++) {
+    uint8_t s = state_of(k);
+    if (k != l && s >= 1 && s <= last) return true;
+  }
+  return false;
 }
 
 int Tty_Flush_Input(int l) {

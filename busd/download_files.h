@@ -38,5 +38,11 @@ void Download_Log_Entry(const char* path, const char* text, bool echo);
 // also after an unfinished last line. buf holds max + 3 bytes.
 int Download_Read_Line(FILE* file, char* buf, int max, bool crlf);
 
+// download_progress of line l's unit in client slot 1 (written in place).
+uint8_t* Download_Progress(int l);
+// True when a line other than l is in a state from 1 to last (state_of(k)
+// gives line k's state): the file stays until every line is done with it.
+bool Download_Others_Busy(int l, uint8_t (*state_of)(int), uint8_t last);
+
 // Discards what waits on line l's input; the result of the last read.
 int Tty_Flush_Input(int l);

@@ -38,8 +38,6 @@ enum : uint8_t {
   QEL_REMOVE = 100,
 };
 
-uint8_t* Progress(int l) { return &shared_segment->client_slots[SLOT_BUS].download_progress[l]; }
-
 void Log_Unit(const char* format, int l) {
   char text[96];
   snprintf(text, sizeof text, format, l + 1);
@@ -148,7 +146,7 @@ void Take_Byte(int l, uint8_t c) {
     case QEL_WAIT_MODE:
       if (c == '?') {
         d.state = QEL_LINE;
-        Shm_Put_Byte(Progress(l), 1);
+        Shm_Put_Byte(Download_Progress(l), 1);
         bus_work.bus_status[l].unit_state = UNIT_STATE_9;
       }
       break;
@@ -204,11 +202,7 @@ void Send_Line(int l) {
   d.state = QEL_WAIT_LINE;
 }
 
-bool Others_Downloading(int l) {
-  for (int k = 0; k < LINE_COUNT; k++)
-    if (k != l && qel_download[k].state >= 1 && qel_download[k].state <= 99) return true;
-  return false;
-}
+uint8_t State_Of(int k) { return qel_download[k].state; }
 
 void Remove_File(int l) {
   QelDownload& d = qel_download[l];
@@ -293,11 +287,11 @@ int Qel_Download(int l) {
       d.file = nullptr;
       d.state = QEL_REMOVE;
       d.timer = DOWNLOAD_WAIT_TICKS;
-      Shm_Put_Byte(Progress(l), 0);
+      Shm_Put_Byte(Download_Progress(l), 0);
       break;
     case QEL_REMOVE:
       if (d.timer > 0) d.timer--;
-      else if (!Others_Downloading(l)) Remove_File(l);
+      else if (!Download_Others_Busy(l, State_Of, 99)) Remove_File(l);
       break;
     default: break;
   }

@@ -34,8 +34,6 @@ enum : uint8_t {
   VAM_REMOVE = 100,
 };
 
-uint8_t* Progress(int l) { return &shared_segment->client_slots[SLOT_BUS].download_progress[l]; }
-
 bool Is_Vam(int l) { return bus_work.bus_status[l].unit_type == UNIT_TYPE_VAM; }
 
 bool Vam_All_Idle() {
@@ -103,7 +101,7 @@ void Open_File(int l) {
 
 void Send_T(int l) {
   VamDownload& d = vam_download[l];
-  Shm_Put_Byte(Progress(l), 1);
+  Shm_Put_Byte(Download_Progress(l), 1);
   bus_work.bus_status[l].unit_state = UNIT_STATE_9;
   if (d.rx_state == 3) {
     if (ms_counter - d.repeat_stamp > REFUSAL_PAUSE_MS) d.rx_state = 0;
@@ -125,7 +123,7 @@ void Line_Failed(int l) {
                                            : "Controller Update unit %d failed at line %d\n",
            l + 1, static_cast<int>(d.download_lines));
   Vam_Log_Write(text, d.file_kind);
-  Shm_Put_Byte(Progress(l), 0);
+  Shm_Put_Byte(Download_Progress(l), 0);
   d.state = VAM_CLOSE;
 }
 
@@ -137,7 +135,7 @@ void Repeat_Or_Give_Up(int l, const char* final_text, const char* repeat_text) {
   } else if (d.repeats == 0) {
     Log_Unit(final_text, l, d.file_kind);
     d.state = VAM_CLOSE;
-    Shm_Put_Byte(Progress(l), 0);
+    Shm_Put_Byte(Download_Progress(l), 0);
   } else {
     d.repeats--;
     Log_Unit(repeat_text, l, d.file_kind);
@@ -275,16 +273,12 @@ void Remove_Files(int l) {
   d.countdown = DOWNLOAD_WATCH_TICKS;
   Unitbus[l].next_letter = 'L';
   for (int k = 0; k < LINE_COUNT; k++) {
-    Shm_Put_Byte(Progress(k), 0);
+    Shm_Put_Byte(Download_Progress(k), 0);
     vam_download[k].file_kind = 0;
   }
 }
 
-bool Others_Downloading(int l) {
-  for (int k = 0; k < LINE_COUNT; k++)
-    if (k != l && vam_download[k].state >= 1 && vam_download[k].state <= 99) return true;
-  return false;
-}
+uint8_t State_Of(int k) { return vam_download[k].state; }
 
 }  // namespace
 
@@ -323,7 +317,7 @@ int Vam_Download(int l) {
       break;
     case VAM_REMOVE:
       if (d.countdown > 0) d.countdown--;
-      else if (!Others_Downloading(l)) Remove_Files(l);
+      else if (!Download_Others_Busy(l, State_Of, 99)) Remove_Files(l);
       break;
     default: break;
   }

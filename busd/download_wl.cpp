@@ -29,8 +29,6 @@ enum : uint8_t {
   WL_REMOVE = 9,
 };
 
-uint8_t* Progress(int l) { return &shared_segment->client_slots[SLOT_BUS].download_progress[l]; }
-
 bool Is_Wireless(int k) {
   uint8_t t = bus_work.bus_status[k].unit_type;
   return t == UNIT_TYPE_WIRELESS_16 || t == UNIT_TYPE_WIRELESS_32;
@@ -76,7 +74,7 @@ void Open_File(int l) {
     d.state = WL_REMOVE;
   } else {
     Log_Number("Download unit %d started...\n\r", l + 1);
-    Shm_Put_Byte(Progress(l), 1);
+    Shm_Put_Byte(Download_Progress(l), 1);
     d.state = WL_BEGIN;
   }
   b.awaiting_answer = 0;
@@ -147,11 +145,7 @@ bool Command_Step(int l, uint8_t awaited, const char* payload) {
   return d.awaited == awaited && d.acknowledged;
 }
 
-bool Others_Downloading(int l) {
-  for (int k = 0; k < LINE_COUNT; k++)
-    if (k != l && wl_download[k].state >= 1 && wl_download[k].state <= 8) return true;
-  return false;
-}
+uint8_t State_Of(int k) { return wl_download[k].state; }
 
 void Remove_File(int l) {
   WlDownload& d = wl_download[l];
@@ -198,7 +192,7 @@ int Wl_Download(int l) {
       break;
     case WL_DATA: Data_Step(l); break;
     case WL_END:
-      Shm_Put_Byte(Progress(l), 0);
+      Shm_Put_Byte(Download_Progress(l), 0);
       if (Command_Step(l, 'e', "DLE")) {
         d.confirmed = 1;
         d.state = WL_CLOSE;
@@ -207,7 +201,7 @@ int Wl_Download(int l) {
       break;
     case WL_CLOSE:
       // A download that timed out ends here too: no longer in progress.
-      Shm_Put_Byte(Progress(l), 0);
+      Shm_Put_Byte(Download_Progress(l), 0);
       // The identification answer reports the end; the cyclic poll asks none.
       Unitbus[l].next_letter = 'L';
       if (d.file) fclose(d.file);
@@ -217,7 +211,7 @@ int Wl_Download(int l) {
       break;
     case WL_REMOVE:
       if (d.timer > 0) d.timer--;
-      else if (!Others_Downloading(l)) Remove_File(l);
+      else if (!Download_Others_Busy(l, State_Of, 8)) Remove_File(l);
       break;
     default: break;
   }
