@@ -131,7 +131,7 @@ void Data_Step(int l) {
   }
   // Formatted apart: the line is part of its own payload.
   char payload[sizeof d.line];
-  snprintf(payload, sizeof payload, "DLD%.2X%s", n, d.line);
+  snprintf(payload, sizeof payload, "DLD%.2X%.128s", n, d.line);
   memcpy(d.line, payload, sizeof d.line);
   Send(l, 'd', d.line);
 }
