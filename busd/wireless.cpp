@@ -186,12 +186,13 @@ void Evaluate_Identification(int l, int wrong_pos) {
   b.next_letter = short_of_slots ? 'Y' : 'V';
 }
 
-// A download command's acknowledgement ("dls", "dld", "dle"); the next letter stays.
+// A download command's acknowledgement ("dls", "dld", "dle"); the next letter
+// stays. Only the one the download awaits counts: a late "dls" must not stand
+// for a data line. The download counts its data lines as it takes them.
 bool Evaluate_Download_Answer(int l) {
   const uint8_t* p = &Unitbus[l].rx_buffer[1];
   if (p[0] != 'd' || p[1] != 'l' || (p[2] != 's' && p[2] != 'd' && p[2] != 'e')) return false;
-  wl_download[l].acknowledged = 1;
-  if (p[2] == 'd') wl_download[l].data_lines++;
+  if (p[2] == wl_download[l].awaited) wl_download[l].acknowledged = 1;
   return true;
 }
 

@@ -174,6 +174,7 @@ bool Apply(SimUnit* u, const std::string& line, const std::vector<std::string>& 
   const std::string& key = w[0];
   long n;
   if (int power = Sim_Power_Setting(&u->power, w); power >= 0) return power == 1;
+  if (Sim_Boot_Owns(key)) return Sim_Boot_Setting(&u->boot, w);
   if (w.size() == 1) return false;
   if (Sim_Rack_Owns(key)) return Sim_Rack_Setting(&u->rack, w);
   int cool = Sim_Cool_Setting(u, w);

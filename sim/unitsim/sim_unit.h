@@ -9,6 +9,7 @@
 #include "sim/unitsim/sim_power.h"
 #include "sim/unitsim/sim_vam.h"
 #include "sim/unitsim/sim_cool.h"
+#include "sim/unitsim/sim_boot.h"
 
 constexpr int SIM_LINES = 4;
 constexpr int SIM_MAX_SENSORS = 60;
@@ -93,6 +94,7 @@ struct SimUnit {
   SimPower power;  // modules of the power unit types
   SimRack rack;  // the rack RFID controller's own state (type 15)
   SimCool cool;  // liquid-cooling, cooling and wireless models
+  SimBoot boot;  // how it takes new firmware
 };
 
 // A unit with the defaults of a plain standard unit.

@@ -9,6 +9,7 @@
 // received and every answer sent is logged with its time in /board/log/unitsim:
 //   SECONDS UNIT rx TEXT [!checksum|!short|!overlong]
 //   SECONDS UNIT tx TEXT
+//   SECONDS UNIT rx TEXT raw    (bytes a boot loader took outside frames)
 // (rx TEXT: the characters between STX and ETX; tx TEXT: the bytes sent, control
 // characters as \xNN). The settings are those of a scenario's unit block
 // (sim_scenario.cpp), e.g. `unitsim set 1 value 2 450` or
@@ -119,6 +120,8 @@ void Remove_Links() {
 
 void On_Signal(int) { quit_flag = 1; }
 
+void Queue_Answer(int l, size_t request_size, const std::string& answer, int64_t now);
+
 void Take_Frame(int l, SimRxResult r, const std::string& body, int64_t now) {
   static const char* const notes[] = {"", "", " !checksum", " !short", " !overlong"};
   Log(l, "rx", lines[l].rx.text, notes[r]);
@@ -127,13 +130,21 @@ void Take_Frame(int l, SimRxResult r, const std::string& body, int64_t now) {
   bool tell_checksum = r == SIM_RX_BAD_CHECKSUM && u.type == 15 && u.present && !u.silent;
   if (r != SIM_RX_FRAME && !tell_checksum) return;
   uint32_t now_ms = static_cast<uint32_t>((now - start_ns) / 1000000);
-  std::string answer = tell_checksum ? Sim_Frame("C") : Sim_Unit_Answer(&u, body, now_ms);
+  std::string answer;
+  if (tell_checksum || !Sim_Boot_Frame(&u, l, body, &answer))
+    answer = tell_checksum ? Sim_Frame("C") : Sim_Unit_Answer(&u, body, now_ms);
+  // The request itself still travels on a real line: STX, body, checksum, ETX.
+  Queue_Answer(l, body.size() + 4, answer, now);
+}
+
+// Queues an answer to a request of request_size characters that ended at now.
+void Queue_Answer(int l, size_t request_size, const std::string& answer, int64_t now) {
   if (answer.empty()) return;
+  SimUnit& u = scenario.units[l];
   Line& ln = lines[l];
   int64_t at = now + static_cast<int64_t>(u.turnaround_us) * 1000 +
                static_cast<int64_t>(Sim_Unit_Take_Late(&u)) * 1000000;
-  // The request itself still travels on a real line: STX, body, checksum, ETX.
-  if (u.line_pace) at += static_cast<int64_t>(body.size() + 4) * CHAR_NS;
+  if (u.line_pace) at += static_cast<int64_t>(request_size) * CHAR_NS;
   if (at < ln.busy_until_ns) at = ln.busy_until_ns;
   ln.busy_until_ns = at + (u.line_pace ? static_cast<int64_t>(answer.size()) * CHAR_NS : 0);
   ln.out.push_back({at, answer, 0});
@@ -146,6 +157,12 @@ void Read_Line(int l) {
     ssize_t n = read(ln.master, buf, sizeof buf);
     if (n <= 0) return;
     int64_t now = Now_Ns();
+    std::string boot_answer;
+    if (Sim_Boot_Raw(&scenario.units[l], l, std::string(buf, static_cast<size_t>(n)), &boot_answer)) {
+      Log(l, "rx", std::string(buf, static_cast<size_t>(n)), " raw");
+      Queue_Answer(l, static_cast<size_t>(n), boot_answer, now);
+      continue;
+    }
     for (ssize_t i = 0; i < n; i++) {
       std::string body;
       SimRxResult r = Sim_Rx_Byte(&ln.rx, buf[i], &body);
@@ -257,6 +274,11 @@ int Run(const char* path) {
     int64_t now = Now_Ns();
     int64_t next = -1;
     for (int l = 0; l < SIM_LINES; l++) {
+      uint32_t now_ms = static_cast<uint32_t>((now - start_ns) / 1000000);
+      Queue_Answer(l, 0, Sim_Boot_Due(&scenario.units[l], now_ms), now);
+      // A boot loader that sends unasked is looked at often.
+      if (scenario.units[l].boot.mode != 0 || scenario.units[l].boot.xon_at != 0)
+        if (next < 0 || next > now + 20000000) next = now + 20000000;
       int64_t t = Send_Due(l, now);
       if (t >= 0 && (next < 0 || t < next)) next = t;
     }

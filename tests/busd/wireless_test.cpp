@@ -184,14 +184,15 @@ TEST_F(WirelessTest, DetailAnswersByVersionAndKind) {
   }
 }
 
-TEST_F(WirelessTest, DownloadAnswersAreCounted) {
+TEST_F(WirelessTest, OnlyTheAwaitedDownloadAnswerAcknowledges) {
   Identify('X', 32);
   B().next_letter = 'W';
-  Evaluate("wdls");
+  wl_download[0].acknowledged = 0;
+  wl_download[0].awaited = 'd';
+  Evaluate("wdls");  // late, from a resent start command
+  EXPECT_EQ(wl_download[0].acknowledged, 0);
   Evaluate("wdld0001");
-  Evaluate("wdld0002");
   EXPECT_EQ(wl_download[0].acknowledged, 1);
-  EXPECT_EQ(wl_download[0].data_lines, 2u);
   EXPECT_EQ(B().next_letter, 'W');
 }
 
