@@ -54,3 +54,18 @@ inline bool Wireless_32_Sensor_Ok(unsigned sensor) { return sensor < WIRELESS_32
 inline bool Power_Module_Ok(uint8_t module_mask, unsigned module) {
   return module < POWER_MODULES && ((module_mask >> module) & 1);
 }
+
+// --- Unit page frame: the cooling device and module a page shows ---
+// Devices of a cooling unit: four status slots each, at most ten.
+inline unsigned Cooling_Device_Count(uint8_t sensor_count) {
+  unsigned n = sensor_count / 4u;
+  return n > COOLING_DEVICES_MAX ? COOLING_DEVICES_MAX : n;
+}
+// A stored device choice, or device 0 when no such device exists.
+inline unsigned Cooling_Device_Shown(uint8_t device_select, uint8_t sensor_count) {
+  return Cooling_Device_Ok(device_select, Cooling_Device_Count(sensor_count)) ? device_select : 0;
+}
+// A stored module choice, or module 0 when the unit has no such module.
+inline unsigned Power_Module_Shown(uint8_t module_mask, uint8_t module_select) {
+  return Power_Module_Ok(module_mask, module_select) ? module_select : 0;
+}
