@@ -1,5 +1,6 @@
 #include "web/config/config_frame.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "common/text_table.h"
@@ -9,11 +10,13 @@ namespace {
 constexpr int TEXT_OK_VALUE = 630, TEXT_RESET_VALUE = 635, TEXT_OK_TITLE = 636, TEXT_RESET_TITLE = 641;
 }  // namespace
 
+unsigned Two_Digits(unsigned field) { return static_cast<uint8_t>(field) % 100u; }
+
 void Put_Cgi_Header() { fputs("Content-Type: text/html\n\n", stdout); }
 
 void Put_Post_Form(unsigned unit_field, unsigned sub_field) {
   char target[40];
-  snprintf(target, sizeof target, "nrvget.cgi?67%.2u%.2u%.2u%.10u", unit_field % 100, sub_field % 100,
+  snprintf(target, sizeof target, "nrvget.cgi?67%.2u%.2u%.2u%.10u", Two_Digits(unit_field), Two_Digits(sub_field),
            static_cast<unsigned>(request_user_slot) % 100, request_session);
   printf("<form action=/%s method=post>\r\n", target);
 }

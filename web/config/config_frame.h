@@ -6,6 +6,9 @@
 // "Content-Type: text/html" and the blank line.
 void Put_Cgi_Header();
 
+// A 1-based field as the query takes it back: 8 bits (index 255 + 1 is 00), two digits.
+unsigned Two_Digits(unsigned field);
+
 // The form that posts to page 67 for unit field and sub field (each 1-based,
 // cut to two digits the way the query takes them back).
 void Put_Post_Form(unsigned unit_field, unsigned sub_field);

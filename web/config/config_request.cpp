@@ -1,5 +1,6 @@
 #include "web/config/config_request.h"
 
+#include <cstddef>
 #include <cstdio>
 
 #include "common/client_slot.h"
@@ -256,3 +257,5 @@ int Config_Serve(int argc, char** argv) {
   fflush(stdout);
   return 0;
 }
+
+static_assert(offsetof(SharedSegment, set_requests[1][SLOT_CGI]) == Set_Request_Offset(1, SLOT_CGI));

@@ -57,7 +57,7 @@ void Print_Vam_Redirect(unsigned unit) {
 void Put_Title_Row(unsigned unit, unsigned sub) {
   const UnitConfig& config = cgi_image.unit_config[unit];
   char tail[32], back[64];
-  snprintf(tail, sizeof tail, "%.2u%.2u%.10u", (sub + 1) % 100, static_cast<unsigned>(request_user_slot) % 100,
+  snprintf(tail, sizeof tail, "%.2u%.2u%.10u", Two_Digits(sub + 1), static_cast<unsigned>(request_user_slot) % 100,
            request_session);
   if (Slot_Type(config, sub) == SENSOR_TYPE_WL_COOLING_DEVICE) {
     snprintf(back, sizeof back, "nrvstatus.cgi?131%.2u%s", unit + 1, tail);
