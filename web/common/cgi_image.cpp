@@ -1,5 +1,8 @@
 #include "web/common/cgi_image.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "common/shm.h"
 #include "common/shm_copy.h"
 #include "common/shm_field.h"
@@ -55,4 +58,11 @@ void Cgi_Write_Back(const RegionId* regions, int count, const CgiMark* marks, in
     image[marks[i].offset] = marks[i].value;
     Shm_Put_Byte(segment + marks[i].offset, marks[i].value);
   }
+}
+
+void Cgi_Set_Time_Zone() {
+  const SystemState& state = cgi_image.system_state;
+  char tz[sizeof state.tz_text + 1] = {};
+  memcpy(tz, state.tz_text, strnlen(state.tz_text, sizeof state.tz_text));
+  setenv("TZ", tz, 1);
 }

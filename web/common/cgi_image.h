@@ -29,6 +29,10 @@ void Cgi_Read_Image(const RegionId* regions, int count);
 // then stores each mark in place.
 void Cgi_Write_Back(const RegionId* regions, int count, const CgiMark* marks, int mark_count);
 
+// Sets TZ (overwriting) to the zone text of the image's system state, bounded
+// to its field, so every time printed later is local time of that zone.
+void Cgi_Set_Time_Zone();
+
 // Segment offset of a byte inside cgi_image (for a CgiMark).
 inline uint32_t Cgi_Offset(const void* field) {
   return static_cast<uint32_t>(static_cast<const uint8_t*>(field) - reinterpret_cast<const uint8_t*>(&cgi_image));

@@ -61,9 +61,17 @@ bool Config_Is_Admin(uint8_t web_mode, unsigned slot);
 // The change bit of slot on unit in any web mode but 2 (the administrator
 // holds it): who may read a unit's door codes, which are secrets.
 bool Config_Holds_Change(const UserTable& users, uint8_t web_mode, unsigned slot, unsigned unit);
-// --- Unit page rows ---
-// Devices of a cooling unit: four slots each, at most ten.
-inline unsigned Cooling_Device_Count(const UnitStatus& status) {
-  unsigned n = status.sensor_count / 4u;
+// --- Unit page frame: the cooling device and module a page shows ---
+// Devices of a cooling unit: four status slots each, at most ten.
+inline unsigned Cooling_Device_Count(uint8_t sensor_count) {
+  unsigned n = sensor_count / 4u;
   return n > COOLING_DEVICES_MAX ? COOLING_DEVICES_MAX : n;
+}
+// A stored device choice, or device 0 when no such device exists.
+inline unsigned Cooling_Device_Shown(uint8_t device_select, uint8_t sensor_count) {
+  return Cooling_Device_Ok(device_select, Cooling_Device_Count(sensor_count)) ? device_select : 0;
+}
+// A stored module choice, or module 0 when the unit has no such module.
+inline unsigned Power_Module_Shown(uint8_t module_mask, uint8_t module_select) {
+  return Power_Module_Ok(module_mask, module_select) ? module_select : 0;
 }

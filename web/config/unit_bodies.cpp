@@ -185,8 +185,8 @@ const ChannelTable channel_tables[] = {
 };
 
 unsigned Cooling_Device(unsigned u) {
-  unsigned d = cgi_image.set_requests[u][SLOT_CGI].device_select & 0x3F;
-  return Cooling_Device_Ok(d, Cooling_Device_Count(cgi_image.unit_status[u])) ? d : 0;
+  return Cooling_Device_Shown(cgi_image.set_requests[u][SLOT_CGI].device_select & 0x3F,
+                              cgi_image.unit_status[u].sensor_count);
 }
 
 // Unit type to body; the wireless kinds show their information view while page_state is set.

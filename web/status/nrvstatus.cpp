@@ -21,13 +21,6 @@ const ProgramVersion status_version = {"nrvstatus", "V2.70.00", 1331824779, SLOT
 
 const uint8_t QUERY_WIDTHS[] = {3, 2, 2, 2, 10};
 
-void Set_Time_Zone() {
-  const SystemState& state = cgi_image.system_state;
-  char tz[sizeof state.tz_text + 1] = {};
-  memcpy(tz, state.tz_text, strnlen(state.tz_text, sizeof state.tz_text));
-  setenv("TZ", tz, 1);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,7 +32,7 @@ int main(int argc, char** argv) {
   uint64_t f[5];
   if (!Cgi_Query_Fields(argv[1], QUERY_WIDTHS, 5, f)) return 1;
   Status_Read_Snapshot();
-  Set_Time_Zone();
+  Cgi_Set_Time_Zone();
   StatusQuery query = Status_Cut_Query(f);
   request_user_slot = query.user_slot;
   request_session = query.session;

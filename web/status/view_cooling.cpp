@@ -49,15 +49,12 @@ void Place_Plain_Temperature(PageLine& line, int32_t v) {
 }
 
 // Number of devices of a cooling unit: four slots each, at most ten.
-unsigned Device_Count(unsigned unit) {
-  unsigned n = cgi_image.unit_status[unit].sensor_count / 4u;
-  return n > COOLING_DEVICES ? COOLING_DEVICES : n;
-}
+unsigned Device_Count(unsigned unit) { return Cooling_Device_Count(cgi_image.unit_status[unit].sensor_count); }
 
 // The device shown: the stored choice when it exists, else the master.
 unsigned Selected_Device(unsigned unit) {
-  unsigned s = Shm_Get_Byte(&shared_segment->set_requests[unit][SLOT_CGI].device_select);
-  return s < Device_Count(unit) ? s : 0;
+  uint8_t s = Shm_Get_Byte(&shared_segment->set_requests[unit][SLOT_CGI].device_select);
+  return Cooling_Device_Shown(s, cgi_image.unit_status[unit].sensor_count);
 }
 
 // Device tab picture: alarm beats warning beats ok over the device's first three slots.

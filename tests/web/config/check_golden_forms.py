@@ -37,11 +37,26 @@ FIELDS["p3002"] = ("text", INT, 7)
 FIELDS["p3003"] = ("text", INT, 7)
 for k in range(19):
     FIELDS["p%d" % (2330 + k)] = ("radio", {"0", "1", "2"}, None)
+# The power and cooling rows.
+DEC = re.compile(r"^-?\d+(\.\d)?$")
+FIELDS["p019"] = ("hidden", INT, None)
+FIELDS["p080"] = ("text", INT, 3)
+FIELDS["p111"] = ("text", None, 20)
+FIELDS["p112"] = ("text", INT, 3)
+FIELDS["p113"] = ("text", None, 20)
+for n in (81, 82, 100, 101, 102, 107, 114, 200, 201, 202, 203, 204, 205, 206, 207):
+    FIELDS["p%.3d" % n] = ("text", INT, 2)
+for n in range(140, 148):
+    FIELDS["p%d" % n] = ("text", INT, 3)
+for n in (103,) + tuple(range(150, 158)):
+    FIELDS["p%d" % n] = ("radio", {"0", "1"}, None)
+for n in range(160, 167):
+    FIELDS["p%d" % n] = ("text", DEC, 5)
 
 # Names and texts cut to their record field (a unit text may exceed its 4-character input).
-BOUNDED = {"p022", "p031", "p037"}
+BOUNDED = {"p022", "p031", "p037", "p111", "p113"}
 TAGS = {"html", "head", "meta", "title", "body", "form", "table", "tbody", "tr", "td", "input", "select",
-        "option", "small", "b", "span"}
+        "option", "small", "b", "span", "font", "a"}
 BUTTON = re.compile(r"^location\.href='nrvget\.cgi\?4[89]\d{16}'$")
 HOSTILE = ["<svg/onload=alert()>", '"quoted" \'x\' &lt;', "&lt;<b>", '"><i>']
 
@@ -85,7 +100,7 @@ def check(path):
             continue
         if isinstance(values, set) and value not in values:
             faults.append("%s value %r" % (name, value))
-        elif values is INT and not INT.match(value):
+        elif values in (INT, DEC) and not values.match(value):
             faults.append("%s value %r" % (name, value))
         size = el.get("maxlength")
         if kind == "text":

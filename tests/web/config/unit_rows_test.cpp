@@ -369,8 +369,8 @@ TEST_F(ConfigPagesBodies, PowerMainChannels) {
   const struct {
     uint8_t unit_type;
     unsigned b;
-    size_t blank;  // the channel rows' stand-in prints 12, the unused rows 11
-  } cases[] = {{17, 1, 11}, {10, 1, 12}, {23, 11, 12}, {10, 12, 11}, {10, 200, 11}};
+    size_t blank;  // a channel's rows have no blank row, the unused rows 11
+  } cases[] = {{17, 1, 11}, {10, 1, 0}, {23, 11, 0}, {10, 12, 11}, {10, 200, 11}};
   for (const auto& c : cases) {
     cgi_image.unit_config[U].unit_type = c.unit_type;
     std::string rows = Printed([&] { Print_Unit_Body(U, c.b, 1); });

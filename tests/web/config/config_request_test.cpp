@@ -1,0 +1,281 @@
+// nrvget's request in a private board: the query's refusals, the page table
+// over every page and unit field (the segment changes only where a request
+// may write in place), view_command, and the changed-bytes write-back when
+// the daemon works on the same records between snapshot and write-back.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/client_slot.h"
+#include "common/shm.h"
+#include "tests/web/printed.h"
+#include "web/common/cgi_image.h"
+#include "web/common/cgi_program.h"
+#include "web/common/cgi_session.h"
+#include "web/config/config_request.h"
+#include "web/config/config_state.h"
+
+namespace {
+
+constexpr char ADMIN[] = "174294967295";  // user slot 17 and its session
+constexpr int32_t ADMIN_SESSION = -1;       // 4294967295 as stored
+
+void Fill_Texts() {
+  uint32_t at = 1;
+  for (int n = 0; n < TEXT_COUNT; n++) {
+    shared_segment->text_offsets[n] = static_cast<uint16_t>(at);
+    at += static_cast<uint32_t>(snprintf(shared_segment->text_pool + at, 8, "#%d", n)) + 1;
+  }
+}
+
+struct Served {
+  int status;
+  std::string page;
+};
+
+void Reset_Request_State() {
+  page_printed = false;
+  current_item = NO_ITEM;
+  access_dirty = combinations_dirty = set_requests_dirty = 0;
+  sessions_changed = false;
+}
+
+Served Serve(std::vector<std::string> args) {
+  Reset_Request_State();
+  std::vector<char*> argv;
+  std::string name = "nrvget.cgi";
+  argv.push_back(name.data());
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int status = 0;
+  std::string page = Printed([&] { status = Config_Serve(static_cast<int>(argv.size() - 1), argv.data()); });
+  return {status, page};
+}
+
+Served Serve_Query(const std::string& query) { return Serve({query}); }
+
+std::string Query(unsigned page, unsigned unit_field, unsigned sub_field, const char* who = ADMIN) {
+  char q[32];
+  snprintf(q, sizeof q, "%.2u%.2u%.2u%s", page, unit_field, sub_field, who);
+  return q;
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class ConfigRequest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Sem_Create();
+    sm_serv1();
+    memset(shared_segment, 0, sizeof *shared_segment);
+    Fill_Texts();
+    cgi_program = &CONFIG_PROGRAM;
+    SharedSegment& s = *shared_segment;
+    s.general_settings.web_mode = 1;
+    s.admin_session.in_use = 1;
+    s.admin_session.session_number = ADMIN_SESSION;
+    s.sessions[1].in_use = 1;
+    s.sessions[1].session_number = 222222222;
+    s.user_table.unit_rights[1] = 0x00000001;  // user 2: view unit 1 only
+    // Unit 1 a power module with modules 0 and 2, unit 2 a 32-sensor wireless
+    // unit with a controller reset pending, unit 3 a rack controller, unit 4
+    // a cooling unit with two devices.
+    s.unit_config[0].unit_type = 9;
+    s.unit_config[0].module_mask = 0x05;
+    s.unit_config[1].unit_type = 21;
+    s.ext_unit_data[1].ext_request = 123;
+    s.unit_config[2].unit_type = 15;
+    s.unit_config[3].unit_type = 6;
+    s.unit_status[3].sensor_count = 8;
+    s.set_requests[3][SLOT_CGI].device_select = 7;
+  }
+};
+
+TEST_F(ConfigRequest, QueryRefusals) {
+  Served none = Serve({});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_TRUE(Has(none.page, "Error 'Missing parameter...' [1]")) << none.page;
+  Served two = Serve({"470101174294967295", "x"});
+  EXPECT_EQ(two.status, 1);
+  EXPECT_TRUE(Has(two.page, "Error 'Missing parameter...' [3]"));
+  for (const char* q : {"47010117429496729", "4701011742949672950", "47010117429496729x", "4701 1174294967295",
+                        "-70101174294967295", ""}) {
+    Served r = Serve_Query(q);
+    EXPECT_EQ(r.status, 1) << q;
+    EXPECT_EQ(r.page, "") << q;
+  }
+  auto before = std::make_unique<SharedSegment>(*shared_segment);
+  Served wrong = Serve_Query(Query(47, 1, 1, "020000000123"));
+  EXPECT_EQ(wrong.status, 0);
+  EXPECT_TRUE(Has(wrong.page, "nrvlogin.cgi?1101")) << wrong.page;
+  EXPECT_FALSE(Has(wrong.page, "<form"));
+  EXPECT_EQ(shared_segment->client_slots[SLOT_CGI].session_state, SESSION_STATE_WRONG_USER);
+  EXPECT_EQ(memcmp(&before->unit_config, &shared_segment->unit_config, sizeof before->unit_config), 0);
+}
+
+TEST_F(ConfigRequest, PageTableOverEveryPage) {
+  for (unsigned page = 0; page <= 99; page++) {
+    Served r = Serve_Query(Query(page, 1, 1));
+    ASSERT_EQ(r.status, 0) << page;
+    const bool unit_page = page == 47 || page == 53 || page == 54 || page == 67;
+    EXPECT_EQ(Has(r.page, "<form action=/nrvget.cgi?670101174294967295"), unit_page) << page;
+    const bool own_page = page == 48 || page == 49 || page == 51;  // access, combination, logic
+    char error[40];
+    snprintf(error, sizeof error, "Error '#17' [%u]", page);
+    if (!unit_page) EXPECT_EQ(Has(r.page, error), !own_page) << page << r.page;
+  }
+}
+
+TEST_F(ConfigRequest, UnitFieldsThePagesRefuse) {
+  struct Case {
+    unsigned page, unit_field;
+    bool refused;
+  };
+  const Case cases[] = {
+      {47, 0, true},  {47, 1, false}, {47, 5, false}, {47, 99, false}, {67, 0, true},  {67, 9, false},
+      {48, 9, true},  {49, 9, true},  {51, 5, true},  {71, 4, true},   {71, 9, true},  {53, 0, true},
+  };
+  for (const Case& c : cases) {
+    Served r = Serve_Query(Query(c.page, c.unit_field, 1));
+    EXPECT_EQ(Has(r.page, "Error '#17'"), c.refused) << c.page << "/" << c.unit_field << r.page;
+  }
+  // Every unit field from 05 is the central unit, posting back as 05.
+  EXPECT_TRUE(Has(Serve_Query(Query(47, 99, 1)).page, "nrvget.cgi?670501174294967295"));
+  EXPECT_TRUE(Has(Serve_Query(Query(47, 5, 9)).page, "nrvget.cgi?670501174294967295"));
+}
+
+// What a request may change in the segment: slot 3's page_state, the
+// administrator's session time, view_command and module_select.
+bool Allowed(size_t offset) {
+  auto in = [&](const void* field, size_t n) {
+    size_t at = static_cast<size_t>(static_cast<const uint8_t*>(field) - reinterpret_cast<const uint8_t*>(shared_segment));
+    return offset >= at && offset < at + n;
+  };
+  SharedSegment& s = *shared_segment;
+  if (in(&s.client_slots[SLOT_CGI].page_state, 1) || in(&s.admin_session.last_access, 4)) return true;
+  for (unsigned u = 0; u < UNIT_COUNT; u++) {
+    if (in(&s.ext_unit_data[u].ext_request, 4) || in(&s.set_requests[u][SLOT_CGI].module_select, 1)) return true;
+  }
+  return false;
+}
+
+TEST_F(ConfigRequest, NoQueryWritesOutsideItsFields) {
+  auto before = std::make_unique<SharedSegment>();
+  shared_segment->client_slots[SLOT_CGI].page_state = 1;
+  for (unsigned page = 47; page <= 71; page++) {
+    for (unsigned unit = 0; unit <= 99; unit++) {
+      for (unsigned sub : {0u, 1u, 8u, 99u}) {
+        *before = *shared_segment;
+        Served r = Serve_Query(Query(page, unit, sub));
+        ASSERT_EQ(r.status, 0);
+        const uint8_t* a = reinterpret_cast<const uint8_t*>(before.get());
+        const uint8_t* b = reinterpret_cast<const uint8_t*>(shared_segment);
+        for (size_t i = 0; i < sizeof(SharedSegment); i++) {
+          if (a[i] != b[i] && !Allowed(i)) FAIL() << "page " << page << " unit " << unit << " sub " << sub
+                                                  << " wrote offset " << i;
+        }
+      }
+    }
+  }
+  // The pending controller reset stayed; unit 1's view follows pages 53 and 54.
+  EXPECT_EQ(shared_segment->ext_unit_data[1].ext_request, 123);
+  Serve_Query(Query(53, 1, 1));
+  EXPECT_EQ(shared_segment->ext_unit_data[0].ext_request, 1);
+  Serve_Query(Query(54, 1, 1));
+  EXPECT_EQ(shared_segment->ext_unit_data[0].ext_request, 2);
+  EXPECT_EQ(shared_segment->client_slots[SLOT_CGI].page_state, 0);
+}
+
+TEST_F(ConfigRequest, ModuleSelectOnlyForModulesPresent) {
+  uint8_t& module = shared_segment->set_requests[0][SLOT_CGI].module_select;
+  Serve_Query(Query(47, 1, 8));  // sub-index 7: module 2, present
+  EXPECT_EQ(module, 2);
+  Served r = Serve_Query(Query(47, 1, 5));  // module 1 absent: module 2 stays
+  EXPECT_EQ(module, 2);
+  EXPECT_TRUE(Has(r.page, "nrvget.cgi?470107")) << "tabs of module 2";
+  module = 200;  // a stray byte shows module 0
+  r = Serve_Query(Query(47, 1, 5));
+  EXPECT_TRUE(Has(r.page, "nrvget.cgi?470101")) << r.page;
+}
+
+// --- Write-back: the daemon works between snapshot and write-back ---
+
+class ConfigWriteBack : public ConfigRequest {
+ protected:
+  void Snapshot() {
+    Reset_Request_State();
+    request_user_slot = 17;
+    request_session = 4294967295u;
+    Config_Read_Snapshot();
+  }
+};
+
+TEST_F(ConfigWriteBack, IdleRequestChangesOnlyTheSessionTime) {
+  shared_segment->unit_config[2].changed = 1;  // not yet saved by the daemon
+  Snapshot();
+  ASSERT_TRUE(Check_Session());
+  ASSERT_TRUE(Config_Write_Back_Needed());
+  shared_segment->unit_config[2].changed = 0;  // the daemon saves meanwhile
+  shared_segment->unit_config[1].sensor_type[3] = 44;
+  auto before = std::make_unique<SharedSegment>(*shared_segment);
+  Config_Write_Back(0);
+  const uint8_t* a = reinterpret_cast<const uint8_t*>(before.get());
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(shared_segment);
+  for (size_t i = 0; i < sizeof(SharedSegment); i++) {
+    if (a[i] != b[i]) {
+      EXPECT_TRUE(Allowed(i)) << "offset " << i;
+    }
+  }
+  EXPECT_NE(shared_segment->admin_session.last_access, 0);
+}
+
+TEST_F(ConfigWriteBack, DaemonChangesSurviveAndMarksAreStoredAgain) {
+  SetRequest& live = shared_segment->set_requests[0][SLOT_CGI];
+  shared_segment->unit_config[0].changed = 1;
+  live.output_request[3] = 2;
+  live.output_request[4] = 1;
+  Snapshot();
+  // The daemon saves unit 1, takes both requests and renames unit 2's sensor.
+  shared_segment->unit_config[0].changed = 0;
+  live.output_request[3] = 0;
+  live.output_request[4] = 0;
+  strcpy(shared_segment->unit_config[1].sensor_name[0], "daemon");
+  // The request edits unit 1 and asks for output 3 again (not output 4).
+  strcpy(cgi_image.unit_config[0].sensor_name[0], "page");
+  cgi_image.unit_config[0].changed = 1;
+  cgi_image.set_requests[0][SLOT_CGI].values[3] = 1;
+  cgi_image.set_requests[0][SLOT_CGI].output_request[3] = 2;
+  set_requests_dirty = 1;
+  access_dirty = 1;
+  cgi_image.access_table.door[1][0].mode[2] = 3;
+  ASSERT_TRUE(Config_Write_Back_Needed());
+  Config_Write_Back(0);
+  EXPECT_STREQ(shared_segment->unit_config[0].sensor_name[0], "page");
+  EXPECT_STREQ(shared_segment->unit_config[1].sensor_name[0], "daemon");
+  EXPECT_EQ(shared_segment->unit_config[0].changed, 1);
+  EXPECT_EQ(live.values[3], 1);
+  EXPECT_EQ(live.output_request[3], 2);
+  EXPECT_EQ(live.output_request[4], 0);
+  EXPECT_EQ(shared_segment->access_table.door[1][0].mode[2], 3);
+  EXPECT_EQ(shared_segment->client_slots[SLOT_CGI].access_changed, 1);
+  EXPECT_EQ(shared_segment->client_slots[SLOT_CGI].combinations_changed, 0);
+  EXPECT_EQ(access_dirty, 0);
+}
+
+TEST_F(ConfigWriteBack, SetRequestsOnlyForABusUnit) {
+  Snapshot();
+  cgi_image.set_requests[0][SLOT_CGI].output_request[1] = 3;
+  cgi_image.general_settings.changed = 1;
+  cgi_image.general_settings.web_mode = 1;
+  cgi_image.general_settings.text_530[0] = 'x';
+  set_requests_dirty = 1;
+  Config_Write_Back(CENTRAL_UNIT);
+  EXPECT_EQ(shared_segment->set_requests[0][SLOT_CGI].output_request[1], 0);
+  EXPECT_EQ(shared_segment->general_settings.text_530[0], 'x');
+  EXPECT_EQ(shared_segment->general_settings.changed, 1);
+}
+
+}  // namespace

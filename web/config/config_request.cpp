@@ -1,0 +1,261 @@
+#include "web/config/config_request.h"
+
+#include <cstddef>
+#include <cstdio>
+
+#include "common/client_slot.h"
+#include "common/shm.h"
+#include "common/shm_field.h"
+#include "common/text_numbers.h"
+#include "common/text_table.h"
+#include "web/common/cgi_image.h"
+#include "web/common/cgi_pages.h"
+#include "web/common/cgi_query.h"
+#include "web/common/cgi_session.h"
+#include "web/common/web_rights.h"
+#include "web/config/config_parts.h"
+#include "web/config/config_state.h"
+
+namespace {
+
+const uint8_t QUERY_WIDTHS[] = {2, 2, 2, 2, 10};
+
+const RegionId snapshot_regions[] = {
+    REGION_SET_REQUESTS,  REGION_UNIT_VALUES,      REGION_UNIT_STATUS,       REGION_BUS_STATUS,
+    REGION_UNIT_CONFIG,   REGION_SYSTEM_STATE,     REGION_GENERAL_SETTINGS,  REGION_NET_CONFIG,
+    REGION_STATUS_CHANGE_LIST, REGION_COMBINATIONS, REGION_COMBINATION_LOGIC, REGION_SHUTDOWN_SERVERS,
+    REGION_ACTIVE_INPUTS, REGION_ACCESS_TABLE,     REGION_ADMIN_SESSION,     REGION_SESSIONS,
+    REGION_USER_TABLE,    REGION_ALARM_HISTORY,    REGION_EVENT_LOG,
+};
+static_assert(sizeof snapshot_regions / sizeof snapshot_regions[0] == 19);
+
+// --- Change marks and request bytes ---
+
+// The request bytes of slot 3's set request: the daemon clears each one it
+// has taken, so one this request sets must reach the segment even when the
+// snapshot held the same value.
+uint8_t* Request_Byte(SetRequest& r, unsigned i) {
+  constexpr unsigned outputs = sizeof r.output_request;
+  if (i < outputs) return &r.output_request[i];
+  uint8_t* rest[] = {&r.door_request[0], &r.door_request[1], &r.unit_request, &r.name_changed, &r.name_request,
+                     &r.r_request};
+  return rest[i - outputs];
+}
+constexpr unsigned REQUEST_BYTES = 40 + 6;
+
+uint8_t* General_Mark() { return &cgi_image.general_settings.changed; }
+uint8_t* Net_Mark() { return &cgi_image.net_config.changed; }
+
+void Clear_Marks() {
+  for (unsigned u = 0; u < UNIT_COUNT; u++) {
+    cgi_image.unit_config[u].changed = 0;
+    for (unsigned i = 0; i < REQUEST_BYTES; i++) *Request_Byte(cgi_image.set_requests[u][SLOT_CGI], i) = 0;
+  }
+  *General_Mark() = 0;
+  *Net_Mark() = 0;
+}
+
+constexpr int MARKS_MAX = UNIT_COUNT * (1 + REQUEST_BYTES) + 4;
+
+struct MarkList {
+  CgiMark marks[MARKS_MAX];
+  int count = 0;
+  // A byte the pages set goes on the list; one they left is given back the
+  // value the segment had, so the changed-bytes write-back leaves it alone.
+  void Take(uint8_t* byte, bool writable) {
+    if (*byte != 0 && writable && count < MARKS_MAX) {
+      marks[count++] = {Cgi_Offset(byte), *byte};
+    } else {
+      *byte = reinterpret_cast<const uint8_t*>(&cgi_shadow)[Cgi_Offset(byte)];
+    }
+  }
+};
+
+bool Any_Mark_Set() {
+  for (unsigned u = 0; u < UNIT_COUNT; u++)
+    if (cgi_image.unit_config[u].changed) return true;
+  return *General_Mark() || *Net_Mark();
+}
+
+// --- Page table ---
+
+// Which unit fields a page takes (the field's value, 1-based).
+enum UnitRule : uint8_t {
+  UNIT_NONE,         // not a page of the table: error page
+  UNIT_OR_CENTRAL,   // 01..04 a unit, 05 and above the central unit
+  UNIT_OR_POST,      // 01..04 the page, 05..08 the post for field - 4 first
+  UNIT_ONLY,         // 01..04
+  POST_ONLY,         // 05..08
+};
+
+using PageAction = void (*)(unsigned page, unsigned unit, unsigned sub);
+
+struct ConfigPage {
+  UnitRule rule;
+  PageAction run;
+};
+
+void Reset_Page_State() { Shm_Put_Byte(&shared_segment->client_slots[SLOT_CGI].page_state, 0); }
+
+// view_command of a bus unit, by compare-exchange: a controller reset the
+// daemon left there (123) stays until the bus side has taken it.
+void Set_View_Command(unsigned unit, uint32_t view) {
+  if (!Config_Unit_Ok(unit)) return;
+  uint32_t* word = reinterpret_cast<uint32_t*>(&shared_segment->ext_unit_data[unit].ext_request);
+  uint32_t old = Shm_Get_Word(word);
+  while (old != static_cast<uint32_t>(EXT_REQUEST_CONTROLLER_RESET) && !Shm_Swap_Word_If(word, old, view)) {
+    old = Shm_Get_Word(word);
+  }
+}
+
+void Run_Unit_Page(unsigned page, unsigned unit, unsigned sub) {
+  if (page == 53) Set_View_Command(unit, 1);
+  if (page == 54) Set_View_Command(unit, 2);
+  Reset_Page_State();
+  Show_Config_Page(page, unit, sub, 1);
+}
+
+void Run_Unit_Post(unsigned page, unsigned unit, unsigned sub) {
+  unsigned shown = Apply_Unit_Post(unit, sub);
+  if (!page_printed) Show_Config_Page(page, unit, shown, 0);
+}
+
+void Run_Access(unsigned, unsigned unit, unsigned sub) {
+  if (unit >= UNIT_COUNT) {
+    unit -= UNIT_COUNT;
+    Apply_Access_Post(unit);
+  }
+  if (!page_printed) Print_Access_Page(unit, sub);
+}
+
+void Run_Combination(unsigned, unsigned unit, unsigned sub) {
+  if (unit >= UNIT_COUNT) {
+    unit -= UNIT_COUNT;
+    Apply_Combination_Post(unit);
+  }
+  if (!page_printed) Print_Combination_Page(unit, sub);
+}
+
+void Run_Logic(unsigned, unsigned unit, unsigned sub) { Print_Logic_Page(unit, sub); }
+
+void Run_Logic_Post(unsigned, unsigned unit, unsigned sub) {
+  Apply_Logic_Post(unit - UNIT_COUNT, sub);
+  if (!page_printed) Print_Logic_Page(unit - UNIT_COUNT, sub);
+}
+
+constexpr unsigned FIRST_PAGE = 47;
+const ConfigPage page_table[25] = {
+    {UNIT_OR_CENTRAL, Run_Unit_Page},  // 47 CFG_PAGE_UNIT
+    {UNIT_OR_POST, Run_Access},        // 48 CFG_PAGE_ACCESS
+    {UNIT_OR_POST, Run_Combination},   // 49 CFG_PAGE_COMBINATION
+    {UNIT_NONE, nullptr},              // 50
+    {UNIT_ONLY, Run_Logic},            // 51 CFG_PAGE_LOGIC
+    {UNIT_NONE, nullptr},              // 52
+    {UNIT_OR_CENTRAL, Run_Unit_Page},  // 53 CFG_PAGE_VIEW_BASIC
+    {UNIT_OR_CENTRAL, Run_Unit_Page},  // 54 CFG_PAGE_VIEW_EXTENDED
+    {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},  // 55..66
+    {UNIT_OR_CENTRAL, Run_Unit_Post},  // 67 CFG_PAGE_UNIT_POST
+    {}, {}, {},                        // 68..70
+    {POST_ONLY, Run_Logic_Post},       // 71 CFG_PAGE_LOGIC_POST
+};
+
+// The unit index the page works on, or -1 when the page does not take the field.
+int Unit_For(UnitRule rule, unsigned unit) {
+  unsigned field = (unit + 1) & 0xFF;
+  if (field == 0) return -1;
+  switch (rule) {
+    case UNIT_OR_CENTRAL: return field <= UNIT_COUNT ? static_cast<int>(unit) : CENTRAL_UNIT;
+    case UNIT_OR_POST: return field <= 2 * UNIT_COUNT ? static_cast<int>(unit) : -1;
+    case UNIT_ONLY: return field <= UNIT_COUNT ? static_cast<int>(unit) : -1;
+    case POST_ONLY: return field > UNIT_COUNT && field <= 2 * UNIT_COUNT ? static_cast<int>(unit) : -1;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+bool Config_Cut_Query(const char* text, ConfigQuery* query) {
+  uint64_t f[5];
+  if (!Cgi_Query_Fields(text, QUERY_WIDTHS, 5, f)) return false;
+  query->page = static_cast<uint8_t>(f[0]);
+  query->unit = static_cast<uint8_t>(f[1] - 1);
+  query->sub = static_cast<uint8_t>(f[2] - 1);
+  query->user_slot = static_cast<uint8_t>(f[3]);
+  query->session = static_cast<uint32_t>(f[4]);
+  return true;
+}
+
+void Config_Read_Snapshot() {
+  Cgi_Read_Image(snapshot_regions, sizeof snapshot_regions / sizeof snapshot_regions[0]);
+  Clear_Marks();
+}
+
+void Config_Dispatch(unsigned page, unsigned unit, unsigned sub) {
+  const ConfigPage* entry = page >= FIRST_PAGE && page < FIRST_PAGE + 25 ? &page_table[page - FIRST_PAGE] : nullptr;
+  int target = entry && entry->run ? Unit_For(entry->rule, unit) : -1;
+  if (target < 0) {
+    Print_Error_Page(Get_Text(TEXT_PAGE_UNKNOWN), static_cast<int>(page));
+    page_printed = true;
+    return;
+  }
+  entry->run(page, static_cast<unsigned>(target), sub);
+}
+
+bool Config_Write_Back_Needed() {
+  return Any_Mark_Set() || access_dirty || combinations_dirty || sessions_changed || set_requests_dirty;
+}
+
+void Config_Write_Back(unsigned unit) {
+  RegionId regions[REGION_COUNT];
+  int n = 0;
+  MarkList list;
+  regions[n++] = REGION_UNIT_CONFIG;
+  if (*General_Mark()) regions[n++] = REGION_GENERAL_SETTINGS;
+  if (*Net_Mark()) regions[n++] = REGION_NET_CONFIG;
+  const bool requests = Config_Unit_Ok(unit) && set_requests_dirty;
+  if (requests) regions[n++] = REGION_SET_REQUESTS;
+  for (unsigned u = 0; u < UNIT_COUNT; u++) {
+    list.Take(&cgi_image.unit_config[u].changed, true);
+    for (unsigned i = 0; i < REQUEST_BYTES; i++) list.Take(Request_Byte(cgi_image.set_requests[u][SLOT_CGI], i), requests);
+  }
+  list.Take(General_Mark(), true);
+  list.Take(Net_Mark(), true);
+  ClientSlot& slot = cgi_image.client_slots[SLOT_CGI];
+  if (access_dirty) {
+    regions[n++] = REGION_ACCESS_TABLE;
+    list.marks[list.count++] = {Cgi_Offset(&slot.access_changed), 1};
+  }
+  if (combinations_dirty) {
+    regions[n++] = REGION_COMBINATIONS;
+    regions[n++] = REGION_COMBINATION_LOGIC;
+    regions[n++] = REGION_SHUTDOWN_SERVERS;
+    list.marks[list.count++] = {Cgi_Offset(&slot.combinations_changed), 1};
+  }
+  Cgi_Write_Back(regions, n, list.marks, list.count);
+  access_dirty = 0;
+  combinations_dirty = 0;
+  set_requests_dirty = 0;
+}
+
+int Config_Serve(int argc, char** argv) {
+  if (argc != 2) {
+    Print_Error_Page("Missing parameter...", argc);
+    return 1;
+  }
+  ConfigQuery query;
+  if (!Config_Cut_Query(argv[1], &query)) return 1;
+  Config_Read_Snapshot();
+  Cgi_Set_Time_Zone();
+  request_user_slot = query.user_slot;
+  request_session = query.session;
+  if (!Check_Session()) {
+    Print_Wrong_User_Page(SESSION_STATE_WRONG_USER, 11);
+  } else {
+    Config_Dispatch(query.page, query.unit, query.sub);
+  }
+  if (Config_Write_Back_Needed()) Config_Write_Back(query.unit);
+  fflush(stdout);
+  return 0;
+}
+
+static_assert(offsetof(SharedSegment, set_requests[1][SLOT_CGI]) == Set_Request_Offset(1, SLOT_CGI));
