@@ -160,6 +160,14 @@ const TextUse text_uses[] = {
     {1821, "", TEXT_USE_FORMAT}, {1822, "", TEXT_USE_FORMAT}, {1823, "", TEXT_USE_FORMAT}, {1824, "", TEXT_USE_FORMAT},
     {1825, "", TEXT_USE_FORMAT}, {1826, "", TEXT_USE_FORMAT}, {1827, "", TEXT_USE_FORMAT}, {1828, "", TEXT_USE_FORMAT},
     {1829, "", TEXT_USE_FORMAT},
+    // Rack inventory import: update log captions and lines.
+    {82, "", TEXT_USE_FORMAT}, {1027, "", TEXT_USE_FORMAT}, {1059, "", TEXT_USE_FORMAT},
+    {2800, "%d", TEXT_USE_FORMAT}, {2801, "%s", TEXT_USE_FORMAT}, {2802, "%s", TEXT_USE_FORMAT},
+    {2803, "", TEXT_USE_FORMAT}, {2804, "%d", TEXT_USE_FORMAT}, {2805, "", TEXT_USE_FORMAT},
+    {2806, "", TEXT_USE_FORMAT}, {2807, "%d", TEXT_USE_FORMAT}, {2808, "%d", TEXT_USE_FORMAT},
+    {2809, "%d", TEXT_USE_FORMAT}, {2810, "", TEXT_USE_FORMAT}, {2811, "%d", TEXT_USE_FORMAT},
+    {2812, "%d%d", TEXT_USE_FORMAT}, {2813, "%d%d", TEXT_USE_FORMAT}, {2814, "%d", TEXT_USE_FORMAT},
+    {2815, "%d%s", TEXT_USE_FORMAT}, {2816, "%d", TEXT_USE_FORMAT},
     // The login page.
     {TEXT_LOGIN_TITLE, "", TEXT_USE_FORMAT}, {TEXT_LOGIN_NAME, "", TEXT_USE_FORMAT},
     {TEXT_LOGIN_PASSWORD, "", TEXT_USE_FORMAT}, {TEXT_LOGIN_BUTTON, "", TEXT_USE_FORMAT},
