@@ -57,6 +57,7 @@ demo: build
 	NRV_BUILD=$(CURDIR)/build sim/board run --lay /sbin/mgetty=/usr/sbin/mgetty -- sim/demo build/bin
 	NRV_BUILD=$(CURDIR)/build sim/board run -- sim/demo-power-board build/bin
 	NRV_BUILD=$(CURDIR)/build sim/board run -- sim/demo-rack build/bin
+	NRV_BUILD=$(CURDIR)/build sim/board run -- sim/demo-access build/bin
 	NRV_BUILD=$(CURDIR)/build sim/board run -- bash sim/demo-views build/bin
 	NRV_BUILD=$(CURDIR)/build sim/board run -- sim/demo-board build/bin demo-outward
 	NRV_BUILD=$(CURDIR)/build sim/board run -- sim/demo-board build/bin demo-cooling

@@ -7,7 +7,7 @@
 
 #include "common/shm.h"
 #include "daemon/access/access_codes.h"
-#include "daemon/access/access_placeholders.h"
+#include "daemon/access/vam_units.h"
 #include "common/unit_type.h"
 #include "daemon/core/shared_copy.h"
 #include "daemon/core/time_base.h"

@@ -9,7 +9,6 @@
 #include "common/text_table.h"
 #include "common/unit_type.h"
 #include "daemon/access/access_codes.h"
-#include "daemon/access/access_placeholders.h"
 #include "daemon/core/shared_copy.h"
 
 namespace {

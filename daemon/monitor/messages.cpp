@@ -84,6 +84,12 @@ uint8_t Take_Unit_Request(uint8_t unit) {
 
 // ---- the frame -------------------------------------------------------------
 
+void Note_Download(uint8_t unit) {
+  constexpr uint8_t DOWNLOAD_RUNNING = 1;
+  if (Shm_Get_Byte(&shared_segment->client_slots[SLOT_BUS].download_progress[unit]) == DOWNLOAD_RUNNING)
+    nrv_work.unit_status[unit].unit_state = UNIT_STATE_9;
+}
+
 uint8_t Message_Loop_Count(uint8_t count) {
   // The record would have the loop run past the message slots.
   if (count > MAX_UNIT_MESSAGES) printf("MSG index!!\n");
@@ -196,17 +202,10 @@ constexpr StateRules main_unit_rules = {
 
 constexpr uint8_t WIRELESS_QUALITY_MESSAGE = 22;
 constexpr uint8_t WIRELESS_SLOTS = 32;
-constexpr uint8_t DOWNLOAD_RUNNING = 1;
 constexpr uint8_t MAIN_UNIT_MESSAGES = 12;
 constexpr uint32_t MAIN_UNIT_GROUP_HOLD_MS = 4999;
 
 bool Unit_Is(uint8_t unit, uint8_t type) { return nrv_work.unit_config[unit].unit_type == type; }
-
-// A firmware download into the unit shows as unit state 9.
-void Note_Download(uint8_t unit) {
-  if (Shm_Get_Byte(&shared_segment->client_slots[SLOT_BUS].download_progress[unit]) == DOWNLOAD_RUNNING)
-    nrv_work.unit_status[unit].unit_state = UNIT_STATE_9;
-}
 
 // The configured messages of one unit through a table of rules.
 void Evaluate_Configured_Messages(uint8_t unit, const StateRules& rules, OutputColumn column) {

@@ -46,6 +46,7 @@ void Evaluate_Messages_Type18();  // power strips 18, 19, 20
 void Evaluate_Messages_Type10();  // power main units 10, 17, 23
 void Evaluate_Messages_Type6();   // cooling units
 void Evaluate_Messages_Type11();  // wireless units 11, 21
+void Evaluate_Messages_Vam();     // rack RFID controllers 15
 
 // Back to the process-start state (nrv_main's start and the tests).
 void Reset_Message_States();

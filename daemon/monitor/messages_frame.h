@@ -56,6 +56,10 @@ enum OutputColumn : uint8_t { OUTPUT_COLUMN_IO, OUTPUT_COLUMN_WIRELESS };
 // message slots, with the console line for a count from a damaged record.
 uint8_t Message_Loop_Count(uint8_t count);
 
+// A firmware download into the unit (client slot 1's progress byte 1) shows
+// as unit state 9.
+void Note_Download(uint8_t unit);
+
 // A sensor state that differs from the last block's restarts the delay.
 void Note_Sensor_State(uint8_t unit, uint8_t message, uint8_t state);
 // Loads the message's delay (a negative one counts as 0).

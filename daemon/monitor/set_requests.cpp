@@ -21,7 +21,9 @@ uint32_t transfer_start_stamp;
 
 namespace {
 
-constexpr uint32_t FIRST_BACKOFF_MS = 30000;
+// Paces the output transfers of a unit. A longer hold after the first one
+// (30 s once) kept a door's unlock back until its open time had run out and
+// the lock that followed overwrote it: the door never opened.
 constexpr uint32_t BACKOFF_MS = 2000;
 constexpr uint32_t MODULE_BACKOFF_MS = 10000;
 constexpr uint32_t STRIP_BACKOFF_MS = 2000;
@@ -36,7 +38,6 @@ constexpr int GROUP_SIZE = 10;
 
 uint8_t backoff_flag[UNIT_COUNT];
 uint32_t backoff_stamp[UNIT_COUNT];
-uint32_t backoff_length = FIRST_BACKOFF_MS;
 uint8_t group_backoff_flag[UNIT_COUNT];
 uint32_t group_backoff_stamp[UNIT_COUNT];
 // Outputs whose held value went into the bus command in this pass: placing
@@ -284,9 +285,8 @@ void Transfer_Unit(uint8_t unit) {
   const TransferKind& kind = Kind_Of(cfg.unit_type);
   placed_now = 0;
   if (backoff_flag[unit]) {
-    if (now - backoff_stamp[unit] < backoff_length) return;
+    if (now - backoff_stamp[unit] < BACKOFF_MS) return;
     backoff_flag[unit] = 0;
-    backoff_length = BACKOFF_MS;
   }
   if (kind.name_first) st.name_transfer = Take_Name_Request(unit, 0);
   uint8_t outputs = Output_Count(unit);
@@ -446,7 +446,6 @@ void Reset_Set_Transfer() {
   std::memset(backoff_stamp, 0, sizeof backoff_stamp);
   std::memset(group_backoff_flag, 0, sizeof group_backoff_flag);
   std::memset(group_backoff_stamp, 0, sizeof group_backoff_stamp);
-  backoff_length = FIRST_BACKOFF_MS;
   transfer_start_flag = 1;
   transfer_start_stamp = 0;
 }

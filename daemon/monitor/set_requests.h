@@ -42,6 +42,6 @@ void Transfer_Strip_Requests(uint8_t unit);
 // Clears the group-transfer flags (start-up of the unit records).
 void Clear_Group_Transfer_Flags();
 
-// Back to the process-start state: back-offs off, first back-off 30 s, start
-// flag set (nrv_main's start and the tests).
+// Back to the process-start state: back-offs off, start flag set (nrv_main's
+// start and the tests).
 void Reset_Set_Transfer();

@@ -6,7 +6,6 @@
 #include "common/shm.h"
 #include "common/unit_counts.h"
 #include "common/unit_type.h"
-#include "daemon/access/access_placeholders.h"
 #include "daemon/access/door_control.h"
 #include "daemon/core/combination_file.h"
 #include "daemon/core/shared_copy.h"

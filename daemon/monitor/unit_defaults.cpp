@@ -8,7 +8,7 @@
 #include "common/text_table.h"
 #include "common/unit_counts.h"
 #include "common/unit_type.h"
-#include "daemon/access/access_placeholders.h"
+#include "daemon/access/vam_units.h"
 #include "daemon/core/shared_copy.h"
 #include "daemon/monitor/acquisition.h"
 #include "daemon/monitor/messages.h"

@@ -22,7 +22,8 @@ wait_for "access message not 15 (code): $(nrvseg get 'unit_status[0]+3762' u8)" 
 units 1 value 7 0
 long_tone() { boardsim read buzzer | grep -q 'length 1000 '; }
 wait_for "no long tone: $(boardsim read buzzer)" 10 long_tone
-# The unlock command (2 for this kind) is written for the transfer to the unit.
-unlock_sent() { field_is 'set_requests[0]+200' u8 2 || grep -q ' rx O01D0001' /board/log/unitsim; }
-wait_for "no unlock command" 30 unlock_sent
+# The unlock command (2 for this kind: switch value 1) reaches the unit
+# within the door's open time, before the lock that follows it.
+unlock_sent() { grep -q ' rx O01D0001' /board/log/unitsim; }
+wait_for "no unlock at the unit" 10 unlock_sent
 echo "310-door-code: ok"

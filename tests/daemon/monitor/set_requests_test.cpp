@@ -124,14 +124,15 @@ TEST_F(SetTransfer, UnitNotReadyKeepsTheRequest) {
   EXPECT_EQ(Request_Bytes(0, 0), OUTPUT_REQUEST_SWITCH_ON);
 }
 
-// The first transfer holds the unit's next one back 30 s, every later one 2 s.
-TEST_F(SetTransfer, BackOffThirtySecondsThenTwo) {
+// Every transfer holds the unit's next one back 2 s, the first one too: a
+// longer first hold delayed a door's unlock past its open time.
+TEST_F(SetTransfer, BackOffTwoSecondsFromTheFirst) {
   Unit(0, UNIT_TYPE_IO, 4);
   struct Step {
     uint32_t after_ms;  // since the last transfer
     bool sent;
   };
-  const Step steps[] = {{0, true}, {29999, false}, {30000, true}, {1999, false}, {2000, true}, {2000, true}};
+  const Step steps[] = {{0, true}, {1999, false}, {2000, true}, {1999, false}, {2000, true}, {2000, true}};
   uint32_t last = now;
   for (const Step& s : steps) {
     now = last + s.after_ms;

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "daemon/access/access_placeholders.h"
 #include "daemon/access/door_control.h"
 #include "daemon/core/combination_file.h"
 #include "daemon/core/shared_copy.h"

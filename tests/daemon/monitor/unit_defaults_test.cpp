@@ -34,6 +34,7 @@ class UnitDefaultsTest : public ::testing::Test {
     Put_Text(2011, "Analog");
     Put_Text(2015, "Lock");
     Put_Text(2030, "Current");
+    Put_Text(2038, "RFID tag");
     Put_Text(2076, "Voltage");
     Put_Text(2078, "Load");
     Put_Text(2082, "Outlet");
@@ -353,7 +354,7 @@ TEST_F(UnitDefaultsTest, EveryKindSetsUpItsMessages) {
       {UNIT_TYPE_WIRELESS_32, {100}, {}, 32, "Radio temperature"},
       {UNIT_TYPE_QEL_8X, {30, 82, 82}, {}, 3, "Current"},
       {UNIT_TYPE_ACCESS, {4}, {}, 4, "Door 1 open"},
-      {UNIT_TYPE_VAM, {38}, {}, 0, ""},  // the rack controller's messages are not built yet
+      {UNIT_TYPE_VAM, {38}, {}, 1, "RFID tag"},
   };
   for (const KindCase& c : cases) {
     SCOPED_TRACE("unit type " + std::to_string(c.type));
