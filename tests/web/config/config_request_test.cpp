@@ -125,7 +125,9 @@ TEST_F(ConfigRequest, PageTableOverEveryPage) {
     const bool own_page = page == 48 || page == 49 || page == 51;  // access, combination, logic
     char error[40];
     snprintf(error, sizeof error, "Error '#17' [%u]", page);
-    if (!unit_page) EXPECT_EQ(Has(r.page, error), !own_page) << page << r.page;
+    if (!unit_page) {
+      EXPECT_EQ(Has(r.page, error), !own_page) << page << r.page;
+    }
   }
 }
 
