@@ -67,6 +67,10 @@ check_refused() {
   expect_eq "$(tables)" "$before" "tables after the $2 posts"
 }
 check_refused 3 "view-only user"
+# The door codes are secrets: the view-only user does not see them.
+page=$(cfg_page 48 2 1 3)
+refused "$page" "view-only user: access page"
+case "$page" in *4711*|*5806*) fail "the view-only user sees door codes" ;; esac
 nrvseg set general_settings+5 u8 0 >/dev/null
 check_refused "$admin_slot" "administrator in web mode 0"
 nrvseg set general_settings+5 u8 1 >/dev/null

@@ -29,6 +29,9 @@ cfg_post() {
   curl -sS --max-time 60 --data "$5" "http://127.0.0.1:8080/nrvget.cgi?$(cfg_query "$1" "$2" "$3" "$4")"
 }
 
+# cfg_page PAGE UNIT SUB SLOT: the page nrvget shows.
+cfg_page() { curl -sS --max-time 60 "http://127.0.0.1:8080/nrvget.cgi?$(cfg_query "$1" "$2" "$3" "$4")"; }
+
 # refused PAGE WHAT: the page is the no-rights page (text 210) and nothing
 # besides: one document, no form.
 refused() {
