@@ -37,9 +37,9 @@ expect_eq "$(nrvseg get 'unit_status[0]+3524' i32)" 0 "output 2 before"
 mark_log
 cfg_post 67 1 2 2 'p021=1&p103=1&ok=OK' >/dev/null
 wait_for "output request not taken" 30 field_is 'set_requests[3]+201' u8 0
-switched() { requests_since 1 | grep -q '^O'; }
-wait_for "the unit got no O request: $(requests_since 1 | tail -5)" 30 switched
-wait_for "output 2 not on: $(nrvseg get 'unit_status[0]+3524' i32)" 30 field_is 'unit_status[0]+3524' i32 1
+# The unit's output frame: three outputs, the second with value 1.
+switched() { requests_since 1 | grep -q '^O03D00000000D0001'; }
+wait_for "the unit got no O frame with output 2 on: $(requests_since 1 | tail -5)" 30 switched
 
 # The information view is toggled in place.
 state=$(nrvseg get 'client_slots[3]+176' u8)
