@@ -1,0 +1,48 @@
+# Helpers of the configuration-post scenarios (sourced, not a scenario of its
+# own): nrv_main, unitbus and the simulated units behind the board's web
+# server, users with rights on one unit, and forms posted to nrvget as a
+# browser posts them.
+. "$(dirname "${BASH_SOURCE[0]}")/239-views-live-lib.sh"
+
+admin_slot=17
+
+# grant SLOT UNIT BITS: user SLOT (1..16) holds BITS (1 view, 2 change,
+# 4 operate) on UNIT (1..4) and nothing elsewhere, and a live session whose
+# number is 1000 + SLOT. Set again before each post: the rights live in the
+# segment only.
+grant() {
+  local i=$(($1 - 1))
+  nrvseg set "user_table+$((720 + 4 * i))" u32 $(($3 << (8 * ($2 - 1)))) >/dev/null
+  nrvseg set "sessions[$i]+4" u32 $((1000 + $1)) >/dev/null
+  nrvseg set "sessions[$i]" u8 1 >/dev/null
+}
+
+# cfg_query PAGE UNIT SUB SLOT: the 18-digit query of nrvget.
+cfg_query() {
+  local session=$((1000 + $4))
+  [ "$4" -eq "$admin_slot" ] && session=$live_session
+  printf '%02d%02d%02d%02d%.10u' "$1" "$2" "$3" "$4" "$session"
+}
+
+# cfg_post PAGE UNIT SUB SLOT FORM: the page nrvget answers to the posted form.
+cfg_post() {
+  curl -sS --max-time 60 --data "$5" "http://127.0.0.1:8080/nrvget.cgi?$(cfg_query "$1" "$2" "$3" "$4")"
+}
+
+# cfg_page PAGE UNIT SUB SLOT: the page nrvget shows.
+cfg_page() { curl -sS --max-time 60 "http://127.0.0.1:8080/nrvget.cgi?$(cfg_query "$1" "$2" "$3" "$4")"; }
+
+# refused PAGE WHAT: the page is the no-rights page (text 210) and nothing
+# besides: one document, no form.
+refused() {
+  case "$1" in *"You have no rights for this page"*) ;; *) fail "$2: no refusal: $1" ;; esac
+  expect_eq "$(grep -c '<html' <<<"$1")" 1 "$2: documents printed"
+  case "$1" in *"<form"*) fail "$2: a form follows the refusal" ;; esac
+  return 0
+}
+
+# file_int FILE OFFSET / file_text FILE OFFSET LENGTH: a 32-bit word or a
+# NUL-ended text of a record file.
+file_int() { od -An -t d4 -j "$2" -N 4 "$1" | tr -d ' '; }
+file_text() { dd if="$1" bs=1 skip="$2" count="$3" 2>/dev/null | tr -d '\0'; }
+file_bytes() { od -An -t u1 -j "$2" -N "$3" "$1" | tr -s ' ' | sed 's/^ //'; }
