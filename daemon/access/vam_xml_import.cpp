@@ -25,8 +25,10 @@
 
 namespace {
 
-constexpr unsigned PARSE_OPTIONS = (pugi::parse_default | pugi::parse_doctype) & ~pugi::parse_eol &
-                                   ~pugi::parse_wconv_attribute;
+// An element holding only blanks keeps them (the controller pads its texts
+// with blanks): else every blank firstStart would read as a change.
+constexpr unsigned PARSE_OPTIONS = (pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata_single) &
+                                   ~pugi::parse_eol & ~pugi::parse_wconv_attribute;
 
 enum : int {
   TEXT_IMPORT_START = 2800,    // %d unit

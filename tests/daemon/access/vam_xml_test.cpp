@@ -196,6 +196,20 @@ TEST_F(VamXml, AnEditedExportBecomesRequestsStepByStep) {
     EXPECT_NE(log.find(std::string("13.12.2026\t\t08:00:00\t\t") + line), std::string::npos) << line << log;
 }
 
+// The controller pads its texts with blanks: an unedited export of such a
+// tag, an element holding only blanks included, asks for nothing.
+TEST_F(VamXml, AnUneditedExportOfBlankPaddedTextsRaisesNoRequest) {
+  strcpy(vam().first_start[1], "        ");
+  strcpy(vam().aux[1], "    ");
+  Upload(Exported());
+  for (int step = 0; step < 3; step++) {
+    Check_Vam_Xml_Upload(0);
+    EXPECT_EQ(req().flags, 0u) << "step " << step;
+  }
+  EXPECT_GT(Import_All(), 0);
+  EXPECT_NE(Read_File(LOG).find("OK\t\tsame 2\r\n"), std::string::npos) << Read_File(LOG);
+}
+
 TEST_F(VamXml, HostileUploadsAreRefusedOrSkippedWithoutARequest) {
   const std::string base = Exported();
   const std::string head = base.substr(0, base.find("\t<tags>"));
