@@ -23,20 +23,26 @@ spread() {
     "$(awk -v a="$median" -v b="$base_median" 'BEGIN { print a / b }')"
 }
 
+# page_ok QUERY TEXT: the page holds TEXT (the fixture gave the page its body, not the error page).
+page_ok() { ./nrvget.cgi "$1" | grep -qF "$2" || { echo "config_pages: page $1 lacks '$2'" >&2; exit 1; }; }
+
 # A climate unit: temperature and humidity, a fan output.
 seg fixture "$fix/base.fix"
 seg set 'unit_config[0]+9' u8 4
 seg set 'unit_status[0]' text11 Climate-1
-seg set 'unit_config[0]+10' hex2 0A 0C
+seg set 'unit_config[0]+10' hex2 '0A 0C'
 seg set 'unit_config[0]+70' text21 'Inlet front'
 seg set 'unit_config[0]+91' text21 'Humidity front'
 seg set 'unit_status[0]+76' i32 88
-spread "climate unit, page 47" "47010017${admin}"
+page_ok "47010117${admin}" "High limit"
+spread "climate unit, page 47" "47010117${admin}"
 # An I/O unit whose third tab is a switchable output over an empty slot.
 seg fixture "$fix/base.fix"
 seg set 'unit_config[0]+9' u8 2
 seg set 'unit_status[0]' text11 IO-1
-seg set 'unit_config[0]+10' hex3 0A 0C 01
-seg set 'unit_status[0]+3437' hex3 01 09 0B
-spread "I/O unit, output tab" "47010217${admin}"
-spread "central unit, page 47" "47050017${admin}"
+seg set 'unit_config[0]+10' hex3 '0A 0C 01'
+seg set 'unit_status[0]+3437' hex3 '01 09 0B'
+page_ok "47010317${admin}" "Output state"
+spread "I/O unit, output tab" "47010317${admin}"
+page_ok "47050117${admin}" "<form"
+spread "central unit, page 47" "47050117${admin}"
