@@ -2,10 +2,11 @@
 // server and prints one line per finding:
 //   session <n> | title <text> | tabs <count> | text <body text>
 //   tab <n> <url|wrong-url:URL> <class of the clicked tab> <item field p021 or -> <hash of the form's text>
-//   field <name> <value> | shot <file>
+//   field <name> <value> | shot <file> | summary <first line> | <n> tabs | name field "<p020>"
 // Usage: node config.js STEP...   steps: login (as the administrator),
 // open:<page+unit+sub> (page 47 of the session just signed in),
-// tabs (click every tab of the page in turn), text, field:<name>, shot:<file>.
+// tabs (click every tab of the page in turn), text, field:<name>, shot:<file>,
+// summary.
 const crypto = require('crypto');
 const { base, run } = require('./board_chromium');
 
@@ -38,6 +39,11 @@ run(async (page, name, [a]) => {
       const rows = crypto.createHash('md5').update(await page.innerText('form')).digest('hex').slice(0, 8);
       console.log(`tab ${i + 1} ${urlOk ? 'url' : 'wrong-url:' + page.url()} ${cls} ${item} ${rows}`);
     }
+  } else if (name === 'summary') {
+    const first = (await page.innerText('body')).split('\n').map((t) => t.trim()).find((t) => t) || '';
+    const tabs = (await tabLinks(page)).length;
+    const field = await page.inputValue('input[name="p020"]').catch(() => '-');
+    console.log(`summary ${first} | ${tabs} tabs | name field "${field.trim()}"`);
   } else if (name === 'text') {
     console.log('text ' + (await page.innerText('body')).replace(/\s+/g, ' '));
   } else if (name === 'field') {
