@@ -64,6 +64,7 @@ demo: build
 	(cd build/browser && { cmp -s package-lock.json node_modules/.nrv-lock || { npm ci --no-audit --no-fund && cp package-lock.json node_modules/.nrv-lock; }; }) || echo "(playwright-core not installed: no screenshots)"; NRV_BUILD=$(CURDIR)/build NRV_BOARD_OUT=$(CURDIR)/build/demo NRV_NODE_MODULES=$(CURDIR)/build/browser/node_modules sim/board run -- sim/demo-allviews build/bin
 	NRV_BUILD=$(CURDIR)/build sim/board run -- sim/demo-download build/bin
 	NRV_BUILD=$(CURDIR)/build NRV_NODE_MODULES=$(CURDIR)/build/browser/node_modules sim/board run -- sim/demo-configpost build/bin
+	NRV_BUILD=$(CURDIR)/build NRV_BOARD_OUT=$(CURDIR)/build/demo NRV_NODE_MODULES=$(CURDIR)/build/browser/node_modules sim/board run -- sim/demo-configpages build/bin
 
 bench: build
 	NRV_BUILD=$(CURDIR)/build sim/board run -- bench/run build

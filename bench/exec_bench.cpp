@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "exec_once.h"
+
 int main(int argc, char** argv) {
   if (argc < 3) {
     fprintf(stderr, "usage: exec_bench COUNT PROGRAM [ARGS...]\n");
@@ -21,15 +23,8 @@ int main(int argc, char** argv) {
   long peak_kb = 0;
   clock_gettime(CLOCK_MONOTONIC, &start);
   for (int i = 0; i < count; i++) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (!freopen("/dev/null", "w", stdout)) _exit(127);
-      execv(argv[2], argv + 2);
-      _exit(127);
-    }
-    int status = 0;
     rusage use{};
-    if (pid < 0 || wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status) || WEXITSTATUS(status) == 127) {
+    if (!Exec_Once(argv + 2, &use)) {
       fprintf(stderr, "exec_bench: %s did not run\n", argv[2]);
       return 1;
     }

@@ -1,22 +1,56 @@
 // Walks the configuration pages in Debian's chromium through the board's web
 // server and prints one line per finding:
-//   url <url> | value <field> <value>
-// Usage: node config.js STEP...   steps: open:<query> (nrvget.cgi),
-// fill:<field>:<text> (type into a text field of the form), ok (send the form
-// with its OK button), value:<field> (the field's value as the page shows it).
+//   session <n> | title <text> | tabs <count> | text <body text>
+//   tab <n> <url|wrong-url:URL> <class of the clicked tab> <item field p021 or -> <hash of the form's text>
+//   field <name> <value> | shot <file> | summary <first line> | <n> tabs | name field "<p020>"
+// Usage: node config.js STEP...   steps: login (as the administrator),
+// open:<page+unit+sub> (page 47 of the session just signed in),
+// tabs (click every tab of the page in turn), text, field:<name>, shot:<file>,
+// summary.
+const crypto = require('crypto');
 const { base, run } = require('./board_chromium');
 
-run(async (page, name, [a, b]) => {
-  if (name === 'open') {
-    await page.goto(base + 'nrvget.cgi?' + a);
-    console.log('url ' + page.url());
-  } else if (name === 'fill') {
-    await page.fill(`input[name="${a}"]`, b);
-  } else if (name === 'ok') {
-    await Promise.all([page.waitForNavigation(), page.click('input[name="ok"]')]);
-    console.log('url ' + page.url());
-  } else if (name === 'value') {
-    console.log('value ' + a + ' ' + (await page.inputValue(`input[name="${a}"]`)).trim());
+let slotSession = '';
+
+async function tabLinks(page) {
+  return page.$$eval('td > a[href*="nrvget.cgi?47"]', (as) => as.map((a) => a.getAttribute('href')));
+}
+
+run(async (page, name, [a]) => {
+  if (name === 'login') {
+    await page.goto(base + 'nrvlogin.cgi?0110101000000000000');
+    await page.fill('#user', 'admin');
+    await page.fill('#pass', 'pelvo');
+    await Promise.all([page.waitForURL(/nrvstatus\.cgi\?/, { timeout: 30000 }), page.click('#login')]);
+    slotSession = page.url().slice(-12);
+    console.log('session ' + slotSession);
+  } else if (name === 'open') {
+    await page.goto(base + 'nrvget.cgi?' + a + slotSession);
+    console.log('title ' + (await page.title()));
+    console.log('tabs ' + (await tabLinks(page)).length);
+  } else if (name === 'tabs') {
+    const links = await tabLinks(page);
+    for (let i = 0; i < links.length; i++) {
+      const href = links[i];
+      await Promise.all([page.waitForNavigation(), page.click(`td > a[href="${href}"]`)]);
+      const urlOk = page.url().endsWith(href.replace(/^\/?/, '/')) || page.url().endsWith(href);
+      const cls = await page.$eval(`td > a[href="${href}"]`, (el) => el.parentElement.className).catch(() => 'none');
+      const item = await page.$eval('input[name="p021"]', (el) => el.value).catch(() => '-');
+      const rows = crypto.createHash('md5').update(await page.innerText('form')).digest('hex').slice(0, 8);
+      console.log(`tab ${i + 1} ${urlOk ? 'url' : 'wrong-url:' + page.url()} ${cls} ${item} ${rows}`);
+    }
+  } else if (name === 'summary') {
+    const first = (await page.innerText('body')).split('\n').map((t) => t.trim()).find((t) => t) || '';
+    const tabs = (await tabLinks(page)).length;
+    const field = await page.inputValue('input[name="p020"]').catch(() => '-');
+    console.log(`summary ${first} | ${tabs} tabs | name field "${field.trim()}"`);
+  } else if (name === 'text') {
+    console.log('text ' + (await page.innerText('body')).replace(/\s+/g, ' '));
+  } else if (name === 'field') {
+    console.log('field ' + a + ' ' + (await page.inputValue(`input[name="${a}"]`)));
+  } else if (name === 'shot') {
+    await page.screenshot({ path: a, fullPage: true });
+    console.log('shot ' + a);
   } else {
     throw new Error('unknown step ' + name);
   }

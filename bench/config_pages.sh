@@ -1,0 +1,48 @@
+#!/bin/bash
+# The configuration pages from exec to exit: page 47 of a climate unit, the
+# switchable output tab of an I/O unit and the central unit's page, each
+# against the exec of a trivial static program (goal: at most twice its
+# median); median and 95th percentile of COUNT runs, peak RSS.
+set -eu
+build=$(cd "${1:-build}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+count=${COUNT:-1000}
+fix=$here/../tests/web/fixtures
+tools=$build/bench/tools
+admin=4294967295
+seg() { "$build/bin/nrvseg" "$@" >/dev/null; }
+cd "$build/board/home/hb2/web"
+
+read -r base_median base_p95 base_rss < <("$tools/exec_spread" "$count" "$tools/trivial_static")
+printf '%-28s median %7.1f us  p95 %7.1f us  %6s kB peak RSS\n' "trivial static program" "$base_median" "$base_p95" "$base_rss"
+# spread NAME QUERY: one page against the trivial program.
+spread() {
+  local median p95 rss
+  read -r median p95 rss < <("$tools/exec_spread" "$count" ./nrvget.cgi "$2")
+  printf '%-28s median %7.1f us  p95 %7.1f us  %6s kB peak RSS  %.2fx\n' "$1" "$median" "$p95" "$rss" \
+    "$(awk -v a="$median" -v b="$base_median" 'BEGIN { print a / b }')"
+}
+
+# page_ok QUERY TEXT: the page holds TEXT (the fixture gave the page its body, not the error page).
+page_ok() { ./nrvget.cgi "$1" | grep -qF "$2" || { echo "config_pages: page $1 lacks '$2'" >&2; exit 1; }; }
+
+# A climate unit: temperature and humidity, a fan output.
+seg fixture "$fix/base.fix"
+seg set 'unit_config[0]+9' u8 4
+seg set 'unit_status[0]' text11 Climate-1
+seg set 'unit_config[0]+10' hex2 '0A 0C'
+seg set 'unit_config[0]+70' text21 'Inlet front'
+seg set 'unit_config[0]+91' text21 'Humidity front'
+seg set 'unit_status[0]+76' i32 88
+page_ok "47010117${admin}" "High limit"
+spread "climate unit, page 47" "47010117${admin}"
+# An I/O unit whose third tab is a switchable output over an empty slot.
+seg fixture "$fix/base.fix"
+seg set 'unit_config[0]+9' u8 2
+seg set 'unit_status[0]' text11 IO-1
+seg set 'unit_config[0]+10' hex3 '0A 0C 01'
+seg set 'unit_status[0]+3437' hex3 '01 09 0B'
+page_ok "47010317${admin}" "Output state"
+spread "I/O unit, output tab" "47010317${admin}"
+page_ok "47050117${admin}" "<form"
+spread "central unit, page 47" "47050117${admin}"
