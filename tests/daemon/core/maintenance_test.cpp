@@ -87,8 +87,11 @@ class PingBoard : public MaintBoard {
     Ping_Task();
     at += step;
   }
+  // The script's log is there and the script has ended and been reaped, as
+  // the next pass would see it (a loaded machine may take seconds).
   static void Wait_Ping_Log() {
-    for (int tries = 0; tries < 300 && access(PING_LOG_PATH, F_OK) != 0; ++tries) usleep(10000);
+    for (int tries = 0; tries < 3000 && access(PING_LOG_PATH, F_OK) != 0; ++tries) usleep(10000);
+    Finish_Programs();
   }
 };
 
