@@ -35,12 +35,14 @@ check-asan: bootstrap
 # qemu-user 7.2 crashes on SEM_UNDO semaphore operations, so only the tests
 # that need no board run under it; it also does not deliver a file-size limit
 # the way the kernel does, which the full-disk case of the record files uses.
+# Left out under qemu-user: a failed write needs a real file system; a second
+# thread of the test program dies under the emulator (one thread passes the same stores).
 check-armhf:
 	scripts/bootstrap armhf
 	cmake -S . -B build-armhf $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/armhf.cmake >/dev/null
 	cmake --build build-armhf -j $(JOBS)
-	cd build-armhf && ctest --output-on-failure -j $(JOBS) -LE board -E RecordFile.FailedWriteLeavesOldFileWhole
+	cd build-armhf && ctest --output-on-failure -j $(JOBS) -LE board -E "RecordFile.FailedWriteLeavesOldFileWhole|ConfigApply.CoolingSettingsStoredInOrder"
 
 # Every target instrumented for libFuzzer, ASan and UBSan; the normal builds
 # never build fuzz/.
