@@ -23,9 +23,9 @@ shows 129 4 1 Radio-32 "Wireless unit 32" "Cooling device 23 &deg;C" || fail "wi
 units 2 value 3 52
 wait_shows 30 114 2 1 "52 &deg;C"
 
-# The controller's identification and rack texts, read by unitbus (its tags
-# are the daemon's inventory, a later step).
+# The controller's identification and rack texts, read by unitbus.
 play rack.scn 2:2
-wait_shows 30 123 1 2 Rack-A1 "Data centre North / Building 7 / Level 2 / Room 2.14" "Row C / C-07" "03001" "42 (0 %)"
+# The occupied count follows the tags nrv_main has taken so far.
+wait_shows 30 123 1 2 Rack-A1 "Data centre North / Building 7 / Level 2 / Room 2.14" "Row C / C-07" "03001" "/ 42 ("
 shows 170 1 2 "42 height units" || fail "rack picture"
 echo "232-status-views-live: ok"
