@@ -17,6 +17,7 @@
 #include "web/config/config_html.h"
 #include "web/config/config_parts.h"
 #include "web/config/config_state.h"
+#include "web/config/config_rows.h"
 #include "web/config/device_row_kinds.h"
 
 using namespace device_rows;
@@ -129,7 +130,7 @@ void Print_Cooling_Setpoint_Rows(unsigned u, unsigned s) {
   const UnitConfig& config = cgi_image.unit_config[u];
   unsigned k = Shown_Device(u, Device_Count(u)) * 2;
   bool f = Fahrenheit();
-  Hidden(21, k);
+  Put_Hidden_Field(21, k);
   Type_Row(u, s);
   char value[96];
   snprintf(value, sizeof value, "%d %s [%s]", Quarter_Delta_To_Display(Value(u, s)), "K", Slot_Word(u, s));

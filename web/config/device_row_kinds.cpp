@@ -9,9 +9,9 @@
 #include "common/text_table.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_session.h"
-#include "web/common/status_colours.h"
 #include "web/common/web_rights.h"
 #include "web/config/config_html.h"
+#include "web/config/config_rows.h"
 
 namespace device_rows {
 
@@ -29,10 +29,6 @@ void Range(const char* unit_text, const char* range_text) {
 }
 
 }  // namespace
-
-void Hidden(unsigned field, unsigned value) {
-  printf(" <input type=hidden name=\"p%.3u\" value=\"%u\">\r\n", field, value);
-}
 
 void Info_Row(const char* label, const char* value) {
   Row_Head("#cccccc", label);
@@ -125,7 +121,7 @@ void Combination_Row(unsigned u, unsigned item, const char* text) {
 }
 
 const char* Slot_Colour(unsigned u, unsigned s) {
-  return Page_Colour(Status_Colour_Index(cgi_image.unit_status[u].message_status[s]));
+  return Config_Status_Colour(cgi_image.unit_status[u].message_status[s]);
 }
 
 const char* Slot_Word(unsigned u, unsigned s) { return Get_Text(240 + cgi_image.unit_status[u].message_status[s]); }
@@ -135,8 +131,8 @@ bool May_Operate(unsigned u) {
 }
 
 unsigned Module_Select(unsigned u) {
-  uint8_t module = Shm_Get_Byte(&shared_segment->set_requests[u][SLOT_CGI].module_select);
-  return Power_Module_Ok(cgi_image.unit_config[u].module_mask, module) ? module : 0;
+  return Power_Module_Shown(cgi_image.unit_config[u].module_mask,
+                            Shm_Get_Byte(&shared_segment->set_requests[u][SLOT_CGI].module_select));
 }
 
 }  // namespace device_rows

@@ -1,5 +1,5 @@
 // The row kinds the power and cooling rows of the unit page print: hidden
-// item field, info, state, text, number and decimal rows, the type, name,
+// info, state, text, number and decimal rows, the type, name,
 // message and combination rows of a slot, in the form's 3-column table.
 // Kept in their own namespace: the sensor rows print the same kinds.
 #pragma once
@@ -7,8 +7,6 @@
 
 namespace device_rows {
 
-// Hidden field "p%.3u" with value.
-void Hidden(unsigned field, unsigned value);
 // Label and plain value on grey; a blank row has both empty.
 void Info_Row(const char* label, const char* value);
 void Blank_Rows(unsigned count, unsigned height = 25);

@@ -16,6 +16,7 @@
 #include "web/config/config_html.h"
 #include "web/config/config_parts.h"
 #include "web/config/config_state.h"
+#include "web/config/config_rows.h"
 #include "web/config/device_row_kinds.h"
 
 using namespace device_rows;
@@ -85,7 +86,7 @@ void Print_Module_Current_Rows(unsigned u, unsigned s, int fresh) {
   const UnitStatus& status = cgi_image.unit_status[u];
   const UnitConfig& config = cgi_image.unit_config[u];
   unsigned k = Module_Select(u) * 3;
-  Hidden(21, k);
+  Put_Hidden_Field(21, k);
   if (fresh) posted_switch_state = static_cast<uint8_t>(status.output_value[k]);
   Module_Head(u, s);
   Line_Rows(25);
@@ -108,7 +109,7 @@ void Print_Outlet_Group_Rows(unsigned u, unsigned s, int fresh) {
   const UnitStatus& status = cgi_image.unit_status[u];
   const UnitConfig& config = cgi_image.unit_config[u];
   unsigned k = Module_Select(u) * MODULE_ITEMS;
-  Hidden(21, k);
+  Put_Hidden_Field(21, k);
   if (fresh) posted_switch_state = static_cast<uint8_t>(status.output_value[k]);
   Module_Head(u, s);
   if (Information_View()) {
@@ -155,7 +156,7 @@ void Print_Power_Channel_Rows(unsigned u, unsigned b, unsigned label_mode, unsig
   // Twelve channels in four groups of three.
   if (!Config_Unit_Ok(u) || b > 11) return Print_Unused_Rows(u, b, 12);
   const UnitStatus& status = cgi_image.unit_status[u];
-  Hidden(21, current_item);
+  Put_Hidden_Field(21, current_item);
   unsigned x = b <= 5 ? 2 * b + 3 : 2 * b + 15;
   unsigned y = b <= 5 ? 2 * b : 2 * b + 1;
   unsigned g = b < 3 ? 0 : b < 6 ? 3 : b < 9 ? 6 : 9;
@@ -174,7 +175,7 @@ void Print_Power_Channel_Rows(unsigned u, unsigned b, unsigned label_mode, unsig
 void Print_Strip_Current_Rows(unsigned u, unsigned s) {
   if (!Config_Unit_Ok(u) || !Config_Slot_Ok(s)) return Print_Unused_Rows(u, s, 12);
   const UnitConfig& config = cgi_image.unit_config[u];
-  Hidden(21, Module_Select(u) * MODULE_ITEMS);
+  Put_Hidden_Field(21, Module_Select(u) * MODULE_ITEMS);
   Type_Row(u, s);
   Value_State_Row(u, s, cgi_image.unit_status[u].sensor_value[s], "A");
   Name_Row(u, s);
@@ -199,7 +200,7 @@ void Print_Outlet_Rows(unsigned u, unsigned s, int) {
   if (!Config_Unit_Ok(u) || !Config_Item_Ok(s)) return Print_Unused_Rows(u, s, 12);
   const UnitConfig& config = cgi_image.unit_config[u];
   const char* range = config.unit_type == UNIT_TYPE_QEL_8X || s < 2 ? "0...10A" : "0...16A";
-  Hidden(19, Module_Select(u) * MODULE_ITEMS);
+  Put_Hidden_Field(19, Module_Select(u) * MODULE_ITEMS);
   posted_switch_state = static_cast<uint8_t>(cgi_image.unit_status[u].output_value[s]);
   Type_Row(u, s);
   Value_State_Row(u, s, cgi_image.unit_status[u].sensor_value[s], "A");
@@ -222,7 +223,7 @@ void Print_Outlet_Rows(unsigned u, unsigned s, int) {
   if (May_Operate(u)) {
     Print_Radio_Row("#ccccff", Get_Text(56), 150 + j, posted_switch_state, Get_Text(1043), Get_Text(1044));
   } else {
-    Hidden(34, posted_switch_state);
+    Put_Hidden_Field(34, posted_switch_state);
   }
   Blank_Rows(1, 12);
 }
