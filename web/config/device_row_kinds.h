@@ -1,4 +1,4 @@
-// The row kinds the power and cooling rows of the unit page print: hidden
+// The row kinds the power and cooling rows of the unit page print:
 // info, state, text, number and decimal rows, the type, name,
 // message and combination rows of a slot, in the form's 3-column table.
 // Kept in their own namespace: the sensor rows print the same kinds.
