@@ -1,10 +1,29 @@
 // Edits the configuration pages in Debian's chromium through the board's web
 // server and prints one line per finding:
-//   url <url> | value <field> <value>
-// Usage: node config.js STEP...   steps: open:<query> (nrvget.cgi),
-// fill:<field>:<text> (type into a text field of the form), ok (send the form
-// with its OK button), value:<field> (the field's value as the page shows it).
+//   url <url> | value <field> <value> | checked <field> <value> <0|1>
+//   | body <text> | fetch <status> <text>
+// Usage: node config_post.js STEP...   steps:
+//   open:<query>            load nrvget.cgi?<query>
+//   fill:<field>:<text>     type into a text field of the form
+//   select:<field>:<value>  choose an option of a select
+//   check:<field>:<value>   tick the box or radio <field> with that value
+//   uncheck:<field>:<value> clear that box
+//   ok                      send the form with its OK button
+//   press:<button>          send the form with the named submit button
+//   value:<field>           the field's value as the page shows it
+//   checked:<field>:<value> whether that box or radio is ticked
+//   body                    the page's text, on one line
+//   fetch:<query>:<body>    post <body> to nrvget.cgi?<query> from the page,
+//                           as a forged form would, and print the answer
 const { base, run } = require('./board_chromium');
+
+const box = (a, b) => `input[name="${a}"][value="${b}"]`;
+const oneLine = (text) => text.replace(/\s+/g, ' ').trim();
+
+async function send(page, selector) {
+  await Promise.all([page.waitForNavigation(), page.click(selector)]);
+  console.log('url ' + page.url());
+}
 
 run(async (page, name, [a, b]) => {
   if (name === 'open') {
@@ -12,11 +31,33 @@ run(async (page, name, [a, b]) => {
     console.log('url ' + page.url());
   } else if (name === 'fill') {
     await page.fill(`input[name="${a}"]`, b);
+  } else if (name === 'select') {
+    await page.selectOption(`select[name="${a}"]`, b);
+  } else if (name === 'check') {
+    await page.check(box(a, b));
+  } else if (name === 'uncheck') {
+    await page.uncheck(box(a, b));
   } else if (name === 'ok') {
-    await Promise.all([page.waitForNavigation(), page.click('input[name="ok"]')]);
-    console.log('url ' + page.url());
+    await send(page, 'input[name="ok"]');
+  } else if (name === 'press') {
+    await send(page, `input[type="submit"][name="${a}"]`);
   } else if (name === 'value') {
-    console.log('value ' + a + ' ' + (await page.inputValue(`input[name="${a}"]`)).trim());
+    console.log('value ' + a + ' ' + (await page.inputValue(`[name="${a}"]`)).trim());
+  } else if (name === 'checked') {
+    console.log(`checked ${a} ${b} ` + ((await page.isChecked(box(a, b))) ? 1 : 0));
+  } else if (name === 'body') {
+    console.log('body ' + oneLine(await page.innerText('body')));
+  } else if (name === 'fetch') {
+    const [status, text] = await page.evaluate(async ([url, data]) => {
+      const r = await fetch(url, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+        body: data,
+      });
+      return [r.status, await r.text()];
+    }, [base + 'nrvget.cgi?' + a, b || '']);
+    const doc = text.replace(/<[^>]*>/g, ' ');
+    console.log(`fetch ${status} ` + oneLine(doc));
   } else {
     throw new Error('unknown step ' + name);
   }
