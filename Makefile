@@ -11,7 +11,7 @@ WERROR ?= OFF
 CMAKE_FLAGS = --no-warn-unused-cli -G Ninja -DNRV_WERROR=$(WERROR)
 
 FUZZ_SECONDS ?= 40
-FUZZ_JOBS ?= 4
+FUZZ_JOBS ?= $(JOBS)
 
 .PHONY: all bootstrap build check check-asan check-armhf fuzz fuzz-run demo bench ci clean
 
