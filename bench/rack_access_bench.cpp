@@ -1,8 +1,8 @@
 // The rack controller and door work of nrv_main: Process_Vam_Unit with its
-// tasks for a 60-tag rack (its export rewritten every pass, the bytes it
-// writes per hour at one fetch a second), the export alone, one import step
-// of a 60-tag upload, and Run_Door_Control for four access units. Runs in
-// the board (its folders).
+// tasks for a 60-tag rack (the bytes its export writes per hour at one fetch
+// a second, with the tags unchanged and with one tag renamed every minute),
+// the export alone, one import step of a 60-tag upload, and Run_Door_Control
+// for four access units. Runs in the board (its folders).
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
@@ -84,26 +84,52 @@ void Full_Rack() {
   }
 }
 
-long File_Size(const char* path) {
+constexpr const char* EXPORT = "/home/nrv/download/vam1.xml";
+
+struct FileId {
+  long size;
+  ino_t ino;
+  long mtime_ns;
+};
+
+FileId File_Id(const char* path) {
   struct stat s;
-  return stat(path, &s) == 0 ? static_cast<long>(s.st_size) : 0;
+  if (stat(path, &s) != 0) return {0, 0, 0};
+  return {static_cast<long>(s.st_size), s.st_ino, static_cast<long>(s.st_mtim.tv_nsec)};
 }
 
-void BM_Process_Vam_Unit_60_Tags(benchmark::State& state) {
+// Passes of a fetch a second; every change_every-th pass (0: never) renames a
+// tag first. The bytes the export writes are scaled to an hour.
+void Vam_Unit_Passes(benchmark::State& state, int64_t change_every) {
   Full_Rack();
   Process_Vam_Unit(0);  // names and states taken once, as after the first fetch
-  for (auto _ : state) Process_Vam_Unit(0);
-  const long bytes = File_Size("/home/nrv/download/vam1.xml");
-  state.counters["export_bytes"] = static_cast<double>(bytes);
-  state.counters["bytes_per_hour_1_fetch_per_s"] = static_cast<double>(bytes) * 3600;
+  FileId last = File_Id(EXPORT);
+  int64_t passes = 0;
+  double written = 0;
+  for (auto _ : state) {
+    if (change_every && ++passes % change_every == 0)
+      shared_segment->vam_unit_data[0].tag_name[0][7] = static_cast<char>('a' + passes / change_every % 26);
+    Process_Vam_Unit(0);
+    const FileId id = File_Id(EXPORT);
+    if (id.ino != last.ino || id.mtime_ns != last.mtime_ns) written += static_cast<double>(id.size);
+    last = id;
+  }
+  state.counters["export_bytes"] = static_cast<double>(last.size);
+  state.counters["bytes_per_hour_1_fetch_per_s"] =
+      state.iterations() ? written * 3600 / static_cast<double>(state.iterations()) : 0;
 }
+
+void BM_Process_Vam_Unit_60_Tags(benchmark::State& state) { Vam_Unit_Passes(state, 0); }
 BENCHMARK(BM_Process_Vam_Unit_60_Tags)->Unit(benchmark::kMicrosecond);
+
+void BM_Process_Vam_Unit_60_Tags_Rename_Each_Minute(benchmark::State& state) { Vam_Unit_Passes(state, 60); }
+BENCHMARK(BM_Process_Vam_Unit_60_Tags_Rename_Each_Minute)->Unit(benchmark::kMicrosecond);
 
 void BM_Export_Vam_Xml_60_Tags(benchmark::State& state) {
   Full_Rack();
   Process_Vam_Unit(0);
   for (auto _ : state) Export_Vam_Xml(0);
-  state.counters["export_bytes"] = static_cast<double>(File_Size("/home/nrv/download/vam1.xml"));
+  state.counters["export_bytes"] = static_cast<double>(File_Id(EXPORT).size);
 }
 BENCHMARK(BM_Export_Vam_Xml_60_Tags)->Unit(benchmark::kMicrosecond);
 
@@ -114,7 +140,7 @@ void BM_Import_Step_60_Tags(benchmark::State& state) {
   Process_Vam_Unit(0);
   std::string xml;
   {
-    FILE* f = fopen("/home/nrv/download/vam1.xml", "rb");
+    FILE* f = fopen(EXPORT, "rb");
     char block[8192];
     size_t n;
     while (f && (n = fread(block, 1, sizeof block, f)) > 0) xml.append(block, n);

@@ -30,8 +30,12 @@ extern int32_t vam_xml_changed_tags[UNIT_COUNT];
 extern uint32_t vam_xml_first_seen[UNIT_COUNT];  // seconds since 1970; 0 = no upload
 extern uint8_t vam_xml_log_full[UNIT_COUNT];
 
-// Writes the unit's export (through a temporary file renamed over the old).
+// Writes the unit's export (through a temporary file renamed over the old),
+// unless only its time stamps would change.
 void Export_Vam_Xml(uint8_t unit);
+
+// Forgets what the exports last wrote: the next pass writes each file.
+void Forget_Vam_Xml_Export();
 
 // Watches the unit's upload: started log at first sight, the import once it
 // has been there 6 s, one step per call while the controller has nothing

@@ -23,5 +23,9 @@ std::string Vam_Xml_Filtered(const char* value);
 // Decimal integer from the start of the value, saturated to 32 bits.
 int32_t Vam_Xml_Number(const std::string& v);
 
+// Tenths of an ampere: the integer part and one digit after "." or ",",
+// signed, saturated to 32 bits.
+int32_t Vam_Xml_Tenths(const std::string& v);
+
 // The groups of one tag: the requests it raises, its log lines.
 void Import_Vam_Tag(uint8_t unit, pugi::xml_node tag);

@@ -56,15 +56,6 @@ void Number_Item(TagImport& t, int32_t v, int32_t low, int32_t high, int32_t sto
   t.bits |= Bit(bit);
 }
 
-// Tenths of an ampere: the integer part and one digit after "." or ",".
-int32_t Tenths(const std::string& v) {
-  int64_t t = static_cast<int64_t>(Vam_Xml_Number(v)) * 10;
-  const size_t sep = v.find_first_of(".,");
-  if (sep != std::string::npos && sep + 1 < v.size() && v[sep + 1] >= '0' && v[sep + 1] <= '9')
-    t += v[sep + 1] - '0';
-  return t > INT32_MAX ? INT32_MAX : t < INT32_MIN ? INT32_MIN : static_cast<int32_t>(t);
-}
-
 // The attributes of a group's element, all present, or false.
 template <size_t N>
 bool Read_Group(pugi::xml_node tag, const char* element, const char* const (&names)[N], std::string (&out)[N]) {
@@ -151,7 +142,7 @@ bool Properties_Group(TagImport& t, pugi::xml_node tag) {
   Text_Item(t, v[2], t.data.mac1[i], t.req.mac1, 8);
   Text_Item(t, v[3], t.data.mac2[i], t.req.mac2, 9);
   Number_Item(t, Vam_Xml_Number(v[4]), 1, 9999, t.data.power_w[i], t.req.power_w, 15);
-  Number_Item(t, Tenths(v[5]), 1, 199, t.data.current_da[i], t.req.current_da, 16);
+  Number_Item(t, Vam_Xml_Tenths(v[5]), 1, 199, t.data.current_da[i], t.req.current_da, 16);
   Number_Item(t, Vam_Xml_Number(v[6]), 1, 400, t.data.voltage_v[i], t.req.voltage_v, 17);
   return true;
 }
@@ -247,4 +238,17 @@ void Import_Vam_Tag(uint8_t unit, pugi::xml_node tag) {
   Shm_Set_Word_Bits(&t.req.flags, t.bits);
   Vam_Xml_Log(unit, 0, TEXT_TAG_CHANGED, h);
   vam_xml_changed_tags[unit]++;
+}
+
+int32_t Vam_Xml_Tenths(const std::string& v) {
+  // The sign belongs to the whole value: "-0.5" has an integer part of 0.
+  const size_t first = v.find_first_not_of(" \t\n\v\f\r");
+  const bool negative = first != std::string::npos && v[first] == '-';
+  const int64_t whole = Vam_Xml_Number(v);
+  int64_t t = (whole < 0 ? -whole : whole) * 10;
+  const size_t sep = v.find_first_of(".,");
+  if (sep != std::string::npos && sep + 1 < v.size() && v[sep + 1] >= '0' && v[sep + 1] <= '9')
+    t += v[sep + 1] - '0';
+  if (negative) t = -t;
+  return t > INT32_MAX ? INT32_MAX : t < INT32_MIN ? INT32_MIN : static_cast<int32_t>(t);
 }

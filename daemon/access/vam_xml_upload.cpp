@@ -144,4 +144,5 @@ void Reset_Vam_Xml() {
     Forget_Import(unit);
     vam_xml_log_full[unit] = 0;
   }
+  Forget_Vam_Xml_Export();
 }

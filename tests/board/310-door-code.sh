@@ -1,8 +1,8 @@
 #!/bin/bash
 # A code entered at an access unit's reader opens its locked door: the
-# factory code range grants it, the lock output is switched open at the unit
-# and its feedback contact follows, the buzzer sounds the long tone and the
-# access message shows the code as the reason.
+# factory code range grants it, the lock output is switched open at the
+# unit, the buzzer sounds the long tone and the access message shows the code
+# as the reason.
 set -eu
 . "$(dirname "$0")/349-monitor-lib.sh"
 

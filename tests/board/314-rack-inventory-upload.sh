@@ -32,11 +32,8 @@ wait_for "no export with the tags" 60 has "$export_file" 'uid="E004015000000002"
 has "$export_file" 'vamSerial="03001"' || fail "export: $(head -c 600 "$export_file")"
 
 # The export edited: the first tag renamed, its inventory text replaced.
-perl -0pe 's/name="Core switch/name="Edge switch/; s/(<inventory>\s*<!\[CDATA\[)[^\]]*/$1Spare PSU in slot 2/' \
-  "$export_file" > /home/nrv/upload/vam1.tmp
-grep -q 'name="Edge switch' /home/nrv/upload/vam1.tmp || fail "edit did not take"
 mark_log
-mv /home/nrv/upload/vam1.tmp "$upload"
+"$(dirname "$0")/../../sim/vam-upload" 1 "Core switch" "Edge switch" "Spare PSU in slot 2" || fail "edit did not take"
 
 # Taken step by step after the 6 s settle, then removed.
 wait_for "upload not taken: $(cat "$update_log" 2>/dev/null)" 120 eval "[ ! -e $upload ]"

@@ -2,6 +2,7 @@
 // edited export taken back step by step, hostile uploads refused or skipped
 // without a request, and the update log's size limit.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +16,9 @@
 #include "common/vam_request.h"
 #include "common/vam_unit_data.h"
 #include "daemon/access/vam_xml.h"
+#include "daemon/access/vam_xml_steps.h"
 #include "daemon/core/shared_copy.h"
+#include "daemon/core/time_base.h"
 #include "tests/test_files.h"
 
 namespace {
@@ -168,6 +171,45 @@ TEST_F(VamXml, ExportIsTheTemplateWithItsSpecialCharactersEscaped) {
   EXPECT_NE(Exported().find("\t<tags>\n\t</tags>\n"), std::string::npos) << "no present tag";
 }
 
+// A written export is renamed into place: a kept inode and modification
+// time mean the pass did not write the flash. Only a change beyond the time
+// stamps, or a file that is no longer the one written, writes it again.
+TEST_F(VamXml, AnExportIsOnlyRewrittenWhenItsContentChanges) {
+  const auto identity = [] {
+    struct stat s {};
+    EXPECT_EQ(stat(EXPORT, &s), 0);
+    return std::to_string(s.st_ino) + "/" + std::to_string(s.st_mtim.tv_sec) + "." + std::to_string(s.st_mtim.tv_nsec);
+  };
+  const struct {
+    const char* step;
+    void (*change)();
+    bool rewritten;
+  } steps[] = {
+      {"first pass", [] {}, true},
+      {"nothing changed", [] {}, false},
+      {"only the clock moved", [] { clock_local.tm_min = (clock_local.tm_min + 7) % 60; }, false},
+      {"tag renamed", [] { strcpy(nrv_work.unit_config[0].message_text[1], "Srv9"); }, true},
+      {"inventory edited", [] { strcpy(shared_segment->vam_unit_data[0].inventory[1], "new"); }, true},
+      {"same again", [] {}, false},
+      {"file removed", [] { remove(EXPORT); }, true},
+      {"file replaced", [] { Write_Text_File(EXPORT, "other"); }, true},
+  };
+  std::string before, text;
+  for (const auto& s : steps) {
+    s.change();
+    const std::string written = Exported();
+    const std::string now_id = identity();
+    EXPECT_EQ(now_id != before, s.rewritten) << s.step;
+    if (!s.rewritten) {
+      EXPECT_EQ(written, text) << s.step;
+    }
+    before = now_id;
+    text = written;
+  }
+  EXPECT_NE(text.find("name=\"Srv9\""), std::string::npos) << text;
+  EXPECT_NE(text.find("<![CDATA[new]]>"), std::string::npos) << text;
+}
+
 TEST_F(VamXml, AnEditedExportBecomesRequestsStepByStep) {
   std::string xml = Exported();
   xml = std::regex_replace(xml, std::regex("name=\"Srv1\""), "name=\"Srv 2\"");
@@ -194,6 +236,14 @@ TEST_F(VamXml, AnEditedExportBecomesRequestsStepByStep) {
   for (const char* line : {"OK\t\tstart 1\r\n", "OK\t\tserial ok\r\n", "OK\t\track same\r\n", "OK\t\tchanged 2\r\n",
                            "OK\t\tall done\r\n", "OK\t\tcomplete 1 1\r\n", "OK\t\tremoved 1\r\n"})
     EXPECT_NE(log.find(std::string("13.12.2026\t\t08:00:00\t\t") + line), std::string::npos) << line << log;
+}
+
+TEST(VamXmlTenths, KeepsTheSignOfAFraction) {
+  const struct {
+    const char* text;
+    int32_t tenths;
+  } cases[] = {{"-0.5", -5}, {"-1.25", -12}, {"-0", 0}, {"0.5", 5}, {"12.3", 123}, {"-3,7", -37}, {"7", 70}};
+  for (const auto& c : cases) EXPECT_EQ(Vam_Xml_Tenths(c.text), c.tenths) << c.text;
 }
 
 // The controller pads its texts with blanks: an unedited export of such a
