@@ -60,12 +60,20 @@ void Store(uint8_t* field, uint8_t size, int32_t x) {
 }
 
 // A text longer than the row's maximum is ignored; without a maximum it is
-// cut to the field, which keeps its NUL.
+// cut to the field, which keeps its NUL. A text posted as it stands leaves
+// the field alone: unit detection keeps more behind the NUL (a cooling
+// unit numbers its device at byte 19).
 bool Store_Text(ApplyPair& pair, const FieldRow& row, unsigned index) {
   if (row.max && strlen(pair.value) > row.max) return false;
   uint8_t* field = Target(pair, row, index);
+  char text[32] = {};
+  static_assert(sizeof text > CONFIG_TEXT_SIZE);
+  const size_t size = row.size < sizeof text ? row.size : sizeof text;
+  Copy_Filtered_Text(text, pair.value, row.max ? row.max : size - 1u, false);
+  const size_t length = strlen(text);
+  if (memcmp(field, text, length) == 0 && (length == size || field[length] == 0)) return false;
   memset(field, 0, row.size);
-  Copy_Filtered_Text(reinterpret_cast<char*>(field), pair.value, row.max ? row.max : row.size - 1u, false);
+  memcpy(field, text, length);
   return Edited(pair, row);
 }
 
