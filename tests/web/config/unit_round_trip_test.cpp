@@ -175,7 +175,7 @@ std::string Where(size_t offset) {
 }
 
 // The value attribute of the first input named name on a page ("" when none).
-[[maybe_unused]] std::string Field_Value(const std::string& page, const std::string& name) {
+std::string Field_Value(const std::string& page, const std::string& name) {
   size_t at = page.find("name=\"" + name + "\"");
   if (at == std::string::npos) return "";
   size_t end = page.find('>', at), v = page.find("value=\"", at);
@@ -185,7 +185,7 @@ std::string Where(size_t offset) {
 }
 
 // body with field's value replaced; empty when the form has no such field.
-[[maybe_unused]] std::string Replace_Pair(const std::string& body, const std::string& field, const std::string& value) {
+std::string Replace_Pair(const std::string& body, const std::string& field, const std::string& value) {
   const std::string key = field + "=";
   size_t at = body.rfind("&" + key);
   at = at == std::string::npos ? (body.rfind(key, 0) == 0 ? 0 : std::string::npos) : at + 1;
@@ -289,6 +289,69 @@ TEST_F(ConfigRoundTrip, UnchangedFormsChangeNothing) {
         ADD_FAILURE() << c.name << " tab " << c.tabs[i] << ": " << Where(at) << ": " << int(reinterpret_cast<const uint8_t*>(before.get())[at]) << " -> "
                       << int(reinterpret_cast<const uint8_t*>(shared_segment)[at]);
       }
+    }
+  }
+}
+
+const TripCase& Trip_Case(const char* name) {
+  for (const TripCase& c : trip_cases)
+    if (strcmp(c.name, name) == 0) return c;
+  return trip_cases[0];
+}
+
+std::string Text(const char* field) { return std::string(field, strnlen(field, CONFIG_TEXT_SIZE)); }
+
+// Changes typed into one tab (pairs "name=value", already URL-encoded), checked in the segment and on the page after.
+struct EditCase {
+  const char* trip;
+  unsigned tab;
+  std::vector<std::pair<const char*, const char*>> typed;
+  std::function<void(const SharedSegment&)> landed;
+};
+
+const EditCase edit_cases[] = {
+    {"climate", 0, {{"p022", "Inlet+rear"}, {"p023", "30"}},
+     [](const SharedSegment& s) {
+       EXPECT_EQ(Text(s.unit_config[U].message_text[0]), "Inlet rear");
+       EXPECT_EQ(s.unit_config[U].high_limit[0], 30 * 4);
+     }},
+    {"io", 1, {{"p023", "70"}, {"p025", "15"}},
+     [](const SharedSegment& s) {
+       EXPECT_EQ(s.unit_config[U].high_limit[1], 70);
+       EXPECT_EQ(s.unit_config[U].low_limit[1], 15);
+     }},
+    {"io-fahrenheit", 0, {{"p023", "86"}}, [](const SharedSegment& s) { EXPECT_EQ(s.unit_config[U].high_limit[0], 30 * 4); }},
+    {"io", 3, {{"p032", "15"}},
+     [](const SharedSegment& s) {
+       EXPECT_EQ(s.unit_config[U].output_time[3], 15);
+       EXPECT_EQ(s.set_requests[U][SLOT_CGI].name_request, 1);  // the new time goes to the unit
+     }},
+    {"power-strip", 0, {{"p022", "Feed+A"}}, [](const SharedSegment& s) { EXPECT_EQ(Text(s.unit_config[U].message_text[0]), "Feed A"); }},
+    {"central", 0, {{"p045", "Mains+A"}},
+     [](const SharedSegment& s) { EXPECT_EQ(Text(s.general_settings.voltage_input_name[0]), "Mains A"); }},
+};
+
+TEST_F(ConfigRoundTrip, ChangedFieldsLandAndShow) {
+  for (const EditCase& e : edit_cases) {
+    const TripCase& c = Trip_Case(e.trip);
+    SCOPED_TRACE(std::string(e.trip) + " tab " + std::to_string(e.tab));
+    TripCase one = c;
+    one.tabs = {e.tab};
+    Load(one);
+    std::vector<Form> forms = Forms(one);
+    ASSERT_EQ(forms.size(), 1u);
+    std::string body = forms[0].body;
+    for (const auto& [field, value] : e.typed) {
+      body = Replace_Pair(body, field, value);
+      ASSERT_FALSE(body.empty()) << field << " is not on the page: " << forms[0].body;
+    }
+    const std::string after = Serve(forms[0].target, &body);
+    e.landed(*shared_segment);
+    EXPECT_EQ(Unit(one) == U ? shared_segment->unit_config[U].changed : shared_segment->general_settings.changed, 1);
+    for (const auto& [field, value] : e.typed) {
+      std::string shown = value;
+      for (char& ch : shown) ch = ch == '+' ? ' ' : ch;
+      EXPECT_EQ(Field_Value(after, field), shown) << field;
     }
   }
 }
