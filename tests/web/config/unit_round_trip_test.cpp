@@ -251,6 +251,19 @@ const TripCase trip_cases[] = {
        s.unit_status[U].output_value[3] = 1;
      }},
     {"io-fahrenheit", "io", {0, 1}, true, false, nullptr},
+    // Names of characters that the page escapes and the form encodes come
+    // back as they were (markup and quotes never reach a name: the text
+    // filter drops them).
+    {"io-escaped", "io", {0, 1, 3}, false, false,
+     [](SharedSegment& s) {
+       UnitConfig& c = s.unit_config[U];
+       strcpy(c.message_text[0], "R&D +5% #2 a=b?c");
+       strcpy(c.message_text[1], "&amp; &lt;x&gt;");
+       strcpy(c.short_text_a[0], "&#60;");
+       strcpy(c.short_text_b[0], "%41+");
+       c.sensor_type[3] = 11;
+       memcpy(c.unit_text[3], "&lt;", 4);
+     }},
     {"io-info", "io", {0, 1, 2}, false, true, nullptr},
     // The item field p021 clears its slot's message boxes, also on a tab that
     // shows none (the doors, a fan, a cooling device's outputs): such slots
@@ -269,7 +282,12 @@ const TripCase trip_cases[] = {
        s.unit_config[U].sensor_type[5] = 108;
        s.unit_config[U].sensor_type[6] = 111;
      }},
-    {"central", nullptr, {0, 1}, false, false, nullptr},
+    {"wireless-info", "wireless", {0, 1, 2, 3, 5, 6, 32}, true, true,
+     [](SharedSegment& s) {
+       s.unit_config[U].sensor_type[5] = 108;
+       s.unit_config[U].sensor_type[6] = 111;
+     }},
+    {"central", nullptr, {0, 1, 5}, false, false, nullptr},
 };
 
 TEST_F(ConfigRoundTrip, UnchangedFormsChangeNothing) {
