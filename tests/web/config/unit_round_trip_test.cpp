@@ -11,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -240,10 +239,6 @@ class ConfigRoundTrip : public ::testing::Test {
   uint8_t page_state_ = 0;
 };
 
-void No_Boxes(SharedSegment& s, std::initializer_list<unsigned> slots) {
-  for (unsigned b : slots) memset(s.unit_config[U].report_flag[b], 0, sizeof s.unit_config[U].report_flag[b]);
-}
-
 const TripCase trip_cases[] = {
     {"io", "io", {0, 1, 2, 3, 4}, false, false,
      [](SharedSegment& s) {
@@ -265,13 +260,12 @@ const TripCase trip_cases[] = {
        memcpy(c.unit_text[3], "&lt;", 4);
      }},
     {"io-info", "io", {0, 1, 2}, false, true, nullptr},
-    // The item field p021 clears its slot's message boxes, also on a tab that
-    // shows none (the doors, a fan, a cooling device's outputs): such slots
-    // start with none set here, so the rest of their round trip is checked.
-    {"access", "access", {0, 1, 2, 3, 4}, false, false, [](SharedSegment& s) { No_Boxes(s, {0, 1, 2, 3}); }},
+    // Tabs without message boxes (the doors, a fan, a cooling device's
+    // outputs) on slots whose boxes unit detection set.
+    {"access", "access", {0, 1, 2, 3, 4}, false, false, nullptr},
     {"climate", "climate", {0, 1, 2, 3}, false, false, nullptr},
-    {"fan-control", "fan_control", {0, 1, 2}, true, false, [](SharedSegment& s) { No_Boxes(s, {1}); }},
-    {"cooling", "cooling", {0, 1, 2, 3}, false, false, [](SharedSegment& s) { No_Boxes(s, {3}); }},
+    {"fan-control", "fan_control", {0, 1, 2}, true, false, nullptr},
+    {"cooling", "cooling", {0, 1, 2, 3}, false, false, nullptr},
     {"liquid-cooling", "liquid_cooling", {0, 1, 2, 3, 4, 5}, false, false, nullptr},
     {"power-module", "power_module", {0, 1, 2}, false, false, nullptr},
     {"power-strip", "power_strip", {0, 1, 3}, false, false, nullptr},
