@@ -69,9 +69,12 @@ void Fill_Texts(SharedSegment& s) {
   }
 }
 
+// The user slot the requests carry (the administrator unless a case logs in another).
+unsigned trip_user = SESSION_ADMIN;
+
 std::string Query(unsigned page, unsigned unit, unsigned sub) {
   char q[32];
-  snprintf(q, sizeof q, "%.2u%.2u%.2u17%.10u", page, unit + 1, sub + 1, static_cast<unsigned>(SESSION));
+  snprintf(q, sizeof q, "%.2u%.2u%.2u%.2u%.10u", page, unit + 1, sub + 1, trip_user, static_cast<unsigned>(SESSION));
   return q;
 }
 
@@ -137,6 +140,7 @@ std::vector<size_t> Changed_Offsets(const SharedSegment& before, const SharedSeg
   };
   mark(&after.client_slots[SLOT_CGI], sizeof(ClientSlot));
   mark(&after.admin_session.last_access, sizeof(int32_t));
+  for (const Session& session : after.sessions) mark(&session.last_access, sizeof(int32_t));
   for (unsigned u = 0; u < UNIT_COUNT; u++) mark(&after.unit_config[u].changed, 1);
   mark(&after.general_settings.changed, 1);
   // An output tab posts its switch state and output settings again: the
@@ -217,6 +221,7 @@ class ConfigRoundTrip : public ::testing::Test {
     memset(&s.unit_status[U], 0, sizeof(UnitStatus));
     memset(&s.set_requests[U], 0, sizeof s.set_requests[U]);
     if (c.kind) Load_Monitor_Records(c.kind, s, U);
+    trip_user = SESSION_ADMIN;
     s.general_settings.temperature_unit = c.fahrenheit ? 1 : 0;
     s.client_slots[SLOT_CGI].page_state = c.info ? 1 : 0;
     if (c.tweak) c.tweak(s);
@@ -246,6 +251,15 @@ const TripCase trip_cases[] = {
        s.unit_status[U].output_value[3] = 1;
      }},
     {"io-fahrenheit", "io", {0, 1}, true, false, nullptr},
+    // A user who may change the unit but not operate it: the switch state goes as a hidden field.
+    {"io-viewer", "io", {0, 3}, false, false,
+     [](SharedSegment& s) {
+       s.unit_status[U].output_type[3] = 9;
+       trip_user = 2;
+       s.sessions[1].in_use = 1;
+       s.sessions[1].session_number = SESSION;
+       s.user_table.unit_rights[1] = 0x0200;  // change, not operate, on unit 1
+     }},
     // Names of characters that the page escapes and the form encodes come
     // back as they were (markup and quotes never reach a name: the text
     // filter drops them).
