@@ -2,7 +2,10 @@
 # The configuration pages from exec to exit: page 47 of a climate unit, the
 # switchable output tab of an I/O unit and the central unit's page, each
 # against the exec of a trivial static program (goal: at most twice its
-# median); median and 95th percentile of COUNT runs, peak RSS.
+# median); median and 95th percentile of COUNT runs, peak RSS. Then a full
+# outlet-group form of a power unit with eight outlets (names, times, links
+# and switches) posted to page 67 (its write-back's lock hold is in
+# config_lock_bench).
 set -eu
 build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,10 +18,12 @@ cd "$build/board/home/hb2/web"
 
 read -r base_median base_p95 base_rss < <("$tools/exec_spread" "$count" "$tools/trivial_static")
 printf '%-28s median %7.1f us  p95 %7.1f us  %6s kB peak RSS\n' "trivial static program" "$base_median" "$base_p95" "$base_rss"
-# spread NAME QUERY: one page against the trivial program.
+# spread NAME QUERY [FORM]: one page (or the post of FORM) against the trivial program.
 spread() {
   local median p95 rss
-  read -r median p95 rss < <("$tools/exec_spread" "$count" ./nrvget.cgi "$2")
+  read -r median p95 rss < <(if [ $# -gt 2 ]; then
+    REQUEST_METHOD=POST CONTENT_LENGTH=$(stat -c %s "$3") "$tools/exec_spread" -i "$3" "$count" ./nrvget.cgi "$2"
+  else "$tools/exec_spread" "$count" ./nrvget.cgi "$2"; fi)
   printf '%-28s median %7.1f us  p95 %7.1f us  %6s kB peak RSS  %.2fx\n' "$1" "$median" "$p95" "$rss" \
     "$(awk -v a="$median" -v b="$base_median" 'BEGIN { print a / b }')"
 }
@@ -46,3 +51,21 @@ page_ok "47010317${admin}" "Output state"
 spread "I/O unit, output tab" "47010317${admin}"
 page_ok "47050117${admin}" "<form"
 spread "central unit, page 47" "47050117${admin}"
+
+# A power unit with eight outlets in module 1: the whole outlet-group form.
+seg fixture "$fix/base.fix"
+seg set 'unit_config[0]+9' u8 9
+seg set 'unit_config[0]+10' u8 30
+seg set 'unit_config[0]+7617' u8 1
+seg set 'unit_status[0]' text11 Power-1
+page_ok "47010117${admin}" 'name="p157"'
+form=$(mktemp)
+trap 'rm -f "$form"' EXIT
+{
+  printf 'p020=Power-1&p021=0'
+  for j in 0 1 2 3 4 5 6 7; do printf '&p13%d=Outlet+%d&p14%d=%d&p20%d=0&p15%d=%d' "$j" "$j" "$j" $((j + 10)) "$j" "$j" $((j % 2)); done
+  printf '&ok=OK'
+} >"$form"
+REQUEST_METHOD=POST CONTENT_LENGTH=$(stat -c %s "$form") ./nrvget.cgi "67010117${admin}" <"$form" >/dev/null
+"$build/bin/nrvseg" dump 'unit_config[0]+3672' 21 | grep -qF 'Outlet 0' || { echo "config_pages: the form did not land" >&2; exit 1; }
+spread "outlet-group form, page 67" "67010117${admin}" "$form"

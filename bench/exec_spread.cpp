@@ -2,9 +2,12 @@
 // it per request. Runs PROGRAM ARGS... COUNT times (fork, exec, wait) in the
 // current folder with standard output to /dev/null and prints the median and
 // the 95th percentile of the wall times and the largest peak RSS of the runs.
+// With -i FILE each run reads FILE as standard input (a form the web server
+// posts).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <sys/resource.h>
 #include <vector>
@@ -12,8 +15,14 @@
 #include "exec_once.h"
 
 int main(int argc, char** argv) {
+  const char* input = nullptr;
+  if (argc >= 3 && strcmp(argv[1], "-i") == 0) {
+    input = argv[2];
+    argc -= 2;
+    argv += 2;
+  }
   if (argc < 3) {
-    fprintf(stderr, "usage: exec_spread COUNT PROGRAM [ARGS...]\n");
+    fprintf(stderr, "usage: exec_spread [-i FILE] COUNT PROGRAM [ARGS...]\n");
     return 2;
   }
   int count = atoi(argv[1]);
@@ -25,7 +34,7 @@ int main(int argc, char** argv) {
     timespec start{}, end{};
     clock_gettime(CLOCK_MONOTONIC, &start);
     rusage use{};
-    if (!Exec_Once(argv + 2, &use)) {
+    if (!Exec_Once(argv + 2, &use, input)) {
       fprintf(stderr, "exec_spread: %s did not run\n", argv[2]);
       return 1;
     }

@@ -60,12 +60,20 @@ void Store(uint8_t* field, uint8_t size, int32_t x) {
 }
 
 // A text longer than the row's maximum is ignored; without a maximum it is
-// cut to the field, which keeps its NUL.
+// cut to the field, which keeps its NUL. A text posted as it stands leaves
+// the field alone: unit detection keeps more behind the NUL (a cooling
+// unit numbers its device at byte 19).
 bool Store_Text(ApplyPair& pair, const FieldRow& row, unsigned index) {
   if (row.max && strlen(pair.value) > row.max) return false;
   uint8_t* field = Target(pair, row, index);
+  char text[32] = {};
+  static_assert(sizeof text > CONFIG_TEXT_SIZE);
+  const size_t size = row.size < sizeof text ? row.size : sizeof text;
+  Copy_Filtered_Text(text, pair.value, row.max ? row.max : size - 1u, false);
+  const size_t length = strlen(text);
+  if (memcmp(field, text, length) == 0 && (length == size || field[length] == 0)) return false;
   memset(field, 0, row.size);
-  Copy_Filtered_Text(reinterpret_cast<char*>(field), pair.value, row.max ? row.max : row.size - 1u, false);
+  memcpy(field, text, length);
   return Edited(pair, row);
 }
 
@@ -121,15 +129,24 @@ bool Take_Item(ApplyPair& pair, const FieldRow&, unsigned) {
   return false;
 }
 
-// The item fields ahead of a row also clear the row's check boxes of the
-// view they belong to (p019 the information view, p021 the normal one): an
-// unchecked box is not posted.
-bool Take_Item_Clear(ApplyPair& pair, const FieldRow& row, unsigned) {
+// The item fields ahead of a row (p019 the information view, p021 the normal
+// one) mark the slot's check boxes for clearing, as an unchecked box is not
+// posted. The clearing waits for the first field of a message block: a tab
+// without one (doors, fans, outputs) keeps the slot's boxes.
+bool Take_Item_Clear(ApplyPair& pair, const FieldRow&, unsigned) {
   current_item = static_cast<uint8_t>(pair.v);
-  unsigned b = pair.b;
-  if (!Config_Slot_Ok(b)) return false;
   uint8_t view = Shm_Get_Byte(&shared_segment->client_slots[SLOT_CGI].page_state);
-  if ((pair.n == 19) != (view == 1)) return false;
+  if (Config_Slot_Ok(pair.b) && (pair.n == 19) == (view == 1)) boxes_pending = 1;
+  return false;
+}
+
+// The fields of a message block; its boxes come before its texts, so one of
+// these is posted first whether or not a box is checked.
+bool Message_Block_Field(uint16_t n) { return (n >= 26 && n <= 31) || n == 37 || n == 38; }
+
+bool Clear_Boxes(ApplyPair& pair, const FieldRow& row, unsigned b) {
+  if (!boxes_pending || !Message_Block_Field(pair.n)) return false;
+  boxes_pending = 0;
   uint8_t* flags = pair.config->report_flag[b];
   if (!pair.config->schedule_mask[b] && !(flags[0] | flags[1] | flags[2] | flags[3])) return false;
   pair.config->schedule_mask[b] = 0;
@@ -337,6 +354,7 @@ const FieldRow field_rows[] = {
     // Configuration of the unit.
     {19, 19, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Take_Item_Clear},
     {21, 21, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Take_Item_Clear},
+    {26, 38, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, 0, 0, 0, Clear_Boxes},
     {34, 34, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Posted_State},
     {20, 20, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Rename_Unit},
     {22, 22, CH, ON_UNIT, AT_SLOT, 0, UC(message_text), TEXT, 20, 0, 0, 0, Store_Text},

@@ -201,6 +201,12 @@ void Config_Dispatch(unsigned page, unsigned unit, unsigned sub) {
   entry->run(page, static_cast<unsigned>(target), sub);
 }
 
+unsigned Config_Snapshot_Bytes() {
+  unsigned n = 0;
+  for (RegionId id : snapshot_regions) n += shm_regions[id].size;
+  return n;
+}
+
 bool Config_Write_Back_Needed() {
   return Any_Mark_Set() || access_dirty || combinations_dirty || sessions_changed || set_requests_dirty;
 }

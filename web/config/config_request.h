@@ -31,6 +31,9 @@ bool Config_Cut_Query(const char* text, ConfigQuery* query);
 // in the image, so that the write-back sees which ones this request set.
 void Config_Read_Snapshot();
 
+// Bytes the snapshot copies (its regions' sizes).
+unsigned Config_Snapshot_Bytes();
+
 // Runs the page of the table for the query's page number (the error page
 // for a page or unit field the table does not take).
 void Config_Dispatch(unsigned page, unsigned unit, unsigned sub);

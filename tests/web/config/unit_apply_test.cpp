@@ -178,6 +178,25 @@ TEST_F(ConfigApply, FormsApplyToTheirRowsItem) {
   EXPECT_EQ(config.report_flag[6][0] + config.report_flag[6][1] + config.report_flag[6][2], 1);
   EXPECT_EQ(config.report_flag[6][1], 1);
   EXPECT_EQ(config.schedule_mask[6], 8);
+  // The boxes clear at the slot's message block, whose texts are posted even
+  // when no box is checked; a tab without one keeps them.
+  struct {
+    const char* form;
+    uint8_t view;
+    bool kept;
+  } boxes[] = {
+      {"p021=0&p026=1&p031=&p037=&ok=OK", 0, false}, {"p021=0&p031=&p037=&ok=OK", 0, false},
+      {"p021=0&p022=Door&ok=OK", 0, true},           {"p021=0&p111=Pump&p140=5&ok=OK", 0, true},
+      {"p019=0&p031=&ok=OK", 1, false},              {"p021=0&p031=&ok=OK", 1, true},
+      {"p031=&p037=&ok=OK", 0, true},
+  };
+  for (const auto& c : boxes) {
+    config.report_flag[6][2] = 1;
+    config.schedule_mask[6] = 4;
+    shared_segment->client_slots[SLOT_CGI].page_state = c.view;
+    Post(0, 6, c.form);
+    EXPECT_EQ(config.report_flag[6][2] == 1 && config.schedule_mask[6] == 4, c.kept) << c.form << " view " << int(c.view);
+  }
 }
 
 TEST_F(ConfigApply, SetPointsGoOutAsSetRequests) {

@@ -12,6 +12,7 @@
 
 #include "common/shm.h"
 #include "tests/test_files.h"
+#include "tests/web/config/monitor_records.h"
 #include "tests/web/printed.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_session.h"
@@ -43,30 +44,7 @@ void Fill_Texts() {
   }
 }
 
-// A unit's UnitConfig and UnitStatus from the unit-monitoring golden records.
-void Load_Golden(const char* kind, unsigned u) {
-  std::istringstream in(Read_File(std::string(NRV_MONITOR_GOLDEN) + "/" + kind + ".txt"));
-  ASSERT_TRUE(in.str().size() > 0) << kind;
-  uint8_t* record = nullptr;
-  size_t size = 0;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("UnitConfig", 0) == 0) {
-      record = reinterpret_cast<uint8_t*>(&cgi_image.unit_config[u]), size = sizeof(UnitConfig);
-    } else if (line.rfind("UnitStatus", 0) == 0) {
-      record = reinterpret_cast<uint8_t*>(&cgi_image.unit_status[u]), size = sizeof(UnitStatus);
-    } else if (!line.empty() && line[0] == '+' && record) {
-      std::istringstream row(line.substr(1));
-      size_t at;
-      unsigned byte;
-      row >> std::dec >> at;
-      while (row >> std::hex >> byte) {
-        ASSERT_LT(at, size);
-        record[at++] = static_cast<uint8_t>(byte);
-      }
-    }
-  }
-}
+void Load_Golden(const char* kind, unsigned u) { Load_Monitor_Records(kind, cgi_image, u); }
 
 void Set_Info_View(bool on) { segment.client_slots[SLOT_CGI].page_state = on ? 1 : 0; }
 

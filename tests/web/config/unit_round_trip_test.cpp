@@ -1,0 +1,385 @@
+// Round trips of the unit page: each tab's form, read as a browser reads it
+// (form_pairs.py, html5lib), is posted back through the request nrvget
+// serves, on the board's segment. Posting a page unchanged must leave the
+// segment as it was, beyond the change mark and the request's own traces;
+// a changed field must land at its offset and show on the page printed
+// after the post.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/client_slot.h"
+#include "common/shm.h"
+#include "tests/test_files.h"
+#include "tests/web/config/monitor_records.h"
+#include "tests/web/printed.h"
+#include "web/common/cgi_image.h"
+#include "web/common/cgi_program.h"
+#include "web/common/cgi_session.h"
+#include "web/config/config_request.h"
+#include "web/config/config_state.h"
+
+namespace {
+
+constexpr unsigned U = 1;  // the unit under test: the second bus unit
+constexpr unsigned CENTRAL = 4;
+constexpr int32_t SESSION = 1234567;
+
+// One page's form as the browser posts it.
+struct Form {
+  std::string target;  // the query of the form's action
+  std::string body;
+};
+
+// A unit kind with the tabs to post; tweak runs on the segment after the records load.
+struct TripCase {
+  const char* name;
+  const char* kind;  // monitor golden records; nullptr for the central unit
+  std::vector<unsigned> tabs;
+  bool fahrenheit;
+  bool info;
+  std::function<void(SharedSegment&)> tweak;
+};
+
+// A change typed into one field of one tab, its bytes in the segment and the page after the post.
+struct Edit {
+  const char* name;
+  unsigned tab;
+  const char* field;
+  const char* value;
+  std::function<void(const SharedSegment&)> landed;
+  const char* shown;  // the field's value on the page after the post (nullptr: not a text field)
+};
+
+// Folder of the request's files (post body, pages for the parser).
+std::string work_dir;
+
+void Fill_Texts(SharedSegment& s) {
+  uint32_t at = 1;
+  for (int n = 0; n < TEXT_COUNT; n++) {
+    s.text_offsets[n] = static_cast<uint16_t>(at);
+    at += static_cast<uint32_t>(snprintf(s.text_pool + at, 8, "#%d", n)) + 1;
+  }
+}
+
+// The user slot the requests carry (the administrator unless a case logs in another).
+unsigned trip_user = SESSION_ADMIN;
+
+std::string Query(unsigned page, unsigned unit, unsigned sub) {
+  char q[32];
+  snprintf(q, sizeof q, "%.2u%.2u%.2u%.2u%.10u", page, unit + 1, sub + 1, trip_user, static_cast<unsigned>(SESSION));
+  return q;
+}
+
+// One request as nrvget serves it: a page by its query, or a post with its body on standard input.
+std::string Serve(const std::string& query, const std::string* body = nullptr) {
+  if (body) {
+    const std::string path = work_dir + "/post.txt";
+    FILE* f = fopen(path.c_str(), "wb");
+    fwrite(body->data(), 1, body->size(), f);
+    fclose(f);
+    EXPECT_TRUE(freopen(path.c_str(), "rb", stdin));
+    setenv("REQUEST_METHOD", "POST", 1);
+    setenv("CONTENT_LENGTH", std::to_string(body->size()).c_str(), 1);
+  } else {
+    unsetenv("REQUEST_METHOD");
+    unsetenv("CONTENT_LENGTH");
+  }
+  page_printed = false;
+  sessions_changed = false;
+  current_item = NO_ITEM;
+  posted_switch_state = 0;
+  std::string arg = query;
+  char name[] = "nrvget.cgi";
+  char* argv[] = {name, arg.data(), nullptr};
+  int status = -1;
+  std::string out = Printed([&] { status = Config_Serve(2, argv); });
+  EXPECT_EQ(status, 0) << query;
+  return out;
+}
+
+// The forms of the pages, read by the browser's parser in one run.
+std::vector<Form> Read_Forms(const std::vector<std::string>& pages) {
+  std::string command = std::string(NRV_DEBIAN_PYTHON) + " " + NRV_FORM_PAIRS;
+  for (size_t i = 0; i < pages.size(); i++) {
+    const std::string path = work_dir + "/page-" + std::to_string(i) + ".html";
+    FILE* f = fopen(path.c_str(), "wb");
+    fwrite(pages[i].data(), 1, pages[i].size(), f);
+    fclose(f);
+    command += " " + path;
+  }
+  std::vector<Form> forms;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return forms;
+  char line[8192];
+  while (fgets(line, sizeof line, p)) {
+    std::string text(line);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    size_t tab = text.find('\t');
+    forms.push_back({text.substr(0, tab), tab == std::string::npos ? "" : text.substr(tab + 1)});
+  }
+  EXPECT_EQ(pclose(p), 0);
+  return forms;
+}
+
+// Offsets where the segment differs from before, leaving out what any request
+// may change: slot 3 (its pid, page state, in-place bytes), the session's last
+// access, and the change marks.
+std::vector<size_t> Changed_Offsets(const SharedSegment& before, const SharedSegment& after) {
+  std::vector<uint8_t> skip(sizeof(SharedSegment), 0);
+  auto mark = [&](const void* field, size_t n) {
+    size_t at = static_cast<size_t>(static_cast<const uint8_t*>(field) - reinterpret_cast<const uint8_t*>(&after));
+    memset(skip.data() + at, 1, n);
+  };
+  mark(&after.client_slots[SLOT_CGI], sizeof(ClientSlot));
+  mark(&after.admin_session.last_access, sizeof(int32_t));
+  for (const Session& session : after.sessions) mark(&session.last_access, sizeof(int32_t));
+  for (unsigned u = 0; u < UNIT_COUNT; u++) mark(&after.unit_config[u].changed, 1);
+  mark(&after.general_settings.changed, 1);
+  // An output tab posts its switch state and output settings again: the
+  // request to switch to the state shown and to send the settings.
+  const SetRequest& r = after.set_requests[U][SLOT_CGI];
+  if (r.name_request == 1) mark(&r.name_request, 1);
+  for (unsigned k = 0; k < sizeof r.output_request; k++) {
+    if (r.output_request[k] == after.unit_status[U].output_value[k] + 1 && r.values[k] == before.set_requests[U][SLOT_CGI].values[k])
+      mark(&r.output_request[k], 1);
+  }
+  const auto* a = reinterpret_cast<const uint8_t*>(&before);
+  const auto* b = reinterpret_cast<const uint8_t*>(&after);
+  std::vector<size_t> changed;
+  for (size_t i = 0; i < sizeof(SharedSegment); i++)
+    if (!skip[i] && a[i] != b[i]) changed.push_back(i);
+  return changed;
+}
+
+std::string Where(size_t offset) {
+  const size_t config = offsetof(SharedSegment, unit_config), status = offsetof(SharedSegment, unit_status),
+               requests = offsetof(SharedSegment, set_requests);
+  char text[96];
+  if (offset >= config && offset < config + sizeof(UnitConfig) * UNIT_COUNT) {
+    snprintf(text, sizeof text, "UnitConfig[%zu]+%zu", (offset - config) / sizeof(UnitConfig),
+             (offset - config) % sizeof(UnitConfig));
+  } else if (offset >= status && offset < status + sizeof(UnitStatus) * UNIT_COUNT) {
+    snprintf(text, sizeof text, "UnitStatus[%zu]+%zu", (offset - status) / sizeof(UnitStatus),
+             (offset - status) % sizeof(UnitStatus));
+  } else if (offset >= requests && offset < requests + sizeof shared_segment->set_requests) {
+    snprintf(text, sizeof text, "SetRequest+%zu", offset - requests);
+  } else {
+    snprintf(text, sizeof text, "segment+%zu", offset);
+  }
+  return text;
+}
+
+// The value attribute of the first input named name on a page ("" when none).
+std::string Field_Value(const std::string& page, const std::string& name) {
+  size_t at = page.find("name=\"" + name + "\"");
+  if (at == std::string::npos) return "";
+  size_t end = page.find('>', at), v = page.find("value=\"", at);
+  if (v == std::string::npos || v > end) return "";
+  v += 7;
+  return page.substr(v, page.find('"', v) - v);
+}
+
+// body with field's value replaced; empty when the form has no such field.
+std::string Replace_Pair(const std::string& body, const std::string& field, const std::string& value) {
+  const std::string key = field + "=";
+  size_t at = body.rfind("&" + key);
+  at = at == std::string::npos ? (body.rfind(key, 0) == 0 ? 0 : std::string::npos) : at + 1;
+  if (at == std::string::npos) return "";
+  size_t end = body.find('&', at);
+  return body.substr(0, at) + key + value + (end == std::string::npos ? "" : body.substr(end));
+}
+
+class ConfigRoundTrip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Sem_Create();
+    sm_serv1();
+    memset(shared_segment, 0, sizeof *shared_segment);
+    Fill_Texts(*shared_segment);
+    memset(&cgi_image, 0, sizeof cgi_image);
+    cgi_program = &CONFIG_PROGRAM;
+    shared_segment->admin_session.in_use = 1;
+    shared_segment->admin_session.session_number = SESSION;
+    shared_segment->general_settings.web_mode = 1;
+    char dir[] = "/tmp/round-trip-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    work_dir = dir;
+  }
+  void TearDown() override { std::filesystem::remove_all(work_dir); }
+
+  void Load(const TripCase& c) {
+    SharedSegment& s = *shared_segment;
+    memset(&s.unit_config[U], 0, sizeof(UnitConfig));
+    memset(&s.unit_status[U], 0, sizeof(UnitStatus));
+    memset(&s.set_requests[U], 0, sizeof s.set_requests[U]);
+    if (c.kind) Load_Monitor_Records(c.kind, s, U);
+    trip_user = SESSION_ADMIN;
+    s.general_settings.temperature_unit = c.fahrenheit ? 1 : 0;
+    s.client_slots[SLOT_CGI].page_state = c.info ? 1 : 0;
+    if (c.tweak) c.tweak(s);
+  }
+
+  unsigned Unit(const TripCase& c) { return c.kind ? U : CENTRAL; }
+
+  // Each tab's page and the form the browser reads from it.
+  std::vector<Form> Forms(const TripCase& c) {
+    std::vector<std::string> pages;
+    for (unsigned tab : c.tabs) {
+      pages.push_back(Serve(Query(47, Unit(c), tab)));
+      page_state_ = shared_segment->client_slots[SLOT_CGI].page_state;
+    }
+    std::vector<Form> forms = Read_Forms(pages);
+    EXPECT_EQ(forms.size(), c.tabs.size()) << c.name;
+    return forms;
+  }
+
+  uint8_t page_state_ = 0;
+};
+
+const TripCase trip_cases[] = {
+    {"io", "io", {0, 1, 2, 3, 4}, false, false,
+     [](SharedSegment& s) {
+       s.unit_status[U].output_type[3] = 11;  // slot 3 has no input: its output shows
+       s.unit_status[U].output_value[3] = 1;
+     }},
+    {"io-fahrenheit", "io", {0, 1}, true, false, nullptr},
+    // A user who may change the unit but not operate it: the switch state goes as a hidden field.
+    {"io-viewer", "io", {0, 3}, false, false,
+     [](SharedSegment& s) {
+       s.unit_status[U].output_type[3] = 9;
+       trip_user = 2;
+       s.sessions[1].in_use = 1;
+       s.sessions[1].session_number = SESSION;
+       s.user_table.unit_rights[1] = 0x0200;  // change, not operate, on unit 1
+     }},
+    // Names of characters that the page escapes and the form encodes come
+    // back as they were (markup and quotes never reach a name: the text
+    // filter drops them).
+    {"io-escaped", "io", {0, 1, 3}, false, false,
+     [](SharedSegment& s) {
+       UnitConfig& c = s.unit_config[U];
+       strcpy(c.message_text[0], "R&D +5% #2 a=b?c");
+       strcpy(c.message_text[1], "&amp; &lt;x&gt;");
+       strcpy(c.short_text_a[0], "&#60;");
+       strcpy(c.short_text_b[0], "%41+");
+       c.sensor_type[3] = 11;
+       memcpy(c.unit_text[3], "&lt;", 4);
+     }},
+    {"io-info", "io", {0, 1, 2}, false, true, nullptr},
+    // Tabs without message boxes (the doors, a fan, a cooling device's
+    // outputs) on slots whose boxes unit detection set.
+    {"access", "access", {0, 1, 2, 3, 4}, false, false, nullptr},
+    {"climate", "climate", {0, 1, 2, 3}, false, false, nullptr},
+    {"fan-control", "fan_control", {0, 1, 2}, true, false, nullptr},
+    {"cooling", "cooling", {0, 1, 2, 3}, false, false, nullptr},
+    {"liquid-cooling", "liquid_cooling", {0, 1, 2, 3, 4, 5}, false, false, nullptr},
+    {"power-module", "power_module", {0, 1, 2}, false, false, nullptr},
+    {"power-strip", "power_strip", {0, 1, 3}, false, false, nullptr},
+    {"power-main", "main_unit", {0, 1, 3, 12}, false, false, nullptr},
+    {"wireless", "wireless", {0, 1, 2, 3, 4, 5, 6}, false, false,
+     [](SharedSegment& s) {
+       s.unit_config[U].sensor_type[4] = 106;
+       s.unit_config[U].sensor_type[5] = 108;
+       s.unit_config[U].sensor_type[6] = 111;
+     }},
+    {"wireless-info", "wireless", {0, 1, 2, 3, 5, 6, 32}, true, true,
+     [](SharedSegment& s) {
+       s.unit_config[U].sensor_type[5] = 108;
+       s.unit_config[U].sensor_type[6] = 111;
+     }},
+    {"central", nullptr, {0, 1, 5}, false, false, nullptr},
+};
+
+TEST_F(ConfigRoundTrip, UnchangedFormsChangeNothing) {
+  for (const TripCase& c : trip_cases) {
+    SCOPED_TRACE(c.name);
+    Load(c);
+    std::vector<Form> forms = Forms(c);
+    for (size_t i = 0; i < forms.size() && i < c.tabs.size(); i++) {
+      SCOPED_TRACE("tab " + std::to_string(c.tabs[i]) + ": " + forms[i].body);
+      ASSERT_EQ(forms[i].target, Query(67, Unit(c), c.tabs[i]));
+      // The button pressed is the last pair, which the applier leaves out.
+      ASSERT_EQ(forms[i].body.substr(forms[i].body.rfind('&') + 1, 3), "ok=");
+      auto before = std::make_unique<SharedSegment>(*shared_segment);
+      const std::string after = Serve(forms[i].target, &forms[i].body);
+      EXPECT_NE(after.find("<form action=/nrvget.cgi?" + forms[i].target.substr(0, 6)), std::string::npos) << after;
+      for (size_t at : Changed_Offsets(*before, *shared_segment)) {
+        ADD_FAILURE() << c.name << " tab " << c.tabs[i] << ": " << Where(at) << ": " << int(reinterpret_cast<const uint8_t*>(before.get())[at]) << " -> "
+                      << int(reinterpret_cast<const uint8_t*>(shared_segment)[at]);
+      }
+    }
+  }
+}
+
+const TripCase& Trip_Case(const char* name) {
+  for (const TripCase& c : trip_cases)
+    if (strcmp(c.name, name) == 0) return c;
+  return trip_cases[0];
+}
+
+std::string Text(const char* field) { return std::string(field, strnlen(field, CONFIG_TEXT_SIZE)); }
+
+// Changes typed into one tab (pairs "name=value", already URL-encoded), checked in the segment and on the page after.
+struct EditCase {
+  const char* trip;
+  unsigned tab;
+  std::vector<std::pair<const char*, const char*>> typed;
+  std::function<void(const SharedSegment&)> landed;
+};
+
+const EditCase edit_cases[] = {
+    {"climate", 0, {{"p022", "Inlet+rear"}, {"p023", "30"}},
+     [](const SharedSegment& s) {
+       EXPECT_EQ(Text(s.unit_config[U].message_text[0]), "Inlet rear");
+       EXPECT_EQ(s.unit_config[U].high_limit[0], 30 * 4);
+     }},
+    {"io", 1, {{"p023", "70"}, {"p025", "15"}},
+     [](const SharedSegment& s) {
+       EXPECT_EQ(s.unit_config[U].high_limit[1], 70);
+       EXPECT_EQ(s.unit_config[U].low_limit[1], 15);
+     }},
+    {"io-fahrenheit", 0, {{"p023", "86"}}, [](const SharedSegment& s) { EXPECT_EQ(s.unit_config[U].high_limit[0], 30 * 4); }},
+    {"io", 3, {{"p032", "15"}},
+     [](const SharedSegment& s) {
+       EXPECT_EQ(s.unit_config[U].output_time[3], 15);
+       EXPECT_EQ(s.set_requests[U][SLOT_CGI].name_request, 1);  // the new time goes to the unit
+     }},
+    {"power-strip", 0, {{"p022", "Feed+A"}}, [](const SharedSegment& s) { EXPECT_EQ(Text(s.unit_config[U].message_text[0]), "Feed A"); }},
+    {"central", 0, {{"p045", "Mains+A"}},
+     [](const SharedSegment& s) { EXPECT_EQ(Text(s.general_settings.voltage_input_name[0]), "Mains A"); }},
+};
+
+TEST_F(ConfigRoundTrip, ChangedFieldsLandAndShow) {
+  for (const EditCase& e : edit_cases) {
+    const TripCase& c = Trip_Case(e.trip);
+    SCOPED_TRACE(std::string(e.trip) + " tab " + std::to_string(e.tab));
+    TripCase one = c;
+    one.tabs = {e.tab};
+    Load(one);
+    std::vector<Form> forms = Forms(one);
+    ASSERT_EQ(forms.size(), 1u);
+    std::string body = forms[0].body;
+    for (const auto& [field, value] : e.typed) {
+      body = Replace_Pair(body, field, value);
+      ASSERT_FALSE(body.empty()) << field << " is not on the page: " << forms[0].body;
+    }
+    const std::string after = Serve(forms[0].target, &body);
+    e.landed(*shared_segment);
+    EXPECT_EQ(Unit(one) == U ? shared_segment->unit_config[U].changed : shared_segment->general_settings.changed, 1);
+    for (const auto& [field, value] : e.typed) {
+      std::string shown = value;
+      for (char& ch : shown) ch = ch == '+' ? ' ' : ch;
+      EXPECT_EQ(Field_Value(after, field), shown) << field;
+    }
+  }
+}
+
+}  // namespace
