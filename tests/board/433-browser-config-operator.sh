@@ -35,7 +35,7 @@ expect_eq "$(nrvseg get 'unit_status[0]+3528' i32)" 0 "output 3 before"
 mark_log
 pause_daemon
 out=$(browse "open:$(cfg_query 47 1 3 2)" check:p034:1 ok checked:p034:1) || { kill -CONT "$daemon_pid"; fail "browser"; }
-seen=$(nrvseg get 'set_requests[3]+202' u8)
+seen=$(nrvseg get 'set_requests[3]+202' u8 || true)
 kill -CONT "$daemon_pid"
 echo "$out"
 case "$(line url 2)" in *"nrvget.cgi?670103"*) ;; *) fail "the form went to $(line url 2)" ;; esac
