@@ -8,8 +8,6 @@ set -eu
 . "$(dirname "$0")/439-config-post-lib.sh"
 : "${NRV_NODE_MODULES:?set NRV_NODE_MODULES to the node_modules of tests/browser}"
 
-browse() { NODE_PATH=$NRV_NODE_MODULES HOME=/tmp node "$live_root/tests/browser/config_post.js" "$@"; }
-line() { echo "$out" | sed -n "s/^$1 //p" | sed -n "${2:-1}p"; }
 
 start_live
 play config-pages.scn 1:2

@@ -46,3 +46,9 @@ refused() {
 file_int() { od -An -t d4 -j "$2" -N 4 "$1" | tr -d ' '; }
 file_text() { dd if="$1" bs=1 skip="$2" count="$3" 2>/dev/null | tr -d '\0'; }
 file_bytes() { od -An -t u1 -j "$2" -N "$3" "$1" | tr -s ' ' | sed 's/^ //'; }
+
+# browse STEP...: the configuration pages' browser driver in Chromium (steps:
+# see tests/browser/config_post.js); needs NRV_NODE_MODULES.
+browse() { NODE_PATH=$NRV_NODE_MODULES HOME=/tmp node "$live_root/tests/browser/config_post.js" "$@"; }
+# line KIND [N]: the Nth finding of that kind (url, value, body, ...) in $out.
+line() { echo "$out" | sed -n "s/^$1 //p" | sed -n "${2:-1}p"; }
