@@ -46,3 +46,11 @@ refused() {
 file_int() { od -An -t d4 -j "$2" -N 4 "$1" | tr -d ' '; }
 file_text() { dd if="$1" bs=1 skip="$2" count="$3" 2>/dev/null | tr -d '\0'; }
 file_bytes() { od -An -t u1 -j "$2" -N "$3" "$1" | tr -s ' ' | sed 's/^ //'; }
+
+# config_tables: the access, combination, logic and server tables and the
+# test request, as nrvseg dumps them.
+config_tables() {
+  nrvseg dump access_table 704; nrvseg dump combinations 3200
+  nrvseg dump combination_logic 80; nrvseg dump shutdown_servers 1760
+  nrvseg get 'client_slots[3]+385' u8
+}
