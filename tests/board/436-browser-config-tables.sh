@@ -40,8 +40,11 @@ expect_eq "$(line value 1) $(line value 2)" "S1 29 M3 0C" "selects on the page a
 row0="1 1 137 10 2 4 1 1 2 140 0 0 4 0 1 1"
 cmb_saved() { [ "$(file_bytes /home/hb2/NRV.CMB 16 16)" = "$row0" ]; }
 wait_for "NRV.CMB lacks row 0: $(file_bytes /home/hb2/NRV.CMB 16 16)" 30 cmb_saved
-wait_for "combination.log not rewritten" 30 test "$download/combination.log" -nt /tmp/before-combination
-grep -a 'Door 1 open' "$download/combination.log" || fail "combination.log lacks the new row"
+cmb_listed() {
+  [ "$download/combination.log" -nt /tmp/before-combination ] &&
+    grep -qaE 'IF +1/1: Door 1 open +is not +Closed' "$download/combination.log"
+}
+wait_for "combination.log not rewritten with the new condition" 30 cmb_listed
 
 # Logic group 2: condition 1 is weekly schedule 1; server 2 of the group
 # (index 11) named, addressed, with port, delay and its box.
@@ -59,8 +62,8 @@ srv_saved() {
     [ "$(file_bytes /home/hb2/NRV.CMB $((16 + 3200 + 20)) 3)" = "10 1 4" ]
 }
 wait_for "NRV.CMB lacks the server: $(file_bytes /home/hb2/NRV.CMB "$server" 44)" 30 srv_saved
-wait_for "sd_combination.log not rewritten" 30 test "$download/sd_combination.log" -nt /tmp/before-server
-grep -a 'ups-west' "$download/sd_combination.log" || fail "sd_combination.log lacks the server"
+srv_listed() { [ "$download/sd_combination.log" -nt /tmp/before-server ] && grep -qa ups-west "$download/sd_combination.log"; }
+wait_for "sd_combination.log not rewritten with the server" 30 srv_listed
 
 # The test button sets its byte and stores nothing.
 nrvseg set 'client_slots[3]+385' u8 0 >/dev/null
