@@ -51,20 +51,15 @@ expect_eq "$(nrvseg get 'client_slots[3]+385' u8)" 1 "test request"
 expect_eq "$(nrvseg get "shutdown_servers+$((44 * 23))" text21)" ups-east "server name after the test button"
 
 # Forged posts: the tables stay as they are.
-tables() {
-  nrvseg dump access_table 704; nrvseg dump combinations 3200
-  nrvseg dump combination_logic 80; nrvseg dump shutdown_servers 1760
-  nrvseg get 'client_slots[3]+385' u8
-}
 nrvseg set 'client_slots[3]+385' u8 0 >/dev/null
 grant 3 2 1
-before=$(tables)
+before=$(config_tables)
 check_refused() {
   refused "$(cfg_post 48 6 1 "$1" 'p021=0&p052=9999&p062=0&ok=1')" "$2: page 48"
   refused "$(cfg_post 49 6 2 "$1" 'p021=41&S1=00&L1=00&ok=1')" "$2: page 49"
   refused "$(cfg_post 71 5 3 "$1" 'p2003=forged&p2043=1&ok=1')" "$2: page 71"
   refused "$(cfg_post 71 5 3 "$1" 'test=t')" "$2: test button"
-  expect_eq "$(tables)" "$before" "tables after the $2 posts"
+  expect_eq "$(config_tables)" "$before" "tables after the $2 posts"
 }
 check_refused 3 "view-only user"
 # The door codes are secrets: the view-only user does not see them.

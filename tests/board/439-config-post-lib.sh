@@ -52,3 +52,10 @@ file_bytes() { od -An -t u1 -j "$2" -N "$3" "$1" | tr -s ' ' | sed 's/^ //'; }
 browse() { NODE_PATH=$NRV_NODE_MODULES HOME=/tmp node "$live_root/tests/browser/config_post.js" "$@"; }
 # line KIND [N]: the Nth finding of that kind (url, value, body, ...) in $out.
 line() { echo "$out" | sed -n "s/^$1 //p" | sed -n "${2:-1}p"; }
+# config_tables: the access, combination, logic and server tables and the
+# test request, as nrvseg dumps them.
+config_tables() {
+  nrvseg dump access_table 704; nrvseg dump combinations 3200
+  nrvseg dump combination_logic 80; nrvseg dump shutdown_servers 1760
+  nrvseg get 'client_slots[3]+385' u8
+}
