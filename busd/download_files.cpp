@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include "busd/bus_line.h"
+#include "busd/download.h"
 #include "common/shm.h"
+#include "common/shm_field.h"
 
 bool Download_Watch_Due(uint16_t* countdown) {
   if (*countdown > 0) {
@@ -81,6 +83,14 @@ int Download_Read_Line(FILE* file, char* buf, int max, bool crlf) {
 }
 
 uint8_t* Download_Progress(int l) { return &shared_segment->client_slots[SLOT_BUS].download_progress[l]; }
+
+void Report_Download_End(int l) {
+  if (download_done[l] == 0) return;
+  // The tick's copy-out comes after the 9; the version must not wait for it.
+  Shm_Put_Byte(&shared_segment->bus_status[l].version, bus_work.bus_status[l].version);
+  Shm_Put_Byte(Download_Progress(l), 9);
+  download_done[l] = 0;
+}
 
 bool Download_Others_Busy(int l, uint8_t (*state_of)(int), uint8_t last) {
   for (int k = 0; k < LINE_COUNT; k++) {

@@ -40,6 +40,11 @@ int Download_Read_Line(FILE* file, char* buf, int max, bool crlf);
 
 // download_progress of line l's unit in client slot 1 (written in place).
 uint8_t* Download_Progress(int l);
+// The unit of line l identified again: when a download of it ended, reports 9
+// in its download_progress and clears download_done. The version just read
+// goes into the segment's bus image first, so the daemon, which takes the
+// version when it sees the 9, never gets the old one.
+void Report_Download_End(int l);
 // True when a line other than l is in a state from 1 to last (state_of(k)
 // gives line k's state): the file stays until every line is done with it.
 bool Download_Others_Busy(int l, uint8_t (*state_of)(int), uint8_t last);

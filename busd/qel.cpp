@@ -7,6 +7,7 @@
 #include "busd/answer_fields.h"
 #include "busd/bus_line.h"
 #include "busd/download.h"
+#include "busd/download_files.h"
 #include "busd/frame.h"
 #include "common/shm.h"
 #include "common/shm_field.h"
@@ -334,10 +335,7 @@ void Main_Answer(int l) {
   if (m == 1 && b.rx_count == MAIN_VALUES_LENGTH) {
     Take_Identity(l, Type_Of_Letter(*Answer_At(b, 2), MODULE_REMAP));
     s.unit_state = Payload_Byte(b, 19);
-    if (download_done[l] != 0) {
-      Shm_Put_Byte(&shared_segment->client_slots[SLOT_BUS].download_progress[l], 9);
-      download_done[l] = 0;
-    }
+    Report_Download_End(l);
   }
   if (!Is_Main_Unit(s.unit_type) || m == 0) return;
   int half = (m - 1) / 2;

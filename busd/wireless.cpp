@@ -6,6 +6,7 @@
 #include "busd/answer.h"
 #include "busd/bus_line.h"
 #include "busd/download.h"
+#include "busd/download_files.h"
 #include "busd/frame.h"
 #include "common/shm.h"
 #include "common/shm_field.h"
@@ -176,10 +177,7 @@ void Evaluate_Identification(int l, int wrong_pos) {
   s.output_count = Answer_Byte(b, 20);
   s.unit_state = Answer_Byte(b, 22);
   if (s.unit_state == 3) b.state3_count++;
-  if (download_done[l]) {
-    Shm_Put_Byte(&shared_segment->client_slots[SLOT_BUS].download_progress[l], 9);
-    download_done[l] = 0;
-  }
+  Report_Download_End(l);
   s.received_parts |= BUS_PART_IDENT;
   b.identified = 1;
   bool short_of_slots = wide ? s.value_count < SLOTS_32 : s.value_count > SLOTS_16;

@@ -173,7 +173,9 @@ void Take_Download_Report(ClientSlot& slot, uint8_t unit) {
   const uint8_t progress = Shm_Get_Byte(&slot.download_progress[unit]);
   if (progress <= DOWNLOAD_ENDED_ABOVE) return;
   UnitConfig& config = nrv_work.unit_config[unit];
-  config.version = nrv_work.bus_status[unit].version;
+  // From the segment, not this pass's copy: unitbus writes the new version
+  // there before the report, and the copy may predate both.
+  config.version = Shm_Get_Byte(&shared_segment->bus_status[unit].version);
   Save_Changed = 1;
   Save_Config();
   const VamUnitData& vam = shared_segment->vam_unit_data[unit];

@@ -51,7 +51,7 @@ echo "cooling device 2, sensor type bytes: $(for j in 0 1 2 3; do bus 2 $((22 + 
 # 16-sensor base: values and the details of a sensor that wants them.
 fetch_until 3 848 u8 7
 expect_eq "$(bus 3 1 u8)" 11 "16-sensor type"
-expect_eq "$(bus 3 84 i32)" 215 "first radio sensor"
+expect_eq "$(bus 3 84 i32)" 22 "first radio sensor"
 expect_eq "$(bus 3 22 u8)" 100 "first radio sensor's type"
 for _ in $(seq 30); do
   fetch 3; idle 3
@@ -63,7 +63,7 @@ expect_eq "$(nrvseg get 'unit_values[2]+64' i32)" "$((0x100000))" "sensor identi
 fetch_until 4 848 u8 7
 expect_eq "$(bus 4 1 u8)" 21 "32-sensor type"
 expect_eq "$(bus 4 22 u8)" 108 "cooling device sensor"
-expect_eq "$(bus 4 88 i32)" 210 "second radio sensor"
+expect_eq "$(bus 4 88 i32)" 21 "second radio sensor"
 nrvseg set 'wireless_sensors[3]+132' i32 200 >/dev/null
 nrvseg set 'wireless_sensors[3]+4' i32 1 >/dev/null
 for _ in $(seq 120); do

@@ -19,9 +19,11 @@ wait_shows 30 117 1 1 "01 Current 30.0 A"
 play cooling-wireless.scn 1:7 2:6 4:21
 shows 115 1 1 Liquid-1 "Liquid cooling unit" "1450 / 1450" || fail "liquid cooling"
 shows 114 2 1 Cooler-2 "Cooling unit" "Master" "45 &deg;C" || fail "cooling unit"
-shows 129 4 1 Radio-32 "Wireless unit 32" "Cooling device 23 &deg;C" || fail "wireless 32"
+shows 129 4 1 Radio-32 "Wireless unit 32" "Cooling device 23 &deg;C" "Temperature 21 &deg;C" || fail "wireless 32"
 units 2 value 3 52
 wait_shows 30 114 2 1 "52 &deg;C"
+units 4 value 2 35
+wait_shows 30 129 4 1 "Temperature 35 &deg;C"
 
 # The controller's identification and rack texts, read by unitbus.
 play rack.scn 2:2

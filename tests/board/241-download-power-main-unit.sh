@@ -16,8 +16,8 @@ expect_eq "$(masked /home/nrv/download/qel_m_update.log)" "$(printf '%s\n' \
   'DATE TIME  Download unit 2 started...' \
   'DATE TIME  Download unit 2 completed, 21 lines...' \
   "DATE TIME  File 'qel_m.hex' removed...")" "download log"
-# The version is the one nrv_main's copy of the bus image holds when the
-# report comes, which may still be the old one.
-event "Unit 2 (Main-2    ): software V2\.[23] loaded"
+# The event and the configuration tell the version the unit came back with.
+event "Unit 2 (Main-2    ): software V2\.3 loaded"
+expect_eq "$(nrvseg get 'unit_config[1]+8' u8)" "$((0x23))" "version taken"
 expect_eq "$(progress 2)" 0 "report taken"
 echo "241-download-power-main-unit: ok"

@@ -18,6 +18,7 @@ expect_eq "$(masked /home/nrv/upload/wl_update.log)" "$(printf '%s\n' \
   'DATE TIME  Download unit 3 completed...' \
   "DATE TIME  '22' data lines downloaded..." \
   "DATE TIME  File 'wl_base.srec' removed...")" "download log"
-event "Unit 3 (Radio-16  ): software V1\.[45] loaded"
+event "Unit 3 (Radio-16  ): software V1\.5 loaded"
+expect_eq "$(nrvseg get 'unit_config[2]+8' u8)" "$((0x15))" "version taken"
 expect_eq "$(progress 3)" 0 "report taken"
 echo "242-download-wireless-base: ok"

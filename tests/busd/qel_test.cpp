@@ -395,11 +395,13 @@ TEST_F(QelTest, StripLimitsWithFlags) {
 
 TEST_F(QelTest, MainUnitHalves) {
   download_done[0] = 1;
+  shared_segment->bus_status[0].version = 0x22;
   Main(Main_Values("01"));
   EXPECT_EQ(S().unit_type, 10);
   EXPECT_EQ(S().serial, 0x4321);
   EXPECT_STREQ(S().name, "Main-Unit ");
   EXPECT_EQ(shared_segment->client_slots[SLOT_BUS].download_progress[0], 9);
+  EXPECT_EQ(shared_segment->bus_status[0].version, 0x31) << "the new version goes with the report";
   EXPECT_EQ(download_done[0], 0);
   struct {
     int i, type, value;

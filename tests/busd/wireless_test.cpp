@@ -108,6 +108,7 @@ TEST_F(WirelessTest, IdentificationOfBothKinds) {
   for (const auto& c : cases) {
     Reset();
     download_done[0] = 1;
+    shared_segment->bus_status[0].version = 0x11;
     Identify(c.letter, c.sensors);
     EXPECT_EQ(S().unit_type, c.type);
     EXPECT_EQ(B().next_letter, c.next) << c.letter << c.sensors;
@@ -115,6 +116,7 @@ TEST_F(WirelessTest, IdentificationOfBothKinds) {
     EXPECT_STREQ(S().name, "Base      ");
     EXPECT_EQ(S().serial, 0xABCD);
     EXPECT_EQ(shared_segment->client_slots[SLOT_BUS].download_progress[0], 9);
+    EXPECT_EQ(shared_segment->bus_status[0].version, 0x20) << "the new version goes with the report";
     EXPECT_EQ(download_done[0], 0);
   }
   Identify('W', 16);

@@ -285,6 +285,21 @@ TEST_F(Downloads, EndedDownloadTakesTheVersionAndTellsIt) {
   EXPECT_EQ(Events()[0], "Unit 1 (Rack-IO): software V2.5 loaded");
 }
 
+// The report may come after this pass took its copy of the bus image; the
+// version written with it counts, not the copy's.
+TEST_F(Downloads, EndedDownloadTellsTheVersionReportedWithIt) {
+  strcpy(shared_segment->unit_status[1].name, "Main-2");
+  shared_segment->unit_config[1].unit_type = UNIT_TYPE_QEL_M;
+  shared_segment->bus_status[1].version = 0x22;
+  Copy_From_Shared();
+  shared_segment->bus_status[1].version = 0x23;
+  Slot(1).download_progress[1] = 9;
+  Process_Client_Requests();
+  EXPECT_EQ(nrv_work.unit_config[1].version, 0x23);
+  ASSERT_EQ(Events().size(), 1u);
+  EXPECT_EQ(Events()[0], "Unit 2 (Main-2): software V2.3 loaded");
+}
+
 TEST_F(Downloads, RackControllerTellsEachFinishedPart) {
   struct Case {
     uint8_t progress;

@@ -453,6 +453,31 @@ TEST_F(Acquisition, WirelessSensorsFaultyAbsentAndPresent) {
   EXPECT_EQ(st().sensor_state[2], SENSOR_STATE_ALARM);
 }
 
+// A 32-sensor base reports its radio temperatures and its cooling device in
+// whole degrees, humidity in percent; the status holds quarter degrees.
+TEST_F(Acquisition, WirelessValuesOfTheBusImageInStatusUnits) {
+  const struct {
+    uint8_t type;
+    int32_t bus, status;
+  } cases[] = {
+      {SENSOR_TYPE_WL_COOLING_DEVICE, 23, 92}, {SENSOR_TYPE_WL_TEMPERATURE_D, 21, 84},
+      {SENSOR_TYPE_WL_TEMPERATURE_E, -5, -20}, {SENSOR_TYPE_WL_HUMIDITY, 45, 45},
+      {SENSOR_TYPE_WL_TEMPERATURE_D, 101, 400},  // above 100 degrees: the clamp
+  };
+  Configure_Unit(0, UNIT_TYPE_WIRELESS_32, {});
+  uint8_t i = 0;
+  for (const auto& c : cases) {
+    bus().sensor_type[i] = cfg().sensor_type[i] = c.type;
+    bus().value[i] = c.bus;
+    seg().unit_values[0].slot_value[i] = 1;
+    i++;
+  }
+  bus().value_count = i;
+  Fetch();
+  ASSERT_EQ(st().sensor_count, i);
+  for (i = 0; i < sizeof cases / sizeof cases[0]; i++) EXPECT_EQ(st().sensor_value[i], cases[i].status) << int(i);
+}
+
 TEST_F(Acquisition, OtherKindsAreNotEvaluatedOutsideStateOk) {
   Climate();
   bus().unit_state = UNIT_STATE_2;
