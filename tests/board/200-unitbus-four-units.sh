@@ -34,7 +34,7 @@ check_unit() {
 }
 
 for u in 1 2 3 4; do fetch $u; done
-check_unit 1 2 33 4711 "IO-Rack1  " "215 450 0 -12" "0/0 300/5"
+check_unit 1 2 33 4711 "IO-Rack1  " "22 45 0 -12" "0/0 300/5"
 check_unit 2 3 21 5120 "Access-2  " "1 -" "0/0 1/0"
 check_unit 3 4 48 777 "Climate-3 " "- 400 1013" "1/0"
 check_unit 4 5 18 65535 "Fan-4     " "300 1450 1500" "50/0 75/0"

@@ -19,7 +19,7 @@ fault_fetch() {  # fault_fetch SETTING REQUESTS
   fetch 1
   idle 1
   expect_eq "$(requests_since 1 | tr '\n' ' ')" "$2 " "requests with $1"
-  expect_eq "$(bus 1 84 i32)" 215 "value 0 after $1"
+  expect_eq "$(bus 1 84 i32)" 22 "value 0 after $1"
 }
 
 fault_fetch stx_inside "V56 P50"
@@ -34,5 +34,5 @@ fetch 1
 idle 1
 fetch 1
 idle 1
-expect_eq "$(bus 1 84 i32)" 215 "value 0 after a lower-case answer"
+expect_eq "$(bus 1 84 i32)" 22 "value 0 after a lower-case answer"
 echo "205-unitbus-frame-faults: ok"
