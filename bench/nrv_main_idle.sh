@@ -75,6 +75,6 @@ wait "$main_pid" || true
 
 awk -v m=$((m1 - m0)) -v b=$((b1 - b0)) -v s=$((s1 - s0)) -v hz="$hz" -v t="$seconds" -v st="$states" 'BEGIN {
   printf "four polled units (states %s), %d s:\n", st, t
-  printf "  nrv_main %5.2f %% of one CPU, about %.0f passes/s\n", 100 * m / hz / t, s / 2 / t
+  printf "  nrv_main %5.2f %% of one CPU, about %.0f passes/s, %.0f us CPU per pass\n", 100 * m / hz / t, s / 2 / t, 1e6 * m / hz / (s / 2)
   printf "  unitbus  %5.2f %% of one CPU\n", 100 * b / hz / t
   printf "  together %5.2f %% of one CPU (goal: at most 2 %%)\n", 100 * (m + b) / hz / t }'
