@@ -11,7 +11,10 @@ build=$(cd "${1:-build}" && pwd)
 bin=$build/bin
 seconds=${SECONDS_EACH:-10}
 scenario=$(cd "$(dirname "$0")/../sim/scenarios" && pwd)/four-standard.scn
-hz=$(getconf CLK_TCK)
+# CPU time in microseconds: the scheduler's own count where the kernel keeps
+# it, else the process's clock ticks.
+hz=1000000
+clk_tck=$(getconf CLK_TCK)
 
 pids=()
 stop_all() {
@@ -64,7 +67,13 @@ wait_for "units not seen: $(unit_states)" 60 units_match '[126]'
 wait_for "units not set up: $(unit_states)" 60 units_match '[12]'
 sleep 1
 
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+ticks() {
+  if [ -r "/proc/$1/schedstat" ]; then
+    awk '{ printf "%d\n", $1 / 1000 }' "/proc/$1/schedstat"
+  else
+    awk -v t="$clk_tck" '{ printf "%d\n", ($14 + $15) * 1000000 / t }' "/proc/$1/stat"
+  fi
+}
 switches() { awk '$1 == "voluntary_ctxt_switches:" { print $2 }' "/proc/$1/status"; }
 m0=$(ticks "$main_pid") b0=$(ticks "$bus_pid") s0=$(switches "$main_pid")
 sleep "$seconds"
@@ -75,6 +84,6 @@ wait "$main_pid" || true
 
 awk -v m=$((m1 - m0)) -v b=$((b1 - b0)) -v s=$((s1 - s0)) -v hz="$hz" -v t="$seconds" -v st="$states" 'BEGIN {
   printf "four polled units (states %s), %d s:\n", st, t
-  printf "  nrv_main %5.2f %% of one CPU, about %.0f passes/s\n", 100 * m / hz / t, s / 2 / t
+  printf "  nrv_main %5.2f %% of one CPU, about %.0f passes/s, %.0f us CPU per pass\n", 100 * m / hz / t, s / 2 / t, 1e6 * m / hz / (s / 2)
   printf "  unitbus  %5.2f %% of one CPU\n", 100 * b / hz / t
   printf "  together %5.2f %% of one CPU (goal: at most 2 %%)\n", 100 * (m + b) / hz / t }'

@@ -1,7 +1,8 @@
 // nrv_main's main loop in the private board, started as the daemon starts it.
 //
-//   nrv_main_pass_bench              idle loop for 10 s: passes per second and CPU share,
-//                                    then the pass's two panel waits alone for 10 s
+//   nrv_main_pass_bench              idle loop for 10 s: passes per second, CPU share and
+//                                    CPU per pass, then the pass's two panel waits alone for 10 s
+//                                    and the copies an idle pass must make alone for 2 s
 //   nrv_main_pass_bench cost N       N passes, then N rounds of the mandated region
 //                                    copies alone, then N rounds of the copies an idle
 //                                    pass still must make (run under callgrind, which
@@ -47,7 +48,7 @@ double Cpu_Seconds() {
 }
 
 template <size_t IN, size_t OUT>
-void Copy_Regions(int n, const RegionId (&in)[IN], const RegionId (&out)[OUT]) {
+void Copy_Regions(int n, const RegionId (&in)[IN], const RegionId (&out)[OUT], bool quiet = false) {
   uint32_t bytes = 0;
   for (int i = 0; i < n; i++) {
     Sem_Lock(sem_set_id);
@@ -59,13 +60,12 @@ void Copy_Regions(int n, const RegionId (&in)[IN], const RegionId (&out)[OUT]) {
   }
   for (RegionId r : in) bytes += shm_regions[r].size;
   for (RegionId r : out) bytes += shm_regions[r].size;
-  printf("%zu regions in, %zu out: %u bytes per pass\n", IN, OUT, bytes);
+  if (!quiet) printf("%zu regions in, %zu out: %u bytes per pass\n", IN, OUT, bytes);
 }
 
-// Runs step for RUN_SECONDS; its rate and this process's CPU share.
+// Runs step for run_seconds; its rate and this process's CPU share.
 template <typename Step>
-void Run_For(FILE* out, const char* what, Step step) {
-  constexpr double RUN_SECONDS = 10;
+void Run_For(FILE* out, const char* what, Step step, double run_seconds = 10) {
   timespec start, t;
   clock_gettime(CLOCK_MONOTONIC, &start);
   double cpu0 = Cpu_Seconds();
@@ -74,11 +74,11 @@ void Run_For(FILE* out, const char* what, Step step) {
     step();
     steps++;
     clock_gettime(CLOCK_MONOTONIC, &t);
-  } while (Seconds(t) - Seconds(start) < RUN_SECONDS);
+  } while (Seconds(t) - Seconds(start) < run_seconds);
   double wall = Seconds(t) - Seconds(start);
   double cpu = Cpu_Seconds() - cpu0;
-  fprintf(out, "%s, %.1f s: %.0f /s, %.1f us each, CPU %.1f %%\n", what, wall, steps / wall, 1e6 * wall / steps,
-          100 * cpu / wall);
+  fprintf(out, "%s, %.1f s: %.0f /s, %.1f us each, CPU %.1f %% (%.1f us CPU each)\n", what, wall, steps / wall,
+          1e6 * wall / steps, 100 * cpu / wall, 1e6 * cpu / steps);
 }
 
 // Runs passes until done() holds (checked between passes) or limit_s passed,
@@ -186,6 +186,9 @@ int main(int argc, char* argv[]) {
     Run_For(out, "idle main-loop passes", Main_Loop_Pass);
     // The pass's pace and its floor: the two 500 us panel waits it must make.
     Run_For(out, "the two panel waits alone", Poll_Panel_Inputs);
+    // What the copies alone cost: the rest of a pass's CPU is its own work.
+    Run_For(out, "the copies of an idle pass alone (8 in, 3 out)",
+            [] { Copy_Regions(1, mandated_in, idle_out, true); }, 2);
   }
   fflush(out);
   Release_Ipc();

@@ -5,16 +5,24 @@
 set -eu
 . "$(dirname "$0")/unitbus_lib"
 seconds=${SECONDS_EACH:-10}
-hz=$(getconf CLK_TCK)
+clk_tck=$(getconf CLK_TCK)
 
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$bus_pid/stat"; }
+# CPU time in microseconds: the scheduler's own count where the kernel keeps
+# it, else the process's clock ticks.
+cpu_us() {
+  if [ -r "/proc/$bus_pid/schedstat" ]; then
+    awk '{ printf "%d\n", $1 / 1000 }' "/proc/$bus_pid/schedstat"
+  else
+    awk -v t="$clk_tck" '{ printf "%d\n", ($14 + $15) * 1000000 / t }' "/proc/$bus_pid/stat"
+  fi
+}
 share() {  # share LABEL: the CPU share over the next $seconds
   local before after
-  before=$(cpu_ticks)
+  before=$(cpu_us)
   sleep "$seconds"
-  after=$(cpu_ticks)
-  awk -v l="$1" -v d=$((after - before)) -v hz="$hz" -v s="$seconds" \
-    'BEGIN { printf "%-8s %6.2f %% of one CPU (%d ticks of 1/%d s in %d s)\n", l, 100 * d / hz / s, d, hz, s }'
+  after=$(cpu_us)
+  awk -v l="$1" -v d=$((after - before)) -v s="$seconds" \
+    'BEGIN { printf "%-8s %6.2f %% of one CPU (%.0f us per 20 ms tick)\n", l, d / 1e4 / s, d / (50 * s) }'
 }
 
 for u in 1 2 3 4; do "$bin/handshake" "$u" idle >/dev/null; done

@@ -119,28 +119,37 @@ static void Frame_Ended(int l) {
   b.receiving = 0;
 }
 
+// One byte of the line's input.
+static void Receive_Byte(int l, uint8_t c) {
+  BusLine& b = Unitbus[l];
+  if (Line_Debug(l, DBG_CHARS)) {
+    if (c == ETX) printf("\n");
+    else printf("%c", c);
+  }
+  if (c == STX) {
+    b.rx_count = 0;
+    memset(b.rx_buffer, 0, sizeof b.rx_buffer);
+    b.Bus = 0;
+    b.receiving = 1;
+  } else if (Is_Foreign_Letter(c) && b.rx_count == 0) {
+    b.Bus = 1;
+    b.QEL_Connect = 1;
+    b.WEM_Connect = 0;
+  } else if (c == ETX) {
+    Frame_Ended(l);
+  } else if (b.receiving == 1 && b.Bus == 0 && b.rx_count < RX_KEEP) {
+    b.rx_buffer[b.rx_count++] = c;
+  }
+}
+
 void Bus_Receive(int l) {
   BusLine& b = Unitbus[l];
-  uint8_t c;
-  while (read(b.fd, &c, 1) == 1) {
-    if (Line_Debug(l, DBG_CHARS)) {
-      if (c == ETX) printf("\n");
-      else printf("%c", c);
-    }
-    if (c == STX) {
-      b.rx_count = 0;
-      memset(b.rx_buffer, 0, sizeof b.rx_buffer);
-      b.Bus = 0;
-      b.receiving = 1;
-    } else if (Is_Foreign_Letter(c) && b.rx_count == 0) {
-      b.Bus = 1;
-      b.QEL_Connect = 1;
-      b.WEM_Connect = 0;
-    } else if (c == ETX) {
-      Frame_Ended(l);
-    } else if (b.receiving == 1 && b.Bus == 0 && b.rx_count < RX_KEEP) {
-      b.rx_buffer[b.rx_count++] = c;
-    }
+  // All that waits on the line, a block per read: a read per byte cost a
+  // system call each, some 35 per answer frame.
+  uint8_t block[256];
+  ssize_t n;
+  while ((n = read(b.fd, block, sizeof block)) > 0) {
+    for (ssize_t i = 0; i < n; i++) Receive_Byte(l, block[i]);
   }
   if (bus_work.bus_status[l].unit_type == 15 && b.QEL_Connect == 1) b.QEL_Connect = 0;
 }

@@ -42,16 +42,30 @@ int64_t Monotonic_Ms() {
 
 int64_t Wall_Offset_Ms() { return Wall_Clock_Ms() - Monotonic_Ms(); }
 
+// The texts last formatted and the fields of the local time copy they show:
+// the copy changes once in 201 passes, the texts are written on every pass.
+struct ClockTexts {
+  int mday = -1, mon, year, hour, min, sec;
+  char date[sizeof SystemState::date_text];
+  char time[sizeof SystemState::time_text];
+};
+ClockTexts made;
+
 // The texts of the local time copy; the system state changes only when they do.
 void Write_Clock_Texts() {
-  char date[sizeof nrv_work.system_state.date_text];
-  char time[sizeof nrv_work.system_state.time_text];
-  if (strftime(date, sizeof date, "%d.%m.%Y", &clock_local) == 0) date[0] = '\0';
-  if (strftime(time, sizeof time, "%H:%M:%S", &clock_local) == 0) time[0] = '\0';
+  const struct tm& t = clock_local;
+  if (t.tm_mday != made.mday || t.tm_mon != made.mon || t.tm_year != made.year || t.tm_hour != made.hour ||
+      t.tm_min != made.min || t.tm_sec != made.sec) {
+    made = {t.tm_mday, t.tm_mon, t.tm_year, t.tm_hour, t.tm_min, t.tm_sec, {}, {}};
+    if (strftime(made.date, sizeof made.date, "%d.%m.%Y", &t) == 0) made.date[0] = '\0';
+    if (strftime(made.time, sizeof made.time, "%H:%M:%S", &t) == 0) made.time[0] = '\0';
+  }
   SystemState& state = nrv_work.system_state;
-  if (strncmp(date, state.date_text, sizeof date) == 0 && strncmp(time, state.time_text, sizeof time) == 0) return;
-  strncpy(state.date_text, date, sizeof state.date_text);
-  strncpy(state.time_text, time, sizeof state.time_text);
+  if (strncmp(made.date, state.date_text, sizeof made.date) == 0 &&
+      strncmp(made.time, state.time_text, sizeof made.time) == 0)
+    return;
+  strncpy(state.date_text, made.date, sizeof state.date_text);
+  strncpy(state.time_text, made.time, sizeof state.time_text);
   state_dirty = 1;
 }
 

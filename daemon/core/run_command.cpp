@@ -33,6 +33,9 @@ struct Lane {
 };
 
 Lane lanes[LANE_COUNT];
+// Children of Run_Program not yet collected; while none are, a pass makes no
+// wait call. A child waited for elsewhere is found out by ECHILD.
+uint32_t children_out;
 
 void Pop_Step(Lane& lane) {
   explicit_bzero(&lane.step[lane.head], sizeof lane.step[lane.head]);
@@ -100,6 +103,7 @@ pid_t Run_Program(const char* const argv[]) {
     (void)ignored;
     _exit(127);
   }
+  children_out++;
   return pid;
 }
 
@@ -211,7 +215,12 @@ int Lane_Waiting(ChainLane lane_id, const char* const argv[]) {
 void Reap_Children() {
   int status;
   pid_t pid;
-  while ((pid = waitpid(-1, &status, WNOHANG)) > 0) {
+  while (children_out > 0 && (pid = waitpid(-1, &status, WNOHANG)) != 0) {
+    if (pid < 0) {
+      if (errno == ECHILD) children_out = 0;
+      break;
+    }
+    children_out--;
     for (Lane& lane : lanes)
       if (lane.running == pid) Step_Ended(lane, Exit_Status(status));
   }

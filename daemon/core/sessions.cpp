@@ -74,22 +74,23 @@ void Shift_Session(Session& s, int32_t shift) {
   if (s.last_access != 0) s.last_access = static_cast<int32_t>(static_cast<int64_t>(s.last_access) + shift);
 }
 
-void Age_Session(Session& live, int32_t timeout, SessionWatch& watch, const SessionEvents& events,
-                 const char* display) {
-  const int64_t t = static_cast<int64_t>(time(nullptr));
-  // A removed segment holds no session of a new login.
-  if (Shm_Lock() < 0) return;
-  Session s = live;
+// Under the lock: the session as it is now, ended when idle longer than timeout
+// (seconds, 0 never) at time t. True when it was ended here.
+bool Take_Session(Session& live, int32_t timeout, int64_t t, Session* seen) {
+  *seen = live;
   // Signed: after the clock stepped back a session's last access lies ahead.
-  const bool expired = s.last_access != 0 && timeout > 0 && t - static_cast<int64_t>(s.last_access) > timeout;
+  const bool expired = seen->last_access != 0 && timeout > 0 && t - static_cast<int64_t>(seen->last_access) > timeout;
   if (expired) {
     live.last_access = 0;
     live.in_use = 0;
     live.session_number = 0;
     shared_segment->client_slots[SLOT_CGI].session_state = SESSION_STATE_TIMED_OUT;
   }
-  Shm_Unlock();
+  return expired;
+}
 
+// After the lock: the events of a session taken by Take_Session.
+void Report_Session(Session s, bool expired, SessionWatch& watch, const SessionEvents& events, const char* display) {
   const SessionName name = Name_Of(s.user_name);
   if (expired) {
     Session_Event(events.timed_out, display, name.text);
@@ -120,20 +121,33 @@ void Age_Session(Session& live, int32_t timeout, SessionWatch& watch, const Sess
 }  // namespace
 
 void Age_Admin_Session() {
-  if (clock_shift != 0 && Shm_Lock() == 0) {
+  const int64_t t = static_cast<int64_t>(time(nullptr));
+  // A removed segment holds no session of a new login.
+  if (Shm_Lock() < 0) return;
+  if (clock_shift != 0) {
     Shift_Session(shared_segment->admin_session, clock_shift);
     for (Session& s : shared_segment->sessions) Shift_Session(s, clock_shift);
-    Shm_Unlock();
     clock_shift = 0;
   }
-  Age_Session(shared_segment->admin_session, nrv_work.user_table.admin_timeout, admin_watch, admin_events, nullptr);
+  Session seen;
+  const bool expired = Take_Session(shared_segment->admin_session, nrv_work.user_table.admin_timeout, t, &seen);
+  Shm_Unlock();
+  Report_Session(seen, expired, admin_watch, admin_events, nullptr);
 }
 
 void Age_User_Sessions() {
   const UserTable& users = nrv_work.user_table;
+  const int64_t t = static_cast<int64_t>(time(nullptr));
+  // All sixteen under one lock, not one lock each.
+  if (Shm_Lock() < 0) return;
+  Session seen[USER_SESSIONS];
+  bool expired[USER_SESSIONS];
+  for (int i = 0; i < USER_SESSIONS; i++)
+    expired[i] = Take_Session(shared_segment->sessions[i], users.user_timeout[i], t, &seen[i]);
+  Shm_Unlock();
   for (int i = 0; i < USER_SESSIONS; i++) {
     char display[sizeof users.user_name[i] + 1];
     Copy_Field(display, sizeof display, users.user_name[i], sizeof users.user_name[i]);
-    Age_Session(shared_segment->sessions[i], users.user_timeout[i], user_watch[i], user_events, display);
+    Report_Session(seen[i], expired[i], user_watch[i], user_events, display);
   }
 }

@@ -92,6 +92,28 @@ TEST_F(ClockBoard, TextsFollowTheSystemClock) {
   EXPECT_EQ(clock_local.tm_wday, 0);  // a Sunday
 }
 
+// Every pass writes the texts of the local time copy again: a copy-in that
+// brought other texts is mended, and a changed copy shows at once.
+TEST_F(ClockBoard, EveryPassWritesTheTextsOfTheLocalTimeCopy) {
+  Refresh_Clock_Texts();
+  SystemState& state = nrv_work.system_state;
+  memcpy(state.time_text, "99:99:99", 9);
+  state_dirty = 0;
+  Clock_Task();
+  EXPECT_EQ(Text(state.time_text, 9), "10:20:30");
+  EXPECT_EQ(state_dirty, 1);
+  clock_local.tm_sec = 31;
+  clock_local.tm_mday = 14;
+  state_dirty = 0;
+  Clock_Task();
+  EXPECT_EQ(Text(state.time_text, 9), "10:20:31");
+  EXPECT_EQ(Text(state.date_text, 11), "14.12.2026");
+  EXPECT_EQ(state_dirty, 1);
+  state_dirty = 0;
+  Clock_Task();
+  EXPECT_EQ(state_dirty, 0) << "unchanged texts mark the state";
+}
+
 TEST_F(ClockBoard, ClockRequestsRunDateThenTheRtcAndShiftTheSessions) {
   // A busy machine takes its time over the chain: the wall clock runs meanwhile.
   fake_runs_from = Monotonic_Ms();

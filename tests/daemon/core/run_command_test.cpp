@@ -77,4 +77,23 @@ TEST_F(RunCommand, EndedChildrenAreCollectedWithoutWaiting) {
   Wait_For(slow);
 }
 
+int chain_status = -2;
+void Note_Status(int status) { chain_status = status; }
+
+// The pass asks the kernel only while children are out; one waited for
+// elsewhere must not stop the collection of later ones.
+TEST_F(RunCommand, ChainMovesOnAfterAChildWasWaitedForElsewhere) {
+  const char* const quick[] = {"./ping.sh", "1.2.3.4", nullptr};
+  Wait_For(Run_Program(quick));
+  Reap_Children();
+  chain_status = -2;
+  ASSERT_EQ(Queue_Program(LANE_MAINT, quick, Note_Status), 0);
+  for (int i = 0; i < 500 && chain_status == -2; i++) {
+    Reap_Children();
+    usleep(10000);
+  }
+  EXPECT_EQ(chain_status, 0) << "ended step not collected";
+  EXPECT_TRUE(Lane_Idle(LANE_MAINT));
+}
+
 }  // namespace

@@ -84,6 +84,26 @@ TEST_F(Sessions, IdleSessionTimesOutUnderItsOwnTimeOut) {
   EXPECT_EQ(Events(), want);
 }
 
+// One run takes every user session at once and tells their events in user order.
+TEST_F(Sessions, OneRunEndsAndTellsSeveralUsersInOrder) {
+  strcpy(nrv_work.user_table.user_name[0], "Wache");
+  strcpy(nrv_work.user_table.user_name[15], "Nacht");
+  Login(User(1), 1, "fay", t0);
+  Login(User(16), 16, "gus", t0);
+  Age();
+  User(1).last_access = t0 - 4000;
+  User(16).last_access = t0 - 4000;
+  Login(User(3), 3, "hal", t0);
+  Age();
+  EXPECT_EQ(User(1).in_use, 0);
+  EXPECT_EQ(User(16).in_use, 0);
+  EXPECT_EQ(User(3).in_use, 1);
+  const std::vector<std::string> want = {"User Wache: fay logged in", "User Nacht: gus logged in",
+                                         "User Wache: session of fay timed out", "User Technik: hal logged in",
+                                         "User Nacht: session of gus timed out"};
+  EXPECT_EQ(Events(), want);
+}
+
 TEST_F(Sessions, TimeOutOfZeroOrLessNeverExpires) {
   for (int32_t timeout : {0, -1}) {
     SCOPED_TRACE(timeout);
