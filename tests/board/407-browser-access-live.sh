@@ -14,6 +14,9 @@ contact() { nrvseg get 'unit_status[0]+76' i32; }
 start_live
 play access-door.scn 1:3
 wait_for "door contact not closed: $(contact)" 30 field_is 'unit_status[0]+76' i32 1
+# Door 1 locks once its lock contact reads closed; opening it is then a break-in.
+wait_for "door 1 not locked: door message $(nrvseg get 'unit_status[0]+3761' u8)" 60 \
+  field_is 'unit_status[0]+3761' u8 13
 out=$(browse "open:$access" door:1)
 echo "$out"
 closed=$(line door)
@@ -29,6 +32,8 @@ case "$opened" in Alarm\|*) ;; *) fail "door 1 after the contact opened: $opened
 
 units 1 value 1 1
 wait_for "door contact not closed again: $(contact)" 30 field_is 'unit_status[0]+76' i32 1
+wait_for "door 1 not locked again: door message $(nrvseg get 'unit_status[0]+3761' u8)" 60 \
+  field_is 'unit_status[0]+3761' u8 13
 out=$(browse "open:$access" door:1 reload door:1)
 echo "$out"
 [ "$(line door 1)" != "$opened" ] || fail "door 1 shows the same after the contact closed: $(line door 1)"
