@@ -4,7 +4,6 @@
 // Input: [unit][logic group][door select] then "name\0value\0..." pairs.
 #include <cstdint>
 #include <cstring>
-#include <string>
 
 #include "fuzz/fuzz_target.h"
 #include "web/common/cgi_image.h"
@@ -45,18 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   current_item = NO_ITEM;
   static SharedSegment before;
   memcpy(&before, &cgi_image, sizeof before);
-  const std::string rest(reinterpret_cast<const char*>(data + 3), size - 3);
-  size_t at = 0;
-  while (at < rest.size()) {
-    std::string name = rest.c_str() + at;
-    at += name.size() + 1;
-    std::string value = at < rest.size() ? rest.c_str() + at : "";
-    at += value.size() + 1;
-    Apply_Access_Field(u, name.c_str(), value.c_str());
-    Apply_Combination_Field(u, name.c_str(), value.c_str());
-    Apply_Logic_Field(g, name.c_str(), value.c_str());
+  Fuzz_Each_Pair(data + 3, size - 3, [&](const char* name, const char* value) {
+    Apply_Access_Field(u, name, value);
+    Apply_Combination_Field(u, name, value);
+    Apply_Logic_Field(g, name, value);
     Fuzz_Require(door_select <= 1 || door_select == data[2], "door 0 or 1");
-  }
+  });
   for (unsigned r = 0; r < 160; r++) {
     const bool own = u < 4 && r / 40 == u;
     Fuzz_Require(own ? Entry_Ok(cgi_image.combinations[r], before.combinations[r])

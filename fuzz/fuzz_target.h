@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "common/segment.h"
 #include "daemon/core/record_file.h"
@@ -34,3 +35,18 @@ void Fuzz_Record_Start();
 // the file, converted it or replaced it by defaults and a fresh file.
 void Fuzz_Load_Twice(const char* path, const uint8_t* data, size_t size, void (*load)(),
                      const RecordBlock* regions, size_t count);
+
+// The form targets' posts: calls apply(name, value) for each pair of the
+// input written as name NUL value NUL ... (a missing last value is empty).
+template <typename Apply>
+void Fuzz_Each_Pair(const uint8_t* data, size_t size, Apply apply) {
+  const std::string rest(reinterpret_cast<const char*>(data), size);
+  size_t at = 0;
+  while (at < rest.size()) {
+    const std::string name = rest.c_str() + at;
+    at += name.size() + 1;
+    const std::string value = at < rest.size() ? rest.c_str() + at : "";
+    at += value.size() + 1;
+    apply(name.c_str(), value.c_str());
+  }
+}

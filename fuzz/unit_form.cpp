@@ -8,7 +8,6 @@
 // "name\0value\0..." pairs.
 #include <cstdint>
 #include <cstring>
-#include <string>
 
 #include "fuzz/fuzz_target.h"
 #include "web/common/cgi_image.h"
@@ -34,15 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static SharedSegment image_before, segment_before;
   memcpy(&image_before, &cgi_image, sizeof image_before);
   memcpy(&segment_before, &segment, sizeof segment_before);
-  const std::string rest(reinterpret_cast<const char*>(data + 4), size - 4);
-  size_t at = 0;
-  while (at < rest.size()) {
-    std::string name = rest.c_str() + at;
-    at += name.size() + 1;
-    std::string value = at < rest.size() ? rest.c_str() + at : "";
-    at += value.size() + 1;
-    Apply_Unit_Field(u, b, name.c_str(), value.c_str());
-  }
+  Fuzz_Each_Pair(data + 4, size - 4, [&](const char* name, const char* value) {
+    Apply_Unit_Field(u, b, name, value);
+  });
   for (unsigned x = 0; x < UNIT_COUNT; x++) {
     if (x == u) continue;
     // Linked outputs may be switched on every unit: their set requests, not their configuration.

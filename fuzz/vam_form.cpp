@@ -5,7 +5,6 @@
 // then "name\0value\0name\0value..." pairs.
 #include <cstdint>
 #include <cstring>
-#include <string>
 
 #include "fuzz/fuzz_target.h"
 #include "web/common/cgi_image.h"
@@ -29,17 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vam_change_mask = 0;
   vam_changed_fields = 0;
   const UnitConfig before = cgi_image.unit_config[0];
-  const std::string rest(reinterpret_cast<const char*>(data + 5), size - 5);
-  size_t at = 0;
-  while (at < rest.size()) {
-    std::string name = rest.c_str() + at;
-    at += name.size() + 1;
-    std::string value = at < rest.size() ? rest.c_str() + at : "";
-    at += value.size() + 1;
+  Fuzz_Each_Pair(data + 5, size - 5, [&](const char* name, const char* value) {
     uint8_t rack_units = vam_work.rack_units, offset = vam_work.tag_offset;
-    Vam_Apply_Field(0, h, name.c_str(), value.c_str());
+    Vam_Apply_Field(0, h, name, value);
     int32_t tenths = -1;
-    if (Parse_Current_Tenths(value.c_str(), &tenths)) Fuzz_Require(tenths >= 0 && tenths <= 199, "current 0.0..19.9 A");
+    if (Parse_Current_Tenths(value, &tenths)) Fuzz_Require(tenths >= 0 && tenths <= 199, "current 0.0..19.9 A");
     if (vam_work.rack_units != rack_units) {
       Fuzz_Require(vam_work.rack_units >= 1 && vam_work.rack_units <= data[1], "rack units within the rack");
     }
@@ -47,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Fuzz_Require(vam_work.tag_offset <= (vam_work.rack_units - 1) * 3, "tag offset within the device");
     }
     Fuzz_Require(vam_work.dev_class <= 255, "class fits its byte");
-  }
+  });
   for (const char* t : {vam_work.location, vam_work.racknumber, vam_work.tag_name, vam_work.inventory, vam_work.aux}) {
     Fuzz_Require(memchr(t, 0, 201) != nullptr, "texts keep their end");
   }
