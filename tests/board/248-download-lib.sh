@@ -29,10 +29,14 @@ upload() {
   mv "/home/nrv/upload/$1.part" "/home/nrv/upload/$1"
 }
 
-# follow UNIT NAME: the download of unit UNIT runs (progress 1) and its file goes.
+# follow UNIT NAME: the download of unit UNIT runs (progress 1) and its file
+# goes. A short file may be done between two looks at the progress byte, so
+# its removal counts as a start too; the scenarios' logs then show the start.
+gone() { ! test -e "/home/nrv/upload/$1"; }
+running_or_gone() { [ "$(progress "$1")" = 1 ] || gone "$2"; }
 follow() {
-  wait_for "download on unit $1 did not start" 30 field_is "client_slots[1]+$((177 + $1 - 1))" u8 1
-  wait_for "$2 not removed" 60 sh -c "! test -e /home/nrv/upload/$2"
+  wait_for "download on unit $1 did not start" 30 running_or_gone "$1" "$2"
+  wait_for "$2 not removed" 60 gone "$2"
 }
 
 # event PATTERN: the event log (its syslog copy) gets a matching entry.
