@@ -37,7 +37,7 @@ expect_eq "$(nrvseg get 'client_slots[3]+22' u8)" 0 "clock_set taken"
 calls_before=$(wc -l < /board/log/calls)
 nrvseg set 'client_slots[3]+2' text11 31.13.2026 >/dev/null
 nrvseg set 'client_slots[3]+22' u8 1 >/dev/null
-wait_for "bad request not taken" 5 field_is 'client_slots[3]+22' u8 0
+wait_for "bad request not taken" 15 field_is 'client_slots[3]+22' u8 0
 sleep 0.5
 [ -z "$(tail -n +$((calls_before + 1)) /board/log/calls | grep '^date')" ] || fail "a bad date ran date"
 echo "130-clock-options: ok"

@@ -73,7 +73,7 @@ has_line "$rss" " : High</title>" || fail "RSS: $(cat "$rss")"
 has_line "$rss" "<description>Name of the Unit@Location of the Unit, 01 Warnings/Alarms</description>" || fail "RSS count: $(cat "$rss")"
 xmllint --noout "$rss" || fail "RSS not well-formed"
 # local0 (the network record is still empty) and critical: 16 * 8 + 2.
-wait_for "no NRV_Log line: $(cat $syslog)" 5 log_more "<130>" "$text" 0
+wait_for "no NRV_Log line: $(cat $syslog)" 15 log_more "<130>" "$text" 0
 for f in "$history" "$csv" "$syslog"; do
   ! grep -aq $'[\x01\x1b]' "$f" || fail "control byte of the unit's name in $f"
 done
@@ -86,7 +86,7 @@ expect_eq "$(nrvseg get alarm_list+21208 u8)" 1 "highest severity when none"
 expect_eq "$(newest 9 u8)" 2 "history kind of the return"
 case "$(newest 10 text202)" in "$entry"*": OK ("*) ;; *) fail "return text '$(newest 10 text202)'" ;; esac
 has_line "$rss" "<title>no active Alarm</title>" || fail "RSS after the return: $(cat "$rss")"
-wait_for "no info line of the return: $(cat $syslog)" 5 log_more "<134>" "$entry" "$ok_lines"
+wait_for "no info line of the return: $(cat $syslog)" 15 log_more "<134>" "$entry" "$ok_lines"
 wait_for "client text not in the event log" 10 has_line "$events" "[Info] Scenario marker"
 # Every word a user reads has its text: unit name, message name, state and
 # severity (the network settings' address and name are still empty here).

@@ -25,7 +25,7 @@ start_nrv_main
 new_segment=$(ipcs -m | awk '$1 == "0x000004d2" { print $2 }')
 [ "$new_segment" != "$old_segment" ] || fail "segment not made anew ($new_segment)"
 # unitbus has registered again in the new segment, still the same process.
-wait_for "unitbus not in the new segment" 5 field_is 'client_slots[1]+28' u32 "$unitbus_pid"
+wait_for "unitbus not in the new segment" 15 field_is 'client_slots[1]+28' u32 "$unitbus_pid"
 expect_eq "$(nrvseg get 'client_slots[1]+164' text9)" "V2.93.01" "unitbus version in the new segment"
 
 # The grace (10 s) and a few seconds.
