@@ -67,6 +67,12 @@ void Save_Edited_Records() {
 
 }  // namespace
 
+void Save_Pending_Config() {
+  if (!config_save_pending) return;
+  config_save_pending = 0;
+  Save_Config();
+}
+
 void Process_Client_Requests() {
   if (first_pass) {
     Remember_Watched_Settings();

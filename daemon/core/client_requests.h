@@ -8,6 +8,10 @@
 // Once per main-loop pass, after the summaries and before the slow task.
 void Process_Client_Requests();
 
+// At the daemon's end: an edit still inside its save delay is saved now, so
+// that stopping the daemon does not lose it.
+void Save_Pending_Config();
+
 // Slow task 6, in this order: the administrator session, then the sessions of
 // users 1..16. A session idle for longer than its time-out is ended; logins,
 // logouts and time-outs become events.

@@ -5,6 +5,7 @@
 #include <sys/klog.h>
 
 #include "common/shm.h"
+#include "daemon/core/client_requests.h"
 #include "daemon/core/daemon.h"
 #include "daemon/core/debug.h"
 #include "daemon/core/shared_copy.h"
@@ -27,6 +28,7 @@ int main(int argc, char* argv[]) {
   klogctl(8, nullptr, 4);
   klogctl(6, nullptr, 0);
   Main_Loop();
+  Save_Pending_Config();
   Save_Changed_Logs();
   Release_Ipc();
   return 0;

@@ -159,6 +159,21 @@ TEST_F(ConfigSave, TwoEditsGiveOneSaveTwoSecondsAfterTheSecond) {
   EXPECT_FALSE(Exists("NRV.CFG")) << "one edit, one save";
 }
 
+// Stopped inside the save delay: the edit is saved on the way out, once.
+TEST_F(ConfigSave, StopInsideTheDelaySavesThePendingEdit) {
+  Pass(0);
+  Remove_Saved_Files();
+  Save_Pending_Config();
+  EXPECT_FALSE(Exists("NRV.CFG")) << "nothing pending, nothing saved";
+  shared_segment->unit_config[1].changed = 1;
+  Pass(100);
+  Save_Pending_Config();
+  EXPECT_TRUE(Exists("NRV.CFG"));
+  unlink("NRV.CFG");
+  for (uint32_t t = 200; t <= 3000; t += 100) Pass(t);
+  EXPECT_FALSE(Exists("NRV.CFG")) << "saved already";
+}
+
 TEST_F(ConfigSave, CounterWrapDoesNotDelayTheSave) {
   Pass(0xFFFFF000u);
   Remove_Saved_Files();
