@@ -245,8 +245,10 @@ int Qel_Download(int l) {
       else Open_File(l);
       break;
     case QEL_BOOT:
-      Qel_Build_Command(l, 'B');
+      // Drained before the command: a boot loader quick to answer would
+      // otherwise lose its "^" to the drain, and a second "B" gets none.
       Tty_Flush_Input(l);
+      Qel_Build_Command(l, 'B');
       b.request_time = ms_counter;
       d.state = QEL_WAIT_BOOT;
       break;

@@ -107,8 +107,9 @@ void Send_T(int l) {
     if (ms_counter - d.repeat_stamp > REFUSAL_PAUSE_MS) d.rx_state = 0;
     return;
   }
-  Vam_Send_Command(l, 'T');
+  // Drained before the command, so that a quick answer is not drained too.
   Tty_Flush_Input(l);
+  Vam_Send_Command(l, 'T');
   Unitbus[l].request_time = ms_counter;
   d.line_out = 0;
   d.state = VAM_WAIT;

@@ -32,12 +32,10 @@ upload() {
 # follow UNIT NAME: the download of unit UNIT runs (progress 1) and its file
 # goes. A short file may be done between two looks at the progress byte, so
 # its removal counts as a start too; the scenarios' logs then show the start.
-# unitbus looks for the files every 500 ticks and starts 150 ticks later; on a
-# loaded machine ticks merge and these take several times their 13 s.
 gone() { ! test -e "/home/nrv/upload/$1"; }
 running_or_gone() { [ "$(progress "$1")" = 1 ] || gone "$2"; }
 follow() {
-  wait_for "download on unit $1 did not start" 90 running_or_gone "$1" "$2"
+  wait_for "download on unit $1 did not start" 30 running_or_gone "$1" "$2"
   wait_for "$2 not removed" 60 gone "$2"
 }
 

@@ -11,14 +11,6 @@ stop_everything() {
 }
 trap stop_everything EXIT
 
-# wait_for WHAT SECONDS COMMAND...: until the command succeeds.
-wait_for() {
-  local what=$1 end=$((SECONDS + $2))
-  shift 2
-  while [ $SECONDS -lt $end ]; do "$@" && return 0; sleep 0.1; done
-  fail "$what"
-}
-field_is() { [ "$(nrvseg get "$1" "$2" 2>/dev/null)" = "$3" ]; }
 board_is() { [ "$(boardsim read "$1")" = "$2" ]; }
 
 # start_nrv_main: nrv_main in /home/hb2, ready once its start-up is done: its

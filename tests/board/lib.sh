@@ -8,15 +8,29 @@ nrvseg() { prog nrvseg "$@"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 expect_eq() { [ "$1" = "$2" ] || fail "$3: got '$1', want '$2'"; }
 
-# wait_for MESSAGE SECONDS CMD...: until CMD succeeds.
+# wait_for MESSAGE SECONDS CMD...: until CMD succeeds. A wait for a segment
+# field is one nrvseg that polls in place: a new program ten times a second
+# is a good part of a loaded machine's work. It ends early when the segment
+# is missing or removed, so the loop then tries again.
 wait_for() {
   local message=$1 end=$((SECONDS + $2))
   shift 2
+  if [ "$1" = field_is ] && [ $# -eq 4 ]; then
+    while [ $SECONDS -lt $end ]; do
+      nrvseg wait "$2" "$3" "$4" $((end - SECONDS)) >/dev/null 2>&1 && return 0
+      sleep 0.1
+    done
+    # The shell's own reading drops trailing newlines of a text.
+    field_is "$2" "$3" "$4" || fail "$message"
+    return 0
+  fi
   until "$@" >/dev/null; do
     [ $SECONDS -lt $end ] || fail "$message"
     sleep 0.1
   done
 }
+# field_is ADDR TYPE VALUE: the segment field holds VALUE.
+field_is() { [ "$(nrvseg get "$1" "$2" 2>/dev/null)" = "$3" ]; }
 
 # start_snmp_agent: Debian's snmpd on the board's 127.0.0.1:161 with the
 # snmpd.conf nrv_main wrote, its pid in the agent's client slot (where
