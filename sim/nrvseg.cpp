@@ -6,7 +6,8 @@
 //   nrvseg dump ADDR [LENGTH]        hex and text, from ADDR to the end of its record
 //   nrvseg get ADDR TYPE             one field
 //   nrvseg set ADDR TYPE VALUE       write one field under the lock
-//   nrvseg wait ADDR TYPE VALUE [S]  wait up to S seconds (default 10) until the field holds VALUE
+//   nrvseg wait ADDR TYPE VALUE [S [MS]]  wait up to S seconds (default 10) until the field
+//                                    holds VALUE, looking every MS milliseconds (default 20)
 //   nrvseg fixture FILE              create the segment if needed and fill it from FILE
 //
 // ADDR is REGION[INDEX][+OFFSET], e.g. client_slots[3]+86 or system_state+4.
@@ -47,7 +48,7 @@ struct FieldType {
 [[noreturn]] void Usage() {
   fprintf(stderr,
           "usage: nrvseg create | regions | dump ADDR [LENGTH] | get ADDR TYPE |\n"
-          "       set ADDR TYPE VALUE | wait ADDR TYPE VALUE [SECONDS] | fixture FILE\n"
+          "       set ADDR TYPE VALUE | wait ADDR TYPE VALUE [SECONDS [MS]] | fixture FILE\n"
           "ADDR: REGION[INDEX][+OFFSET]   TYPE: u8 u16 u32 i8 i16 i32 textN hexN\n");
   exit(2);
 }
@@ -304,10 +305,11 @@ int main(int argc, char** argv) {
   }
   if (!strcmp(cmd, "wait")) {
     uint32_t seconds = argc > 5 ? Parse_Number(argv[5], "bad seconds") : 10;
+    uint32_t pause_ms = argc > 6 ? Parse_Number(argv[6], "bad milliseconds") : 20;
     time_t limit = time(nullptr) + seconds;
     do {
       if (Format_Field(a, t) == argv[4]) return 0;
-      usleep(20000);
+      usleep(pause_ms * 1000);
     } while (time(nullptr) <= limit);
     fprintf(stderr, "nrvseg: %s is %s, not %s\n", argv[2], Format_Field(a, t).c_str(), argv[4]);
     return 1;

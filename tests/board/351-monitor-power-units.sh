@@ -52,7 +52,8 @@ mark_log
 expect_eq "$(status 1 $((3520 + 4)) i32)" 0 "output 1 before"
 nrvseg set 'set_requests[3]+201' u8 2 >/dev/null
 wait_status 1 $((3520 + 4)) i32 1 30
-requests_since 1 | grep -q '^J01' || fail "no J request: $(requests_since 1 | grep -v '^I' | tail -3)"
+j_sent() { requests_since 1 | grep -q '^J01'; }
+wait_for "no J request: $(requests_since 1 | grep -v '^I' | tail -3)" 10 j_sent
 
 # A limit of module 1 edited in its configuration: "B" out, "a" back.
 high=$(nrvseg get 'unit_config[0]+1332' i32)

@@ -22,6 +22,8 @@ sensor 0x31 D 0
 output 0x91 D 0
 SCN
 
+# The relay's value changes in nrv_main before unitbus sends the "O".
+o_sent() { requests_since 2 | grep -q '^O'; }
 both_units_are() { field_is 'unit_status[0]+12' u8 "$1" && field_is 'unit_status[1]+12' u8 "$1"; }
 start_monitoring "$scn"
 wait_for "units not seen as changed" 60 both_units_are 6
@@ -47,7 +49,7 @@ mark_log
 units 1 value 1 "$hot"
 wait_for "message 1 not high" 30 field_is 'unit_status[0]+3761' u8 8
 wait_for "relay not switched on: $(nrvseg get 'unit_status[1]+3520' i32)" 30 field_is 'unit_status[1]+3520' i32 1
-requests_since 2 | grep -q '^O' || fail "no O frame to the I/O unit: $(requests_since 2 | tail -5)"
+wait_for "no O frame to the I/O unit: $(requests_since 2 | tail -5)" 10 o_sent
 expect_eq "$(nrvseg get 'set_requests[9]+200' u8)" 0 "request taken by the transfer"
 # The active-input list names the alarm.
 expect_eq "$(nrvseg get 'active_inputs[0]' text7)" "1/1: " "first active input"
@@ -56,5 +58,5 @@ mark_log
 units 1 value 1 "$cool"
 wait_for "message 1 not back to ok" 30 field_is 'unit_status[0]+3761' u8 4
 wait_for "relay not switched off: $(nrvseg get 'unit_status[1]+3520' i32)" 30 field_is 'unit_status[1]+3520' i32 0
-requests_since 2 | grep -q '^O' || fail "no O frame when the alarm went: $(requests_since 2 | tail -5)"
+wait_for "no O frame when the alarm went: $(requests_since 2 | tail -5)" 10 o_sent
 echo "360-combination-relay: ok"

@@ -17,7 +17,8 @@ wait_for() {
   shift 2
   if [ "$1" = field_is ] && [ $# -eq 4 ]; then
     while [ $SECONDS -lt $end ]; do
-      nrvseg wait "$2" "$3" "$4" $((end - SECONDS)) >/dev/null 2>&1 && return 0
+      # Every 100 ms, the pace the scenarios were written for.
+      nrvseg wait "$2" "$3" "$4" $((end - SECONDS)) 100 >/dev/null 2>&1 && return 0
       sleep 0.1
     done
     # The shell's own reading drops trailing newlines of a text.
