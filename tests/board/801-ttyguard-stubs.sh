@@ -44,7 +44,12 @@ expect_eq "$(count)" 4 "starts so far"
 at_least "$(at 1)" "$(at 2)" 0.95 || fail "second start too early: $(cat $starts)"
 at_least "$(at 2)" "$(at 3)" 1.95 || fail "third start too early: $(cat $starts)"
 at_least "$(at 3)" "$(at 4)" 3.95 || fail "fourth start too early: $(cat $starts)"
-[ "$(cpu_ticks)" -lt 20 ] || fail "ttyguard used $(cpu_ticks) ticks while waiting"
+# Inside the 8 s wait: two seconds of it cost next to nothing (a program's
+# start and forks vary with the build, so only the wait is counted).
+before=$(cpu_ticks)
+sleep 2
+used=$(($(cpu_ticks) - before))
+[ "$used" -lt 5 ] || fail "ttyguard used $used ticks in 2 s of waiting"
 kill -USR1 "$guard"
 wait_until 7 has_starts 5 || fail "the mode signal did not cut the 8 s delay short"
 expect_eq "$(args 5)" "-s 38400 -r ttyS1" "arguments after SIGUSR1"
@@ -55,10 +60,12 @@ expect_eq "$guard_status" 0 "exit status"
 chmod 644 /tmp/mgetty
 start_guard -s 38400 ttyS1
 first=$(bash -c 'echo $$')
+before=$(cpu_ticks)
 sleep 3.5
 last=$(bash -c 'echo $$')
 [ $((last - first)) -lt 20 ] || fail "$((last - first)) processes in 3.5 s: the restart is not throttled"
-[ "$(cpu_ticks)" -lt 20 ] || fail "ttyguard used $(cpu_ticks) ticks"
+used=$(($(cpu_ticks) - before))
+[ "$used" -lt 20 ] || fail "ttyguard used $used ticks in 3.5 s"
 stop_guard
 chmod 755 /tmp/mgetty
 
