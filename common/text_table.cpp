@@ -80,10 +80,20 @@ const char* Get_File_Text(const uint8_t* image, int number) {
 }
 
 const TextUse* Find_Text_Use(int number) {
-  for (int i = 0; i < text_use_count; i++) {
-    if (text_uses[i].number == number) return &text_uses[i];
+  // A file check asks for every one of the 3072 numbers: an index made once
+  // instead of a walk of the registry each time.
+  static int16_t use_of[TEXT_COUNT];
+  static bool indexed;
+  if (!indexed) {
+    for (int n = 0; n < TEXT_COUNT; n++) use_of[n] = -1;
+    for (int i = text_use_count - 1; i >= 0; i--) {
+      int n = text_uses[i].number;
+      if (n >= 0 && n < TEXT_COUNT) use_of[n] = static_cast<int16_t>(i);
+    }
+    indexed = true;
   }
-  return nullptr;
+  if (number < 0 || number >= TEXT_COUNT || use_of[number] < 0) return nullptr;
+  return &text_uses[use_of[number]];
 }
 
 int Parse_Conversions(const char* format, char* classes, int max) {
