@@ -5,23 +5,10 @@
 set -eu
 . "$(dirname "$0")/149-nrv-main-lib.sh"
 
-old_file() {
-  python3 - <<'PY'
-import struct
-body = bytearray(1164)
-body[7] = 1; body[8] = 1
-body[304:304 + 9] = b'10.7.7.70'
-body[320:320 + 13] = b'255.255.0.0\0\0'
-body[336:336 + 7] = b'0.0.0.0'
-struct.pack_into('<i', body, 496, 8080)
-open('/home/hb2/NET.CFG', 'wb').write(struct.pack('<4I', 0x20070403, 5, 0x12348877, 1164) + bytes(body))
-PY
-}
-
 # generation, status line, address, HTTP port, whether the steps ran
 check() {
   local generation=$1 status=$2 address=$3 port=$4 steps=$5
-  old_file
+  old_net_cfg 20070403 1164
   start_daemon "$generation"
   local out
   out=$(tr -d '\r' < /board/log/nrv_main.out)

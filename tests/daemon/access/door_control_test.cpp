@@ -43,39 +43,36 @@ class DoorControl : public ::testing::Test {
   // the lock output 0 of the given kind; door 2 has nothing.
   void Access_Unit(int u, uint8_t lock_kind) {
     cfg(u).unit_type = 3;
-    cfg(u).sensor_type[0] = 4;
-    cfg(u).sensor_type[1] = 15;
-    cfg(u).sensor_type[2] = 14;
-    cfg(u).sensor_type[6] = 20;
-    cfg(u).output_switch[0] = 1;
-    cfg(u).output_time[0] = 5;
     st(u).sensor_count = 8;
     st(u).output_count = 1;
-    st(u).output_type[0] = lock_kind;
+    Fit_Door(u, 0, lock_kind);
     memset(st(u).message_status, 1, sizeof st(u).message_status);
-    Door(CONTACT_CLOSED, CONTACT_CLOSED);
+  }
+  // Door d: contact slot 3d, lock feedback 3d + 1, button 3d + 2, reader
+  // 6 + d, lock output 3d; closed, codes and buttons may open it for 5 s.
+  void Fit_Door(int u, int d, uint8_t lock_kind) {
+    const int first = 3 * d;
+    cfg(u).sensor_type[first] = 4;
+    cfg(u).sensor_type[first + 1] = 15;
+    cfg(u).sensor_type[first + 2] = 14;
+    cfg(u).sensor_type[6 + d] = 20;
+    cfg(u).output_switch[first] = 1;
+    cfg(u).output_time[first] = 5;
+    st(u).output_type[first] = lock_kind;
+    st(u).sensor_state[first] = st(u).sensor_state[first + 1] = CONTACT_CLOSED;
   }
   void Door(uint8_t contact, uint8_t lock) {
     st().sensor_state[0] = contact;
     st().sensor_state[1] = lock;
   }
-  // Door 2 as door 1: contact slot 3, lock feedback 4, button 5, reader 7,
-  // lock output 3 of kind 4; closed.
+  // Door 2 as well, its lock of kind 4.
   void Second_Door(int u) {
-    cfg(u).sensor_type[3] = 4;
-    cfg(u).sensor_type[4] = 15;
-    cfg(u).sensor_type[5] = 14;
-    cfg(u).sensor_type[7] = 20;
-    cfg(u).output_switch[3] = 1;
-    cfg(u).output_time[3] = 5;
     st(u).output_count = 4;
-    st(u).output_type[3] = 4;
-    st(u).sensor_state[3] = st(u).sensor_state[4] = CONTACT_CLOSED;
+    Fit_Door(u, 1, 4);
   }
   // Units 0 and 1 with both doors closed and every lock machine locked.
   void Two_Units_Four_Doors() {
     Access_Unit(1, 4);
-    st(1).sensor_state[0] = st(1).sensor_state[1] = CONTACT_CLOSED;
     Second_Door(0);
     Second_Door(1);
     Block();
