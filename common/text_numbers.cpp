@@ -217,6 +217,9 @@ const TextUse text_uses[] = {
     {2809, "%d", TEXT_USE_FORMAT}, {2810, "", TEXT_USE_FORMAT}, {2811, "%d", TEXT_USE_FORMAT},
     {2812, "%d%d", TEXT_USE_FORMAT}, {2813, "%d%d", TEXT_USE_FORMAT}, {2814, "%d", TEXT_USE_FORMAT},
     {2815, "%d%s", TEXT_USE_FORMAT}, {2816, "%d", TEXT_USE_FORMAT},
+    // Its date caption and the status words of its error lines.
+    {2585, "", TEXT_USE_FORMAT}, {2586, "", TEXT_USE_FORMAT}, {2587, "", TEXT_USE_FORMAT},
+    {2588, "", TEXT_USE_FORMAT}, {2589, "", TEXT_USE_FORMAT},
     // The login page.
     {TEXT_LOGIN_TITLE, "", TEXT_USE_FORMAT}, {TEXT_LOGIN_NAME, "", TEXT_USE_FORMAT},
     {TEXT_LOGIN_PASSWORD, "", TEXT_USE_FORMAT}, {TEXT_LOGIN_BUTTON, "", TEXT_USE_FORMAT},

@@ -5,11 +5,13 @@
 // The handlers only record what arrived. The main loop runs with the signals
 // blocked and waits with them unblocked (ppoll), so a signal that comes
 // between a fork and the wait is never missed.
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,8 +26,9 @@ const char program_dir[] = "/sbin";
 
 // A mgetty that ignores SIGTERM is killed after this long.
 constexpr int64_t STOP_WAIT_MS = 5000;
-// A child that ended sooner than this is restarted after a delay that doubles
-// from 1 s up to 30 s, so a failing mgetty or execv never spins.
+// A child that ended sooner than this after its exec is restarted after a
+// delay that doubles from 1 s up to 30 s, so a failing mgetty or execv never
+// spins.
 constexpr int64_t SHORT_LIFE_MS = 1000;
 constexpr int64_t FIRST_DELAY_MS = 1000;
 constexpr int64_t MAX_DELAY_MS = 30000;
@@ -127,9 +130,14 @@ void Stop_Child() {
   child_pid = -1;
 }
 
+// Returns once the child has executed mgetty or failed to: a pipe that
+// closes on exec tells. The child's life counts from there, so a slow fork
+// and exec on a loaded board is not taken for an mgetty that ran a while.
 void Start_Child(const sigset_t* old_mask, int argc, char** argv) {
   snprintf(path, sizeof path, "%s/mgetty", program_dir);
   Build_Args(argc, argv, r_index, mode, args);
+  int exec_pipe[2];
+  const bool piped = pipe2(exec_pipe, O_CLOEXEC) == 0;
   pid_t pid = fork();
   if (pid == 0) {
     // A stop signal that came since the fork must reach mgetty, not our
@@ -138,6 +146,14 @@ void Start_Child(const sigset_t* old_mask, int argc, char** argv) {
     sigprocmask(SIG_SETMASK, old_mask, nullptr);
     execv(path, const_cast<char* const*>(args));
     _exit(127);
+  }
+  if (piped) {
+    close(exec_pipe[1]);
+    // End of file: exec done, or the child ended. Our signals are blocked here.
+    char byte;
+    while (pid > 0 && read(exec_pipe[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    close(exec_pipe[0]);
   }
   child_pid = pid < 0 ? -1 : pid;
 }
@@ -192,8 +208,8 @@ int main(int argc, char** argv) {
       restart_at = 0;
     }
     if (child_pid == -1 && !held && Now_Ms() >= restart_at) {
-      started = Now_Ms();
       Start_Child(&old_mask, argc, argv);
+      started = Now_Ms();
       // A failed fork is tried again like a mgetty that ended at once.
       if (child_pid == -1) {
         delay = Next_Delay(delay);

@@ -387,8 +387,11 @@ class DoorRun {
           m_.door_state = DOOR_OPEN;
         } else if (reason == LOCK_REASON_LOCKED) {
           const bool feedback = kind == 4 || kind == 5 || kind == 13;
-          if (feedback && in_.lock_closed == 0) m_.stamp2 = now;
-          if (now - m_.stamp2 > 2000) {
+          const bool bolt_open = feedback && in_.lock_closed == 0;
+          if (bolt_open) m_.stamp2 = now;
+          // A bolt that never engages keeps stamp 2 fresh: its 30 s fault
+          // must not wait for the 2 s of a steady feedback.
+          if (now - m_.stamp2 > 2000 || bolt_open) {
             if (feedback && lock_closed && now - m_.stamp2 > 3000) m_.door_state = DOOR_LOCK_REQUEST;
             if (kind == 6) m_.door_state = DOOR_LOCK_REQUEST;
             if (now - m_.stamp1 > 30000) {

@@ -45,9 +45,18 @@ void Check_Vam_Xml_Upload(uint8_t unit);
 // One import step on the open upload; a VAM_XML_* result or 0.
 int32_t Import_Vam_Xml(uint8_t unit, FILE* upload);
 
+// The status word of an update log line: what went wrong, or OK.
+enum VamLogWord : int {
+  VAM_LOG_OK = 0,
+  VAM_LOG_MISSING,  // an element or attribute is missing or empty
+  VAM_LOG_REFUSED,  // the file belongs to another controller
+  VAM_LOG_SKIPPED,  // one tag left out, the import goes on
+  VAM_LOG_FAILED,   // the import ended: broken structure or an error
+};
+
 // mode 1 starts the unit's log with its captions; mode 0 appends a line with
-// the date, the time, the status word (error 1: the error word) and text.
-void Write_Vam_Xml_Log(uint8_t unit, const char* text, int mode, int error);
+// the date, the time, the status word and text.
+void Write_Vam_Xml_Log(uint8_t unit, const char* text, int mode, VamLogWord word);
 
 // Back to the process-start state (nrv_main's start and the tests).
 void Reset_Vam_Xml();

@@ -5,16 +5,18 @@
 #include <pugixml.hpp>
 #include <string>
 
+#include "daemon/access/vam_xml.h"
+
 // Values are cut to this many characters; element content longer than that
 // fails its group.
 constexpr size_t VAM_XML_VALUE_CHARS = 210;
 
 // One line of the unit's update log: language text number formatted with
-// the arguments given (at most 99 characters); error 1 marks it as an error.
-void Vam_Xml_Log(uint8_t unit, int error, int number);
-void Vam_Xml_Log(uint8_t unit, int error, int number, int value);
-void Vam_Xml_Log(uint8_t unit, int error, int number, const char* text);
-void Vam_Xml_Log(uint8_t unit, int error, int number, int value, const char* text);
+// the arguments given (at most 99 characters), after its status word.
+void Vam_Xml_Log(uint8_t unit, VamLogWord word, int number);
+void Vam_Xml_Log(uint8_t unit, VamLogWord word, int number, int value);
+void Vam_Xml_Log(uint8_t unit, VamLogWord word, int number, const char* text);
+void Vam_Xml_Log(uint8_t unit, VamLogWord word, int number, int value, const char* text);
 
 // A value as the import compares it: allowed characters only (line breaks
 // kept), at most VAM_XML_VALUE_CHARS of them.

@@ -33,9 +33,9 @@ constexpr int TEXT_BROKEN = 2811;
 constexpr int TEXT_COMPLETE = 2812;  // %d %d: unit, changed tags
 constexpr int TEXT_FAILED = 2813;    // %d %d: unit, result
 constexpr int TEXT_REMOVED = 2814;   // %d
-constexpr int TEXT_WORD_OK = 244;
-constexpr int TEXT_WORD_ERROR = 243;
-constexpr int CAPTIONS[] = {1058, 1059, 1027, 82};
+// Status words by VamLogWord, and the captions: date, time, status, message.
+constexpr int WORD_TEXTS[] = {244, 2586, 2587, 2588, 2589};
+constexpr int CAPTIONS[] = {2585, 1059, 1027, 82};
 
 // Opens a file of ours, never through a link.
 FILE* Open_Own(const char* path, int flags, const char* mode) {
@@ -63,7 +63,7 @@ void Forget_Import(uint8_t unit) {
 
 }  // namespace
 
-void Write_Vam_Xml_Log(uint8_t unit, const char* text, int mode, int error) {
+void Write_Vam_Xml_Log(uint8_t unit, const char* text, int mode, VamLogWord word) {
   if (unit >= UNIT_COUNT) return;
   char path[64];
   snprintf(path, sizeof path, LOG_PATH, unit + 1);
@@ -82,7 +82,7 @@ void Write_Vam_Xml_Log(uint8_t unit, const char* text, int mode, int error) {
       const SystemState& ss = nrv_work.system_state;
       fprintf(f, "%.*s\t\t%.*s\t\t%s\t\t%s\r\n", static_cast<int>(sizeof ss.date_text), ss.date_text,
               static_cast<int>(sizeof ss.time_text), ss.time_text,
-              Get_Text(error >= 1 ? TEXT_WORD_ERROR : TEXT_WORD_OK), text);
+              Get_Text(WORD_TEXTS[word >= VAM_LOG_OK && word <= VAM_LOG_FAILED ? word : VAM_LOG_FAILED]), text);
     } else if (!vam_xml_log_full[unit]) {
       fputs("=== Last entry in LogFile! File is too large ===\r\n", f);
       vam_xml_log_full[unit] = 1;
@@ -105,7 +105,7 @@ void Check_Vam_Xml_Upload(uint8_t unit) {
   }
   if (vam_xml_first_seen[unit] == 0) {
     vam_xml_first_seen[unit] = static_cast<uint32_t>(t);
-    Write_Vam_Xml_Log(unit, "", 1, 0);
+    Write_Vam_Xml_Log(unit, "", 1, VAM_LOG_OK);
     fclose(f);
     return;
   }
@@ -119,24 +119,25 @@ void Check_Vam_Xml_Upload(uint8_t unit) {
     return;
   }
   char text[200];
-  int error = 1;
+  VamLogWord word = VAM_LOG_FAILED;
   if (r == VAM_XML_COMPLETE) {
     Format_Text(text, sizeof text, Get_Text(TEXT_COMPLETE), "ii", n, static_cast<int>(vam_xml_changed_tags[unit]));
-    error = 0;
+    word = VAM_LOG_OK;
   } else if (r == VAM_XML_FOREIGN) {
     Format_Text(text, sizeof text, Get_Text(TEXT_FOREIGN), "i", n);
+    word = VAM_LOG_REFUSED;
   } else if (r == VAM_XML_BROKEN || r == VAM_XML_MISSING) {
     Format_Text(text, sizeof text, Get_Text(TEXT_BROKEN), "i", n);
   } else {
     Format_Text(text, sizeof text, Get_Text(TEXT_FAILED), "ii", n, static_cast<int>(r));
   }
-  Write_Vam_Xml_Log(unit, text, 0, error);
+  Write_Vam_Xml_Log(unit, text, 0, word);
   Add_Event(text, 1);
   vam_xml_changed_tags[unit] = 0;
   fclose(f);
   Remove_File(path);
   Format_Text(text, sizeof text, Get_Text(TEXT_REMOVED), "i", n);
-  Write_Vam_Xml_Log(unit, text, 0, 0);
+  Write_Vam_Xml_Log(unit, text, 0, VAM_LOG_OK);
 }
 
 void Reset_Vam_Xml() {

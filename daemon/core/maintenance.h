@@ -26,6 +26,9 @@ void Ping_Task();
 // script ended.
 void Ping_Request(const char* address);
 
+// The ping of the start-up sequence; its answer is not kept.
+void Ping_At_Start(const char* address);
+
 // A firmware update marker in the upload folder: allowed, the new version
 // is noted for the next start; refused, the upload is removed. Both end in
 // a reboot.

@@ -17,8 +17,9 @@ int main(int argc, char* argv[]) {
   setvbuf(stdout, nullptr, _IONBF, 0);
   shm_debug_mask = nrv_debug_mask;
   Install_Stop_Handlers();
-  const char* failure = Init_Process();
+  // Before any record is loaded: the conversion of an old NET.CFG depends on it.
   nrv_work.system_state.hw_generation = Hardware_Generation(argc, argv);
+  const char* failure = Init_Process();
   if (!failure) failure = Init_Services();
   if (failure) {
     printf("\n\rNRV fatal error\r%s", failure);

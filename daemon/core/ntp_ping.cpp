@@ -32,6 +32,7 @@ struct PingSupervision {
   uint8_t started;
   uint8_t result;     // 1: the last ping was not answered
   uint8_t failures;
+  uint8_t running;    // its ping is queued or runs; the log is not read yet
   uint32_t stamp;
   char address[INET_ADDRSTRLEN];
 };
@@ -58,6 +59,21 @@ int Take_Ping_Log(uint8_t* failed) {
   *failed = atoi(line) != 0;
   Remove_File(PING_LOG_PATH);
   return 1;
+}
+
+// The supervision's ping ended: its answer is read before another ping runs.
+void Supervision_Ping_Ended(int) {
+  Take_Ping_Log(&ping.result);
+  ping.running = 0;
+}
+
+// 1 when the supervision's ping was queued (set first: a ping that cannot
+// start ends at once).
+int Start_Supervision_Ping() {
+  ping.running = 1;
+  const int queued = Run_Ping_Script(ping.address, Supervision_Ping_Ended) == 0;
+  if (!queued) ping.running = 0;
+  return queued;
 }
 
 void Ping_Request_Ended(int) {
@@ -137,21 +153,21 @@ void Ping_Task() {
         ping.state = 3;
         Set_Ping_Alarm(0);
       } else if (Ping_Address(selector, ping.address, sizeof ping.address)) {
-        ping.state = Run_Ping_Script(ping.address) < 0 ? 3 : 1;
+        ping.state = Start_Supervision_Ping() ? 1 : 3;
       }
       ping.stamp = now;
       break;
     }
     case 1:
-      if (now - ping.stamp > PING_ANSWER_WAIT_MS) ping.state = 2;
+      // The log was read when the script ended.
+      if (now - ping.stamp > PING_ANSWER_WAIT_MS && !ping.running) ping.state = 2;
       break;
     case 2:
-      Take_Ping_Log(&ping.result);
       if (ping.result) {
         ping.failures++;
         if (ping.failures < PING_FAILURES_FOR_ALARM) {
           // The next ping of the row; its log is read once it had its time.
-          ping.state = Run_Ping_Script(ping.address) < 0 ? 3 : 1;
+          ping.state = Start_Supervision_Ping() ? 1 : 3;
         } else {
           ping.state = 4;
         }
@@ -192,8 +208,12 @@ void Ping_Request(const char* address) {
   }
   char* slot = requested_address[(requested_head + requested_count) % PING_REQUESTS];
   snprintf(slot, INET_ADDRSTRLEN, "%s", address);
-  const char* const argv[] = {"./ping.sh", slot, nullptr};
   // Counted first: a ping that cannot start ends at once.
   requested_count++;
-  if (Queue_Program(LANE_MAINT, argv, Ping_Request_Ended) < 0) requested_count--;
+  if (Run_Ping_Script(slot, Ping_Request_Ended) < 0) requested_count--;
+}
+
+void Ping_At_Start(const char* address) {
+  // Nobody reads this answer: a later ping must not find it.
+  Run_Ping_Script(address, [](int) { Remove_File(PING_LOG_PATH); });
 }

@@ -114,13 +114,13 @@ int Is_Dotted_Quad(const char* text) {
   return inet_pton(AF_INET, text, &addr) == 1;
 }
 
-pid_t Run_Ping_Script(const char* address) {
+int Run_Ping_Script(const char* address, ChainFollowUp follow_up) {
   if (!Is_Dotted_Quad(address)) {
     printf("ping.sh: '%.15s' is no IP address, skipped\n\r", address);
     return -1;
   }
   const char* const argv[] = {"./ping.sh", address, nullptr};
-  return Run_Program(argv);
+  return Queue_Program(LANE_MAINT, argv, follow_up);
 }
 
 ssize_t Run_Program_Output(const char* const argv[], char* out, size_t room, int timeout_ms) {

@@ -18,10 +18,6 @@ int Run_Fixed_Command(const char* command);
 // 1 when text is an IPv4 dotted quad (inet_pton), else 0.
 int Is_Dotted_Quad(const char* text);
 
-// Starts "./ping.sh ADDRESS" in the background when the address is a dotted
-// quad; any other text is skipped with a console line. The child's pid, or -1.
-pid_t Run_Ping_Script(const char* address);
-
 // Starts argv[0] with its standard output into out (room bytes, NUL-ended)
 // and waits for its end at most timeout_ms; a child still running then is
 // killed. The bytes read, or -1 when it could not be started. Start-up only.
@@ -40,6 +36,12 @@ enum ChainLane : uint8_t {
   LANE_COUNT
 };
 using ChainFollowUp = void (*)(int status);
+
+// Queues "./ping.sh ADDRESS" on the maintenance lane when the address is a
+// dotted quad; any other text is skipped with a console line (-1). Every
+// ping goes this way: they all leave their answer in the one ping log, so
+// one must have ended, and its follow-up read the log, before the next runs.
+int Run_Ping_Script(const char* address, ChainFollowUp follow_up);
 
 // Queues argv (copied; at most 31 words, 1023 bytes in all) on lane with an
 // optional follow-up. 0, or -1 when the lane is full or argv too long

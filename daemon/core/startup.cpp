@@ -41,7 +41,7 @@ void Start_Reachability_Check() {
   const NetConfig& net = nrv_work.net_config;
   char address[sizeof net.gateway + 1];
   snprintf(address, sizeof address, "%.*s", static_cast<int>(sizeof net.gateway), net.gateway);
-  Run_Ping_Script(address);
+  Ping_At_Start(address);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The transfer files offered for download and the topology they carry.
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "daemon/core/record_file.h"
@@ -13,6 +14,9 @@ namespace {
 uint8_t Clamp(uint8_t count, int row) { return count > row ? static_cast<uint8_t>(row) : count; }
 
 uint32_t Export_Time() { return static_cast<uint32_t>(time(nullptr)); }
+
+// The installation as the offered "nrv.cfg" describes it.
+TransferTopology exported_topology;
 
 }  // namespace
 
@@ -50,7 +54,7 @@ TransferMismatch Compare_Transfer_Topology(const TransferTopology& file, const T
 }
 
 void Export_Config_File() {
-  static TransferTopology topology;
+  TransferTopology& topology = exported_topology;
   Build_Transfer_Topology(&topology);
   const RecordFileHeader header{Export_Time(), TRANSFER_FORMAT, CONFIG_TRANSFER_MAGIC, CONFIG_TRANSFER_RECORD_SIZE};
   const RecordBlock blocks[] = {
@@ -67,6 +71,12 @@ void Export_Config_File() {
                 CONFIG_TRANSFER_SIZE);
   Write_Record_File(CONFIG_TRANSFER_EXPORT, "nrv.cfg", header, blocks, sizeof blocks / sizeof blocks[0],
                     RECORD_MODE_SHARED);
+}
+
+void Refresh_Config_Export() {
+  TransferTopology running;
+  Build_Transfer_Topology(&running);
+  if (memcmp(&running, &exported_topology, sizeof running) != 0) Export_Config_File();
 }
 
 void Export_User_File() {

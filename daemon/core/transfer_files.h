@@ -73,13 +73,20 @@ TransferMismatch Compare_Transfer_Topology(const TransferTopology& file, const T
 // save of "NRV.CFG" or "NRV.CMB" and at start-up.
 void Export_Config_File();
 
+// Writes "nrv.cfg" again when the running topology is no longer the one it
+// carries: after a start the units' counts and output types come with their
+// first reports, not with a save, and an export without them would be
+// refused when it is put back.
+void Refresh_Config_Export();
+
 // Writes "/home/nrv/download/nrv.user"; after every save of "NRV.PWD" and at
 // start-up.
 void Export_User_File();
 
-// The periodic check of "nrv.cfg" (delayed 0) or the delayed one of
-// "nrv_quit.cfg" (1); a complete matching file replaces the unit records,
-// the general settings and the combinations, which are then saved.
+// The periodic check of "nrv.cfg" (delayed 0; it first refreshes the export)
+// or the delayed one of "nrv_quit.cfg" (1); a complete matching file
+// replaces the unit records, the general settings and the combinations,
+// which are then saved.
 void Import_Config_File(uint8_t delayed);
 
 // At the start of every periodic import check: runs the delayed import more

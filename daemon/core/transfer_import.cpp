@@ -225,6 +225,7 @@ void Import_Config_File(uint8_t delayed) {
     }
   } else {
     Schedule_Quit_Import();
+    Refresh_Config_Export();
     if (!Upload_Ready(check)) return;
   }
   FILE* file = Open_Upload(check);

@@ -6,17 +6,7 @@ set -eu
 . "$(dirname "$0")/149-nrv-main-lib.sh"
 
 cd /home/hb2
-python3 - <<'PY'
-import struct
-body = bytearray(504)
-body[7] = 1; body[8] = 1
-body[10:10 + 6] = b'oldcom'
-body[304:304 + 9] = b'10.7.7.70'
-body[320:320 + 13] = b'255.255.0.0\0\0'
-body[336:336 + 7] = b'0.0.0.0'
-struct.pack_into('<i', body, 496, 8080)
-open('NET.CFG', 'wb').write(struct.pack('<4I', 0x20041029, 1, 0x12348877, 504) + bytes(body))
-PY
+old_net_cfg 20041029 504
 start_daemon
 out=$(tr -d '\r' < /board/log/nrv_main.out)
 for line in 'NET.CFG Date_Code:20041029' 'Update NET.CFG' 'Netdata_Update(1)' 'Netdata_Update(4)' "'NET.CFG' Updated"; do

@@ -60,3 +60,20 @@ no_ipc_left() {
   [ -z "$(ipcs -m | awk '$1 == "0x000004d2"')" ] || fail "segment left after the end"
   [ -z "$(ipcs -s | awk '$1 == "0x00000064"')" ] || fail "semaphore left after the end"
 }
+
+# old_net_cfg DATE BODY: /home/hb2/NET.CFG of an older layout (date code DATE
+# in hex, BODY bytes) holding the address 10.7.7.70/16 and HTTP port 8080.
+old_net_cfg() {
+  python3 - "$1" "$2" <<'PY'
+import struct, sys
+date, size = int(sys.argv[1], 16), int(sys.argv[2])
+body = bytearray(size)
+body[7] = 1; body[8] = 1
+body[10:10 + 6] = b'oldcom'
+body[304:304 + 9] = b'10.7.7.70'
+body[320:320 + 13] = b'255.255.0.0\0\0'
+body[336:336 + 7] = b'0.0.0.0'
+struct.pack_into('<i', body, 496, 8080)
+open('/home/hb2/NET.CFG', 'wb').write(struct.pack('<4I', date, 1, 0x12348877, size) + bytes(body))
+PY
+}

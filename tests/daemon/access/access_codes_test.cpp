@@ -256,6 +256,40 @@ TEST_F(AccessCheck, KeypadCodesAgainstTheList) {
   }
 }
 
+// A reader that gave nothing for 1000 ms goes back to idle; a grant it gave
+// to the other door goes with it, while the other reader's own grant stays.
+TEST_F(AccessCheck, ReadersFallIdleOneSecondAfterTheLastInput) {
+  constexpr uint8_t G = READER_GRANTED, I = READER_IDLE, D = READER_DENIED;
+  const struct {
+    const char* list;
+    int slot;  // where the code was entered
+    int32_t code;
+    uint8_t before6, before7;
+    int idle_slot;  // the reader whose next report is idle
+    uint32_t idle_ms;
+    uint8_t after6, after7;
+  } cases[] = {
+      {"1234,33=7\n", 6, 1234, G, G, 6, 999, G, G},
+      {"1234,33=7\n", 6, 1234, G, G, 6, 1000, I, I},  // door 2's grant came from reader 1
+      {"1234,33=7\n", 7, 1234, G, G, 7, 1000, I, I},
+      {"1234,22=7\n", 7, 1234, I, G, 6, 1000, I, G},  // reader 2's own grant stays
+      {"1234,11=7\n", 6, 4321, D, I, 6, 1000, I, I},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.list << " at " << c.slot << ", idle " << c.idle_ms);
+    SetUp();
+    Write_Text(CODE_LIST, c.list);
+    Enter(c.slot, c.code);
+    ASSERT_EQ(st().sensor_state[6], c.before6);
+    ASSERT_EQ(st().sensor_state[7], c.before7);
+    st().sensor_value[6] = st().sensor_value[7] = 0;
+    now += c.idle_ms;
+    Process_Access_Input(0, static_cast<uint8_t>(c.idle_slot));
+    EXPECT_EQ(st().sensor_state[6], c.after6);
+    EXPECT_EQ(st().sensor_state[7], c.after7);
+  }
+}
+
 TEST_F(AccessCheck, AnIdleReaderIsNoInput) {
   Write_Text(CODE_LIST, "0,11=1\n");
   for (int32_t idle : {0, -5, 0xFFFF}) {

@@ -70,7 +70,8 @@ class VamXml : public ::testing::Test {
     const struct {
       int n;
       const char* text;
-    } texts[] = {{243, "Timeout"}, {244, "OK"}, {1058, "Date"}, {1059, "Time"}, {1027, "Status"}, {82, "Message"},
+    } texts[] = {{243, "Timeout"}, {244, "OK"}, {1058, "Created"}, {1059, "Time"}, {1027, "Status"}, {82, "Message"},
+                 {2585, "Date"}, {2586, "Missing"}, {2587, "Refused"}, {2588, "Skipped"}, {2589, "Failed"},
                  {2800, "start %d"}, {2801, "missing %s"}, {2802, "no element %s"}, {2803, "serial ok"},
                  {2804, "foreign %d"}, {2805, "rack changed"}, {2806, "rack same"}, {2807, "uid %d"},
                  {2808, "changed %d"}, {2809, "same %d"}, {2810, "all done"}, {2811, "broken %d"},
@@ -272,31 +273,34 @@ TEST_F(VamXml, HostileUploadsAreRefusedOrSkippedWithoutARequest) {
   deep += "</tags></vam>";
   std::string nul = base;
   nul[nul.find("Hall")] = '\0';
+  // Each line with the word of its own error.
   const struct {
     const char* what;
     std::string file;
+    const char* word;
     const char* log;
   } cases[] = {
-      {"malformed", base.substr(0, base.size() / 2), "broken 1"},
+      {"malformed", base.substr(0, base.size() / 2), "Failed", "broken 1"},
       {"entities", "<!DOCTYPE vam [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>" +
-                       std::regex_replace(base, std::regex("Hall"), "&b;"), "broken 1"},
-      {"10 MB", head + "<!--" + std::string(10 << 20, 'x') + "-->" + "</vam>", "broken 1"},
-      {"deep nesting", deep, "broken 1"},
-      {"NUL byte", nul, "broken 1"},
-      {"another root", "<root><vam/></root>", "broken 1"},
-      {"foreign serial", std::regex_replace(base, std::regex("12345"), "54321"), "foreign 1"},
-      {"six-digit serial", std::regex_replace(base, std::regex("12345"), "123456"), "missing vamSerial"},
-      {"hu 0", hu("hu=\"00.1\""), "no slot 0"},
-      {"hu 61", hu("hu=\"61.1\""), "no slot 61"},
-      {"hu 99999", hu("hu=\"99999\""), "no slot 99999"},
-      {"hu beyond the rack", hu("hu=\"04.1\""), "no slot 4"},
+                       std::regex_replace(base, std::regex("Hall"), "&b;"), "Failed", "broken 1"},
+      {"10 MB", head + "<!--" + std::string(10 << 20, 'x') + "-->" + "</vam>", "Failed", "broken 1"},
+      {"deep nesting", deep, "Failed", "broken 1"},
+      {"NUL byte", nul, "Failed", "broken 1"},
+      {"another root", "<root><vam/></root>", "Failed", "broken 1"},
+      {"foreign serial", std::regex_replace(base, std::regex("12345"), "54321"), "Refused", "foreign 1"},
+      {"six-digit serial", std::regex_replace(base, std::regex("12345"), "123456"), "Missing", "missing vamSerial"},
+      {"no rack", std::regex_replace(base, std::regex("<rackDescr [^>]*>"), ""), "Missing", "no element <rackDescr "},
+      {"hu 0", hu("hu=\"00.1\""), "Skipped", "no slot 0"},
+      {"hu 61", hu("hu=\"61.1\""), "Skipped", "no slot 61"},
+      {"hu 99999", hu("hu=\"99999\""), "Skipped", "no slot 99999"},
+      {"hu beyond the rack", hu("hu=\"04.1\""), "Skipped", "no slot 4"},
       {"quote and < in a value", std::regex_replace(base, std::regex("name=\"Srv1\""), "name=\"Srv&quot;&lt;1\""),
-       "same 2"},
-      {"TAB in a value", std::regex_replace(base, std::regex("type=\"T1\""), "type=\"T\t1\""), "same 2"},
+       "OK", "same 2"},
+      {"TAB in a value", std::regex_replace(base, std::regex("type=\"T1\""), "type=\"T\t1\""), "OK", "same 2"},
       {"inventory without CDATA",
-       std::regex_replace(base, std::regex("<inventory>[^]*</inventory>"), "<inventory>abc</inventory>"),
+       std::regex_replace(base, std::regex("<inventory>[^]*</inventory>"), "<inventory>abc</inventory>"), "Skipped",
        "group 2 inventory"},
-      {"uid of another tag", std::regex_replace(base, std::regex("E004A1"), "E004A2"), "uid 2"},
+      {"uid of another tag", std::regex_replace(base, std::regex("E004A1"), "E004A2"), "Skipped", "uid 2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -306,14 +310,15 @@ TEST_F(VamXml, HostileUploadsAreRefusedOrSkippedWithoutARequest) {
     EXPECT_GT(Import_All(), 0);
     EXPECT_EQ(req().flags, 0u);
     EXPECT_STREQ(req().tag_name, "");
-    EXPECT_NE(Read_File(LOG).find(std::string("\t\t") + c.log + "\r\n"), std::string::npos) << Read_File(LOG);
+    EXPECT_NE(Read_File(LOG).find(std::string("\t\t") + c.word + "\t\t" + c.log + "\r\n"), std::string::npos)
+        << Read_File(LOG);
   }
 }
 
 TEST_F(VamXml, AFullLogTakesNoMoreLinesAndSaysSoOnce) {
-  Write_Vam_Xml_Log(0, "", 1, 0);
+  Write_Vam_Xml_Log(0, "", 1, VAM_LOG_OK);
   Write_Text_File(LOG, std::string(10000, 'x'));
-  for (int k = 0; k < 3; k++) Write_Vam_Xml_Log(0, "line", 0, 0);
+  for (int k = 0; k < 3; k++) Write_Vam_Xml_Log(0, "line", 0, VAM_LOG_OK);
   const std::string log = Read_File(LOG);
   EXPECT_EQ(log, std::string(10000, 'x') + "=== Last entry in LogFile! File is too large ===\r\n");
 }

@@ -164,6 +164,36 @@ TEST_F(MaintBoard, PingRequestEvents) {
   EXPECT_NE(access(PING_LOG_PATH, F_OK), 0);
 }
 
+// Both answer in the one ping log: a ping asked for while the supervision's
+// ping runs waits for its end, and the other way round; each reads its own.
+TEST_F(PingBoard, ARequestedPingAndTheSupervisionsPingRunOneAfterTheOther) {
+  nrv_work.general_settings.ping_target = 1;
+  nrv_work.net_config.trap_address[0] = Address("127.0.0.1");
+  const char* const supervision[] = {"./ping.sh", "127.0.0.1", nullptr};
+  const char* const request[] = {"./ping.sh", "192.0.2.1", nullptr};
+  for (bool request_first : {false, true}) {
+    SCOPED_TRACE(request_first ? "request first" : "supervision first");
+    Write_Test_File("/board/log/calls", "");
+    nrv_work.system_state.ping_alarm = 1;
+    testing::internal::CaptureStdout();
+    if (request_first) Ping_Request("192.0.2.1");
+    auto supervision_queued = [&] { return request_first ? Lane_Waiting(LANE_MAINT, supervision) : !Lane_Idle(LANE_MAINT); };
+    for (int i = 0; i < 4 && !supervision_queued(); i++) Step(40001);
+    ASSERT_TRUE(supervision_queued());
+    if (!request_first) Ping_Request("192.0.2.1");
+    EXPECT_EQ(Lane_Waiting(LANE_MAINT, request_first ? supervision : request), 1) << "the second ping waits";
+    Wait_Programs();
+    Step(10001);  // state 1 → 2
+    Step(0);      // state 2: answered
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("Missing"), std::string::npos) << out;
+    EXPECT_EQ(nrv_work.system_state.ping_alarm, 0);
+    EXPECT_EQ(Last_Event(), "Ping to 192.0.2.1 not answered");
+    EXPECT_EQ(Calls(), request_first ? "ping.sh 192.0.2.1\nping.sh 127.0.0.1\n" : "ping.sh 127.0.0.1\nping.sh 192.0.2.1\n");
+    EXPECT_NE(access(PING_LOG_PATH, F_OK), 0);
+  }
+}
+
 TEST_F(MaintBoard, EthernetTexts) {
   const struct {
     const char* log;  // null: no eth.log

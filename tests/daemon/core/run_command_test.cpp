@@ -42,13 +42,17 @@ TEST(DottedQuad, OnlyFourDecimalGroupsPass) {
 }
 
 TEST_F(RunCommand, PingScriptGetsTheAddressAsOneArgument) {
-  Wait_For(Run_Ping_Script("10.0.0.1"));
+  ASSERT_EQ(Run_Ping_Script("10.0.0.1", nullptr), 0);
+  for (int tries = 0; tries < 3000 && !Lane_Idle(LANE_MAINT); ++tries) {
+    Reap_Children();
+    usleep(10000);
+  }
   EXPECT_EQ(Calls(), "ping.sh 10.0.0.1\n");
 }
 
 TEST_F(RunCommand, AddressThatIsNoDottedQuadIsSkipped) {
   for (const char* text : {"10.0.0.1;/sbin/reboot", "$(/sbin/reboot)", "`/sbin/reboot`", "10.0.0.1 && reboot"}) {
-    EXPECT_EQ(Run_Ping_Script(text), -1) << text;
+    EXPECT_EQ(Run_Ping_Script(text, nullptr), -1) << text;
   }
   EXPECT_EQ(Calls(), "");
 }

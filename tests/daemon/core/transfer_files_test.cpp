@@ -171,6 +171,33 @@ TEST_F(TransferBoard, RoundTripTakesEverythingButSerialsAndChangeMarks) {
   EXPECT_EQ(Last_Event(), "nrv.cfg of " + Local_Time(Word_At(file, 0)) + " taken over");
 }
 
+// After a start the units bring their counts with their first reports, not
+// with a save: the offered file follows them, so it is taken back once a
+// unit has reported. Without a change the export is not written again.
+TEST_F(TransferBoard, TheExportFollowsTheUnitsFirstReports) {
+  UnitStatus reported[UNIT_COUNT];
+  memcpy(reported, nrv_work.unit_status, sizeof reported);
+  for (UnitStatus& st : nrv_work.unit_status) st.sensor_count = st.output_count = 0;
+  Export_Config_File();  // as at start-up
+  memcpy(nrv_work.unit_status, reported, sizeof reported);
+  now = at;
+  Import_Config_File(0);  // a periodic check with nothing uploaded
+  at += 3000;
+  const std::vector<uint8_t> offered = Read_Bytes(CONFIG_TRANSFER_EXPORT);
+  ASSERT_EQ(offered.size(), CONFIG_TRANSFER_SIZE);
+  EXPECT_EQ(offered[H + 4], 3) << "unit 0's sensor count";
+  EXPECT_EQ(offered[H + 66], 40) << "unit 2's output count";
+  Write_Bytes(CONFIG_TRANSFER_EXPORT, {});
+  now = at;
+  Import_Config_File(0);
+  at += 3000;
+  EXPECT_TRUE(Read_Bytes(CONFIG_TRANSFER_EXPORT).empty()) << "written again without a change";
+  Write_Bytes(CONFIG_UPLOAD, offered);
+  Two_Checks();
+  EXPECT_FALSE(Exists(CONFIG_UPLOAD));
+  EXPECT_EQ(Last_Event(), "nrv.cfg of " + Local_Time(Word_At(offered, 0)) + " taken over");
+}
+
 TEST_F(TransferBoard, AGrowingUploadIsReadOnlyOnceItStoppedChanging) {
   const std::vector<uint8_t> file = Exported();
   nrv_work.general_settings.temperature_unit = 1;

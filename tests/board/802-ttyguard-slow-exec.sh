@@ -1,0 +1,41 @@
+#!/bin/bash
+# ttyguard on a board so loaded that starting a program takes long: strace
+# holds every exec of its children for 1.5 s. A stand-in mgetty that ends at
+# once is still restarted on the doubling delay: its life counts from the
+# exec, not from the fork.
+set -eu
+. "$(dirname "$0")/849-ttyguard-lib.sh"
+
+starts=/tmp/mgetty.starts
+# Records its start and ends; it runs no program of its own, so only the
+# supervisor's exec of it is held.
+cat >/tmp/mgetty <<'STUB'
+#!/bin/bash
+echo "$EPOCHREALTIME $$" >>/tmp/mgetty.starts
+STUB
+chmod 755 /tmp/mgetty
+
+count() { [ -e "$starts" ] && wc -l <"$starts" || echo 0; }
+has_starts() { [ "$(count)" -ge "$1" ]; }
+at() { sed -n "$1p" "$starts" | cut -d' ' -f1; }
+at_least() { awk -v a="$1" -v b="$2" -v d="$3" 'BEGIN { exit !(b - a >= d) }'; }
+
+rm -f /var/run/ttyguard.pid
+strace -f -qq -o /dev/null -e trace=execve -e inject=execve:delay_enter=1500000 \
+  ${NRV_EMULATOR:-} "$NRV_BIN/ttyguard" -s 38400 ttyS1 &
+tracer=$!
+wait_until 20 [ -s /var/run/ttyguard.pid ] || fail "no pid file"
+guard=$(cat /var/run/ttyguard.pid)
+
+# After each start: 1 s, then 2 s of delay, each followed by the held exec.
+wait_until 60 has_starts 3 || fail "only $(count) starts"
+at_least "$(at 1)" "$(at 2)" 2.45 || fail "second start too early: $(cat $starts)"
+at_least "$(at 2)" "$(at 3)" 3.45 || fail "third start too early: $(cat $starts)"
+
+kill -TERM "$guard"
+status=0
+wait "$tracer" || status=$?
+guard=
+expect_eq "$status" 0 "exit status"
+[ ! -e /var/run/ttyguard.pid ] || fail "pid file left after SIGTERM"
+echo "802-ttyguard-slow-exec: ok"
