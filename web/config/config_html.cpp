@@ -128,8 +128,11 @@ void Print_Page_Head(unsigned refresh_seconds, const char* refresh_url, const ch
 }
 
 void Put_Way_Back(const char* back_url, const char* home_url) {
-  printf("<a href=\"%s\" id=\"back\" title=\"%s\">%s</a>\r\n", back_url, Get_Text(1024), Get_Text(TEXT_NAV_BACK));
-  printf("   <a href=\"%s\" id=\"home\" title=\"%s\">%s</a>", home_url, Get_Text(1120), Get_Text(TEXT_NAV_OVERVIEW));
+  if (back_url) {
+    printf("<a href=\"%s\" id=\"back\" class=\"way\" title=\"%s\">%s</a>\r\n   ", back_url, Get_Text(1024),
+           Get_Text(TEXT_NAV_BACK));
+  }
+  printf("<a href=\"%s\" id=\"home\" class=\"way\" title=\"%s\">%s</a>", home_url, Get_Text(1120), Get_Text(TEXT_NAV_OVERVIEW));
 }
 
 void Print_No_Rights_Page() {

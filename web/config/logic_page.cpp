@@ -133,6 +133,13 @@ void Print_Logic_Page(unsigned unit, unsigned sub) {
   char target[48];
   Format_Config_Link(target, sizeof target, "nrvget.cgi", 71, (Config_Unit_Ok(unit) ? unit : 0) + 5, g + 1);
   Print_Form_Page_Start(Get_Text(TEXT_HEADING), target);
+  // The page belongs to no unit: its way back is the overview.
+  char home[48];
+  snprintf(home, sizeof home, "nrvstatus.cgi?1000101%.2u%.10u", static_cast<unsigned>(request_user_slot),
+           request_session);
+  fputs("<p class=\"nav\">", stdout);
+  Put_Way_Back(nullptr, home);
+  fputs("</p>\r\n", stdout);
   Put_Group_Tabs(g);
   printf("<table width=660 cellpadding=0>\r\n <colgroup>\r\n  <col width=170>\r\n  <col width=10>\r\n"
          "  <col width=240>\r\n  <col width=80>\r\n  <col width=160>\r\n </colgroup>\r\n"

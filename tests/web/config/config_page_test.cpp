@@ -165,8 +165,8 @@ TEST_F(ConfigPage, RedirectRefreshAndTitleRow) {
   // The way back is in words, and a page that returns to the overview says when.
   EXPECT_TRUE(Has(Page(1, 3), "<p class=\"note\" id=\"returns\">#2608</p>"));
   EXPECT_FALSE(Has(Page(1, 4), "id=\"returns\""));
-  EXPECT_TRUE(Has(Page(1, 3), "id=\"back\" title=\"#1024\">#2607</a>"));
-  EXPECT_TRUE(Has(Page(1, 3), "id=\"home\" title=\"#1120\">#2600</a>"));
+  EXPECT_TRUE(Has(Page(1, 3), "id=\"back\" class=\"way\" title=\"#1024\">#2607</a>"));
+  EXPECT_TRUE(Has(Page(1, 3), "id=\"home\" class=\"way\" title=\"#1120\">#2600</a>"));
   // The name field is text; a cooling-device slot links its own status page.
   strcpy(cgi_image.unit_status[0].name, "<i>x</i>");
   cgi_image.unit_config[0].sensor_type[2] = 108;
