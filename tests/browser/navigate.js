@@ -21,6 +21,9 @@ async function follow(page, selector) {
       const href = await page.getAttribute(selector, 'href');
       const want = href.replace(/^\//, '');
       await Promise.all([page.waitForURL((u) => u.href.endsWith(want), { timeout: 15000 }), page.click(selector)]);
+      // A page that only forwards (the rack controller's configuration) is followed to its end.
+      const forward = await page.$('meta[http-equiv="refresh"][content^="0;"]').catch(() => null);
+      if (forward) await page.waitForURL((u) => !u.href.endsWith(want), { timeout: 15000 });
       return;
     } catch (e) {
       if (attempt === 3) throw e;
