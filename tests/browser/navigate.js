@@ -22,8 +22,11 @@ async function follow(page, selector) {
       const want = href.replace(/^\//, '');
       await Promise.all([page.waitForURL((u) => u.href.endsWith(want), { timeout: 15000 }), page.click(selector)]);
       // A page that only forwards (the rack controller's configuration) is followed to its end.
-      const forward = await page.$('meta[http-equiv="refresh"][content^="0;"]').catch(() => null);
-      if (forward) await page.waitForURL((u) => !u.href.endsWith(want), { timeout: 15000 });
+      for (let i = 0; i < 150 && page.url().endsWith(want); i++) {
+        const html = await page.content().catch(() => 'content="0;');
+        if (!html.includes('content="0;')) break;
+        await page.waitForTimeout(100);
+      }
       return;
     } catch (e) {
       if (attempt === 3) throw e;
