@@ -1,5 +1,6 @@
 # make check   install what is missing, build, run every test
 # make demo    the same set-up, then the system on a simulated board
+# make web     the system for one's own browser on the host's loopback (PORT=8080)
 # make bench   the benchmarks
 # make fuzz    the fuzz targets (clang, libFuzzer) in build-fuzz
 # make fuzz-run  every fuzz target for FUZZ_SECONDS, FUZZ_JOBS at once
@@ -13,7 +14,7 @@ CMAKE_FLAGS = --no-warn-unused-cli -G Ninja -DNRV_WERROR=$(WERROR)
 FUZZ_SECONDS ?= 40
 FUZZ_JOBS ?= $(JOBS)
 
-.PHONY: all bootstrap build check check-asan check-armhf fuzz fuzz-run demo bench ci clean
+.PHONY: all bootstrap build check check-asan check-armhf fuzz fuzz-run demo web bench ci clean
 
 all: build
 
@@ -67,6 +68,11 @@ demo: build
 	NRV_BUILD=$(CURDIR)/build sim/board run -- sim/demo-download build/bin
 	NRV_BUILD=$(CURDIR)/build NRV_NODE_MODULES=$(CURDIR)/build/browser/node_modules sim/board run -- sim/demo-configpost build/bin
 	NRV_BUILD=$(CURDIR)/build NRV_BOARD_OUT=$(CURDIR)/build/demo NRV_NODE_MODULES=$(CURDIR)/build/browser/node_modules sim/board run -- sim/demo-configpages build/bin
+
+# The system for one's own browser at http://127.0.0.1:$(PORT)/ until Ctrl-C.
+PORT ?= 8080
+web: build
+	NRV_BUILD=$(CURDIR)/build sim/open-web $(PORT) "$(SCENARIO)"
 
 bench: build
 	NRV_BUILD=$(CURDIR)/build sim/board run -- bench/run build

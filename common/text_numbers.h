@@ -88,6 +88,28 @@ enum TextNumber : uint16_t {
   TEXT_OUTPUT_TYPE = 500,           // + output type
   TEXT_UNIT_TYPE = 800,             // + unit type
   TEXT_SUPPLY_NOT_FITTED = 801,
+  // The navigation line of the status pages and the configuration pages' way back.
+  TEXT_NAV_OVERVIEW = 2600,
+  TEXT_NAV_CONFIG = 2601,
+  TEXT_NAV_ACCESS = 2602,
+  TEXT_NAV_COMBINATIONS = 2603,
+  TEXT_NAV_LOGIC = 2604,
+  TEXT_NAV_CENTRAL = 2605,
+  TEXT_NAV_SIGN_OUT = 2606,
+  TEXT_NAV_BACK = 2607,
+  TEXT_NAV_RETURNS = 2608,          // %d: seconds until the page returns to the overview
+  // A field of a configuration post that was not taken as it stood.
+  TEXT_REFUSED_SOME = 2610,
+  TEXT_REFUSED_LENGTH = 2611,       // %d: the longest text the field takes
+  TEXT_REFUSED_CHARACTERS = 2612,   // %s: the characters
+  TEXT_STORED_WITHOUT = 2613,       // %s: the characters left out
+  TEXT_STORED_CUT = 2614,           // %d: the characters kept
+  TEXT_REFUSED_RANGE = 2615,
+  TEXT_REFUSED_NUMBER = 2616,
+  TEXT_REFUSED_ORDER = 2617,
+  TEXT_REFUSED_ADDRESS = 2618,
+  TEXT_ALLOWED_CHARACTERS = 2619,   // printed as a format: "%%" is the percent sign
+  TEXT_REFUSED_FIELD = 2620,        // heads the list of entries whose field the page no longer shows
   // The login page: plain texts.
   TEXT_LOGIN_TITLE = 2960,
   TEXT_LOGIN_NAME = 2961,

@@ -15,6 +15,7 @@
 #include "web/config/config_html.h"
 #include "web/config/config_parts.h"
 #include "web/config/config_state.h"
+#include "web/config/form_refusals.h"
 
 uint8_t door_select = 0;
 
@@ -71,7 +72,9 @@ void Put_Code_Row(const AccessDoorCodes& door, unsigned k) {
          "  <td><input type=text name=\"p%.3u\" size=9 maxlength=9 value=\"",
          Get_Text(TEXT_CODE), k + 1, FIELD_CODE + k);
   Put_Html_Field(door.code_range[k], ACCESS_CODE_TEXT);
-  printf("\"></td>\r\n  <td></td>\r\n  <td id=bn12l>%s</td>\r\n  <td id=bn12l>"
+  fputs("\">", stdout);
+  Put_Refusal_Note(FIELD_CODE + k);
+  printf("</td>\r\n  <td></td>\r\n  <td id=bn12l>%s</td>\r\n  <td id=bn12l>"
          "<input type=checkbox name=\"p%.3u\" %s value=0> 1 <input type=checkbox name=\"p%.3u\" %s value=1> 2</td>\r\n"
          " </tr>\r\n",
          Get_Text(TEXT_READERS), FIELD_FLAGS + k, checked[0], FIELD_FLAGS + k, checked[1]);
@@ -150,7 +153,7 @@ void Apply_Access_Field(unsigned u, const char* name, const char* value) {
   if (door_select > 1) return;
   AccessDoorCodes& door = cgi_image.access_table.door[u][door_select];
   if (n >= FIELD_CODE && n < FIELD_CODE + ACCESS_DOOR_CODES) {
-    if (strlen(value) > CODE_LENGTH_MAX) return;
+    if (!Take_Text_Check(n, value, CODE_LENGTH_MAX, false)) return;
     char* code = door.code_range[n - FIELD_CODE];
     memset(code, 0, ACCESS_CODE_TEXT);
     Copy_Filtered_Text(code, value, CODE_LENGTH_MAX, false);

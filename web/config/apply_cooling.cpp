@@ -9,6 +9,7 @@
 #include "common/shm_field.h"
 #include "web/common/web_rights.h"
 #include "web/config/apply_fields.h"
+#include "web/config/form_refusals.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ bool Apply_Cooling_Setting(ApplyPair& pair, const FieldRow&, unsigned b) {
     int32_t* request = &(table.*s.request)[b];
     int32_t now = Shm_Get_Int(current);
     bool in_range = (pair.v >= s.lo && pair.v <= s.hi) || pair.v == s.also;
+    if (!in_range) Refuse_Field(pair.n, REFUSED_RANGE, pair.value);
     if (in_range && pair.v != now) {
       Shm_Put_Int(request, pair.v * 10);
       Shm_Add_Word(Change_Counter(table, b), 1);

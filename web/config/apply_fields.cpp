@@ -15,6 +15,7 @@
 #include "web/config/apply_fields.h"
 #include "web/config/config_html.h"
 #include "web/config/config_state.h"
+#include "web/config/form_refusals.h"
 #include "web/config/unit_apply.h"
 
 namespace {
@@ -29,6 +30,12 @@ uint8_t* Target(ApplyPair& pair, const FieldRow& row, unsigned index) {
 // converted (the conversion multiplies them).
 constexpr int32_t DEGREES_MAX = 100000;
 bool Degrees_Ok(int32_t v) { return v >= -DEGREES_MAX && v <= DEGREES_MAX; }
+
+// Notes the pair as not taken; false, as nothing was edited.
+bool Refused(const ApplyPair& pair, RefusalReason why) {
+  Refuse_Field(pair.n, why, pair.value);
+  return false;
+}
 
 bool Edited(ApplyPair& pair, const FieldRow& row) {
   if (row.record == ON_UNIT) {
@@ -64,11 +71,14 @@ void Store(uint8_t* field, uint8_t size, int32_t x) {
 // the field alone: unit detection keeps more behind the NUL (a cooling
 // unit numbers its device at byte 19).
 bool Store_Text(ApplyPair& pair, const FieldRow& row, unsigned index) {
-  if (row.max && strlen(pair.value) > row.max) return false;
   uint8_t* field = Target(pair, row, index);
   char text[32] = {};
   static_assert(sizeof text > CONFIG_TEXT_SIZE);
   const size_t size = row.size < sizeof text ? row.size : sizeof text;
+  // A text posted as the field holds it was not typed: nothing to say about it.
+  if (strlen(pair.value) < size && memcmp(field, pair.value, strlen(pair.value) + 1) == 0) return false;
+  if (!Take_Text_Check(pair.n, pair.value, row.max ? row.max : static_cast<unsigned>(size - 1u), row.max == 0))
+    return false;
   Copy_Filtered_Text(text, pair.value, row.max ? row.max : size - 1u, false);
   const size_t length = strlen(text);
   if (memcmp(field, text, length) == 0 && (length == size || field[length] == 0)) return false;
@@ -82,9 +92,13 @@ bool Store_Number(ApplyPair& pair, const FieldRow& row, unsigned index) {
   if (row.flags & LOW_BIT) {
     x &= 1;
   } else if (x < row.lo || x > row.hi) {
+    Refuse_Field(pair.n, REFUSED_RANGE, pair.value);
     return false;
   }
-  if ((row.flags & NEEDS_DIGIT) && !Has_Digit_Or_Sign(pair.value)) return false;
+  if ((row.flags & NEEDS_DIGIT) && !Has_Digit_Or_Sign(pair.value)) {
+    Refuse_Field(pair.n, REFUSED_NUMBER, pair.value);
+    return false;
+  }
   uint8_t* field = Target(pair, row, index);
   if ((row.flags & DIFFERS) && Load(field, row.size) == x) return false;
   Store(field, row.size, x);
@@ -99,13 +113,13 @@ bool Store_Limit(ApplyPair& pair, const FieldRow& row, unsigned index) {
   int32_t lo = (row.flags & RANGE_B) ? pair.limits.lo2 : pair.limits.lo;
   int32_t hi = (row.flags & RANGE_B) ? pair.limits.hi2 : pair.limits.hi;
   if (row.flags & ABSOLUTE) {
-    if (!Degrees_Ok(x)) return false;
+    if (!Degrees_Ok(x)) return Refused(pair, REFUSED_RANGE);
     x = Display_To_Quarter_Deg_Slot(x, false, nullptr, pair.unit, index);
   }
-  if (x < lo || x > hi) return false;
+  if (x < lo || x > hi) return Refused(pair, REFUSED_RANGE);
   // An analog slot's scale may reach past what fits in tenths.
   int64_t stored = (row.flags & TIMES_TEN) ? int64_t{x} * 10 : x;
-  if (stored < INT32_MIN || stored > INT32_MAX) return false;
+  if (stored < INT32_MIN || stored > INT32_MAX) return Refused(pair, REFUSED_RANGE);
   Store(Target(pair, row, index), 4, static_cast<int32_t>(stored));
   return Edited(pair, row);
 }
@@ -118,9 +132,9 @@ int32_t Converted(const FieldRow& row, int32_t v) {
 
 // "set k": a value the daemon sends to the unit as item k.
 bool Set_Value(ApplyPair& pair, const FieldRow& row, unsigned k) {
-  if (!Degrees_Ok(pair.v)) return false;
+  if (!Degrees_Ok(pair.v)) return Refused(pair, REFUSED_RANGE);
   int32_t x = Converted(row, pair.v);
-  if (x < row.lo || x > row.hi) return false;
+  if (x < row.lo || x > row.hi) return Refused(pair, REFUSED_RANGE);
   return Set_Item(pair, k, x);
 }
 
@@ -213,7 +227,8 @@ bool Switch_Output(ApplyPair& pair, const FieldRow& row, unsigned i) {
 
 bool Rename_Unit(ApplyPair& pair, const FieldRow&, unsigned) {
   constexpr size_t NAME_LENGTH = sizeof pair.request->name - 1;
-  if (strlen(pair.value) > NAME_LENGTH || strncmp(pair.value, pair.status->name, NAME_LENGTH) == 0) return false;
+  if (strlen(pair.value) <= NAME_LENGTH && strncmp(pair.value, pair.status->name, NAME_LENGTH) == 0) return false;
+  if (!Take_Text_Check(pair.n, pair.value, NAME_LENGTH, false)) return false;
   memset(pair.status->name, 0, sizeof pair.status->name);
   Copy_Filtered_Text(pair.status->name, pair.value, NAME_LENGTH, false);
   memcpy(pair.request->name, pair.status->name, sizeof pair.request->name);
@@ -226,7 +241,10 @@ bool Rename_Unit(ApplyPair& pair, const FieldRow&, unsigned) {
 // one; slots ending in 8 take whole or half units.
 int32_t Decimal_Limit(const ApplyPair& pair, int32_t stored) {
   int32_t x = Parse_Decimal_Tenths(pair.value, false);
-  if (x == -1) return stored;
+  if (x == -1) {
+    if (pair.value[0]) Refuse_Field(pair.n, REFUSED_NUMBER, pair.value);
+    return stored;
+  }
   return pair.b % 10 == 8 ? Quantize_Tenths(x) : x;
 }
 
@@ -248,6 +266,14 @@ bool Store_Held_Limits(ApplyPair& pair, const FieldRow& row, unsigned b) {
   if (l1 <= hi && l1 != c.high_limit[b] && l1 >= l3 && l1 >= l2) c.high_limit[b] = l1, edited = true;
   if (l3 <= hi && l3 != c.warning_limit[b] && l3 >= l2 && l3 <= l1) c.warning_limit[b] = l3, edited = true;
   if (l2 <= hi && l2 != c.low_limit[b] && l2 <= l3 && l2 <= l1) c.low_limit[b] = l2, edited = true;
+  // A limit that was to change and did not: above the range, or out of order.
+  const struct {
+    int32_t wanted, now;
+    uint16_t field;
+  } held[] = {{l1, c.high_limit[b], 164}, {l3, c.warning_limit[b], 165}, {l2, c.low_limit[b], 166}};
+  for (const auto& h : held) {
+    if (h.wanted != h.now) Refuse_Field(h.field, h.wanted > hi ? REFUSED_RANGE : REFUSED_ORDER, "");
+  }
   return edited && Edited(pair, row);
 }
 
@@ -271,10 +297,10 @@ bool Select_Device(ApplyPair& pair, const FieldRow&, unsigned) {
 }
 
 bool Set_Flow_Temperature(ApplyPair& pair, const FieldRow&, unsigned) {
-  if (!Degrees_Ok(pair.v)) return false;
+  if (!Degrees_Ok(pair.v)) return Refused(pair, REFUSED_RANGE);
   int32_t x = Display_To_Quarter_Deg(pair.v, true);
   bool liquid = pair.config->unit_type == UNIT_TYPE_LIQUID_COOLING;
-  if (x < (liquid ? 40 : 0) || x > (liquid ? 220 : 400)) return false;
+  if (x < (liquid ? 40 : 0) || x > (liquid ? 220 : 400)) return Refused(pair, REFUSED_RANGE);
   return Set_Item(pair, 0, x);
 }
 
@@ -286,9 +312,10 @@ bool Set_Mode(ApplyPair& pair, const FieldRow&, unsigned) {
 // A new difference (item 6) puts the mode (item 4) back to 0; the mode
 // posted ahead of it stays when the difference is unchanged.
 bool Set_Difference(ApplyPair& pair, const FieldRow& row, unsigned) {
-  if (!Degrees_Ok(pair.v)) return false;
+  if (!Degrees_Ok(pair.v)) return Refused(pair, REFUSED_RANGE);
   int32_t x = Display_To_Quarter_Deg(pair.v, false);
-  if (x < row.lo || x > row.hi || !Set_Item(pair, 6, x)) return false;
+  if (x < row.lo || x > row.hi) return Refused(pair, REFUSED_RANGE);
+  if (!Set_Item(pair, 6, x)) return false;
   pair.request->values[4] = 0;
   pair.status->output_value[4] = 0;
   pair.request->output_request[4] = OUTPUT_REQUEST_VALUE;
@@ -300,7 +327,9 @@ bool Set_Difference(ApplyPair& pair, const FieldRow& row, unsigned) {
 bool Set_Channel_Limit(ApplyPair& pair, const FieldRow& row, unsigned) {
   int32_t x = Parse_Decimal_Tenths(pair.value, true);
   int32_t hi = (pair.n == 162 && pair.config->unit_type == UNIT_TYPE_QEL_23) ? 400 : row.hi;
-  if (x < row.lo || x > hi || pair.b >= CONFIG_ITEMS) return false;
+  if (pair.b >= CONFIG_ITEMS) return false;
+  if (x == -1) return Refused(pair, REFUSED_NUMBER);
+  if (x < row.lo || x > hi) return Refused(pair, REFUSED_RANGE);
   return Set_Item(pair, 2 * pair.b + row.add + (pair.b >= 6), x);
 }
 
@@ -309,9 +338,14 @@ bool Store_Offset(ApplyPair& pair, const FieldRow& row, unsigned b) {
   int32_t d = pair.limits.offset;
   int32_t& offset = pair.config->offset[b];
   bool edited = false;
-  if (Degrees_Ok(pair.v)) {
-    int32_t x = Display_To_Quarter_Deg_Slot(pair.v, true, nullptr, pair.unit, b);
-    if (x >= -d && x <= d && Has_Digit_Or_Sign(pair.value)) offset = x, edited = true;
+  int32_t x = Degrees_Ok(pair.v) ? Display_To_Quarter_Deg_Slot(pair.v, true, nullptr, pair.unit, b) : INT32_MAX;
+  if (!Has_Digit_Or_Sign(pair.value)) {
+    Refuse_Field(pair.n, REFUSED_NUMBER, pair.value);
+  } else if (x < -d || x > d) {
+    Refuse_Field(pair.n, REFUSED_RANGE, pair.value);
+  } else {
+    offset = x;
+    edited = true;
   }
   if (offset < -d || offset > d) offset = 0, edited = true;
   return edited && Edited(pair, row);

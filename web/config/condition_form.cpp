@@ -12,6 +12,7 @@
 #include "web/config/access_pages.h"
 #include "web/config/config_html.h"
 #include "web/config/config_state.h"
+#include "web/config/form_refusals.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ void Print_Form_Page_Start(const char* heading, const char* target) {
 
 void Print_Form_Page_End(FormButtons buttons) {
   fputs("</table>\r\n<br>\r\n", stdout);
+  Print_Refusals_Left();
   if (buttons != FORM_NO_BUTTONS) {
     printf("<input type=submit name=\"ok\" title=\"%s\" value=\"%s\">\r\n", Get_Text(636), Get_Text(630));
     if (buttons == FORM_SAVE_TEST_BUTTONS) {
@@ -113,9 +115,12 @@ void Format_Config_Link(char* out, unsigned size, const char* program, unsigned 
 }
 
 void Print_Back_Home_Cells(const char* back_url) {
-  printf("  <td><a href=\"%s\" title=\"%s\">&#x2190;</a></td>\r\n", back_url, Get_Text(1024));
-  printf("  <td><a href=\"nrvstatus.cgi?1000101%.2u%.10u\" title=\"%s\">&#x2302;</a></td>\r\n",
-         static_cast<unsigned>(request_user_slot), request_session, Get_Text(1120));
+  char home[48];
+  snprintf(home, sizeof home, "nrvstatus.cgi?1000101%.2u%.10u", static_cast<unsigned>(request_user_slot),
+           request_session);
+  fputs("  <td colspan=2>", stdout);
+  Put_Way_Back(back_url, home);
+  fputs("</td>\r\n", stdout);
 }
 
 void Print_Condition_Select(unsigned unit, unsigned sensor, uint8_t state, const char* s_name, const char* m_name,

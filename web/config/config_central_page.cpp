@@ -9,6 +9,7 @@
 #include "web/common/status_colours.h"
 #include "web/common/web_rights.h"
 #include "web/config/config_frame.h"
+#include "web/config/form_refusals.h"
 #include "web/config/config_html.h"
 #include "web/config/config_parts.h"
 
@@ -18,7 +19,7 @@ constexpr int TEXT_STATE_LABEL = 30, TEXT_CHOICE_LABEL_A = 44, TEXT_CHOICE_LABEL
               TEXT_FIELD_SUFFIX = 50, TEXT_FIELD_LABEL_B = 51, TEXT_CENTRAL_CAPTION = 114, TEXT_HIGH_LABEL = 115,
               TEXT_LOW_LABEL = 116, TEXT_STATUS_NAMES = 240, TEXT_RANGE_LABEL = 1019, TEXT_SUPPLY_CAPTION = 1025,
               TEXT_SUPPLY_NAME_LABEL = 1026, TEXT_CHOICE_0 = 1046, TEXT_CHOICE_1 = 1047, TEXT_HYSTERESIS_LABEL = 1269,
-              TEXT_OFFSET_LABEL = 1270, TEXT_NAME_LABEL = 113, TEXT_BACK_TITLE = 1024, TEXT_HOME_TITLE = 1120;
+              TEXT_OFFSET_LABEL = 1270, TEXT_NAME_LABEL = 113;
 
 constexpr unsigned FIRST_SUPPLY_UNIT = 5;  // unit numbers of the two internal supply units
 
@@ -36,6 +37,7 @@ void Put_Text_Input(unsigned field, const char* text, unsigned n) {
   printf("<input type=text name=\"p%.3u\" size=%u maxlength=%u value=\"", field, n, n);
   Put_Html_Field(text, n);
   fputs("\">", stdout);
+  Put_Refusal_Note(field);
 }
 
 void Put_Row_Head(const char* label) {
@@ -59,6 +61,7 @@ void Put_Number_Row(const char* label, unsigned field, int32_t value, unsigned s
   Put_Row_Head(label);
   printf("<input type=text name=\"p%.3u\" size=%u maxlength=%u value=\"%d\"> %s (%s %s)", field, size, size,
          static_cast<int>(value), suffix, Get_Text(TEXT_RANGE_LABEL), range);
+  Put_Refusal_Note(field);
   Put_Row_End();
 }
 
@@ -72,10 +75,12 @@ void Put_Title_Table(const GeneralSettings& settings) {
     Put_Text_Input(41 + i, settings.supply_name[i], 10);
     fputs(" ", stdout);
   }
-  printf("</td>\r\n  <td><a href=\"nrvstatus.cgi?1800501%s\" id=\"back\" title=\"%s\">&#x2190;</a>\r\n", tail,
-         Get_Text(TEXT_BACK_TITLE));
-  printf("   <a href=\"nrvstatus.cgi?1000101%s\" id=\"home\" title=\"%s\">&#x2302;</a></td>\r\n </tr>\r\n</table>\r\n",
-         tail, Get_Text(TEXT_HOME_TITLE));
+  char back[48], home[48];
+  snprintf(back, sizeof back, "nrvstatus.cgi?1800501%s", tail);
+  snprintf(home, sizeof home, "nrvstatus.cgi?1000101%s", tail);
+  fputs("</td>\r\n  <td>", stdout);
+  Put_Way_Back(back, home);
+  fputs("</td>\r\n </tr>\r\n</table>\r\n", stdout);
 }
 
 void Put_Supply_Rows(const GeneralSettings& settings, unsigned s) {
@@ -121,6 +126,7 @@ void Print_Central_Unit_Page(unsigned unit, unsigned sub) {
   Print_Tab_Bar_Supply(unit, s, "nrvget.cgi");
   Put_Supply_Rows(settings, s);
   fputs("</table>\r\n<br>\r\n", stdout);
+  Print_Refusals_Left();
   if (Config_May_Change(cgi_image.user_table, settings.web_mode, request_user_slot, unit)) {
     Put_Ok_Button();
     Put_Reset_Button();

@@ -4,11 +4,13 @@
 #include <cstring>
 
 #include "common/sensor_type.h"
+#include "common/text_numbers.h"
 #include "common/text_table.h"
 #include "common/xml_text.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_session.h"
 #include "web/common/tab_classes.h"
+#include "web/config/form_refusals.h"
 
 namespace {
 
@@ -115,6 +117,22 @@ void Print_Page_Head(unsigned refresh_seconds, const char* refresh_url, const ch
          "<body style=\"%s background-repeat:no-repeat; background-attachment:fixed; margin-top:%upx; padding:0px\">\r\n"
          "<center>\r\n<h1 style=\"color:%s; font-size:%upt\">%s</h1>\r\n",
          refresh_seconds, refresh_url, style, top_margin, heading_colour, heading_points, heading);
+  // A page that goes back to the overview by itself says so: a form left
+  // half filled in is lost then.
+  if (strncmp(refresh_url, "nrvstatus.cgi?100", 17) == 0) {
+    fputs("<p class=\"note\" id=\"returns\">", stdout);
+    printf(Get_Text(TEXT_NAV_RETURNS), static_cast<int>(refresh_seconds));
+    fputs("</p>\r\n", stdout);
+  }
+  Print_Refusal_Summary();
+}
+
+void Put_Way_Back(const char* back_url, const char* home_url) {
+  if (back_url) {
+    printf("<a href=\"%s\" id=\"back\" class=\"way\" title=\"%s\">%s</a>\r\n   ", back_url, Get_Text(1024),
+           Get_Text(TEXT_NAV_BACK));
+  }
+  printf("<a href=\"%s\" id=\"home\" class=\"way\" title=\"%s\">%s</a>", home_url, Get_Text(1120), Get_Text(TEXT_NAV_OVERVIEW));
 }
 
 void Print_No_Rights_Page() {

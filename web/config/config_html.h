@@ -11,6 +11,9 @@
 void Print_Page_Head(unsigned refresh_seconds, const char* refresh_url, const char* heading_colour,
                      unsigned heading_points, const char* heading, unsigned top_margin);
 
+// The back link to back_url (none for null) and the home link to home_url, in words.
+void Put_Way_Back(const char* back_url, const char* home_url);
+
 // Header and a whole page with text 210 that returns to the status overview after 30 s.
 void Print_No_Rights_Page();
 

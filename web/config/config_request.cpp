@@ -15,6 +15,7 @@
 #include "web/common/web_rights.h"
 #include "web/config/config_parts.h"
 #include "web/config/config_state.h"
+#include "web/config/form_refusals.h"
 
 namespace {
 
@@ -188,6 +189,7 @@ bool Config_Cut_Query(const char* text, ConfigQuery* query) {
 void Config_Read_Snapshot() {
   Cgi_Read_Image(snapshot_regions, sizeof snapshot_regions / sizeof snapshot_regions[0]);
   Clear_Marks();
+  Clear_Refusals();
 }
 
 void Config_Dispatch(unsigned page, unsigned unit, unsigned sub) {

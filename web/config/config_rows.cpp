@@ -10,6 +10,7 @@
 #include "web/common/cgi_session.h"
 #include "web/common/status_colours.h"
 #include "web/config/config_html.h"
+#include "web/config/form_refusals.h"
 #include "web/config/config_state.h"
 
 namespace {
@@ -114,23 +115,29 @@ void Put_Text_Row(const char* label, unsigned field, const char* text, unsigned 
   Put_Row_Head(label);
   printf("  <td id=bn12l><input type=text name=\"p%.3u\" size=%u maxlength=%u value=\"", field, size, size);
   Put_Html_Field(text, n);
-  printf("\"> <small>%s</small></td>\r\n </tr>\r\n", suffix);
+  printf("\"> <small>%s</small>", suffix);
+  Put_Refusal_Note(field);
+  fputs("</td>\r\n </tr>\r\n", stdout);
 }
 
 void Put_Number_Row(const char* label, unsigned field, int32_t value, unsigned size, const char* unit,
                     const char* range) {
   Put_Row_Head(label);
   printf("  <td id=bn12l><input type=text name=\"p%.3u\" size=%u maxlength=%u value=\"%d\"> <b>%s</b>"
-         " <small>[%s: %s]</small></td>\r\n </tr>\r\n",
+         " <small>[%s: %s]</small>",
          field, size, size, static_cast<int>(value), unit, Get_Text(TEXT_RANGE_LABEL), range);
+  Put_Refusal_Note(field);
+  fputs("</td>\r\n </tr>\r\n", stdout);
 }
 
 void Put_Decimal_Row(const char* label, unsigned field, unsigned whole, unsigned tenths, unsigned size,
                      const char* unit, const char* range) {
   Put_Row_Head(label);
   printf("  <td id=bn12l><input type=text name=\"p%.3u\" size=%u maxlength=%u value=\"%u.%u\"> <b>%s</b>"
-         " <small>[%s: %s]</small></td>\r\n </tr>\r\n",
+         " <small>[%s: %s]</small>",
          field, size, size, whole, tenths, unit, Get_Text(TEXT_RANGE_LABEL), range);
+  Put_Refusal_Note(field);
+  fputs("</td>\r\n </tr>\r\n", stdout);
 }
 
 void Put_Combination_Row(unsigned u, unsigned item, const char* leading) {

@@ -17,13 +17,14 @@
 #include "web/config/config_parts.h"
 #include "web/config/config_state.h"
 #include "web/config/config_unit_types.h"
+#include "web/config/form_refusals.h"
 
 namespace {
 
 constexpr int TEXT_VERSION_LABEL = 104, TEXT_UNIT_WORD = 109, TEXT_SERIAL_LABEL = 110, TEXT_TAB_A = 111,
               TEXT_TAB_B = 112, TEXT_NAME_LABEL = 113, TEXT_PROGMODE_TITLE = 123, TEXT_PROGMODE_VALUE = 124,
               TEXT_REMOVE = 216, TEXT_INFO_VALUE = 632, TEXT_INFO_TITLE = 638, TEXT_INFO_VIEW_VALUE = 634,
-              TEXT_INFO_VIEW_TITLE = 640, TEXT_UNIT_TYPES = 800, TEXT_BACK_TITLE = 1024, TEXT_HOME_TITLE = 1120;
+              TEXT_INFO_VIEW_TITLE = 640, TEXT_UNIT_TYPES = 800;
 constexpr unsigned STATUS_PAGE_BASE = 108;  // + unit type: the unit's status page
 constexpr char BASE_URL[] = "nrvget.cgi";
 
@@ -67,9 +68,13 @@ void Put_Title_Row(unsigned unit, unsigned sub) {
   printf(" <tr height=30>\r\n  <td colspan=3 id=bb12l>%s <input type=text name=\"p020\" size=10 maxlength=10 value=\"",
          Get_Text(TEXT_NAME_LABEL));
   Put_Html_Field(cgi_image.unit_status[unit].name, 10);
-  printf("\">\r\n   <a href=\"%s\" id=\"back\" title=\"%s\">&#x2190;</a>\r\n", back, Get_Text(TEXT_BACK_TITLE));
-  printf("   <a href=\"nrvstatus.cgi?10001%s\" id=\"home\" title=\"%s\">&#x2302;</a></td>\r\n </tr>\r\n", tail,
-         Get_Text(TEXT_HOME_TITLE));
+  char home[64];
+  snprintf(home, sizeof home, "nrvstatus.cgi?10001%s", tail);
+  fputs("\">", stdout);
+  Put_Refusal_Note(20);
+  fputs("\r\n   ", stdout);
+  Put_Way_Back(back, home);
+  fputs("</td>\r\n </tr>\r\n", stdout);
 }
 
 void Put_Version_Row(const char* label, const char* value) {
@@ -199,6 +204,7 @@ void Print_Unit_Page(unsigned unit, unsigned sub, int first_view) {
     Put_Spacer_Row("#cccccc");
     fputs("</table>\r\n<br>\r\n", stdout);
   }
+  Print_Refusals_Left();
   const GeneralSettings& settings = cgi_image.general_settings;
   if (Config_May_Change(cgi_image.user_table, settings.web_mode, request_user_slot, unit) ||
       (operate_fields && Config_May_Operate(cgi_image.user_table, settings.web_mode, request_user_slot, unit))) {

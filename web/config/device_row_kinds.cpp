@@ -1,4 +1,5 @@
 #include "web/config/device_row_kinds.h"
+#include "web/config/form_refusals.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +58,7 @@ void Text_Row(unsigned field, const char* label, const char* text, unsigned n, u
   printf("<input type=text name=\"p%.3u\" size=%u maxlength=%u value=\"", field, size, maxlength);
   Put_Html_Field(text, n);
   fputs("\">", stdout);
+  Put_Refusal_Note(field);
   Row_End();
 }
 
@@ -65,6 +67,7 @@ void Number_Row(unsigned field, const char* label, int32_t value, unsigned size,
   Row_Head("#cccccc", label);
   printf("<input type=text name=\"p%.3u\" size=%u maxlength=%u value=\"%d\">", field, size, maxlength, value);
   Range(unit_text, range_text);
+  Put_Refusal_Note(field);
   Row_End();
 }
 
@@ -81,6 +84,7 @@ void Decimal_Row(unsigned field, const char* label, int32_t tenths, unsigned siz
   Row_Head("#cccccc", label);
   printf("<input type=text name=\"p%.3u\" size=%u maxlength=%u value=\"%s\">", field, size, maxlength, value);
   Range(unit_text, range_text);
+  Put_Refusal_Note(field);
   Row_End();
 }
 

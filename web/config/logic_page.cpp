@@ -17,6 +17,7 @@
 #include "web/config/config_html.h"
 #include "web/config/config_parts.h"
 #include "web/config/config_state.h"
+#include "web/config/form_refusals.h"
 
 namespace {
 
@@ -56,25 +57,34 @@ void Put_Text_Input(long field, unsigned size, const char* text, unsigned n) {
   printf("  <td><input type=text name=\"p%.4lu\" size=%u maxlength=%u value=\"", static_cast<unsigned long>(field),
          size, size);
   Put_Html_Field(text, n);
-  fputs("\"></td>\r\n", stdout);
+  fputs("\">", stdout);
+  Put_Refusal_Note(static_cast<unsigned>(field));
+  fputs("</td>\r\n", stdout);
 }
 
 void Put_Server_Row(const ShutdownServer& s, unsigned k) {
   printf(" <tr height=25 style=\"background-color:#cccccc\">\r\n  <td id=bb12c>%u</td>\r\n", k + 1);
   Put_Text_Input(FIELD_NAME + k, NAME_LENGTH_MAX, s.name, NAME_LENGTH_MAX);
   Put_Text_Input(FIELD_ADDRESS + k, ADDRESS_LENGTH_MAX, s.address, ADDRESS_LENGTH_MAX);
-  printf("  <td><input type=text name=\"p%.4lu\" size=4 maxlength=4 value=\"%u\"></td>\r\n"
-         "  <td><input type=text name=\"p%.4lu\" size=4 maxlength=4 value=\"%u\">s</td>\r\n"
-         "  <td><input type=checkbox name=\"p%.4lu\" %s value=1></td>\r\n </tr>\r\n",
-         static_cast<unsigned long>(FIELD_PORT + k), static_cast<unsigned>(s.port),
-         static_cast<unsigned long>(FIELD_DELAY + k), static_cast<unsigned>(s.delay),
+  printf("  <td><input type=text name=\"p%.4lu\" size=4 maxlength=4 value=\"%u\">",
+         static_cast<unsigned long>(FIELD_PORT + k), static_cast<unsigned>(s.port));
+  Put_Refusal_Note(FIELD_PORT + k);
+  printf("</td>\r\n  <td><input type=text name=\"p%.4lu\" size=4 maxlength=4 value=\"%u\">s",
+         static_cast<unsigned long>(FIELD_DELAY + k), static_cast<unsigned>(s.delay));
+  Put_Refusal_Note(FIELD_DELAY + k);
+  printf("</td>\r\n  <td><input type=checkbox name=\"p%.4lu\" %s value=1></td>\r\n </tr>\r\n",
          static_cast<unsigned long>(FIELD_ENABLED + k), s.enabled ? "checked" : "");
 }
 
 // A port or delay: a number of at most four digits that differs from the stored one.
-bool Take_Number(const char* value, uint16_t* stored) {
+bool Take_Number(unsigned field, const char* value, uint16_t* stored) {
   long v = 0;
-  if (!Form_Number(value, &v) || v < 0 || v > NUMBER_MAX || v == *stored) return false;
+  if (!Form_Number(value, &v)) {
+    Refuse_Field(field, REFUSED_NUMBER, value);
+    return false;
+  }
+  if (v < 0 || v > NUMBER_MAX) Refuse_Field(field, REFUSED_RANGE, value);
+  if (v < 0 || v > NUMBER_MAX || v == *stored) return false;
   *stored = static_cast<uint16_t>(v);
   return true;
 }
@@ -87,21 +97,26 @@ bool Apply_Server_Field(ShutdownServer& s, long n, const char* value) {
     case FIELD_NAME:
       // Only the boxes this form posts stay enabled: the name comes first in each row.
       s.enabled = 0;
-      if (length > NAME_LENGTH_MAX || strncmp(value, s.name, SHUTDOWN_NAME_SIZE) == 0) return false;
+      if (strncmp(value, s.name, SHUTDOWN_NAME_SIZE) == 0) return false;
+      if (!Take_Text_Check(static_cast<unsigned>(n), value, NAME_LENGTH_MAX, false)) return false;
       memset(s.name, 0, sizeof s.name);
       Copy_Filtered_Text(s.name, value, NAME_LENGTH_MAX, false);
       return true;
     case FIELD_ADDRESS:
-      if (length > ADDRESS_LENGTH_MAX || !Check_Ip_Address(value, true)) return false;
-      if (strncmp(value, s.address, ADDRESS_LENGTH_MAX) == 0 && s.address[ADDRESS_LENGTH_MAX] == 0) return false;
+      if (length <= ADDRESS_LENGTH_MAX && strncmp(value, s.address, ADDRESS_LENGTH_MAX) == 0 &&
+          s.address[ADDRESS_LENGTH_MAX] == 0)
+        return false;
+      if (length > ADDRESS_LENGTH_MAX || !Check_Ip_Address(value, true)) {
+        Refuse_Field(static_cast<unsigned>(n), REFUSED_ADDRESS, value);
+        return false;
+      }
       // The byte after 15 characters ends the text.
       memset(s.address, 0, ADDRESS_LENGTH_MAX + 1);
       memcpy(s.address, value, length);
       return true;
     case FIELD_PORT:
-      return Take_Number(value, &s.port);
     case FIELD_DELAY:
-      return Take_Number(value, &s.delay);
+      return Take_Number(static_cast<unsigned>(n), value, n / 10 * 10 == FIELD_PORT ? &s.port : &s.delay);
     default:
       if (!Form_Number(value, &v) || v < 0) return false;
       s.enabled = static_cast<uint8_t>(v & 1);
@@ -118,6 +133,13 @@ void Print_Logic_Page(unsigned unit, unsigned sub) {
   char target[48];
   Format_Config_Link(target, sizeof target, "nrvget.cgi", 71, (Config_Unit_Ok(unit) ? unit : 0) + 5, g + 1);
   Print_Form_Page_Start(Get_Text(TEXT_HEADING), target);
+  // The page belongs to no unit: its way back is the overview.
+  char home[48];
+  snprintf(home, sizeof home, "nrvstatus.cgi?1000101%.2u%.10u", static_cast<unsigned>(request_user_slot),
+           request_session);
+  fputs("<p class=\"nav\">", stdout);
+  Put_Way_Back(nullptr, home);
+  fputs("</p>\r\n", stdout);
   Put_Group_Tabs(g);
   printf("<table width=660 cellpadding=0>\r\n <colgroup>\r\n  <col width=170>\r\n  <col width=10>\r\n"
          "  <col width=240>\r\n  <col width=80>\r\n  <col width=160>\r\n </colgroup>\r\n"

@@ -18,6 +18,7 @@
 #include "web/config/config_state.h"
 #include "web/config/config_rows.h"
 #include "web/config/device_row_kinds.h"
+#include "web/config/form_refusals.h"
 
 using namespace device_rows;
 
@@ -132,9 +133,15 @@ void Print_Outlet_Group_Rows(unsigned u, unsigned s, int fresh) {
            " maxlength=20 value=\"",
            j + 1, 130 + j);
     Put_Html_Field(config.output_name[item], 20);
-    printf("\"></td><td><input type=text name=\"p%.3u\" size=2 maxlength=2 value=\"%d\"><b>s</b></td>"
-           "<td><input type=text name=\"p%.3u\" size=2 maxlength=2 value=\"%d\"></td><td>",
-           140 + j, config.output_time[item], 200 + j, config.output_link[item]);
+    fputs("\">", stdout);
+    Put_Refusal_Note(130 + j);
+    printf("</td><td><input type=text name=\"p%.3u\" size=2 maxlength=2 value=\"%d\"><b>s</b>", 140 + j,
+           config.output_time[item]);
+    Put_Refusal_Note(140 + j);
+    printf("</td><td><input type=text name=\"p%.3u\" size=2 maxlength=2 value=\"%d\">", 200 + j,
+           config.output_link[item]);
+    Put_Refusal_Note(200 + j);
+    fputs("</td><td>", stdout);
     unsigned on = status.output_value[item] != 0;
     if (operate) {
       Put_Choice(150 + j, !on, 0);

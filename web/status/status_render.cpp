@@ -13,6 +13,7 @@
 #include "web/status/status_bodies.h"
 #include "web/status/status_format.h"
 #include "web/status/status_later.h"
+#include "web/status/status_nav.h"
 #include "web/status/status_request.h"
 
 namespace {
@@ -87,6 +88,7 @@ void Print_Info_Page(int text) {
 
 void Page_Render(unsigned page, unsigned unit, unsigned index, unsigned vam_flag) {
   page &= 0xFF;
+  Nav_Set_Page(page, unit, index);
   const GeneralSettings& settings = cgi_image.general_settings;
   // The supply page shows the internal units whatever unit the query names.
   unsigned rights_unit = page == STS_PAGE_SUPPLY || page == STS_PAGE_SUPPLY + 1 ? SUPPLY_UNIT_FIRST : unit;

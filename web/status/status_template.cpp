@@ -6,6 +6,7 @@
 #include "common/text_table.h"
 #include "common/xml_text.h"
 #include "web/status/status_later.h"
+#include "web/status/status_nav.h"
 #include "web/status/status_place.h"
 
 const char* const status_templates[] = {
@@ -31,7 +32,7 @@ const int status_template_count = sizeof status_templates / sizeof status_templa
 namespace {
 
 // The chain in its order; the last one's answer does not count.
-const PlaceHandler place_chain[] = {Place_General, Place_Unit, Place_Cooling, Place_Power, Place_Vam, Place_Supply};
+const PlaceHandler place_chain[] = {Place_Navigation, Place_General, Place_Unit, Place_Cooling, Place_Power, Place_Vam, Place_Supply};
 
 bool Four_Digits(const char* p, unsigned* value) {
   unsigned v = 0;

@@ -4,6 +4,7 @@
 // targets, and the central page's voltage states.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "web/config/config_html.h"
 #include "web/config/config_parts.h"
 #include "web/config/config_state.h"
+#include "web/config/form_refusals.h"
 
 namespace {
 
@@ -160,6 +162,11 @@ TEST_F(ConfigPage, RedirectRefreshAndTitleRow) {
   cgi_image.unit_config[1].unit_type = 7;
   EXPECT_TRUE(Has(Page(1, 4), "content=\"10; url=nrvget.cgi?470205174294967295\""));
   EXPECT_TRUE(Has(Page(1, 3), "content=\"120; url=nrvstatus.cgi?100010117"));
+  // The way back is in words, and a page that returns to the overview says when.
+  EXPECT_TRUE(Has(Page(1, 3), "<p class=\"note\" id=\"returns\">#2608</p>"));
+  EXPECT_FALSE(Has(Page(1, 4), "id=\"returns\""));
+  EXPECT_TRUE(Has(Page(1, 3), "id=\"back\" class=\"way\" title=\"#1024\">#2607</a>"));
+  EXPECT_TRUE(Has(Page(1, 3), "id=\"home\" class=\"way\" title=\"#1120\">#2600</a>"));
   // The name field is text; a cooling-device slot links its own status page.
   strcpy(cgi_image.unit_status[0].name, "<i>x</i>");
   cgi_image.unit_config[0].sensor_type[2] = 108;
@@ -177,6 +184,41 @@ TEST_F(ConfigPage, RedirectRefreshAndTitleRow) {
   EXPECT_FALSE(Has(Page(0, 0), "04711 / V2.1"));
   cgi_image.system_state.hw_generation = 1;
   EXPECT_TRUE(Has(Page(0, 0), "04711 / V2.1"));
+}
+
+// The page after a post names each field it did not take as typed, beside the
+// field or, for a field it no longer shows, at the end; a post it took whole
+// prints no note.
+TEST_F(ConfigPage, RefusedFieldsSayWhy) {
+  struct {
+    const char* form;
+    const char* note;    // the field's note and its reason text, or "" for none
+    const char* name;    // the unit name afterwards
+  } cases[] = {
+      {"p020=K%C3%BChl&ok=OK", "id=\"refused-p020\">#2613", "Khl"},
+      {"p020=K%C3%BChlung+S%C3%BCd&ok=OK", "id=\"refused-p020\">#2612", "IO-1"},
+      {"p020=abcdefghijk&ok=OK", "id=\"refused-p020\">#2611", "IO-1"},
+      {"p020=Rack+7&ok=OK", "", "Rack 7"},
+      {"p022=abcdefghijklmnopqrstuvw&ok=OK", "id=\"refused-p022\">#2611", "IO-1"},
+      {"p023=900&ok=OK", "id=\"refused-p023\">#2615", "IO-1"},
+      {"p3004=x&ok=OK", "id=\"refused-p3004\">#2620: &quot;x&quot; #2615", "IO-1"},
+  };
+  for (const auto& c : cases) {
+    strcpy(cgi_image.unit_status[0].name, "IO-1");
+    Clear_Refusals();
+    setenv("REQUEST_METHOD", "GET", 1);
+    setenv("QUERY_STRING", c.form, 1);
+    page_printed = false;
+    std::string page = Printed([] { Show_Config_Page(67, 0, Apply_Unit_Post(0, 0), 0); });
+    EXPECT_STREQ(cgi_image.unit_status[0].name, c.name) << c.form;
+    if (*c.note) {
+      EXPECT_TRUE(Has(page, c.note)) << c.form << "\n" << page;
+      EXPECT_TRUE(Has(page, "<p class=\"refused\" id=\"refused\">#2610</p>")) << c.form;
+    } else {
+      EXPECT_FALSE(Has(page, "refused")) << c.form;
+    }
+  }
+  unsetenv("QUERY_STRING");
 }
 
 TEST_F(ConfigPage, CentralUnitPage) {

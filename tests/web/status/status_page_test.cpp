@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <regex>
 #include <string>
 
 #include "common/shm.h"
@@ -13,6 +14,7 @@
 #include "web/common/cgi_session.h"
 #include "web/status/status_dispatch.h"
 #include "web/status/status_format.h"
+#include "web/status/status_nav.h"
 #include "web/status/status_place.h"
 #include "web/status/status_render.h"
 #include "web/status/status_request.h"
@@ -232,6 +234,81 @@ TEST_F(StatusPage, TemplateLines) {
   many += "\n";
   std::string out = Printed([&] { Substitute_Line(many.data(), many.size(), 110, 0, 0, 0); });
   EXPECT_EQ(out.size(), PAGE_LINE_ROOM - 1 + 1);
+}
+
+// The ids of the links in a printed navigation line, in order.
+std::string Nav_Ids(unsigned page, unsigned unit) {
+  Nav_Set_Page(page, unit, 0);
+  const char line[] = "$1290$\n";
+  std::string out = Printed([&] { Substitute_Line(line, strlen(line), page, unit, 0, 0); });
+  std::string ids;
+  std::regex id("<a href=\"[^\"]*\" id=\"([a-z]+)\"");
+  for (auto m = std::sregex_iterator(out.begin(), out.end(), id); m != std::sregex_iterator(); ++m) {
+    ids += (ids.empty() ? "" : " ") + (*m)[1].str();
+  }
+  return ids;
+}
+
+// Each entry of the navigation line shows to those whose rights open its page.
+TEST_F(StatusPage, NavigationLineFollowsTheRights) {
+  struct {
+    uint8_t slot;
+    uint32_t unit_rights, own_rights;
+    unsigned page, unit, unit_type;
+    const char* ids;
+  } cases[] = {
+      {17, 0, 0, 111, 0, 3, "home config access logic central signout"},
+      {17, 0, 0, 100, 0, 2, "home logic central signout"},
+      {1, 0x01, 0, 111, 0, 3, "home config signout"},            // view only: no door codes
+      {1, 0x02, 3, 111, 0, 3, "home config access central signout"},
+      {1, 0x02, 3, 110, 0, 2, "home config central signout"},    // door codes only on an access unit
+      {1, 0x0100, 0, 110, 0, 2, "home signout"},                 // rights on unit 2, not unit 1
+      {1, 0x0100, 0, 110, 1, 2, "home config signout"},
+      {1, 0, 1, 180, 0, 2, "home central signout"},              // the supply page: no unit of its own
+  };
+  for (const auto& c : cases) {
+    request_user_slot = c.slot;
+    cgi_image.user_table.unit_rights[0] = c.unit_rights;
+    cgi_image.user_table.own_rights[0] = c.own_rights;
+    cgi_image.unit_config[c.unit].unit_type = static_cast<uint8_t>(c.unit_type);
+    EXPECT_EQ(Nav_Ids(c.page, c.unit), c.ids) << "slot " << int(c.slot) << " page " << c.page;
+  }
+  // A unit with an output links the combination of its first output.
+  request_user_slot = 17;
+  cgi_image.unit_config[2].unit_type = 2;
+  cgi_image.unit_status[2].output_count = 4;
+  cgi_image.unit_status[2].output_type[3] = 9;
+  EXPECT_EQ(Nav_Ids(110, 2), "home config combinations logic central signout");
+  Nav_Set_Page(110, 2, 0);
+  const char line[] = "$1290$\n";
+  std::string out = Printed([&] { Substitute_Line(line, strlen(line), 110, 2, 0, 0); });
+  EXPECT_NE(out.find("href=\"nrvget.cgi?4903041742949672"), std::string::npos) << out;
+  EXPECT_NE(out.find("id=\"signout\" target=\"_top\">#2606</a>"), std::string::npos) << out;
+}
+
+// The overview, unit and supply pages refresh through their automatic pages;
+// pages with forms and details stay as they are.
+TEST_F(StatusPage, RefreshThroughTheAutomaticPages) {
+  struct {
+    unsigned page, unit, index, sub;
+    const char* target;  // the query after the refresh, or "" for none
+  } cases[] = {
+      {100, 0, 0, 0, "101010101"},  {102, 0, 0, 0, "101010101"}, {110, 1, 0, 0, "200020101"},
+      {205, 3, 0, 0, "205040101"},  {180, 4, 0, 0, "181050101"}, {114, 1, 17, 0, "204021801"},
+      {131, 0, 4, 2, "221210501"},  {173, 0, 2, 0, ""},          {171, 0, 0, 0, ""},
+  };
+  request_user_slot = 1;
+  for (const auto& c : cases) {
+    sub_selection = static_cast<uint8_t>(c.sub);
+    Nav_Set_Page(c.page, c.unit, c.index);
+    const char line[] = "$1291$\n";
+    std::string out = Printed([&] { Substitute_Line(line, strlen(line), c.page, c.unit, c.index, 0); });
+    std::string want = *c.target ? "<meta http-equiv=\"refresh\" content=\"10; url=nrvstatus.cgi?" +
+                                       std::string(c.target) + "4294967295\">\n\n"
+                                 : "\n\n";
+    EXPECT_EQ(out, want) << "page " << c.page;
+  }
+  sub_selection = 0;
 }
 
 // Page 169 flips the user's layout bit and marks the user table; the write-back

@@ -1,0 +1,69 @@
+#!/bin/bash
+# Chromium as an operator, on boards with every unit kind the simulator
+# plays (nrv_main, unitbus and the simulated units behind the board's web
+# server): signed in through the form, every status page, every unit's
+# configuration page, the access codes, the combinations, the logic and the
+# central unit's page reached by clicking only, back through the pages' own
+# links, and out through the sign-out. The navigation line is in words; user
+# 1 (who may change every unit) gets no logic, and the central unit's page
+# only with a right on it. A screenshot of every page lands in $NRV_BOARD_OUT.
+set -eu
+. "$(dirname "$0")/239-views-live-lib.sh"
+: "${NRV_NODE_MODULES:?set NRV_NODE_MODULES to the node_modules of tests/browser}"
+: "${NRV_BOARD_OUT:?set NRV_BOARD_OUT to the folder for the screenshots}"
+
+walk() { NODE_PATH=$NRV_NODE_MODULES HOME=/tmp node "$live_root/tests/browser/navigate.js" "walk:$1:$2:$NRV_BOARD_OUT:$3"; }
+line() { echo "$out" | sed -n "s/^$1 //p"; }
+# reached NAME PAGE-DIGITS: the walk showed page NAME, and its query starts with the digits.
+reached() {
+  local query
+  query=$(line page | awk -v n="$1" '$1 == n { print $2 }')
+  case "$query" in "$2"*) ;; *) fail "$set: $1 not reached by clicking (query '$query')" ;; esac
+}
+
+start_live
+checked=0 combinations=0
+for entry in "config-pages.scn 1:2 2:3 3:4 4:5" "power.scn 1:9 2:18 3:10 4:4" \
+             "cooling-wireless.scn 1:7 2:6 3:11 4:21" "rack.scn 2:2"; do
+  set=${entry%%.scn*}
+  # shellcheck disable=SC2086
+  play $entry
+  nrvseg fixture "$live_root/tests/web/login.fixture" >/dev/null
+  [ "$set" != rack ] || wait_shows 30 123 1 2 Rack-A1
+  out=$(walk admin pelvo "$set") || { echo "$out"; fail "$set: the walk stopped"; }
+  echo "$out"
+  units=$(line page | grep -c '^unit[0-9]-[0-9]* ') || true
+  [ "$units" -ge 1 ] || fail "$set: no unit page reached"
+  for page in $(line page | awk '$1 ~ /^unit[0-9]-[0-9]+$/ { print $1 }'); do
+    # A rack controller is configured on its rack pages (status page 171).
+    case "$page" in *-123) reached "$page-config" 171 ;; *) reached "$page-config" 47 ;; esac
+    case "$page" in *-111) reached "$page-access" 48 ;; esac
+    checked=$((checked + 1))
+  done
+  combinations=$((combinations + $(line page | grep -c -- '-combinations 49' || true) ))
+  reached logic 51
+  reached central 4705
+  # Words only: no sign a font may lack.
+  bad=$(line words | grep -v '^[^ ]* [A-Za-z ]*$' || true)
+  [ -z "$bad" ] || fail "$set: the navigation line holds more than words: $bad"
+  expect_eq "$(line signed-out)" "You have been signed out." "$set: sign-out by its link"
+done
+[ "$combinations" -ge 3 ] || fail "combination pages reached: $combinations"
+# User 1 gets the entries its rights open, and no more.
+play config-pages.scn 1:2 2:3
+nrvseg fixture "$live_root/tests/web/login.fixture" >/dev/null
+out=$(walk nrv tuk user1) || { echo "$out"; fail "user 1: the walk stopped"; }
+echo "$out"
+reached unit2-111-access 48
+case "$(line nav)" in *logic*) fail "user 1 offered the logic: $(line nav)" ;; esac
+# The central unit's page only with a right on it (the low two bits of user 1's word).
+central=$(line nav | grep -c ' central ' || true)
+if [ $(( $(nrvseg get user_table+784 u32) & 3 )) -ne 0 ]; then
+  [ "$central" -ge 1 ] || fail "user 1 may see the central unit but is not offered it"
+  reached central 4705
+else
+  expect_eq "$central" 0 "central unit offered to user 1 without the right"
+fi
+shots=$(find "$NRV_BOARD_OUT" -name '*.png' | wc -l)
+echo "unit pages walked: $checked; screenshots in $NRV_BOARD_OUT: $shots"
+echo "470-browser-navigation: ok"

@@ -1,0 +1,157 @@
+#include "web/config/form_refusals.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/allowed_chars.h"
+#include "common/text_format.h"
+#include "common/text_numbers.h"
+#include "common/text_table.h"
+#include "common/xml_text.h"
+
+namespace {
+
+constexpr unsigned REFUSALS_MAX = 64;  // more fields than any form posts
+constexpr size_t SHOWN_MAX = 24;       // bytes of the posted text or of the characters kept for the note
+
+struct Refusal {
+  uint16_t field;
+  RefusalReason why;
+  bool shown;
+  int arg;
+  char chars[SHOWN_MAX + 1];  // the characters that may not stand in the field
+  char text[SHOWN_MAX + 1];   // the start of the posted text
+};
+
+Refusal refusals[REFUSALS_MAX];
+unsigned refusal_count;
+
+Refusal* Find(unsigned field) {
+  for (unsigned i = 0; i < refusal_count; i++) {
+    if (refusals[i].field == field) return &refusals[i];
+  }
+  return nullptr;
+}
+
+// Length of the character at text: a UTF-8 sequence is taken whole.
+size_t Char_Length(const char* text) {
+  unsigned char c = static_cast<unsigned char>(*text);
+  size_t n = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+  for (size_t i = 1; i < n; i++) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return i;
+  }
+  return n;
+}
+
+// The characters of value that may not stand in a text, each once, into out
+// (at most SHOWN_MAX bytes); false when there are none.
+bool Refused_Chars(const char* value, char* out) {
+  size_t used = 0;
+  out[0] = '\0';
+  for (const char* p = value; *p;) {
+    size_t n = Char_Length(p);
+    unsigned char c = static_cast<unsigned char>(*p);
+    bool allowed = n == 1 && c >= 32 && c < 127 && Is_Allowed_Char(c);
+    char one[5] = {};
+    memcpy(one, p, n);
+    if (!allowed && !strstr(out, one) && used + n <= SHOWN_MAX) {
+      memcpy(out + used, one, n);
+      used += n;
+      out[used] = '\0';
+    }
+    p += n;
+  }
+  return used > 0;
+}
+
+void Put_Escaped(const char* text) {
+  char out[6 * 256 + 1];
+  Xml_Escape(out, sizeof out, text, strlen(text));
+  fputs(out, stdout);
+}
+
+void Put_Reason(const Refusal& r) {
+  switch (r.why) {
+    case REFUSED_LENGTH: printf(Get_Text(TEXT_REFUSED_LENGTH), r.arg); break;
+    case REFUSED_CHARACTERS:
+    case STORED_WITHOUT: {
+      char names[6 * SHOWN_MAX + 1], allowed[256];
+      Xml_Escape(names, sizeof names, r.chars, strlen(r.chars));
+      printf(Get_Text(r.why == STORED_WITHOUT ? TEXT_STORED_WITHOUT : TEXT_REFUSED_CHARACTERS), names);
+      // The list holds "&": it goes out escaped.
+      Format_Text(allowed, sizeof allowed, Get_Text(TEXT_ALLOWED_CHARACTERS), "");
+      fputs(" ", stdout);
+      Put_Escaped(allowed);
+      break;
+    }
+    case STORED_CUT: printf(Get_Text(TEXT_STORED_CUT), r.arg); break;
+    case REFUSED_RANGE: fputs(Get_Text(TEXT_REFUSED_RANGE), stdout); break;
+    case REFUSED_NUMBER: fputs(Get_Text(TEXT_REFUSED_NUMBER), stdout); break;
+    case REFUSED_ORDER: fputs(Get_Text(TEXT_REFUSED_ORDER), stdout); break;
+    case REFUSED_ADDRESS: fputs(Get_Text(TEXT_REFUSED_ADDRESS), stdout); break;
+  }
+}
+
+}  // namespace
+
+void Refuse_Field(unsigned field, RefusalReason why, const char* value, int arg) {
+  if (Find(field) || refusal_count >= REFUSALS_MAX) return;
+  Refusal& r = refusals[refusal_count++];
+  r = Refusal{};
+  r.field = static_cast<uint16_t>(field);
+  r.why = why;
+  r.arg = arg;
+  Refused_Chars(value, r.chars);
+  // Cut on a whole character.
+  size_t n = 0;
+  while (value[n] && n + Char_Length(value + n) <= SHOWN_MAX) n += Char_Length(value + n);
+  memcpy(r.text, value, n);
+}
+
+bool Take_Text_Check(unsigned field, const char* value, unsigned max, bool cut) {
+  char names[SHOWN_MAX + 1];
+  const bool refused_chars = Refused_Chars(value, names);
+  if (strlen(value) > max) {
+    if (!cut) {
+      // A text with characters the field never holds is named by them, not by its length.
+      Refuse_Field(field, refused_chars ? REFUSED_CHARACTERS : REFUSED_LENGTH, value, static_cast<int>(max));
+      return false;
+    }
+    Refuse_Field(field, refused_chars ? STORED_WITHOUT : STORED_CUT, value, static_cast<int>(max));
+    return true;
+  }
+  if (refused_chars) Refuse_Field(field, STORED_WITHOUT, value);
+  return true;
+}
+
+unsigned Refusal_Count() { return refusal_count; }
+
+void Print_Refusal_Summary() {
+  if (refusal_count == 0) return;
+  printf("<p class=\"refused\" id=\"refused\">%s</p>\r\n", Get_Text(TEXT_REFUSED_SOME));
+}
+
+void Put_Refusal_Note(unsigned field) {
+  Refusal* r = Find(field);
+  if (!r) return;
+  r->shown = true;
+  printf("<br><span class=\"refused\" id=\"refused-p%.3u\">", field);
+  Put_Reason(*r);
+  fputs("</span>", stdout);
+}
+
+void Print_Refusals_Left() {
+  for (unsigned i = 0; i < refusal_count; i++) {
+    Refusal& r = refusals[i];
+    if (r.shown) continue;
+    r.shown = true;
+    printf("<p class=\"refused\" id=\"refused-p%.3u\">%s: &quot;", static_cast<unsigned>(r.field),
+           Get_Text(TEXT_REFUSED_FIELD));
+    Put_Escaped(r.text);
+    fputs("&quot; ", stdout);
+    Put_Reason(r);
+    fputs("</p>\r\n", stdout);
+  }
+}
+
+void Clear_Refusals() { refusal_count = 0; }
