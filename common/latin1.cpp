@@ -116,8 +116,7 @@ size_t To_Latin1(char* out, size_t room, const char* text, size_t n) {
   return used;
 }
 
-FILE* Open_Latin1_File(const char* path) {
-  FILE* file = fopen(path, "we");
+FILE* Latin1_Stream(FILE* file) {
   if (!file) return nullptr;
   Latin1Stream* s = new Latin1Stream{file, {}, 0};
   cookie_io_functions_t io = {nullptr, Latin1_Write, nullptr, Latin1_Close};
@@ -128,3 +127,5 @@ FILE* Open_Latin1_File(const char* path) {
   }
   return stream;
 }
+
+FILE* Open_Latin1_File(const char* path) { return Latin1_Stream(fopen(path, "we")); }

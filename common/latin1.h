@@ -18,7 +18,10 @@ size_t Utf8_Sequence(const unsigned char* p, size_t n, uint32_t* code = nullptr)
 // byte is taken as Latin-1 already. Returns the length of out.
 size_t To_Latin1(char* out, size_t room, const char* text, size_t n = SIZE_MAX);
 
-// Opens path for writing ("we") as a stream whose every write is converted
-// to Latin-1, also a character that two writes split. Null on failure;
-// fclose writes the rest and closes the file.
+// A stream over file whose every write is converted to Latin-1, also a
+// character that two writes split. The stream owns file: its fclose writes
+// the rest and closes file. Null on failure, file closed then too.
+FILE* Latin1_Stream(FILE* file);
+
+// Opens path for writing ("we") through Latin1_Stream; null on failure.
 FILE* Open_Latin1_File(const char* path);
