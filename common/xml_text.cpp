@@ -3,35 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-namespace {
+#include "common/latin1.h"
 
-// Length of the valid UTF-8 sequence at p (at most n bytes), 0 when there is none.
-size_t Utf8_Length(const unsigned char* p, size_t n) {
-  unsigned char c = p[0];
-  size_t len;
-  uint32_t code;
-  if (c >= 0xC2 && c <= 0xDF) {
-    len = 2;
-    code = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3;
-    code = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4;
-    code = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (len > n) return 0;
-  for (size_t i = 1; i < len; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (p[i] & 0x3F);
-  }
-  // No overlong forms, no surrogates, nothing past U+10FFFF.
-  if ((len == 3 && code < 0x800) || (len == 4 && (code < 0x10000 || code > 0x10FFFF))) return 0;
-  if (code >= 0xD800 && code <= 0xDFFF) return 0;
-  return len;
-}
+namespace {
 
 // The escaped form of the byte c (< 0x80) into piece; its length.
 size_t Ascii_Piece(unsigned char c, char* piece) {
@@ -67,7 +41,7 @@ size_t Xml_Escape(char* out, size_t room, const char* text, size_t n) {
     size_t taken = 1;
     if (p[i] < 0x80) {
       piece_len = Ascii_Piece(p[i], piece);
-    } else if (size_t len = Utf8_Length(p + i, n - i)) {
+    } else if (size_t len = Utf8_Sequence(p + i, n - i)) {
       memcpy(piece, p + i, len);
       piece_len = taken = len;
     } else {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/latin1.h"
 #include "common/shm.h"
 #include "common/shm_field.h"
 #include "common/text_format.h"
@@ -68,15 +69,18 @@ void Write_Vam_Xml_Log(uint8_t unit, const char* text, int mode, VamLogWord word
   char path[64];
   snprintf(path, sizeof path, LOG_PATH, unit + 1);
   const bool start = mode == 1;
-  FILE* f = Open_Own(path, O_RDWR | O_CREAT | (start ? O_TRUNC : O_APPEND), start ? "w+" : "a+");
+  FILE* file = Open_Own(path, O_RDWR | O_CREAT | (start ? O_TRUNC : O_APPEND), start ? "w+" : "a+");
+  if (!file) return;
+  struct stat st;
+  const long size = fstat(fileno(file), &st) == 0 ? static_cast<long>(st.st_size) : 0;
+  // Latin-1, like the other text exports.
+  FILE* f = Latin1_Stream(file);
   if (!f) return;
   if (start) {
     vam_xml_log_full[unit] = 0;
     fprintf(f, "%s\t\t%s\t\t%s\t\t%s\r\n\r\n", Get_Text(CAPTIONS[0]), Get_Text(CAPTIONS[1]), Get_Text(CAPTIONS[2]),
             Get_Text(CAPTIONS[3]));
   } else {
-    struct stat s;
-    const long size = fstat(fileno(f), &s) == 0 ? static_cast<long>(s.st_size) : 0;
     if (size <= LOG_LIMIT) {
       vam_xml_log_full[unit] = 0;
       const SystemState& ss = nrv_work.system_state;

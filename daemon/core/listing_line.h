@@ -1,6 +1,7 @@
 // One line of the 80-column text listings: texts placed at columns on a
 // filled line. Every placed text is clipped to the room left on the line and
-// never starts before column 0, whatever its length.
+// never starts before column 0, whatever its length. Texts are placed in
+// Latin-1, the encoding of every text export.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "common/latin1.h"
 #include "common/text_numbers.h"
 #include "common/text_table.h"
 #include "common/unit_type.h"
@@ -105,10 +106,12 @@ void Condition_Line(FILE* f, const CombinationCondition& c, int op) {
 }
 
 void Condition_Groups(FILE* f, const Combination& c) {
-  fprintf(f, "\t\t\t\t %s 1 \r\n", Get_Text(TEXT_LST_GROUP));
+  char group[LISTING_WIDTH + 1];
+  To_Latin1(group, sizeof group, Get_Text(TEXT_LST_GROUP));
+  fprintf(f, "\t\t\t\t %s 1 \r\n", group);
   Condition_Line(f, c.condition1, -1);
   Condition_Line(f, c.condition2, c.operator_12);
-  fprintf(f, "\t\t\t\t %s 2 \r\n", Get_Text(TEXT_LST_GROUP));
+  fprintf(f, "\t\t\t\t %s 2 \r\n", group);
   Condition_Line(f, c.condition3, -1);
   Condition_Line(f, c.condition4, c.operator_34);
 }

@@ -1,10 +1,12 @@
 // The exports of the alarm list and history: the RSS feed of the active
-// alarms (RAM disk), "alarm.csv" and "alarm.history" for download.
+// alarms (RAM disk, UTF-8 as it declares), "alarm.csv" and "alarm.history"
+// for download (Latin-1, like the other text exports).
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <initializer_list>
 
+#include "common/latin1.h"
 #include "common/xml_text.h"
 #include "daemon/core/shared_copy.h"
 #include "daemon/monitor/alarm_list.h"
@@ -162,7 +164,7 @@ void Write_Rss_Feed() {
 }
 
 void Write_Alarm_Csv() {
-  FILE* f = fopen(ALARM_CSV_PATH, "w");
+  FILE* f = Open_Latin1_File(ALARM_CSV_PATH);
   if (!f) {
     printf("\n\ralarm.csv %s\n", "Missing");
     return;
@@ -196,7 +198,7 @@ void Write_Alarm_Csv() {
 }
 
 void Write_Alarm_History_Text() {
-  FILE* f = fopen(ALARM_HISTORY_TEXT_PATH, "w");
+  FILE* f = Open_Latin1_File(ALARM_HISTORY_TEXT_PATH);
   if (!f) {
     printf("\n\ralarm.history %s\n", "Missing");
   } else {

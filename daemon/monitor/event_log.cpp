@@ -5,6 +5,7 @@
 #include <ctime>
 #include <syslog.h>
 
+#include "common/latin1.h"
 #include "common/shm.h"
 #include "common/text_format.h"
 #include "common/text_table.h"
@@ -45,7 +46,7 @@ void Add_Event(const char* text, uint8_t flag) {
 }
 
 void Write_Event_Log_Text() {
-  FILE* f = fopen(EVENT_LOG_TEXT_PATH, "w");
+  FILE* f = Open_Latin1_File(EVENT_LOG_TEXT_PATH);
   if (!f) {
     printf("\n\revent.log %s\n", "Missing");
     return;

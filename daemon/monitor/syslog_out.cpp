@@ -5,6 +5,7 @@
 #include <cstring>
 #include <syslog.h>
 
+#include "common/latin1.h"
 #include "common/text_table.h"
 #include "daemon/core/pid_file.h"
 #include "daemon/core/shared_copy.h"
@@ -33,8 +34,11 @@ uint8_t Local_Number() {
 }  // namespace
 
 void Send_Syslog(const char* ident, int priority, const char* text) {
+  // The syslog file is Latin-1 like the other exports.
+  char latin1[512];
+  To_Latin1(latin1, sizeof latin1, text);
   openlog(ident, LOG_NDELAY, (16 + Local_Number()) << 3);
-  syslog(priority, "%s", text);
+  syslog(priority, "%s", latin1);
   closelog();
 }
 

@@ -12,7 +12,7 @@ start_live
 play power.scn 1:9 2:18 3:10
 shows 117 1 1 PDU-Rack1 "Power module 8" "01 Current 12.0 A" "04 Current 8.0 A" || fail "power modules"
 shows 126 2 1 Strip-2 "09 Current 6.4 A" "19 Current 3.2 A" || fail "power strip"
-shows 118 3 1 Main-3 "23000.0 / 23.0 / 23.1" || fail "power main unit"
+shows 118 3 1 Main-3 "Energy 23000.0 kWh" "Frequency 50.0 Hz" "Power factor 95.0 %" || fail "power main unit"
 units 1 module 1 value 1 300
 wait_shows 30 117 1 1 "01 Current 30.0 A"
 

@@ -2,7 +2,8 @@
 # Chromium on the views fed from fixtures behind the board's web server: a
 # click on a cooling device tab, page 169 switching the wireless-32 page to
 # the horizontal layout, and a rack detail post that ends on the wait page
-# and its redirect back to the detail page.
+# and its redirect back to the detail page; a power main unit's phase sum
+# row, shown only with its option.
 set -eu
 . "$(dirname "$0")/lib.sh"
 : "${NRV_NODE_MODULES:?set NRV_NODE_MODULES to the node_modules of tests/browser}"
@@ -39,4 +40,12 @@ case "$(line url 2)" in *"nrvstatus.cgi?174010217"*) ;; *) fail "post address: $
 expect_eq "$(line wait)" 3 "wait page delay"
 case "$(line url 3)" in *"nrvstatus.cgi?173010217"*) ;; *) fail "redirect: $(line url 3)" ;; esac
 expect_eq "$(nrvseg get 'vam_request[0]+168' text21)" srv-gamma "tag name requested"
+# A power main unit's phase sum shows only where the option asks for it.
+load power
+nrvseg set 'unit_config[0]+9' u8 10
+out=$(browse "open:118010117$admin" "visible:#feed1 tr.sum")
+expect_eq "$(line visible)" "#feed1 tr.sum no" "sum row with the option off"
+nrvseg set system_state+319 u8 1
+out=$(browse "open:118010117$admin" "visible:#feed1 tr.sum")
+expect_eq "$(line visible)" "#feed1 tr.sum yes" "sum row with the option on"
 echo "browser views: ok"

@@ -6,7 +6,8 @@
 // the layout switch), tagname:<text> (fill the tag name and send the detail
 // form), waitdone (wait for the wait page's own redirect), reload, door:<n>
 // (door n of the access page: "door <door state>|<lock state>|<door picture>"),
-// shot:<file> (a screenshot of the whole page, "shot <file> <h1 text>").
+// visible:<selector> ("visible <selector> yes|no"), shot:<file> (a
+// screenshot of the whole page, "shot <file> <h1 text>").
 const { base, run } = require('./board_chromium');
 
 run(async (page, name, [a]) => {
@@ -40,6 +41,8 @@ run(async (page, name, [a]) => {
     const states = await row.locator('span.value').allTextContents();
     const picture = await row.locator('img').first().getAttribute('src');
     console.log('door ' + states.map((t) => t.trim()).join('|') + '|' + picture);
+  } else if (name === 'visible') {
+    console.log('visible ' + a + ' ' + ((await page.isVisible(a)) ? 'yes' : 'no'));
   } else if (name === 'shot') {
     await page.screenshot({ path: a, fullPage: true });
     const heading = await page.$('h1');

@@ -48,6 +48,7 @@ TEST(ListingLine, TextsAreClippedToTheLineAndNeverStartBeforeColumnZero) {
       {80, "abc", SIZE_MAX, ""},
       {1000, "abc", SIZE_MAX, ""},
       {2, "abcdef", 3, "  abc"},          // a field without its NUL, bounded
+      {1, "T\xC3\xBCr", SIZE_MAX, " T\xFCr"},  // a UTF-8 language text in Latin-1: one column a letter
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.column);

@@ -1,13 +1,16 @@
 // The three exports of the alarm list and history: golden bytes of
 // "alarm.history", "alarm.csv" and the RSS feed (which xmllint must take),
-// newest first across the ring's wrap, and random texts that must keep the
-// feed well-formed UTF-8 and the CSV in its eleven fields.
+// newest first across the ring's wrap; the text exports and syslog in
+// Latin-1; and random texts that must keep the feed well-formed UTF-8 and the
+// CSV in its eleven fields.
 #include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "board/board_sim_state.h"
 #include "common/unit_type.h"
+#include "daemon/monitor/event_log.h"
 #include "tests/daemon/monitor/alarm_fixture.h"
 
 namespace {
@@ -58,6 +61,31 @@ TEST_F(AlarmExports, HistoryTextAndCsvNewestFirstAcrossTheWrap) {
             "10.09.2001,01:46:40,192.168.0.10,Rack 7,\"IO \"\"2\"\",e\",2,\"Door, \"\"A\"\"\",1,OK,4,OK\n"
             "09.09.2001,01:47:40,192.168.0.10,Rack 7,PSU A,5,Feed 2,2,Low,5,Alarm\n"
             "09.09.2001,01:46:40,192.168.0.10,Rack 7,Climate-1,1,Temperature,1,High,8,Alarm\n");
+}
+
+// The text exports and syslog in Latin-1 throughout: the UTF-8 language texts
+// converted, the degree sign as it is, no UTF-8 sequence left in the files.
+TEST_F(AlarmExports, TextExportsAndSyslogAreLatin1) {
+  Put_Text(1918, "Hoch \xC3\xBC" "ber");
+  Put_Text(2533, "St\xC3\xB6rung");
+  Report(0, 0, 8);
+  Add_Event("T\xC3\xBCr ge\xC3\xB6" "ffnet", 1);
+
+  const std::string history = Read_File(ALARM_HISTORY_TEXT_PATH), csv = Read_File(ALARM_CSV_PATH),
+                    events = Read_File(EVENT_LOG_TEXT_PATH);
+  EXPECT_NE(history.find("\r\n09.09.2001, 01:46:40 [St\xF6rung] Climate-1[01|01], Temperature: Hoch \xFC"
+                         "ber (25\xB0" "C) \r\n"),
+            std::string::npos)
+      << history;
+  EXPECT_NE(csv.find("\n09.09.2001,01:46:40,192.168.0.10,Rack 7,Climate-1,1,Temperature,1,Hoch \xFC" "ber,8,"
+                     "St\xF6rung\n"),
+            std::string::npos)
+      << csv;
+  EXPECT_NE(events.find("\n09.09.2001, 01:46:40 [Info] T\xFCr ge\xF6" "ffnet\r\n"), std::string::npos) << events;
+  for (const std::string* file : {&history, &csv, &events}) EXPECT_EQ(file->find('\xC3'), std::string::npos) << *file;
+
+  EXPECT_NE(Wait_For_Line(SIM_SYSLOG_PATH, "NRV_Log: Climate-1[01|01], Temperature: Hoch \xFC" "ber (25\xB0" "C) "), "");
+  EXPECT_NE(Wait_For_Line(SIM_SYSLOG_PATH, "NRV_Event: T\xFCr ge\xF6" "ffnet"), "");
 }
 
 TEST_F(AlarmExports, RssFeedOfTheActiveAlarms) {

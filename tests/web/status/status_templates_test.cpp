@@ -14,6 +14,7 @@
 namespace {
 
 const std::string web = NRV_WEB_SOURCE;
+const std::string pictures = NRV_WEB_PICTURES;  // drawn at build time
 
 bool Exists(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
 
@@ -36,7 +37,7 @@ TEST(StatusTemplates, NamedTemplatesAreSoundAndComplete) {
       EXPECT_NE(Find_Text_Use(std::stoi((*m)[1])), nullptr) << name << ": " << (*m)[0];
     }
     for (std::sregex_iterator m(body.begin(), body.end(), picture), e; m != e; ++m) {
-      EXPECT_TRUE(Exists(web + "/images/" + (*m)[1].str())) << name << ": " << (*m)[0];
+      EXPECT_TRUE(Exists(pictures + "/" + (*m)[1].str())) << name << ": " << (*m)[0];
     }
     // Attribute values are quoted.
     EXPECT_FALSE(std::regex_search(body, std::regex("<[^>]* [a-z-]+=[^\"' >][^>]*>"))) << name;
@@ -46,9 +47,14 @@ TEST(StatusTemplates, NamedTemplatesAreSoundAndComplete) {
     EXPECT_NE(Read_File(web + "/" + head).find("<meta charset=\"utf-8\">"), std::string::npos) << head;
   }
   // Pictures the code names.
-  for (const char* p : {"b_config.gif", "b_alarm.gif", "ilist.gif", "rmbck3.jpg", "rmbck4.jpg", "fan_a.gif",
-                        "fan_b.gif", "fan_g.gif"}) {
-    EXPECT_TRUE(Exists(web + "/images/" + p)) << p;
+  for (const char* p :
+       {"b_config.gif", "b_alarm.gif", "ilist.gif", "ilist2.gif", "corvo.gif", "rmbck3.jpg", "rmbck4.jpg",
+        "fan_a.gif",    "fan_b.gif",   "fan_g.gif", "fan_w.gif",  "wem_a.gif", "wem_b.gif",  "wem_g.gif",
+        "wem_w.gif",    "valve_c.gif", "valve_o.gif", "valve_w.gif", "zob1.gif", "zob2.gif",  "rackc.gif",
+        "racko.gif",    "rackn.gif",   "lockg.gif", "lockn.gif",  "locko.gif", "lockr.gif",  "dtgrn.gif",
+        "dtorg.gif",    "dtgrb.gif",   "dtred.gif", "dtoff.gif",  "vam00.gif", "vam01.gif",  "vam03.gif",
+        "vam05.gif",    "vam06.gif",   "vam20.gif", "vam21.gif",  "vam22.gif", "vam23.gif"}) {
+    EXPECT_TRUE(Exists(pictures + "/" + p)) << p;
   }
 }
 

@@ -1,0 +1,109 @@
+#!/usr/bin/python3
+"""The drawn pictures of the pages and the colours their links sit on.
+
+Usage: pictures_test.py PICTURE_FOLDER STYLE_SHEET
+
+- Each state picture is at least 16 x 16 (a rack device is one height unit,
+  9 pixels, high) and differs from the other states of its kind in shape, not
+  only in colour: their outlines differ.
+- The rack background numbers its height units at 9 pixels each.
+- Links on the overview's coloured rows and on the green and red tabs stand
+  at least 4.5:1 against every colour of those rows.
+"""
+import re
+import sys
+import unittest
+
+from PIL import Image
+
+FOLDER, STYLE = sys.argv.pop(1), sys.argv.pop(1)
+
+KINDS = {
+    "door": ["rackc", "racko", "rackn"],
+    "lock": ["lockr", "locko", "lockg", "lockn"],
+    "fan": ["fan_g", "fan_w", "fan_a", "fan_b"],
+    "valve": ["valve_o", "valve_c", "valve_w"],
+    "cooling device": ["wem_g", "wem_w", "wem_a", "wem_b"],
+    "outlet": ["dtgrn", "dtorg", "dtgrb", "dtred", "dtoff"],
+    "circuit": ["zob1", "zob2"],
+    "rack device": ["vam01", "vam03", "vam05", "vam06"],
+    "tag": ["vam20", "vam21", "vam22", "vam23"],
+}
+
+
+def picture(name):
+    return Image.open(f"{FOLDER}/{name}.gif").convert("RGBA")
+
+
+def outline(img):
+    """The picture's shape: which pixels it covers."""
+    return [a >= 128 for a in img.getchannel("A").getdata()]
+
+
+def luminance(rgb):
+    def channel(c):
+        c /= 255
+        return c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (channel(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
+
+
+def hex_colour(text):
+    return tuple(int(text[i:i + 2], 16) for i in (1, 3, 5))
+
+
+def style_rule(selector):
+    """The declarations of the first rule whose selector list names selector."""
+    css = re.sub(r"/\*.*?\*/", "", open(STYLE).read(), flags=re.S)
+    for selectors, body in re.findall(r"([^{}]+)\{([^}]*)\}", css):
+        if selector in [s.strip() for s in selectors.split(",")]:
+            return dict((k.strip(), v.strip()) for k, v in (d.split(":", 1) for d in body.split(";") if ":" in d))
+    raise AssertionError(f"no rule for {selector}")
+
+
+class Pictures(unittest.TestCase):
+    def test_states_differ_in_shape_and_are_large_enough(self):
+        for kind, names in KINDS.items():
+            shapes = {}
+            for name in names:
+                img = picture(name)
+                if kind == "rack device":
+                    self.assertEqual(img.height, 9, name)
+                    self.assertGreaterEqual(img.width, 16, name)
+                else:
+                    self.assertGreaterEqual(min(img.size), 16, name)
+                shapes[name] = (img.size, outline(img))
+            for i, a in enumerate(names):
+                for b in names[i + 1:]:
+                    (size_a, shape_a), (size_b, shape_b) = shapes[a], shapes[b]
+                    differing = sum(x != y for x, y in zip(shape_a, shape_b)) if size_a == size_b else len(shape_a)
+                    self.assertGreaterEqual(differing, 6, f"{kind}: {a} and {b} have one shape")
+
+    def test_rack_background_numbers_its_height_units(self):
+        img = Image.open(f"{FOLDER}/vam00.gif").convert("RGB")
+        self.assertEqual(img.size, (170, 60 * 9))
+        # The numbers sit in the left rail: unit 1 (bottom) differs from unit 2 above it.
+        unit = lambda u: [img.getpixel((x, img.height - u * 9 + y)) for x in range(14) for y in range(9)]
+        self.assertNotEqual(unit(1), unit(2))
+
+    def test_links_on_green_and_red_rows_stand_out(self):
+        # The overview rows: green, orange, grey, and the alarm and set-up stripes.
+        rows = [hex_colour(c) for c in ("#009900", "#ff9900", "#cccccc")]
+        for tile in ("b_alarm", "b_config"):
+            rows += [c for _, c in Image.open(f"{FOLDER}/{tile}.gif").convert("RGB").getcolors()]
+        link = hex_colour(style_rule("tr.unit a")["color"])
+        for row in rows:
+            self.assertGreaterEqual(contrast(link, row), 4.5, f"link {link} on row {row}")
+        # The green and red tabs of the configuration pages and the sensor grid.
+        for cls in (".active_ok", ".active_alarm", ".nactive_ok", ".nactive_alarm"):
+            rule = style_rule(cls)
+            self.assertGreaterEqual(contrast(hex_colour(rule["color"]), hex_colour(rule["background-color"])), 4.5, cls)
+
+
+if __name__ == "__main__":
+    unittest.main()
