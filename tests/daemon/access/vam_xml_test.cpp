@@ -318,8 +318,8 @@ TEST_F(VamXml, HostileUploadsAreRefusedOrSkippedWithoutARequest) {
 // The update log is a text export: Latin-1 like the others.
 TEST_F(VamXml, LogIsLatin1) {
   Put_Text(82, "Pr\xC3\xBC" "fung");
-  Write_Vam_Xml_Log(0, "", 1, 0);
-  Write_Vam_Xml_Log(0, "Ger\xC3\xA4t 3", 0, 0);
+  Write_Vam_Xml_Log(0, "", 1, VAM_LOG_OK);
+  Write_Vam_Xml_Log(0, "Ger\xC3\xA4t 3", 0, VAM_LOG_OK);
   const std::string log = Read_File(LOG);
   EXPECT_EQ(log.rfind("Date\t\tTime\t\tStatus\t\tPr\xFC" "fung\r\n\r\n", 0), 0u) << log;
   EXPECT_NE(log.find("\t\tOK\t\tGer\xE4t 3\r\n"), std::string::npos) << log;
