@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/output_file.h"
 #include "common/shm.h"
 #include "common/shm_field.h"
 #include "common/text_format.h"
@@ -68,7 +69,7 @@ void Write_Vam_Xml_Log(uint8_t unit, const char* text, int mode, int error) {
   char path[64];
   snprintf(path, sizeof path, LOG_PATH, unit + 1);
   const bool start = mode == 1;
-  FILE* f = Open_Own(path, O_RDWR | O_CREAT | (start ? O_TRUNC : O_APPEND), start ? "w+" : "a+");
+  FILE* f = Open_Output_Stream(path, start ? "w+" : "a+");
   if (!f) return;
   if (start) {
     vam_xml_log_full[unit] = 0;

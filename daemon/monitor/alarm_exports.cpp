@@ -5,6 +5,7 @@
 #include <ctime>
 #include <initializer_list>
 
+#include "common/output_file.h"
 #include "common/xml_text.h"
 #include "daemon/core/shared_copy.h"
 #include "daemon/monitor/alarm_list.h"
@@ -162,7 +163,7 @@ void Write_Rss_Feed() {
 }
 
 void Write_Alarm_Csv() {
-  FILE* f = fopen(ALARM_CSV_PATH, "w");
+  FILE* f = Open_Output_Stream(ALARM_CSV_PATH, "w");
   if (!f) {
     printf("\n\ralarm.csv %s\n", "Missing");
     return;
@@ -196,7 +197,7 @@ void Write_Alarm_Csv() {
 }
 
 void Write_Alarm_History_Text() {
-  FILE* f = fopen(ALARM_HISTORY_TEXT_PATH, "w");
+  FILE* f = Open_Output_Stream(ALARM_HISTORY_TEXT_PATH, "w");
   if (!f) {
     printf("\n\ralarm.history %s\n", "Missing");
   } else {
