@@ -17,6 +17,7 @@
 #include "web/config/config_parts.h"
 #include "web/config/config_state.h"
 #include "web/config/config_unit_types.h"
+#include "web/common/cgi_pages.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ void Show_Config_Page(unsigned page, unsigned unit, unsigned sub, int first_view
     page_printed = true;
     return;
   }
-  Put_Cgi_Header();
+  Print_Cgi_Header();
   if (!Config_Unit_Ok(unit)) {
     Print_Central_Unit_Page(unit, sub);
     return;
