@@ -18,7 +18,8 @@ load() { nrvseg fixture "$fix/base.fix"; nrvseg fixture "$fix/$1.fix"; }
 # golden NAME QUERY: the page of the loaded fixture against NAME.html.
 golden() {
   local out=/tmp/$1.html
-  cgi "$2" | tail -n +3 > "$out"
+  # The page without its header lines (up to the first empty line).
+  cgi "$2" | sed '1,/^$/d' > "$out"
   if [ -n "${NRV_GOLDEN_UPDATE:-}" ]; then echo "=== $1 $(base64 -w0 "$out")"; fi
   [ -n "${NRV_GOLDEN_UPDATE:-}" ] || cmp -s "$out" "$gold/$1.html" || { diff -u "$gold/$1.html" "$out" | head -40 >&2; fail "$1 differs from its golden page"; }
   xmllint --html --noout "$out" 2>/tmp/lint || true
