@@ -22,7 +22,7 @@ printf '%-28s median %7.1f us  p95 %7.1f us  %6s kB peak RSS\n' "trivial static 
 spread() {
   local median p95 rss
   read -r median p95 rss < <(if [ $# -gt 2 ]; then
-    REQUEST_METHOD=POST CONTENT_LENGTH=$(stat -c %s "$3") "$tools/exec_spread" -i "$3" "$count" ./nrvget.cgi "$2"
+    REQUEST_METHOD=POST HTTP_HOST=hb2 HTTP_ORIGIN=http://hb2 CONTENT_LENGTH=$(stat -c %s "$3") "$tools/exec_spread" -i "$3" "$count" ./nrvget.cgi "$2"
   else "$tools/exec_spread" "$count" ./nrvget.cgi "$2"; fi)
   printf '%-28s median %7.1f us  p95 %7.1f us  %6s kB peak RSS  %.2fx\n' "$1" "$median" "$p95" "$rss" \
     "$(awk -v a="$median" -v b="$base_median" 'BEGIN { print a / b }')"
@@ -66,6 +66,6 @@ trap 'rm -f "$form"' EXIT
   for j in 0 1 2 3 4 5 6 7; do printf '&p13%d=Outlet+%d&p14%d=%d&p20%d=0&p15%d=%d' "$j" "$j" "$j" $((j + 10)) "$j" "$j" $((j % 2)); done
   printf '&ok=OK'
 } >"$form"
-REQUEST_METHOD=POST CONTENT_LENGTH=$(stat -c %s "$form") ./nrvget.cgi "67010117${admin}" <"$form" >/dev/null
+REQUEST_METHOD=POST HTTP_HOST=hb2 HTTP_ORIGIN=http://hb2 CONTENT_LENGTH=$(stat -c %s "$form") ./nrvget.cgi "67010117${admin}" <"$form" >/dev/null
 "$build/bin/nrvseg" dump 'unit_config[0]+3672' 21 | grep -qF 'Outlet 0' || { echo "config_pages: the form did not land" >&2; exit 1; }
 spread "outlet-group form, page 67" "67010117${admin}" "$form"

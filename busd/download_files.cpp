@@ -8,6 +8,7 @@
 
 #include "busd/bus_line.h"
 #include "busd/download.h"
+#include "common/output_file.h"
 #include "common/shm.h"
 #include "common/shm_field.h"
 
@@ -38,12 +39,12 @@ bool Download_File_Exists(const char* path) {
 bool Download_Remove(const char* path) { return unlink(path) == 0; }
 
 void Download_Log_Start(const char* path) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  int fd = Open_Output_File(path, O_WRONLY | O_TRUNC, 0644);
   if (fd >= 0) close(fd);
 }
 
 void Download_Log_Entry(const char* path, const char* text, bool echo) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+  int fd = Open_Output_File(path, O_WRONLY | O_APPEND, 0644);
   if (fd < 0) return;
   struct stat st;
   if (fstat(fd, &st) == 0 && st.st_size < DOWNLOAD_LOG_CAP) {

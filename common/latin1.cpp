@@ -1,5 +1,7 @@
 #include "common/latin1.h"
 
+#include "common/output_file.h"
+
 #include <cstring>
 
 namespace {
@@ -128,4 +130,5 @@ FILE* Latin1_Stream(FILE* file) {
   return stream;
 }
 
-FILE* Open_Latin1_File(const char* path) { return Latin1_Stream(fopen(path, "we")); }
+// The exports lie in the download folder: opened as every file there is.
+FILE* Open_Latin1_File(const char* path) { return Latin1_Stream(Open_Output_Stream(path, "w")); }

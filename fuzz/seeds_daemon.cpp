@@ -1,7 +1,7 @@
 // Seed inputs of nrv_main's file targets, written by nrv_main's own writers
 // from its defaults (and a few entries in the two logs), plus the older
-// layouts of NRV.CFG and NRV.CMB, the factory-defaults file and the language
-// files of the board. Runs in a private board (the writers use the board's
+// layouts of NRV.CFG and NRV.CMB, the factory-defaults file, the transfer
+// files and the language files of the board. Runs in a private board (the writers use the board's
 // paths); writes OUT/<target>/<name>.
 //
 //   fuzz_seeds_daemon OUT
@@ -21,6 +21,7 @@
 #include "daemon/core/factory_defaults.h"
 #include "daemon/core/log_files.h"
 #include "daemon/core/shared_copy.h"
+#include "daemon/core/transfer_files.h"
 #include "daemon/monitor/alarm_list.h"
 #include "daemon/monitor/event_log.h"
 #include "fuzz/fuzz_target.h"
@@ -64,6 +65,17 @@ void Put_With_Old_Headers(const char* target, const char* path, const std::vecto
     snprintf(name, sizeof name, "%08x", date);
     Put(target, name, old);
   }
+}
+
+// A transfer file of size bytes (0: any) behind its selector byte.
+void Put_Transfer(const char* name, uint8_t selector, const char* path, size_t size) {
+  std::vector<uint8_t> file = Read(path);
+  if (size && file.size() != size) {
+    fprintf(stderr, "fuzz_seeds_daemon: %s has %zu bytes, not %zu\n", path, file.size(), size);
+    ok = false;
+  }
+  file.insert(file.begin(), selector);
+  Put("transfer_import", name, file);
 }
 
 }  // namespace
@@ -112,6 +124,20 @@ int main(int argc, char** argv) {
   Put("alarm_history", "two", Read(ALARM_HISTORY_PATH));
 
   Put("factory_defaults", "board", Read(FACTORY_DEFAULTS_PATH));
+
+  // The transfer files whole, as the exports write them from the defaults the
+  // import target runs with, each behind the selector of its import.
+  memset(&nrv_work, 0, sizeof nrv_work);
+  Set_Config_Defaults();
+  Set_User_Defaults();
+  Set_Combination_Defaults(COMBINATION_GROUP_ALL);
+  Export_Config_File();
+  Export_User_File();
+  Save_Combinations();
+  Put_Transfer("cfg", 0, CONFIG_TRANSFER_EXPORT, CONFIG_TRANSFER_SIZE);
+  Put_Transfer("user", 1, USER_TRANSFER_EXPORT, USER_TRANSFER_SIZE);
+  Put_Transfer("cmb", 2, COMBINATION_FILE_COPY, 0);
+  Put_Transfer("quit", 3, CONFIG_TRANSFER_EXPORT, CONFIG_TRANSFER_SIZE);
 
   for (const char* name : {"web_e.txt", "web_f.txt"}) {
     std::vector<uint8_t> file = Read(name);

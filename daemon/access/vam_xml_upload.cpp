@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "common/latin1.h"
+#include "common/output_file.h"
 #include "common/shm.h"
 #include "common/shm_field.h"
 #include "common/text_format.h"
@@ -69,7 +70,7 @@ void Write_Vam_Xml_Log(uint8_t unit, const char* text, int mode, VamLogWord word
   char path[64];
   snprintf(path, sizeof path, LOG_PATH, unit + 1);
   const bool start = mode == 1;
-  FILE* file = Open_Own(path, O_RDWR | O_CREAT | (start ? O_TRUNC : O_APPEND), start ? "w+" : "a+");
+  FILE* file = Open_Output_Stream(path, start ? "w+" : "a+");
   if (!file) return;
   struct stat st;
   const long size = fstat(fileno(file), &st) == 0 ? static_cast<long>(st.st_size) : 0;

@@ -11,6 +11,8 @@
 #include "daemon/core/shared_copy.h"
 #include "daemon/core/transfer_files.h"
 
+#include "common/output_file.h"
+
 namespace {
 
 constexpr int COMBINATIONS_PER_GROUP = 40;
@@ -176,7 +178,7 @@ bool Copy_Combination_File() {
   // the new one, never half of it.
   char temp[PATH_MAX];
   snprintf(temp, sizeof temp, "%s.tmp", COMBINATION_FILE_COPY);
-  int out = open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  int out = Open_Output_File(temp, O_WRONLY | O_TRUNC, 0666);
   if (out < 0) return false;
   bool ok = Write_All(out, image, size);
   if (close(out) != 0) ok = false;

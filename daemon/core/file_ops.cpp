@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/output_file.h"
+
 namespace {
 
 bool Temp_Name(const char* path, char* out, size_t size) {
@@ -15,15 +17,16 @@ bool Temp_Name(const char* path, char* out, size_t size) {
   return n > 0 && static_cast<size_t>(n) < size;
 }
 
-// Opens "<path>.tmp" for a new content with exactly mode (no umask).
+// Opens "<path>.tmp" for a new content with exactly mode (no umask; the
+// download folder's own mode there).
 int Open_Temp(const char* path, char* temp, size_t size, mode_t mode) {
   if (!Temp_Name(path, temp, size)) {
     errno = ENAMETOOLONG;
     return -1;
   }
-  int fd = open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
+  int fd = Open_Output_File(temp, O_WRONLY | O_TRUNC, mode);
   if (fd < 0) return -1;
-  if (fchmod(fd, mode) != 0) {
+  if (fchmod(fd, Output_File_Mode(temp, mode)) != 0) {
     close(fd);
     unlink(temp);
     return -1;

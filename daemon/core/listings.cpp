@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "common/latin1.h"
+#include "common/output_file.h"
 #include "common/text_numbers.h"
 #include "common/text_table.h"
 #include "common/unit_type.h"
@@ -187,7 +188,7 @@ void Shutdown_Group(FILE* f, int g) {
 }
 
 FILE* Open_Listing(const char* path, const char* name) {
-  FILE* f = fopen(path, "we");
+  FILE* f = Open_Output_Stream(path, "w");
   if (!f) printf("\n\r%s %s\n", name, File_Status_Word(FS_MISSING));
   return f;
 }

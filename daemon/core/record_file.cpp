@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "common/output_file.h"
+
 namespace {
 
 constexpr const char* status_words[] = {
@@ -43,7 +45,7 @@ FileStatus Write_Temp(const char* path, const RecordFileHeader* header,
   if (!Temp_Name(path, temp, sizeof temp)) return FS_CREATION_FAILED;
   // Only a file created here has the mode asked for: a stale one keeps its own.
   unlink(temp);
-  int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+  int fd = Open_Output_File(temp, O_WRONLY | O_EXCL, mode);
   if (fd < 0) return FS_CREATION_FAILED;
   bool ok = !header || Write_All(fd, header, sizeof *header) == sizeof *header;
   for (size_t i = 0; ok && i < count; ++i)

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "common/latin1.h"
+#include "common/output_file.h"
 #include "common/xml_text.h"
 #include "daemon/core/shared_copy.h"
 #include "daemon/monitor/alarm_list.h"

@@ -6,6 +6,7 @@
 #include <syslog.h>
 
 #include "common/latin1.h"
+#include "common/output_file.h"
 #include "common/shm.h"
 #include "common/text_format.h"
 #include "common/text_table.h"
@@ -84,17 +85,22 @@ void Clear_Event_Log() {
 
 void Flush_Client_Events() {
   if (!shared_segment) return;
-  for (ClientSlot& slot : shared_segment->client_slots) {
-    char* field = slot.event_text;
-    if (field[0] == '\0') continue;
+  // Taken under the lock: a client may be writing its text right now.
+  char texts[CLIENT_SLOT_COUNT][EVENT_TEXT_SIZE + 1];
+  if (Shm_Lock() < 0) return;
+  for (int s = 0; s < CLIENT_SLOT_COUNT; s++) {
+    char* field = shared_segment->client_slots[s].event_text;
+    size_t len = strnlen(field, EVENT_TEXT_SIZE);
+    memcpy(texts[s], field, len);
+    texts[s][len] = '\0';
+    if (len) memset(field, 0, EVENT_TEXT_SIZE);
+  }
+  Shm_Unlock();
+  for (char* text : texts) {
+    if (text[0] == '\0') continue;
     // A client's text is outside input: bounded, and no control characters
     // into the export or syslog.
-    char text[EVENT_TEXT_SIZE + 1];
-    size_t len = strnlen(field, EVENT_TEXT_SIZE);
-    memcpy(text, field, len);
-    text[len] = '\0';
-    Blank_Control_Chars(text, len);
+    Blank_Control_Chars(text, strlen(text));
     Add_Event(text, 1);
-    memset(field, 0, EVENT_TEXT_SIZE);
   }
 }

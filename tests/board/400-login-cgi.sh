@@ -8,7 +8,7 @@ set -eu
 
 cgi() { (cd /home/hb2/web && ${NRV_EMULATOR:-} ./nrvlogin.cgi "$@"); }
 get() { REQUEST_METHOD=GET QUERY_STRING="$1" cgi "$1"; }
-post() { printf '%s' "$1" | REQUEST_METHOD=POST CONTENT_LENGTH=${#1} cgi; }
+post() { printf '%s' "$1" | REQUEST_METHOD=POST CONTENT_LENGTH=${#1} HTTP_HOST=hb2 HTTP_ORIGIN=http://hb2 cgi; }
 
 nrvseg fixture tests/web/login.fixture
 

@@ -30,7 +30,7 @@ else
 fi
 
 # Login through the server; the sign-out link's digits reach nrvlogin as argv[1].
-page=$(curl -sS --data 'user=admin&pass=pelvo&end=1' -H 'Referer: http://x/?4711' "$url/nrvlogin.cgi")
+page=$(curl -sS --data 'user=admin&pass=pelvo&end=1' -H "Referer: $url/?4711" "$url/nrvlogin.cgi")
 number=$(nrvseg get admin_session+4 u32)
 case "$page" in *"nrvstatus.cgi?100010117$(printf %.10u "$number")"*) ;; *) fail "redirect: $page" ;; esac
 curl -sS -H 'Referer: http://x/?4711' "$url/nrvlogin.cgi?$(printf '012010117%.10u' "$number")" | grep -q "signed out" || fail "sign-out page"

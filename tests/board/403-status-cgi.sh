@@ -7,7 +7,7 @@ set -eu
 . "$(dirname "$0")/lib.sh"
 
 cgi() { (cd /home/hb2/web && ${NRV_EMULATOR:-} ./nrvstatus.cgi "$@"); }
-post() { printf '%s' "$2" | REQUEST_METHOD=POST CONTENT_LENGTH=${#2} cgi "$1"; }
+post() { printf '%s' "$2" | REQUEST_METHOD=POST CONTENT_LENGTH=${#2} HTTP_HOST=hb2 HTTP_ORIGIN=http://hb2 cgi "$1"; }
 admin=4294967295
 
 nrvseg fixture tests/web/status.fixture

@@ -12,13 +12,14 @@ fix=$src/tests/web/fixtures
 gold=$src/tests/web/golden
 admin=4294967295
 cgi() { (cd /home/hb2/web && ${NRV_EMULATOR:-} ./nrvstatus.cgi "$@"); }
-post() { printf '%s' "$2" | REQUEST_METHOD=POST CONTENT_LENGTH=${#2} cgi "$1"; }
+post() { printf '%s' "$2" | REQUEST_METHOD=POST CONTENT_LENGTH=${#2} HTTP_HOST=hb2 HTTP_ORIGIN=http://hb2 cgi "$1"; }
 load() { nrvseg fixture "$fix/base.fix"; nrvseg fixture "$fix/$1.fix"; }
 
 # golden NAME QUERY: the page of the loaded fixture against NAME.html.
 golden() {
   local out=/tmp/$1.html
-  cgi "$2" | tail -n +3 > "$out"
+  # The page without its header lines (up to the first empty line).
+  cgi "$2" | sed '1,/^$/d' > "$out"
   if [ -n "${NRV_GOLDEN_UPDATE:-}" ]; then echo "=== $1 $(base64 -w0 "$out")"; fi
   [ -n "${NRV_GOLDEN_UPDATE:-}" ] || cmp -s "$out" "$gold/$1.html" || { diff -u "$gold/$1.html" "$out" | head -40 >&2; fail "$1 differs from its golden page"; }
   xmllint --html --noout "$out" 2>/tmp/lint || true

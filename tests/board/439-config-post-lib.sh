@@ -26,7 +26,7 @@ cfg_query() {
 
 # cfg_post PAGE UNIT SUB SLOT FORM: the page nrvget answers to the posted form.
 cfg_post() {
-  curl -sS --max-time 60 --data "$5" "http://127.0.0.1:8080/nrvget.cgi?$(cfg_query "$1" "$2" "$3" "$4")"
+  curl -sS --max-time 60 -H 'Origin: http://127.0.0.1:8080' --data "$5" "http://127.0.0.1:8080/nrvget.cgi?$(cfg_query "$1" "$2" "$3" "$4")"
 }
 
 # cfg_page PAGE UNIT SUB SLOT: the page nrvget shows.

@@ -6,8 +6,10 @@
 #include "common/shm.h"
 #include "web/common/cgi_program.h"
 
+void Print_Cgi_Header(bool framed_here) { fputs(framed_here ? CGI_HEADER_FRAMED_HERE : CGI_HEADER, stdout); }
+
 void Print_Error_Page(const char* text, int code) {
-  printf("Content-Type: text/html\n\n");
+  Print_Cgi_Header();
   printf("<html><head>\n");
   fputs(cgi_program->error_title, stdout);
   printf("</head><body>\n");
@@ -20,7 +22,7 @@ void Print_Wrong_User_Page(unsigned reason, unsigned login_page) {
   ClientSlot& slot = shared_segment->client_slots[SLOT_CGI];
   if (slot.session_state == 0) slot.session_state = static_cast<uint8_t>(reason);
   Sem_Unlock(sem_set_id);
-  printf("Content-Type: text/html\n\n");
+  Print_Cgi_Header();
   printf("<html><head><title>Wrong user</title>");
   printf("<script language=\"JavaScript\">");
   printf("function signOut()");

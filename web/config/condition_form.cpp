@@ -13,6 +13,7 @@
 #include "web/config/config_html.h"
 #include "web/config/config_state.h"
 #include "web/config/form_refusals.h"
+#include "web/common/cgi_pages.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ int Hex_Digit(char c) {
 
 void Print_Form_Page_Start(const char* heading, const char* target) {
   char url[48];
-  fputs("Content-Type: text/html\n\n", stdout);
+  Print_Cgi_Header();
   snprintf(url, sizeof url, "nrvstatus.cgi?1000101%.2u%.10u", static_cast<unsigned>(request_user_slot),
            request_session);
   Print_Page_Head(120, url, "#000000", 18, heading, 10);

@@ -12,8 +12,6 @@ constexpr int TEXT_OK_VALUE = 630, TEXT_RESET_VALUE = 635, TEXT_OK_TITLE = 636, 
 
 unsigned Two_Digits(unsigned field) { return static_cast<uint8_t>(field) % 100u; }
 
-void Put_Cgi_Header() { fputs("Content-Type: text/html\n\n", stdout); }
-
 void Put_Post_Form(unsigned unit_field, unsigned sub_field) {
   char target[40];
   snprintf(target, sizeof target, "nrvget.cgi?67%.2u%.2u%.2u%.10u", Two_Digits(unit_field), Two_Digits(sub_field),

@@ -1,10 +1,6 @@
-// Fragments the unit page and the central unit's page share: the CGI
-// header, the form's start, the grey and black spacer rows, the buttons and
+// Fragments the unit page and the central unit's page share: the form's start, the grey and black spacer rows, the buttons and
 // the page end. Printed to stdout.
 #pragma once
-
-// "Content-Type: text/html" and the blank line.
-void Put_Cgi_Header();
 
 // A 1-based field as the query takes it back: 8 bits (index 255 + 1 is 00), two digits.
 unsigned Two_Digits(unsigned field);

@@ -11,6 +11,7 @@
 #include "web/common/cgi_session.h"
 #include "web/common/tab_classes.h"
 #include "web/config/form_refusals.h"
+#include "web/common/cgi_pages.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ void Put_Way_Back(const char* back_url, const char* home_url) {
 
 void Print_No_Rights_Page() {
   char url[48];
-  fputs("Content-Type: text/html\n\n", stdout);
+  Print_Cgi_Header();
   snprintf(url, sizeof url, "nrvstatus.cgi?1000101%.2u%.10u", static_cast<unsigned>(request_user_slot),
            request_session);
   Print_Page_Head(30, url, "#000000", 18, Get_Text(210), 80);

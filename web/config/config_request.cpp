@@ -9,6 +9,7 @@
 #include "common/text_numbers.h"
 #include "common/text_table.h"
 #include "web/common/cgi_image.h"
+#include "web/common/cgi_origin.h"
 #include "web/common/cgi_pages.h"
 #include "web/common/cgi_query.h"
 #include "web/common/cgi_session.h"
@@ -256,7 +257,9 @@ int Config_Serve(int argc, char** argv) {
   Cgi_Set_Time_Zone();
   request_user_slot = query.user_slot;
   request_session = query.session;
-  if (!Check_Session()) {
+  if (Cgi_Refuse_Foreign_Post()) {
+    page_printed = true;
+  } else if (!Check_Session()) {
     Print_Wrong_User_Page(SESSION_STATE_WRONG_USER, 11);
   } else {
     Config_Dispatch(query.page, query.unit, query.sub);

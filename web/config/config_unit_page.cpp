@@ -18,6 +18,7 @@
 #include "web/config/config_state.h"
 #include "web/config/config_unit_types.h"
 #include "web/config/form_refusals.h"
+#include "web/common/cgi_pages.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ void Show_Config_Page(unsigned page, unsigned unit, unsigned sub, int first_view
     page_printed = true;
     return;
   }
-  Put_Cgi_Header();
+  Print_Cgi_Header();
   if (!Config_Unit_Ok(unit)) {
     Print_Central_Unit_Page(unit, sub);
     return;

@@ -61,3 +61,16 @@ uint8_t Login_Take_Session_State() {
   Sem_Unlock(sem_set_id);
   return was;
 }
+
+bool Login_Post_Event(const char* text) {
+  char* field = shared_segment->client_slots[SLOT_CGI].event_text;
+  constexpr size_t room = sizeof shared_segment->client_slots[SLOT_CGI].event_text;
+  Sem_Lock(sem_set_id);
+  bool free = field[0] == '\0';
+  if (free) {
+    memset(field, 0, room);
+    memcpy(field, text, strnlen(text, room - 1));
+  }
+  Sem_Unlock(sem_set_id);
+  return free;
+}

@@ -16,3 +16,7 @@ bool Login_Close_Session(unsigned slot, uint32_t number);
 
 // session_state of the CGI slot (3 timed out, 4 wrong user, 0 none), left 0.
 uint8_t Login_Take_Session_State();
+
+// Leaves text in the CGI slot for nrv_main to take into the event log; false
+// while an earlier text still waits there.
+bool Login_Post_Event(const char* text);

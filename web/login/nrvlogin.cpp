@@ -7,12 +7,17 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "common/allowed_chars.h"
 #include "common/shm.h"
+#include "common/text_format.h"
+#include "common/text_table.h"
 #include "common/text_numbers.h"
 #include "web/common/cgi_attach.h"
 #include "web/common/cgi_form.h"
+#include "web/common/cgi_origin.h"
 #include "web/common/cgi_query.h"
 #include "web/login/login_check.h"
+#include "web/login/login_guard.h"
 #include "web/login/login_page.h"
 #include "web/login/login_session.h"
 
@@ -33,9 +38,12 @@ constexpr unsigned LOGIN_PAGE_SIGN_OUT = 12;
 const uint8_t QUERY_WIDTHS[] = {3, 2, 2, 2, 10};
 
 constexpr size_t NAME_ROOM = sizeof(UserTable::admin_name);
+constexpr size_t EVENT_TEXT_ROOM = sizeof(ClientSlot::event_text);
+constexpr int EVENT_TRIES = 30;
+constexpr useconds_t EVENT_RETRY_US = 100000;
 
 void Show_Form(int argc, char** argv) {
-  unsigned message = 0;
+  int message = 0;
   uint64_t f[5];
   if (argc == 2 && Cgi_Query_Fields(argv[1], QUERY_WIDTHS, 5, f) && f[0] == LOGIN_PAGE_SIGN_OUT) {
     if (Login_Close_Session(static_cast<unsigned>(f[3]), static_cast<uint32_t>(f[4])))
@@ -44,6 +52,32 @@ void Show_Form(int argc, char** argv) {
   uint8_t state = Login_Take_Session_State();
   if (!message && state == SESSION_STATE_TIMED_OUT) message = TEXT_LOGIN_TIMED_OUT;
   if (!message && state == SESSION_STATE_WRONG_USER) message = TEXT_LOGIN_WRONG_USER;
+  Print_Login_Page(message ? Get_Text(message) : "");
+}
+
+// The event of a lock-out, with the name as tried (allowed characters only).
+// nrv_main takes a waiting text within a few passes; a stopped daemon keeps
+// the first one waiting.
+void Report_Lock_Out(const char* name) {
+  char shown[NAME_ROOM + 1];
+  Copy_Filtered_Text(shown, name, NAME_ROOM, false);
+  char text[EVENT_TEXT_ROOM];
+  Format_Text(text, sizeof text, Get_Text(TEXT_EV_LOGIN_LOCKED), "s", shown);
+  for (int tries = 0; tries < EVENT_TRIES && !Login_Post_Event(text); tries++) usleep(EVENT_RETRY_US);
+}
+
+// The page of a refused or failed login: the same for every name, and as
+// late. wait: seconds the name stays locked; checked: its password was looked at.
+void Print_Failure(bool checked, uint32_t wait) {
+  char message[2 * EVENT_TEXT_ROOM] = "";
+  if (checked) snprintf(message, sizeof message, "%s", Get_Text(TEXT_LOGIN_FAILED));
+  if (wait) {
+    char locked[EVENT_TEXT_ROOM];
+    Format_Text(locked, sizeof locked, Get_Text(TEXT_LOGIN_LOCKED), "i", static_cast<int>(wait));
+    size_t used = strlen(message);
+    snprintf(message + used, sizeof message - used, "%s%s", used ? " " : "", locked);
+  }
+  sleep(1);
   Print_Login_Page(message);
 }
 
@@ -60,18 +94,33 @@ void Check_Login() {
   }
   explicit_bzero(form_buffer, sizeof form_buffer);
   explicit_bzero(form_value, sizeof form_value);
+  // Counted and checked under the lock: however many tries run at once,
+  // no more passwords are looked at than the count allows.
   UserTable users;
   Sem_Lock(sem_set_id);
   memcpy(&users, &shared_segment->user_table, sizeof users);
-  Sem_Unlock(sem_set_id);
   unsigned slot = Login_Find_Slot(users, name);
+  uint32_t now = Login_Guard_Clock();
+  uint32_t wait = Login_Guard_Begin(Login_Guard_Entry(Login_Guard(), slot, name, now), now);
+  Sem_Unlock(sem_set_id);
+  if (wait) {
+    explicit_bzero(password, sizeof password);
+    Print_Failure(false, wait);
+    return;
+  }
   bool ok = Login_Password_Matches(users, slot, password);
   explicit_bzero(password, sizeof password);
+  Sem_Lock(sem_set_id);
+  now = Login_Guard_Clock();
+  // Looked up again: another name may have taken a stranger's entry meanwhile.
+  LoginGuardEntry& entry = Login_Guard_Entry(Login_Guard(), slot, name, now);
+  bool locked = Login_Guard_End(entry, ok, now);
+  wait = Login_Guard_Wait(entry, now);
+  Sem_Unlock(sem_set_id);
+  if (locked) Report_Lock_Out(name);
   uint32_t number = ok ? Login_New_Number() : 0;
   if (number == 0) {
-    // The same answer, as late, for a wrong name and a wrong password.
-    sleep(1);
-    Print_Login_Page(TEXT_LOGIN_FAILED);
+    Print_Failure(true, wait);
     return;
   }
   Login_Open_Session(slot, number, name);
@@ -84,7 +133,8 @@ int main(int argc, char** argv) {
   Cgi_Attach(LOGIN_PROGRAM, login_version);
   const char* method = getenv("REQUEST_METHOD");
   if (method && strcmp(method, "POST") == 0) {
-    Check_Login();
+    // A login posted from another site's page could lock the name out.
+    if (!Cgi_Refuse_Foreign_Post()) Check_Login();
   } else {
     Show_Form(argc, argv);
   }

@@ -7,7 +7,9 @@
 #include "common/text_table.h"
 #include "common/vam_request.h"
 #include "web/common/cgi_image.h"
+#include "web/common/cgi_origin.h"
 #include "web/common/cgi_pages.h"
+#include "web/common/cgi_query.h"
 #include "web/common/cgi_session.h"
 #include "web/common/web_rights.h"
 #include "web/status/status_later.h"
@@ -151,4 +153,30 @@ void Status_Dispatch(unsigned page, unsigned unit, unsigned index) {
       Unit_Clear(page, 123, unit, index, STS_PAGE_REDIRECT_HOME);
       break;
   }
+}
+
+int Status_Serve(int argc, char** argv) {
+  if (argc != 2) {
+    Print_Error_Page("Missing parameter...", argc);
+    return 1;
+  }
+  static const uint8_t widths[] = {3, 2, 2, 2, 10};
+  uint64_t f[5];
+  if (!Cgi_Query_Fields(argv[1], widths, 5, f)) return 1;
+  Status_Read_Snapshot();
+  Cgi_Set_Time_Zone();
+  StatusQuery query = Status_Cut_Query(f);
+  request_user_slot = query.user_slot;
+  request_session = query.session;
+  if (!Status_Unit_Allowed(query.page, query.unit)) {
+    Print_Error_Page(Get_Text(TEXT_PAGE_UNKNOWN), static_cast<int>(query.page));
+  } else if (Cgi_Refuse_Foreign_Post()) {
+  } else if (!Check_Session(query.page)) {
+    Print_Wrong_User_Page(SESSION_STATE_WRONG_USER, 11);
+  } else {
+    Status_Dispatch(query.page, query.unit, query.index);
+  }
+  if (sessions_changed || users_dirty || set_requests_dirty || unit_config_dirty) Status_Write_Back(query.unit);
+  fflush(stdout);
+  return 0;
 }

@@ -20,3 +20,8 @@ bool Status_Unit_Allowed(unsigned page, unsigned unit);
 
 // Acts on the page (clear requests, LED request, rack form) and prints the page.
 void Status_Dispatch(unsigned page, unsigned unit, unsigned index);
+
+// One request of the program on the attached segment: the argument's checks,
+// the snapshot, the session check, the page and the write-back. The exit
+// status: 1 for a missing or malformed argument, else 0.
+int Status_Serve(int argc, char** argv);

@@ -15,6 +15,7 @@
 #include "web/status/status_later.h"
 #include "web/status/status_nav.h"
 #include "web/status/status_request.h"
+#include "web/common/cgi_pages.h"
 
 namespace {
 
@@ -29,7 +30,9 @@ bool Is_Config_Redirect(unsigned page) {
          page == 172 || page == 174 || page == 178 || (page >= 182 && page <= 199) || page == 212 || page == 214;
 }
 
-// Page 169: the user's layout bit flips and the user table goes back.
+// Page 169: the user's own layout bit flips and the user table goes back.
+// Only for a user who may see the unit: the word holds every user's bit,
+// and its change mark makes nrv_main save the user file.
 void Toggle_Layout() {
   cgi_image.user_table.view_options[0] ^= 1u << ((request_user_slot - 1) & 31);
   users_dirty = true;
@@ -93,7 +96,7 @@ void Page_Render(unsigned page, unsigned unit, unsigned index, unsigned vam_flag
   // The supply page shows the internal units whatever unit the query names.
   unsigned rights_unit = page == STS_PAGE_SUPPLY || page == STS_PAGE_SUPPLY + 1 ? SUPPLY_UNIT_FIRST : unit;
   rights_level = View_Rights_Level(cgi_image.user_table, settings.web_mode, request_user_slot, rights_unit);
-  printf("Content-Type: text/html\n\n");
+  Print_Cgi_Header(page == 170);  // the rack page frames the rack picture
   if (settings.web_mode == WEB_MODE_OFF) {
     Print_Info_Page(TEXT_NO_RIGHTS);
     return;
@@ -110,7 +113,6 @@ void Page_Render(unsigned page, unsigned unit, unsigned index, unsigned vam_flag
     Print_Redirect("NRV-LX", "nrvget.cgi?47", unit);
     return;
   }
-  if (page == 169) Toggle_Layout();
   if (page == 170 && Unit_Is_Bus(unit)) {
     // The rack picture and the tag table check no rights.
     if ((cgi_image.set_requests[unit][SLOT_CGI].view_select >> 4) == 0) {
@@ -125,6 +127,7 @@ void Page_Render(unsigned page, unsigned unit, unsigned index, unsigned vam_flag
     return;
   }
   if (page == 169) {
+    Toggle_Layout();
     Show_Wl32_Page(119, unit);
   } else if (page == 171 || page == 173 || page == 175 || page == 176 || page == 179) {
     Show_Vam_Page(Vam_View(page), unit, index, vam_flag);

@@ -11,6 +11,7 @@
 #include "web/common/cgi_session.h"
 #include "web/common/web_rights.h"
 #include "web/status/status_render.h"
+#include "web/common/cgi_pages.h"
 
 bool users_dirty;
 bool set_requests_dirty;
@@ -28,6 +29,10 @@ const RegionId snapshot_regions[] = {
 const RegionId written_regions[] = {REGION_UNIT_CONFIG, REGION_SET_REQUESTS, REGION_USER_TABLE, REGION_ADMIN_SESSION,
                                     REGION_SESSIONS};
 
+// A POST body can be read once: later searches of the request look at what
+// was read (-1: not read yet, 0: no form, 1: read).
+int form_read = -1;
+
 constexpr uint8_t CLIENT_CMD_CLEAR_BASE = 100;  // + user slot: 101..116 a user, 117 the administrator
 
 void Write_Clear_Command() {
@@ -36,7 +41,7 @@ void Write_Clear_Command() {
 }
 
 void Print_Refusal() {
-  printf("Content-Type: text/html\n\n");
+  Print_Cgi_Header();
   Print_Info_Page(TEXT_NO_RIGHTS);
 }
 
@@ -44,6 +49,7 @@ void Print_Refusal() {
 
 void Status_Read_Snapshot() {
   Cgi_Read_Image(snapshot_regions, sizeof snapshot_regions / sizeof snapshot_regions[0]);
+  form_read = -1;
 }
 
 void Status_Write_Back(unsigned unit) {
@@ -65,8 +71,6 @@ void Status_Write_Back(unsigned unit) {
 }
 
 bool Form_Has_Button(const char* button) {
-  // A POST body can be read once; later searches look at what was read.
-  static int form_read = -1;
   if (form_read < 0) form_read = Cgi_Read_Request();
   if (!form_read) return false;
   form_cursor = 0;

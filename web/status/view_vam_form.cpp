@@ -23,6 +23,7 @@
 #include "web/status/status_request.h"
 #include "web/status/view_common.h"
 #include "web/status/view_vam.h"
+#include "web/common/cgi_pages.h"
 
 VamWork vam_work;
 uint32_t vam_change_mask;
@@ -362,7 +363,7 @@ int Vam_Post(unsigned unit, unsigned h) {
              cgi_image.general_settings.web_mode == WEB_MODE_FULL && View_Operate_Level(unit) == 2;
   if (!may) {
     // The refusal is the whole answer: no second header, no page after it.
-    printf("Content-Type: text/html\n\n");
+    Print_Cgi_Header();
     Print_Info_Page(TEXT_NO_RIGHTS);
     vam_post_refused = true;
     return 0;

@@ -54,7 +54,8 @@ TEST_F(NetText, ExportOfTheDefaultsMatchesTheGoldenFile) {
   EXPECT_EQ(Read_File(EXPORT), Read_File(NRV_GOLDEN_DIR "/net.cfg.defaults"));
   struct stat st;
   ASSERT_EQ(stat(EXPORT, &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // The FTP account's group reads it, nobody else.
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST_F(NetText, PasswordHashesComeFromEntriesAfterTheSeventhAndTheLastMatchWins) {

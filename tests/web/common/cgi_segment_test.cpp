@@ -27,12 +27,12 @@ class CgiSegment : public ::testing::Test {
 
 TEST_F(CgiSegment, FixedPagesByteExact) {
   EXPECT_EQ(Printed([] { Print_Error_Page("Seite", 300); }),
-            "Content-Type: text/html\n\n<html><head>\n<title>Sign</title>\n</head><body>\n<p>Error 'Seite' [44]\n"
+            std::string(CGI_HEADER) + "<html><head>\n<title>Sign</title>\n</head><body>\n<p>Error 'Seite' [44]\n"
             "</body></html>\n");
   const char* tail =
       "0101000000000000\"; }</script></head><body onLoad=\"javascript:signOut();return false;\"></body></html>";
   const std::string head =
-      "Content-Type: text/html\n\n<html><head><title>Wrong user</title><script language=\"JavaScript\">"
+      std::string(CGI_HEADER) + "<html><head><title>Wrong user</title><script language=\"JavaScript\">"
       "function signOut() {\t\ttop.window.location=\"nrvlogin.cgi?";
   EXPECT_EQ(Printed([] { Print_Wrong_User_Page(4, 11); }), head + "011" + tail);
   EXPECT_EQ(shared_segment->client_slots[SLOT_CGI].session_state, 4);
@@ -42,7 +42,7 @@ TEST_F(CgiSegment, FixedPagesByteExact) {
   EXPECT_EQ(Printed([] { Print_Wrong_User_Page(4, 11); }), head + "11" + tail);
   EXPECT_EQ(shared_segment->client_slots[SLOT_CGI].session_state, 3);
   EXPECT_EQ(Printed([] { Print_Error_Page("x", -1); }),
-            "Content-Type: text/html\n\n<html><head>\n<title>Error</title>\n</head><body>\n<p>Error 'x' [255]\n"
+            std::string(CGI_HEADER) + "<html><head>\n<title>Error</title>\n</head><body>\n<p>Error 'x' [255]\n"
             "</body></html>\n");
 }
 

@@ -9,6 +9,7 @@
 #include "tests/web/printed.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_session.h"
+#include "web/common/cgi_pages.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST_F(ConfigHtml, PageHeadAndNoRightsPage) {
   EXPECT_NE(head.find("style=\"background-color:#dddddd; background-repeat"), std::string::npos);
   cgi_image.general_settings.page_background = 0;
   std::string page = Printed([] { Print_No_Rights_Page(); });
-  EXPECT_EQ(page.rfind("Content-Type: text/html\n\n", 0), 0u);
+  EXPECT_EQ(page.rfind(CGI_HEADER, 0), 0u);
   EXPECT_NE(page.find("content=\"30; url=nrvstatus.cgi?1000101030001234567\""), std::string::npos);
   EXPECT_NE(page.find("url(images/rmbck3.jpg)"), std::string::npos);
 }

@@ -18,6 +18,7 @@
 #include "web/config/config_parts.h"
 #include "web/config/config_state.h"
 #include "web/config/form_refusals.h"
+#include "web/common/cgi_pages.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ TEST_F(ConfigPage, TabBarsByUnitType) {
 TEST_F(ConfigPage, RedirectRefreshAndTitleRow) {
   cgi_image.unit_config[2].unit_type = 15;
   EXPECT_EQ(Page(2, 0),
-            "Content-Type: text/html\n\n<html>\r\n<head>\r\n<title>NRV-LX/HB2</title>\r\n"
+            std::string(CGI_HEADER) + "<html>\r\n<head>\r\n<title>NRV-LX/HB2</title>\r\n"
             "<meta http-equiv=\"refresh\" content=\"0; URL=nrvstatus.cgi?1710301174294967295\">\r\n"
             "</head>\r\n<body>\r\n</body>\r\n</html>\r\n");
   cgi_image.unit_config[1].unit_type = 7;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/web/config/config_tables_fixture.h"
+#include "web/common/cgi_pages.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ class ConfigTablesGolden : public ConfigTablesFixture {
   static void Expect_Golden(const char* name, const std::string& page) {
     const std::string path = std::string(NRV_GOLDEN_DIR) + "/config-" + name + ".html";
     const std::string body = page.substr(page.find("\n\n") + 2);
-    EXPECT_EQ(page.rfind("Content-Type: text/html\n\n", 0), 0u) << name;
+    EXPECT_EQ(page.rfind(CGI_HEADER, 0), 0u) << name;
     if (getenv("NRV_GOLDEN_UPDATE")) {
       std::ofstream(path, std::ios::binary) << body;
       return;

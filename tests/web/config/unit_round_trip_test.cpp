@@ -88,6 +88,9 @@ std::string Serve(const std::string& query, const std::string* body = nullptr) {
     EXPECT_TRUE(freopen(path.c_str(), "rb", stdin));
     setenv("REQUEST_METHOD", "POST", 1);
     setenv("CONTENT_LENGTH", std::to_string(body->size()).c_str(), 1);
+    // Posted from the page the board served, as a browser says it.
+    setenv("HTTP_HOST", "hb2", 1);
+    setenv("HTTP_ORIGIN", "http://hb2", 1);
   } else {
     unsetenv("REQUEST_METHOD");
     unsetenv("CONTENT_LENGTH");

@@ -19,6 +19,7 @@
 #include "web/status/status_render.h"
 #include "web/status/status_request.h"
 #include "web/status/status_template.h"
+#include "web/common/cgi_pages.h"
 
 namespace {
 
@@ -207,11 +208,11 @@ TEST_F(StatusPage, FixedPagesByteExact) {
             "background-repeat:no-repeat; background-attachment:fixed; margin-top:80px; padding:0px\">\r\n<center>\r\n"
             "<h1 style=\"color:#000000; font-size:18pt\">#210</h1>\r\n</center>\r\n</body>\r\n</html>\r\n");
   EXPECT_EQ(Printed([] { Page_Render(177, 1, 0, 1); }),
-            "Content-Type: text/html\n\n<html>\r\n<head>\r\n<title>NRV-LX/HB2</title>\r\n"
+            std::string(CGI_HEADER) + "<html>\r\n<head>\r\n<title>NRV-LX/HB2</title>\r\n"
             "<meta http-equiv=\"refresh\" content=\"0; URL=nrvstatus.cgi?1000201174294967295\">\r\n</head>\r\n"
             "<body>\r\n</body>\r\n</html>\r\n");
   EXPECT_EQ(Printed([] { Page_Render(122, 3, 0, 1); }),
-            "Content-Type: text/html\n\n<html>\r\n<head>\r\n<title>NRV-LX</title>\r\n"
+            std::string(CGI_HEADER) + "<html>\r\n<head>\r\n<title>NRV-LX</title>\r\n"
             "<meta http-equiv=\"refresh\" content=\"0; URL=nrvget.cgi?470401174294967295\">\r\n</head>\r\n"
             "<body>\r\n</body>\r\n</html>\r\n");
   // Pages off: the information page alone.
@@ -316,6 +317,15 @@ TEST_F(StatusPage, RefreshThroughTheAutomaticPages) {
 TEST_F(StatusPage, LayoutToggleWritesBackOnlyItsBits) {
   shared_segment->sessions[1] = {1, {}, 77, 10, "b", 0};
   shared_segment->user_table.view_options[0] = 0x1;
+  // User 2 may see unit 1 only: on unit 2 the page changes nothing.
+  shared_segment->user_table.unit_rights[1] = 0x01;
+  Status_Read_Snapshot();
+  request_user_slot = 2;
+  request_session = 77;
+  ASSERT_TRUE(Check_Session(169));
+  Printed([] { Page_Render(169, 1, 0, 1); });
+  EXPECT_FALSE(users_dirty);
+  EXPECT_EQ(cgi_image.user_table.view_options[0], 0x1u);
   Status_Read_Snapshot();
   request_user_slot = 2;
   request_session = 77;

@@ -1,0 +1,76 @@
+#!/bin/bash
+# Forms posted into a signed-in browser from another site's page, through
+# the board's web server: a post is taken only when its Origin, or without
+# one its Referer, is this server; any other is refused with the error page
+# and changes nothing, not even the session's time. Every page tells the
+# browser to send no Referer to another site and not to show it in another
+# site's frame.
+set -eu
+. "$(dirname "$0")/lib.sh"
+
+url=http://127.0.0.1:8080
+admin=4294967295
+nrvseg fixture tests/web/status.fixture
+nrvseg fixture tests/web/login.fixture
+sim/web start
+trap 'sim/web stop' EXIT
+
+# clear HEADER...: the administrator's clear request on the overview, posted
+# with the given request headers; prints the page.
+clear() { curl -sS --max-time 60 "$@" --data 'clear=x&end=1' "$url/nrvstatus.cgi?102010117$admin"; }
+
+own=$url
+while IFS='|' read -r origin referer taken; do
+  args=()
+  [ -z "$origin" ] || args+=(-H "Origin: $origin")
+  [ -z "$referer" ] || args+=(-H "Referer: $referer")
+  nrvseg set 'client_slots[3]' u8 0 >/dev/null
+  nrvseg set 'admin_session+8' i32 5 >/dev/null
+  page=$(clear "${args[@]}")
+  what="Origin '$origin', Referer '$referer'"
+  if [ "$taken" = yes ]; then
+    expect_eq "$(nrvseg get 'client_slots[3]' u8)" 117 "clear command, $what"
+    case "$page" in *'id="units"'*) ;; *) fail "no overview, $what: $page" ;; esac
+  else
+    case "$page" in *"Error 'Form from another site refused'"*) ;; *) fail "not refused, $what: $page" ;; esac
+    expect_eq "$(nrvseg get 'client_slots[3]' u8)" 0 "clear command, $what"
+    expect_eq "$(nrvseg get 'admin_session+8' i32)" 5 "session time, $what"
+  fi
+done <<CASES
+$own||yes
+|$own/nrvstatus.cgi?100010117$admin|yes
+http://EVIL.example||no
+http://evil.example|$own/|no
+null||no
+http://127.0.0.1:8081||no
+https://127.0.0.1:8080||no
+http://127.0.0.1||no
+http://user@127.0.0.1:8080||no
+|http://evil.example/page|no
+||no
+CASES
+
+# The configuration pages and the login program take the same rule: a
+# foreign login opens no session.
+page=$(curl -sS -H 'Origin: http://evil.example' --data 'p021=0&ok=OK' "$url/nrvget.cgi?67010117$admin")
+case "$page" in *"Error 'Form from another site refused'"*) ;; *) fail "configuration post not refused: $page" ;; esac
+nrvseg set admin_session u8 0 >/dev/null
+page=$(curl -sS -H 'Origin: http://evil.example' --data 'user=admin&pass=pelvo&end=1' "$url/nrvlogin.cgi")
+case "$page" in *"Error 'Form from another site refused'"*) ;; *) fail "login not refused: $page" ;; esac
+expect_eq "$(nrvseg get admin_session u8)" 0 "session after a foreign login"
+curl -sS -H "Origin: $own" --data 'user=admin&pass=pelvo&end=1' "$url/nrvlogin.cgi" | grep -q 'URL=nrvstatus.cgi' ||
+  fail "own login refused"
+admin=$(printf %.10u "$(nrvseg get admin_session+4 u32)")
+
+# The headers of every kind of page; the rack picture alone may be framed,
+# by the rack page of this server.
+for q in "nrvstatus.cgi?100010117$admin" "nrvstatus.cgi?124010117$admin" "nrvget.cgi?47010117$admin" \
+  "nrvlogin.cgi?0110101000000000000" "nrvstatus.cgi?170010117$admin"; do
+  headers=$(curl -sS -D - -o /dev/null "$url/$q" | tr -d '\r')
+  frame=DENY
+  case "$q" in *170010117*) frame=SAMEORIGIN ;; esac
+  for want in 'Referrer-Policy: same-origin' "X-Frame-Options: $frame" 'Content-Type: text/html'; do
+    grep -qx "$want.*" <<<"$headers" || fail "$q: no '$want' in: $headers"
+  done
+done
+echo "cross-site posts: ok"
