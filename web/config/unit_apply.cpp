@@ -43,7 +43,9 @@ constexpr LimitRow LIMIT_ROWS[] = {
     {SENSOR_TYPE_HUMIDITY, {0, 100, 0, 100, 20}},
     {SENSOR_TYPE_WL_HUMIDITY, {0, 100, 0, 100, 20}},
     {SENSOR_TYPE_VOLTAGE, {0, 255, 0, 255, 20}},
-    {SENSOR_TYPE_IMPULSE, {0, 120, 0, 500, 10}},
+    // Impulses: limits 1 and 3 up to 500, limit 2 the hold time up to 120 s,
+    // as the page offers them.
+    {SENSOR_TYPE_IMPULSE, {0, 500, 0, 120, 10}},
     {SENSOR_TYPE_CURRENT, {0, 160, 0, 16, 10}},
     {SENSOR_TYPE_PERCENT, {0, 100, 0, 100, 10}},
     {SENSOR_TYPE_WL_ANALOG, {0, 1023, 0, 1023, 10}},
