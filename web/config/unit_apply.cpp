@@ -26,6 +26,7 @@ uint8_t status_fields_cleared;
 int32_t held_limit_1;
 int32_t held_limit_3;
 uint8_t boxes_pending;
+uint8_t shown_switch_state = NO_SHOWN_STATE;
 
 namespace {
 
@@ -169,6 +170,7 @@ unsigned Apply_Unit_Post(unsigned unit, unsigned sub) {
   memset(link_done, 0, sizeof link_done);
   held_limit_1 = held_limit_3 = 0;
   boxes_pending = 0;
+  shown_switch_state = NO_SHOWN_STATE;
   const UserTable& users = cgi_image.user_table;
   uint8_t web_mode = cgi_image.general_settings.web_mode;
   // Nothing is applied, and nothing more printed, without the right to see the unit.

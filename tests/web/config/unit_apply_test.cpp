@@ -226,6 +226,32 @@ TEST_F(ConfigApply, SetPointsGoOutAsSetRequests) {
   EXPECT_EQ(status.output_value[16], 50);
 }
 
+// The output tab's switch goes out only when the operator changed it from
+// what the page showed; without the page's state the present one stands in.
+TEST_F(ConfigApply, SwitchRequestOnlyForAChangedState) {
+  struct {
+    const char* form;
+    int32_t now;      // the output's state when the post arrives
+    uint8_t request;  // 0 none, 1 off, 2 on
+  } cases[] = {
+      {"p021=2&p032=30&p070=1&p034=1&ok=OK", 0, 0},  // only the time edited: no switch back on
+      {"p021=2&p070=0&p034=1&ok=OK", 0, 2},          {"p021=2&p070=1&p034=0&ok=OK", 1, 1},
+      {"p021=2&p070=0&p034=1&ok=OK", 1, 2},          {"p021=2&p070=0&p034=0&ok=OK", 1, 0},
+      {"p021=2&p034=1&ok=OK", 1, 0},                  {"p021=2&p034=1&ok=OK", 0, 2},
+      {"p021=2&p070=7&p034=0&ok=OK", 1, 1},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    cgi_image.unit_status[0].output_value[2] = c.now;
+    Post(0, 2, c.form);
+    EXPECT_EQ(cgi_image.set_requests[0][SLOT_CGI].output_request[2], c.request) << c.form << " now " << c.now;
+  }
+  // The page after the post shows the posted state either way.
+  SetUp();
+  Post(0, 2, "p021=2&p070=1&p034=1&ok=OK");
+  EXPECT_EQ(posted_switch_state, 1);
+}
+
 // Linked outputs: one switch sets the type-18 outputs of its link on every unit, once.
 TEST_F(ConfigApply, LinkedOutputsSwitchOnce) {
   for (int u = 0; u < 4; ++u) {
