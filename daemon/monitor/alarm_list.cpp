@@ -286,21 +286,27 @@ void Update_Alarm_List(uint8_t source, uint8_t index, uint8_t status) {
   Write_Rss_Feed();
 }
 
-uint8_t Remove_Alarms_Of_Source(uint8_t source) {
-  Clamp_Alarm_Count();
-  if (!Drop_Source(source)) return 0;
+namespace {
+
+// After entries were removed by a source's or a unit's removal: 1 when any was.
+uint8_t Removed(int count) {
+  if (!count) return 0;
   List_Changed(Wall_Time());
   // The feed must not go on showing what left the list.
   Write_Rss_Feed();
   return 1;
 }
 
+}  // namespace
+
+uint8_t Remove_Alarms_Of_Source(uint8_t source) {
+  Clamp_Alarm_Count();
+  return Removed(Drop_Source(source));
+}
+
 uint8_t Remove_Supply_Alarms(uint8_t supply) {
   Clamp_Alarm_Count();
-  if (!Drop_Supply(supply)) return 0;
-  List_Changed(Wall_Time());
-  Write_Rss_Feed();
-  return 1;
+  return Removed(Drop_Supply(supply));
 }
 
 void Clear_Active_Alarm_List() {
