@@ -184,7 +184,10 @@ void Cooling_Evaluate_Answer(int l) {
         b.next_letter = 'I';
       } else {
         Answer_Done(l, BUS_STATUS_O_DONE);
+        // The unit still has the last device selected: the next fetch
+        // selects device 0 first, else its values land under device 0.
         b.cool_device = 0;
+        b.next_letter = 'I';
       }
       break;
     case 'r': Answer_Done(l, BUS_STATUS_Q_DONE); break;

@@ -18,19 +18,25 @@ constexpr int WL_CONFIG_SLOTS = 16;
 
 bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
 
-// The decimal number at the start of text; -1 when there is none or it has
-// more than 9 digits (it would not fit).
-long Bounded_Decimal(const char* text) {
+// A decimal conversion as people write the file: blanks before the number
+// and a sign are read, what follows the digits ends it. False when there is
+// no digit or more than 9 (the number would not fit).
+bool Read_Decimal(const char* text, long* value) {
+  while (*text == ' ') text++;
+  bool negative = *text == '-';
+  if (*text == '-' || *text == '+') text++;
   long v = 0;
   int digits = 0;
   while (Is_Digit(text[digits]) && digits < 9) v = v * 10 + (text[digits++] - '0');
-  return digits == 0 || Is_Digit(text[digits]) ? -1 : v;
+  if (digits == 0 || Is_Digit(text[digits])) return false;
+  *value = negative ? -v : v;
+  return true;
 }
 
 // The slot number after a key word, 0..15, else -1.
 int Slot_After(const char* key, size_t word) {
-  long s = Bounded_Decimal(key + word);
-  return s >= 1 && s <= WL_CONFIG_SLOTS ? static_cast<int>(s - 1) : -1;
+  long s = 0;
+  return Read_Decimal(key + word, &s) && s >= 1 && s <= WL_CONFIG_SLOTS ? static_cast<int>(s - 1) : -1;
 }
 
 bool Starts_With(const char* text, const char* word) { return strncmp(text, word, strlen(word)) == 0; }
@@ -73,8 +79,8 @@ void Wl_Config_Line(int, const char* key, const char* value) {
   for (const Setting& k : numbers) {
     if (!Starts_With(key, k.word)) continue;
     int slot = Slot_After(key, strlen(k.word));
-    long v = Bounded_Decimal(value);
-    if (slot >= 0 && v >= 0) k.slots[slot] = static_cast<uint8_t>(v & 0xFF);
+    long v = 0;
+    if (slot >= 0 && Read_Decimal(value, &v)) k.slots[slot] = static_cast<uint8_t>(v & 0xFF);
     return;
   }
   if (Starts_With(key, "SensorType")) {

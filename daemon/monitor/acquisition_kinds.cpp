@@ -25,8 +25,9 @@ static const OutputRuleRange access_outputs[] = {
     {0, 255, OUTPUT_KEEP},
 };
 
+// Its humidity (11 in %, or 12) is measured against its limits as on an I/O unit.
 static const SensorRuleRange climate_sensors[] = {
-    {10, 10, RULE_THRESHOLDS},  {13, 13, RULE_DIGITAL_OK0}, {23, 23, RULE_DIGITAL_OK0},
+    {10, 12, RULE_THRESHOLDS},  {13, 13, RULE_DIGITAL_OK0}, {23, 23, RULE_DIGITAL_OK0},
     {4, 4, RULE_DIGITAL_OK1},   {6, 8, RULE_DIGITAL_OK1},   {14, 14, RULE_DIGITAL_OK1},
     {17, 17, RULE_DIGITAL_OK1}, {19, 19, RULE_DIGITAL_OK1}, {33, 33, RULE_DIGITAL_OK1},
     {35, 37, RULE_DIGITAL_OK1},

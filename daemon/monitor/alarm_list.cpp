@@ -112,6 +112,15 @@ int Drop_Source(uint8_t source) {
   return Drop_Entries([source](const AlarmEntry& e) { return e.source == source; });
 }
 
+// The voltages of supply unit u are indexes 3u..3u+2.
+constexpr uint8_t VOLTAGES_PER_SUPPLY = 3;
+
+int Drop_Supply(uint8_t supply) {
+  return Drop_Entries([supply](const AlarmEntry& e) {
+    return e.source == ALARM_SOURCE_VOLTAGE && e.index / VOLTAGES_PER_SUPPLY == supply;
+  });
+}
+
 void List_Changed(uint32_t t) {
   AlarmList& list = nrv_work.alarm_list;
   uint8_t highest = 1;
@@ -131,7 +140,9 @@ Rating Rate_Change(uint8_t source, uint8_t index, uint8_t status, int* removed) 
     return {severity, history};
   }
   if (source == ALARM_SOURCE_VOLTAGE) {
-    if (status == 1) *removed += Drop_Source(ALARM_SOURCE_VOLTAGE);
+    // A voltage back at its start takes its own supply unit's stale entries,
+    // not the other unit's standing alarms.
+    if (status == 1) *removed += Drop_Supply(index / VOLTAGES_PER_SUPPLY);
     return {static_cast<uint8_t>(status == 1 || status == 4 ? 1 : 3), 1};
   }
   if (source >= ALARM_SOURCE_UNIT_STATE && source < ALARM_SOURCE_UNIT_STATE + UNIT_COUNT) {
@@ -275,13 +286,27 @@ void Update_Alarm_List(uint8_t source, uint8_t index, uint8_t status) {
   Write_Rss_Feed();
 }
 
-uint8_t Remove_Alarms_Of_Source(uint8_t source) {
-  Clamp_Alarm_Count();
-  if (!Drop_Source(source)) return 0;
+namespace {
+
+// After entries were removed by a source's or a unit's removal: 1 when any was.
+uint8_t Removed(int count) {
+  if (!count) return 0;
   List_Changed(Wall_Time());
   // The feed must not go on showing what left the list.
   Write_Rss_Feed();
   return 1;
+}
+
+}  // namespace
+
+uint8_t Remove_Alarms_Of_Source(uint8_t source) {
+  Clamp_Alarm_Count();
+  return Removed(Drop_Source(source));
+}
+
+uint8_t Remove_Supply_Alarms(uint8_t supply) {
+  Clamp_Alarm_Count();
+  return Removed(Drop_Supply(supply));
 }
 
 void Clear_Active_Alarm_List() {

@@ -30,6 +30,10 @@ void Update_Alarm_List_Bits(uint8_t unit, uint8_t index);
 // so standing bits are listed again); 1 when one was removed.
 uint8_t Remove_Alarms_Of_Source(uint8_t source);
 
+// Removes the voltage entries of supply unit supply (0, 1); 1 when one was
+// removed.
+uint8_t Remove_Supply_Alarms(uint8_t supply);
+
 // Empties the active list (start-up).
 void Clear_Active_Alarm_List();
 

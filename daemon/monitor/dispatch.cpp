@@ -203,8 +203,10 @@ void Report_Unit_State_Changes(uint8_t force) {
 
   for (int i = 0; i < 2; i++) {
     const uint8_t supply = nrv_work.system_state.supply_state[i];
+    // Only the absent unit's voltages leave: the other unit's standing alarms
+    // are not reported again.
     if (supply != last_supply_state[i] && !first_state_report && supply == UNIT_STATE_ABSENT)
-      Remove_Alarms_Of_Source(STATUS_SOURCE_VOLTAGE);
+      Remove_Supply_Alarms(static_cast<uint8_t>(i));
     last_supply_state[i] = supply;
   }
   first_state_report = 0;

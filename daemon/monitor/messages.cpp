@@ -190,9 +190,6 @@ namespace {
 constexpr StateRules io_rules = {
     MR_OUTPUT, MR_OUTPUT, MR_FAULT, MR_STATE_2, MR_OK,
     MR_ALARM, MR_ALARM, MR_WARNING, MR_LOW, MR_HIGH, MR_OUTPUT};
-constexpr StateRules liquid_rules = {
-    MR_LEAVE, MR_LEAVE, MR_FAULT, MR_STATE_2, MR_OK,
-    MR_ALARM, MR_ALARM, MR_WARNING, MR_LOW, MR_HIGH, MR_LEAVE};
 constexpr StateRules cooling_rules = {
     MR_LEAVE, MR_LEAVE, MR_FAULT, MR_STATE_2, MR_OK,
     MR_ALARM_NOW, MR_ALARM_NOW, MR_WARNING, MR_LOW, MR_HIGH, MR_LEAVE};
@@ -233,7 +230,7 @@ void Evaluate_Messages_Type7() {
     // and latched bits leave it on the clear request that this pass takes.
     UnitStatus& status = nrv_work.unit_status[unit];
     const uint8_t clear = status.clear_request;
-    Evaluate_Configured_Messages(unit, liquid_rules, OUTPUT_COLUMN_IO);
+    Evaluate_Configured_Messages(unit, measured_rules, OUTPUT_COLUMN_IO);
     status.clear_request = clear;
     Update_Alarm_List_Bits(unit, 2);
     Update_Alarm_List_Bits(unit, 3);

@@ -39,6 +39,10 @@ bool Is_Climate_Digital(uint8_t type) {
   }
 }
 
+// The humidity inputs of a climate unit (in %, as an analog input or as
+// humidity): evaluated against their limits, not left "new" for good.
+bool Is_Climate_Analog(uint8_t type) { return type == SENSOR_TYPE_ANALOG || type == SENSOR_TYPE_HUMIDITY; }
+
 constexpr uint8_t CLIMATE_OUTPUT_MESSAGE = 2;
 constexpr uint8_t REQUEST_ON = 6;
 constexpr uint8_t REQUEST_OFF = 5;
@@ -114,6 +118,8 @@ void Evaluate_Climate_Unit(uint8_t unit) {
       has_temperature = true;
       if (state == SENSOR_STATE_WARNING || state == SENSOR_STATE_HIGH) warm = true;
       Apply_Message_Rule(unit, j, Rule_For_State(climate_temperature, state), OUTPUT_COLUMN_IO);
+    } else if (Is_Climate_Analog(type)) {
+      Apply_Message_Rule(unit, j, Rule_For_State(measured_rules, state), OUTPUT_COLUMN_IO);
     }
   }
   const uint8_t request = Take_Unit_Request(unit);

@@ -48,6 +48,12 @@ inline constexpr MessageRule MR_HIGH_NOW = {RULE_AT_ONCE, MSG_STATUS_HIGH};
 inline constexpr MessageRule MR_HIGH_GATED = {RULE_GATED, MSG_STATUS_HIGH};
 inline constexpr MessageRule MR_STATUS_9_NOW = {RULE_AT_ONCE, 9};  // a power strip outlet's alarm
 
+// The frame's sensor states 2..9 of a measured value, the others leave the
+// message (liquid cooling, the climate unit's analog inputs).
+inline constexpr StateRules measured_rules = {
+    MR_LEAVE, MR_LEAVE, MR_FAULT, MR_STATE_2, MR_OK,
+    MR_ALARM, MR_ALARM, MR_WARNING, MR_LOW, MR_HIGH, MR_LEAVE};
+
 // The output-state column: I/O units keep "off" away from new and changed
 // units; wireless units make every unlisted output state "off".
 enum OutputColumn : uint8_t { OUTPUT_COLUMN_IO, OUTPUT_COLUMN_WIRELESS };

@@ -278,6 +278,14 @@ void Take_Item_Bytes(uint8_t unit) {
   }
 }
 
+// Job 3 for the name request taken in this pass.
+void Queue_Name_Job(uint8_t unit, const TransferKind& kind) {
+  if (kind.name_group_1) nrv_work.bus_command[unit].group = 1;
+  pending_job[unit] = JOB_SEND_K;
+  nrv_work.unit_status[unit].name_transfer = 0;
+  Take_Name_Request(unit, 1);
+}
+
 void Transfer_Unit(uint8_t unit) {
   UnitStatus& st = nrv_work.unit_status[unit];
   const UnitConfig& cfg = nrv_work.unit_config[unit];
@@ -285,7 +293,19 @@ void Transfer_Unit(uint8_t unit) {
   const TransferKind& kind = Kind_Of(cfg.unit_type);
   placed_now = 0;
   if (backoff_flag[unit]) {
-    if (now - backoff_stamp[unit] < BACKOFF_MS) return;
+    if (now - backoff_stamp[unit] < BACKOFF_MS) {
+      // The pause is between output jobs. A name that waited behind one goes
+      // now: a unit whose outputs are asked for again and again (a climate
+      // unit whose fan does not follow) would never get it.
+      if (pending_job[unit] == 0 && Take_Name_Request(unit, 0) == 1) {
+        if (kind.single_item_byte)
+          cmd.item_bytes[0] = static_cast<uint8_t>(cfg.output_mode[0] & 0xff);
+        else
+          Take_Item_Bytes(unit);
+        Queue_Name_Job(unit, kind);
+      }
+      return;
+    }
     backoff_flag[unit] = 0;
   }
   if (kind.name_first) st.name_transfer = Take_Name_Request(unit, 0);
@@ -328,12 +348,7 @@ void Transfer_Unit(uint8_t unit) {
       }
     }
   }
-  if (st.name_transfer == 1 && pending_job[unit] != JOB_SEND_OUTPUTS) {
-    if (kind.name_group_1) cmd.group = 1;
-    pending_job[unit] = JOB_SEND_K;
-    st.name_transfer = 0;
-    Take_Name_Request(unit, 1);
-  }
+  if (st.name_transfer == 1 && pending_job[unit] != JOB_SEND_OUTPUTS) Queue_Name_Job(unit, kind);
 }
 
 void Transfer_Groups(uint8_t unit, uint32_t backoff_ms) {

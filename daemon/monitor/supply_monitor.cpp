@@ -256,9 +256,10 @@ void Publish_Voltage(int i) {
 void Report_Voltage(int i) {
   const GeneralSettings& gs = Settings();
   Voltage& v = voltages[i];
+  // Traps and the list text read the published voltage: the one that made the change.
+  Publish_Voltage(i);
   for (int j = 0; j < TRAP_RECEIVERS; j++) {
     if (!gs.supply_switches[j] || v.state == 0) continue;
-    Publish_Voltage(i);
     Send_Alarm_Trap(TRAP_KIND_VOLTAGE, j, i + 1);
     if (j == LOG_RECEIVER) {
       Add_Status_Change(STATUS_SOURCE_VOLTAGE, static_cast<uint8_t>(i), v.state);

@@ -42,7 +42,9 @@ expect_eq "$(bus 1 "$((488 + 4 * 3))" i32)" 300 "mode output of 300 read back"
 # Cooling: both devices walked; the second has two sensors.
 fetch_until 2 848 u8 7
 expect_eq "$(bus 2 1 u8)" 6 "cooling type"
-expect_eq "$(bus 2 "$((84 + 4 * 4))" i32)" 96 "first sensor of device 2"
+expect_eq "$(bus 2 "$((84 + 4 * 2))" i32)" 45 "temperature of device 1"
+expect_eq "$(bus 2 "$((22 + 2))" u8)/$(bus 2 "$((22 + 3))" u8)" 10/26 "temperature and set point of device 1"
+expect_eq "$(bus 2 "$((22 + 4))" u8)" 24 "first sensor of device 2"
 expect_eq "$(bus 2 "$((488 + 4 * 3))" i32)" 40 "second output of device 2"
 [ "$(requests 2 | grep -c '^I1')" -ge 1 ] || fail "device 2 never selected"
 # Device 2 has two sensors: what its other two type bytes hold.

@@ -2,6 +2,7 @@
 // comes in, the bus image goes out, and nothing else is written back.
 #include "bus_fixture.h"
 #include "busd/runtime.h"
+#include "busd/wl_config.h"
 #include "common/shm.h"
 
 #include <sys/ipc.h>
@@ -74,4 +75,21 @@ TEST_F(TickTest, NewSegmentAfterARemovalIsTakenWithTheLinesAsTheyWere) {
   EXPECT_EQ(shared_segment->bus_status[0].handshake_status, BUS_STATUS_IDLE);
   // The line's poll machine went on: its next request, not a fresh start.
   EXPECT_EQ(Sent(1), Frame("I01"));
+}
+
+// unitbus reads its wireless file at its own path on its own tick.
+TEST_F(TickTest, WirelessFileIsReadOnTheTick) {
+  FILE* f = fopen(WL_CONFIG_PATH, "w");
+  ASSERT_NE(f, nullptr);
+  fputs("[Unit3]\nMeasCycle3 = 12\nLiveCheck 4=-1\nSensorType2=NC\n", f);
+  fclose(f);
+  wl_config_countdown = 1;
+  Run_Tick();
+  EXPECT_EQ(Unitbus[2].meas_cycle[2], 0) << "read when the countdown has run out";
+  Run_Tick();
+  remove(WL_CONFIG_PATH);
+  EXPECT_EQ(Unitbus[2].meas_cycle[2], 12);
+  EXPECT_EQ(Unitbus[2].live_check[3], 255);
+  EXPECT_EQ(Unitbus[2].contact_type[1], 'i');
+  EXPECT_EQ(wl_config_countdown, 1500);
 }

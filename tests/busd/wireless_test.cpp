@@ -377,6 +377,28 @@ TEST_F(WirelessFile, SectionsSlotsAndValues) {
   EXPECT_EQ(Unitbus[0].meas_cycle[0], 8);
 }
 
+// Numbers are read as a decimal conversion reads them: blanks before them
+// and a sign count; the low 8 bits are kept.
+TEST_F(WirelessFile, BlanksAndSigns) {
+  struct {
+    const char* line;
+    int slot;
+    uint8_t value;
+  } cases[] = {
+      {"MeasCycle3 = 12", 2, 12}, {"MeasCycle 7=9", 6, 9},   {"MeasCycle5=-1", 4, 255},
+      {"MeasCycle6=+20", 5, 20},   {"MeasCycle8=  33x", 7, 33}, {"MeasCycle9=-", 8, 0},
+      {"MeasCycle10= ", 9, 0},     {"MeasCycle -2=4", -1, 0},  {"MeasCycle11=- 5", 10, 0},
+  };
+  for (const auto& c : cases) {
+    memset(Unitbus[1].meas_cycle, 0, sizeof Unitbus[1].meas_cycle);
+    Read(std::string("[Unit2]\n") + c.line + "\n");
+    for (int slot = 0; slot < 16; slot++)
+      EXPECT_EQ(Unitbus[1].meas_cycle[slot], slot == c.slot ? c.value : 0) << c.line << " slot " << slot + 1;
+  }
+  Read("[Unit2]\nLiveCheck 16 = -2\n");
+  EXPECT_EQ(Unitbus[1].live_check[15], 254);
+}
+
 TEST_F(WirelessFile, LongFilesAndLongLines) {
   std::string text = "[Unit3]\n";
   for (int i = 2; i <= 150; i++) text += "LiveCheck" + std::to_string(i % 16 + 1) + "=" + std::to_string(i) + "\n";

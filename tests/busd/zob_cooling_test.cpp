@@ -194,6 +194,7 @@ TEST_F(CoolingTest, OutputJobSendsEachDevicesPair) {
   B().cool_device = 0;
   for (int d = 0; d < 2; d++) {
     Cooling_Build_Command(0, 'I');
+    Evaluate("i");
     Cooling_Build_Command(0, 'O');
     sent += Sent();
     Evaluate("o");
@@ -201,6 +202,9 @@ TEST_F(CoolingTest, OutputJobSendsEachDevicesPair) {
   EXPECT_EQ(sent, Frame("I0") + Frame("O02+00050000-00030000") + Frame("I1") + Frame("O02+00070099+23450000"));
   EXPECT_EQ(S().handshake_status, BUS_STATUS_O_DONE);
   EXPECT_EQ(B().cool_device, 0);
+  // The unit still has device 1 selected: the next fetch selects device 0
+  // before it reads values, not "V" for device 1's values under device 0.
+  EXPECT_EQ(B().next_letter, 'I');
 }
 
 TEST_F(CoolingTest, StateThreeIsHeldBackForSixtyAnswers) {

@@ -174,9 +174,20 @@ bool Posted_State(ApplyPair& pair, const FieldRow&, unsigned) {
   return false;
 }
 
+bool Take_Shown_State(ApplyPair& pair, const FieldRow&, unsigned) {
+  shown_switch_state = pair.v == 0 || pair.v == 1 ? static_cast<uint8_t>(pair.v) : NO_SHOWN_STATE;
+  return false;
+}
+
+// A switch goes out only when the operator changed it: an OK for another
+// field must not switch the output back to what the page showed when it was
+// built. Without the page's state the unit's present one stands for it.
 bool Switch_Item(ApplyPair& pair, const FieldRow&, unsigned i) {
   if (pair.v != 0 && pair.v != 1) return false;
   posted_switch_state = static_cast<uint8_t>(pair.v);
+  const uint8_t shown = shown_switch_state != NO_SHOWN_STATE ? shown_switch_state
+                                                             : static_cast<uint8_t>(pair.status->output_value[i] & 1);
+  if (pair.v == shown) return false;
   pair.request->output_request[i] = static_cast<uint8_t>(pair.v + 1);
   set_requests_dirty = 1;
   return false;
@@ -380,6 +391,7 @@ const FieldRow field_rows[] = {
     // Switching and sending.
     {19, 19, OP, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Take_Item},
     {21, 21, OP, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Take_Item},
+    {FIELD_SHOWN_SWITCH, FIELD_SHOWN_SWITCH, OP, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Take_Shown_State},
     {34, 34, OP, ON_UNIT, AT_ITEM, 0, 0, 0, 0, 0, 0, 0, Switch_Item},
     {36, 36, OP, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Request_Door},
     {83, 85, OP, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Set_Control_Word},

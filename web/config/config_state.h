@@ -4,6 +4,9 @@
 #include <cstdint>
 
 constexpr uint8_t NO_ITEM = 255;
+// Hidden field ahead of an output's switch: the state the page showed, so a
+// post switches only what the operator changed.
+constexpr unsigned FIELD_SHOWN_SWITCH = 70;
 
 extern uint8_t current_item;          // item (slot or output) of the page; NO_ITEM for none
 extern uint8_t posted_switch_state;   // switch state shown for an output

@@ -224,6 +224,7 @@ void Print_Output_Rows(unsigned u, unsigned s, int switch_flag, int fresh) {
   if (!switch_flag) return Put_Blank_Rows(4);
   Put_Blank_Rows(3);
   if (May_Operate(u)) {
+    Put_Hidden_Field(FIELD_SHOWN_SWITCH, posted_switch_state & 1u);
     Print_Radio_Row("#ccccff", Get_Text(56), 34, posted_switch_state, Get_Text(1043), Get_Text(1044));
   } else {
     // The state goes back unchanged, so a post of the other fields switches nothing.

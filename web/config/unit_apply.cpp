@@ -26,6 +26,7 @@ uint8_t status_fields_cleared;
 int32_t held_limit_1;
 int32_t held_limit_3;
 uint8_t boxes_pending;
+uint8_t shown_switch_state = NO_SHOWN_STATE;
 
 namespace {
 
@@ -43,7 +44,9 @@ constexpr LimitRow LIMIT_ROWS[] = {
     {SENSOR_TYPE_HUMIDITY, {0, 100, 0, 100, 20}},
     {SENSOR_TYPE_WL_HUMIDITY, {0, 100, 0, 100, 20}},
     {SENSOR_TYPE_VOLTAGE, {0, 255, 0, 255, 20}},
-    {SENSOR_TYPE_IMPULSE, {0, 120, 0, 500, 10}},
+    // Impulses: limits 1 and 3 up to 500, limit 2 the hold time up to 120 s,
+    // as the page offers them.
+    {SENSOR_TYPE_IMPULSE, {0, 500, 0, 120, 10}},
     {SENSOR_TYPE_CURRENT, {0, 160, 0, 16, 10}},
     {SENSOR_TYPE_PERCENT, {0, 100, 0, 100, 10}},
     {SENSOR_TYPE_WL_ANALOG, {0, 1023, 0, 1023, 10}},
@@ -167,6 +170,7 @@ unsigned Apply_Unit_Post(unsigned unit, unsigned sub) {
   memset(link_done, 0, sizeof link_done);
   held_limit_1 = held_limit_3 = 0;
   boxes_pending = 0;
+  shown_switch_state = NO_SHOWN_STATE;
   const UserTable& users = cgi_image.user_table;
   uint8_t web_mode = cgi_image.general_settings.web_mode;
   // Nothing is applied, and nothing more printed, without the right to see the unit.

@@ -12,6 +12,8 @@ extern uint8_t status_fields_cleared; // the first p041 cleared the central stat
 extern int32_t held_limit_1;          // p164 of the current row, kept for p166
 extern int32_t held_limit_3;          // p165 of the current row, kept for p166
 extern uint8_t boxes_pending;         // p019/p021 seen: the slot's boxes clear at its message block
+extern uint8_t shown_switch_state;    // p070: the switch state the page showed; NO_SHOWN_STATE without it
+constexpr uint8_t NO_SHOWN_STATE = 255;
 
 // Applies one posted pair (both texts URL-decoded) to unit (0..3, or 4 and
 // above for the central unit) on sub-index b.

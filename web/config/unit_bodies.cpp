@@ -65,6 +65,7 @@ const TypeRows climate_rows[] = {
     {DIGITAL_INPUTS, ROWS_STATE, 1, 0, 0, nullptr, nullptr, 0},
     {10, ROWS_ANALOG, 0, 1, 0, nullptr, nullptr, 0},
     {11, ROWS_ANALOG, 0, 0, 0, "%", "0...100%", 0},
+    {12, ROWS_ANALOG, 0, 0, 0, "% rH", "0...100% rH", 0},
 };
 
 const TypeRows fan_control_rows[] = {

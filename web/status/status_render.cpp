@@ -113,17 +113,18 @@ void Page_Render(unsigned page, unsigned unit, unsigned index, unsigned vam_flag
     Print_Redirect("NRV-LX", "nrvget.cgi?47", unit);
     return;
   }
+  // The rack picture and the tag list show a unit as its other pages do:
+  // only to a user with the view right on it.
+  if (rights_level == 0) {
+    Print_Info_Page(TEXT_NO_RIGHTS);
+    return;
+  }
   if (page == 170 && Unit_Is_Bus(unit)) {
-    // The rack picture and the tag table check no rights.
     if ((cgi_image.set_requests[unit][SLOT_CGI].view_select >> 4) == 0) {
       Print_Rack_Picture(unit, index);
     } else {
       Print_Tag_List(unit, index);
     }
-    return;
-  }
-  if (rights_level == 0) {
-    Print_Info_Page(TEXT_NO_RIGHTS);
     return;
   }
   if (page == 169) {

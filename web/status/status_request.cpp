@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "common/shm.h"
 #include "common/shm_field.h"
@@ -53,8 +54,16 @@ void Status_Read_Snapshot() {
 }
 
 void Status_Write_Back(unsigned unit) {
-  CgiMark marks[3];
+  CgiMark marks[5];
   int n = 0;
+  // A rename's request bytes are stored in place after its name, even when
+  // the image held them already: the daemon may have taken an earlier
+  // request meanwhile, and a changed-bytes write-back would leave them 0.
+  if (set_requests_dirty && Unit_Is_Bus(unit)) {
+    SetRequest& request = cgi_image.set_requests[unit][SLOT_CGI];
+    for (uint8_t* byte : {&request.name_changed, &request.name_request})
+      if (*byte != 0) marks[n++] = {Cgi_Offset(byte), *byte};
+  }
   if (unit_config_dirty && Unit_Is_Bus(unit)) {
     cgi_image.unit_config[unit].changed = 1;
     marks[n++] = {Cgi_Offset(&cgi_image.unit_config[unit].changed), 1};

@@ -272,6 +272,9 @@ TEST_F(Acquisition, SensorStatesByKindRules) {
       {UNIT_TYPE_QEL_8, 31, 2, SENSOR_STATE_LOW},   {UNIT_TYPE_QEL_8, 31, 4, SENSOR_STATE_ALARM},
       {UNIT_TYPE_QEL_8, 31, 0, SENSOR_STATE_OK},    {UNIT_TYPE_QEL_M, 40, 3, SENSOR_STATE_HIGH},
       {UNIT_TYPE_QEL_M, SENSOR_TYPE_NONE, 3, SENSOR_STATE_OFF},
+      // A climate unit's humidity is measured (the grace still reads ok).
+      {UNIT_TYPE_CLIMATE, 12, 40, SENSOR_STATE_OK}, {UNIT_TYPE_CLIMATE, 11, 40, SENSOR_STATE_OK},
+      {UNIT_TYPE_CLIMATE, 18, 40, SENSOR_STATE_OFF},
   };
   for (const Case& c : cases) {
     SetUp();

@@ -259,8 +259,12 @@ TEST_F(AlarmList_, SupplyVoltagesAndTheOverallState) {
   for (auto& c : nrv_work.unit_config) c.unit_type = UNIT_TYPE_LIQUID_COOLING;
   Update_Alarm_List(ALARM_SOURCE_VOLTAGE, 2, 5);
   EXPECT_EQ(List().alarm_count, 2);
-  // Status 1 (start) clears every voltage entry.
+  // Status 1 (start) clears the voltage entries of its own supply unit.
+  Update_Alarm_List(ALARM_SOURCE_VOLTAGE, 4, 5);
   Update_Alarm_List(ALARM_SOURCE_VOLTAGE, 0, 1);
+  ASSERT_EQ(List().alarm_count, 1);
+  EXPECT_EQ(List().entries[0].index, 4) << "the other unit's alarm stays";
+  Update_Alarm_List(ALARM_SOURCE_VOLTAGE, 3, 1);
   EXPECT_EQ(List().alarm_count, 0);
 
   // Every voltage change reaches the history, the fourth voltage-trap switch

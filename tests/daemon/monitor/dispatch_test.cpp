@@ -203,10 +203,12 @@ TEST_F(Dispatch, AnAbsentSupplyUnitTakesItsAlarmsAway) {
   nrv_work.system_state.supply_state[0] = 1;
   nrv_work.system_state.supply_state[1] = 7;
   Report_Unit_State_Changes(0);
-  EXPECT_EQ(calls.removals[9], 0) << "not on the first call";
+  EXPECT_EQ(calls.supply_removals[0] + calls.supply_removals[1], 0) << "not on the first call";
   nrv_work.system_state.supply_state[0] = 7;
   Report_Unit_State_Changes(0);
-  EXPECT_EQ(calls.removals[9], 1);
+  EXPECT_EQ(calls.supply_removals[0], 1);
+  EXPECT_EQ(calls.supply_removals[1], 0) << "only the unit that went absent";
+  EXPECT_EQ(calls.removals[9], 0) << "not every voltage alarm";
 }
 
 TEST_F(Dispatch, DispatchRunsOncePerSecondInTheCycle) {

@@ -86,11 +86,8 @@ TEST_F(MessagesRoad, ClimateFanFollowsTheTemperatureThroughTheBus) {
   EXPECT_EQ(st().sensor_state[0], SENSOR_STATE_WARNING);
   EXPECT_EQ(st().message_status[0], MSG_STATUS_OK);
   EXPECT_EQ(st().message_status[2], 10);
-  // The first transfer holds the next one back for 30 s: the request waits.
-  EXPECT_EQ(jobs, 1);
-  EXPECT_EQ(driver_segment->set_requests[0][SLOT_DAEMON].output_request[0], OUTPUT_REQUEST_SWITCH_ON);
-  Run(30000);
-  EXPECT_GE(jobs, 2);
+  // Transfers of a unit are only 2 s apart: the switch goes out at once.
+  EXPECT_EQ(jobs, 2);
   EXPECT_EQ(last_value, 1);
   EXPECT_EQ(last_flag, 2);
   EXPECT_EQ(st().output_state[0], 8);

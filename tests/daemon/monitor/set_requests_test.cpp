@@ -198,6 +198,35 @@ TEST_F(SetTransfer, NameWaitsForAQueuedOutputJob) {
   }
 }
 
+// A unit whose output is asked for again in every block (a climate unit whose
+// fan does not follow the switch): the name goes in the pause between two
+// output jobs instead of waiting behind them for good.
+TEST_F(SetTransfer, NameGoesBetweenOutputJobsOfABusyUnit) {
+  Unit(0, UNIT_TYPE_CLIMATE, 1, 7);
+  Ask(0, SLOT_DAEMON, 0, OUTPUT_REQUEST_SWITCH_ON);
+  Transfer_Set_Requests();
+  ASSERT_EQ(pending_job[0], JOB_SEND_OUTPUTS);
+  Ask_Name(0, 3, "Cold aisle");
+  int name_jobs = 0, output_jobs = 1;
+  for (int pass = 0; pass < 100 && name_jobs == 0; pass++) {
+    pending_job[0] = 0;  // the handshake takes each queued job
+    now += 100;
+    if (pass % 10 == 0) Ask(0, SLOT_DAEMON, 0, OUTPUT_REQUEST_SWITCH_ON);
+    Transfer_Set_Requests();
+    name_jobs += pending_job[0] == JOB_SEND_K;
+    output_jobs += pending_job[0] == JOB_SEND_OUTPUTS;
+  }
+  EXPECT_EQ(name_jobs, 1);
+  EXPECT_EQ(output_jobs, 1) << "the name goes in the first pause";
+  EXPECT_EQ(Name_Requests(0), 0);
+  EXPECT_STREQ(Cmd(0).name, "Cold aisle");
+  // The outputs go on after it.
+  now += 2000;
+  pending_job[0] = 0;
+  Transfer_Set_Requests();
+  EXPECT_EQ(pending_job[0], JOB_SEND_OUTPUTS);
+}
+
 TEST_F(SetTransfer, UnitWithoutOutputsTakesItsName) {
   Unit(0, UNIT_TYPE_CLIMATE, 0);
   Ask_Name(0, 3, "Cold aisle");

@@ -295,6 +295,52 @@ TEST_F(SupplyMonitor, ReportingGoesToEveryReceiverAndTheFourthLogs) {
   EXPECT_EQ(supply_relay_request, 0);
 }
 
+// A unit that leaves use takes its own voltages' entries from the list; the
+// other unit's standing alarm stays listed (it is not reported again).
+TEST_F(SupplyMonitor, AUnitLeavingUseTakesOnlyItsOwnEntries) {
+  In_Use(0);
+  In_Use(1);
+  Sim_Put(&sim->supply[1].present, 1);
+  Raw(0, 251, 200, 200);
+  Init_Voltage_States();
+  Init_Dispatch();
+  Report_Unit_State_Changes(0);
+  Run(7000);
+  ASSERT_EQ(Voltage_State(0), VOLTAGE_HIGH);
+  ASSERT_EQ(List().alarm_count, 1);
+
+  Sim_Put(&sim->supply[1].present, 0);
+  Run(6000);
+  ASSERT_EQ(Unit_State(1), SUPPLY_LOST);
+  EXPECT_EQ(List().alarm_count, 4) << "its three absent voltages listed";
+  supply_recheck = 1;
+  Run(100);
+  ASSERT_EQ(Unit_State(1), SUPPLY_ABSENT);
+  Report_Unit_State_Changes(0);
+  ASSERT_EQ(List().alarm_count, 1);
+  EXPECT_EQ(List().entries[0].index, 0);
+  EXPECT_EQ(List().entries[0].status, VOLTAGE_HIGH);
+  EXPECT_EQ(Voltage_State(0), VOLTAGE_HIGH);
+}
+
+// With every voltage-trap switch off the list text still shows the voltage
+// of the change, not the one published before it.
+TEST_F(SupplyMonitor, ListTextShowsTheVoltageOfTheChange) {
+  In_Use(0);
+  memset(nrv_work.general_settings.supply_switches, 0, 4);
+  Init_Voltage_States();
+  Run(1500);
+  ASSERT_EQ(Value(0), 200);
+  Sim_Put(&sim->supply[0].present, 0);
+  Run(6000);
+  ASSERT_EQ(Voltage_State(0), VOLTAGE_ABSENT);
+  ASSERT_EQ(List().alarm_count, 3);
+  for (int i = 0; i < 3; i++) {
+    const std::string text = List().entries[i].text;
+    EXPECT_NE(text.find("(0 V)"), std::string::npos) << text;
+  }
+}
+
 // Only the second unit in use: its voltages are evaluated and published, the
 // first unit's are not.
 TEST_F(SupplyMonitor, SecondUnitAloneInUseIsEvaluated) {

@@ -69,6 +69,10 @@ uint8_t Remove_Alarms_Of_Source(uint8_t source) {
   calls.removals[source & 15]++;
   return 0;
 }
+uint8_t Remove_Supply_Alarms(uint8_t supply) {
+  calls.supply_removals[supply & 1]++;
+  return 0;
+}
 void Evaluate_Combinations(uint8_t, uint8_t) { calls.combinations++; }
 void Update_Active_Inputs() { calls.active_inputs++; }
 void Syslog_Unit_State(uint8_t, uint8_t) { calls.syslog_unit_states++; }

@@ -18,6 +18,7 @@ struct NeighbourCalls {
   int active_inputs;          // Update_Active_Inputs
   int syslog_unit_states;
   int removals[16];           // Remove_Alarms_Of_Source by source
+  int supply_removals[2];     // Remove_Supply_Alarms by supply unit
   int traps;                  // Send_Alarm_Trap
   int trap_kind[16];          // by kind
   int alarm_updates;

@@ -121,7 +121,8 @@ TEST_F(ConfigApply, LimitRangesBySensorType) {
       {10, "p023", true, 212, true, 400},  {10, "p023", true, 213, false, 0},    {108, "p024", false, 100, true, 400},
       {100, "p025", true, 212, true, 400}, {12, "p023", false, -1, false, 0},    {12, "p023", false, 100, true, 100},
       {12, "p023", true, 101, false, 0},   {18, "p025", false, 255, true, 255},  {18, "p025", false, 256, false, 0},
-      {5, "p023", false, 121, false, 0},   {5, "p025", false, 500, true, 500},   {30, "p025", false, 17, false, 0},
+      {5, "p023", false, 500, true, 500},  {5, "p023", false, 501, false, 0},    {5, "p024", false, 200, true, 200},
+      {5, "p025", false, 120, true, 120},  {5, "p025", false, 121, false, 0},    {30, "p025", false, 17, false, 0},
       {30, "p104", false, 160, true, 1600}, {30, "p106", false, 16, true, 160},  {30, "p106", false, 17, false, 0},
       {34, "p105", false, 101, false, 0},  {106, "p023", false, 1023, true, 1023}, {106, "p023", false, 1024, false, 0},
       {82, "p104", false, 161, false, 0},  {82, "p104", false, 160, true, 1600}, {1, "p023", false, 1, false, 0},
@@ -223,6 +224,32 @@ TEST_F(ConfigApply, SetPointsGoOutAsSetRequests) {
   EXPECT_EQ(status.output_value[16], 0);
   Post(2, 7, "p163=5&ok=OK");
   EXPECT_EQ(status.output_value[16], 50);
+}
+
+// The output tab's switch goes out only when the operator changed it from
+// what the page showed; without the page's state the present one stands in.
+TEST_F(ConfigApply, SwitchRequestOnlyForAChangedState) {
+  struct {
+    const char* form;
+    int32_t now;      // the output's state when the post arrives
+    uint8_t request;  // 0 none, 1 off, 2 on
+  } cases[] = {
+      {"p021=2&p032=30&p070=1&p034=1&ok=OK", 0, 0},  // only the time edited: no switch back on
+      {"p021=2&p070=0&p034=1&ok=OK", 0, 2},          {"p021=2&p070=1&p034=0&ok=OK", 1, 1},
+      {"p021=2&p070=0&p034=1&ok=OK", 1, 2},          {"p021=2&p070=0&p034=0&ok=OK", 1, 0},
+      {"p021=2&p034=1&ok=OK", 1, 0},                  {"p021=2&p034=1&ok=OK", 0, 2},
+      {"p021=2&p070=7&p034=0&ok=OK", 1, 1},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    cgi_image.unit_status[0].output_value[2] = c.now;
+    Post(0, 2, c.form);
+    EXPECT_EQ(cgi_image.set_requests[0][SLOT_CGI].output_request[2], c.request) << c.form << " now " << c.now;
+  }
+  // The page after the post shows the posted state either way.
+  SetUp();
+  Post(0, 2, "p021=2&p070=1&p034=1&ok=OK");
+  EXPECT_EQ(posted_switch_state, 1);
 }
 
 // Linked outputs: one switch sets the type-18 outputs of its link on every unit, once.

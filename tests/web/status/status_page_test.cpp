@@ -179,6 +179,23 @@ TEST_F(StatusPage, EveryPageNumberLeadsWhereItShould) {
   EXPECT_EQ(Outcome(Printed([] { Status_Dispatch(110, 0, 0); })), "home");
 }
 
+// The rack picture and the tag list (page 170) need the view right on the
+// rack's unit, as its other pages do.
+TEST_F(StatusPage, RackPagesNeedTheViewRight) {
+  cgi_image.user_table.unit_rights[0] = 0x0100;  // user 1 sees unit 2 only
+  for (unsigned unit : {0u, 1u}) {
+    cgi_image.unit_config[unit].unit_type = 15;
+    cgi_image.unit_status[unit].unit_state = 1;
+    for (uint8_t view : {0x00, 0x10}) {
+      cgi_image.set_requests[unit][SLOT_CGI].view_select = view;
+      const std::string page = Printed([unit] { Page_Render(170, unit, 0, 1); });
+      const bool refused = page.find("#210</h1>") != std::string::npos;
+      EXPECT_EQ(refused, unit == 0) << "unit " << unit + 1 << " view " << int(view) << "\n" << page;
+      EXPECT_EQ(page.find("nrvstatus.cgi?213") != std::string::npos, unit == 1) << "unit " << unit + 1;
+    }
+  }
+}
+
 TEST_F(StatusPage, UnitFieldOfTheQuery) {
   struct {
     uint64_t field;

@@ -222,6 +222,27 @@ TEST_F(Vam, UnitRecordFieldsStayInsideTheRack) {
   EXPECT_EQ(cgi_image.unit_config[0].changed, 1);
 }
 
+// A rename from the rack page while the daemon takes an earlier rename:
+// the new name's request bytes go back in place, so neither request is lost.
+TEST_F(Vam, RenameHandsItsRequestOverWhileAnEarlierOneIsTaken) {
+  SetRequest& live = shared_segment->set_requests[0][SLOT_CGI];
+  shared_segment->unit_config[0].unit_type = 15;
+  strcpy(shared_segment->unit_status[0].name, "Rack-A");
+  strcpy(live.name, "Rack-A");
+  live.name_changed = 1;
+  live.name_request = 1;
+  Status_Read_Snapshot();
+  Vam_Apply_Field(0, 1, "p2106", "Rack-B");
+  ASSERT_TRUE(set_requests_dirty);
+  // The daemon takes the earlier request between the copy-in and the write-back.
+  Shm_Put_Byte(&live.name_changed, 0);
+  Shm_Put_Byte(&live.name_request, 0);
+  Status_Write_Back(0);
+  EXPECT_STREQ(live.name, "Rack-B");
+  EXPECT_EQ(live.name_changed, 1);
+  EXPECT_EQ(live.name_request, 1);
+}
+
 TEST_F(Vam, ReadCopiesOneHeightUnit) {
   Rack();
   EXPECT_STREQ(vam_work.tag_name, "old");
