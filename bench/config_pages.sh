@@ -53,14 +53,21 @@ page_ok "47050117${admin}" "<form"
 spread "central unit, page 47" "47050117${admin}"
 
 # A power unit with eight outlets in module 1: the whole outlet-group form.
+# nrvget takes a post only while nrv_main runs: a sleeping stand-in under its
+# name, its pid in slot 0.
+standin=$(mktemp -d)
+cp "$(command -v sleep)" "$standin/nrv_main"
+"$standin/nrv_main" 3600 &
+standin_pid=$!
+trap 'kill $standin_pid; rm -rf "$standin" "${form:-}"' EXIT
 seg fixture "$fix/base.fix"
+seg set 'client_slots[0]+28' u32 "$standin_pid"
 seg set 'unit_config[0]+9' u8 9
 seg set 'unit_config[0]+10' u8 30
 seg set 'unit_config[0]+7617' u8 1
 seg set 'unit_status[0]' text11 Power-1
 page_ok "47010117${admin}" 'name="p157"'
 form=$(mktemp)
-trap 'rm -f "$form"' EXIT
 {
   printf 'p020=Power-1&p021=0'
   for j in 0 1 2 3 4 5 6 7; do printf '&p13%d=Outlet+%d&p14%d=%d&p20%d=0&p15%d=%d' "$j" "$j" "$j" $((j + 10)) "$j" "$j" $((j % 2)); done

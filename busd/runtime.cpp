@@ -148,6 +148,7 @@ int Unitbus_Main(int argc, char** argv) {
   Parse_Command_Line(argc, argv);
   char date[32];
   Print_Version(unitbus_version, date, sizeof date);
+  shm_lock_report = 1;
   Sem_Create();
   sm_serv1();
   Start_Tick_Timer();

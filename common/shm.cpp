@@ -1,5 +1,7 @@
 #include "common/shm.h"
 
+#include "common/process_name.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,12 +17,28 @@ int shm_seg_id = -1;
 void* shm_attach_base = nullptr;
 SharedSegment* shared_segment = nullptr;
 uint8_t shm_debug_mask = 0;
+uint8_t shm_lock_report = 0;
 void (*shm_fail_report)(const char* call, int err) = nullptr;
 
 // A creator that died between semget and its first semop leaves the set unusable;
 // later programs give it this long before they initialise it themselves.
 constexpr int SEM_INIT_WAIT_STEPS = 50;
 constexpr useconds_t SEM_INIT_WAIT_STEP_US = 100000;
+
+namespace {
+
+// The segment removed alone is looked for once a second (Segment_Removed).
+constexpr int64_t SEGMENT_CHECK_MS = 1000;
+int64_t segment_check_due_ms;
+
+// Read without a system call: cheap enough for every lock.
+int64_t Coarse_Ms() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+}  // namespace
 
 [[noreturn]] static void Ipc_Fail(const char* call) {
   int err = errno;
@@ -39,6 +57,63 @@ static int Sem_Op(int set_id, short delta, short flags) {
   } while (rc < 0 && errno == EINTR);
   return rc;
 }
+
+namespace {
+
+// A lock waited for longer than this is told on the console, with its holder.
+constexpr time_t LOCK_REPORT_S = 5;
+
+struct LockWatch {
+  uint8_t told;      // this wait was told; the lock's return is told after the unlock
+  time_t waited_s;
+};
+LockWatch lock_watch;
+
+timespec Monotonic_Now() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t;
+}
+
+// The lock's last taker, by the semaphore's own record, and its command.
+void Tell_Lock_Holder(int set_id) {
+  const int pid = semctl(set_id, 0, GETPID);
+  char name[32];
+  if (!Process_Name(pid, name, sizeof name)) snprintf(name, sizeof name, "%s", "ended");
+  printf("%s: waiting for the lock for more than %d s, held by pid %d (%s)\n", program_invocation_short_name,
+         static_cast<int>(LOCK_REPORT_S), pid, name);
+  fflush(stdout);
+}
+
+// The wait of a lock that was not free: in time-limited steps, so that a
+// holder that never gives it back (a stopped program) is told once. It keeps
+// waiting: taking the lock from a holder would tear the segment.
+int Sem_Wait_Lock(int set_id) {
+  struct sembuf op = {0, -1, SEM_UNDO};
+  const timespec start = Monotonic_Now();
+  for (;;) {
+    timespec left = {0, 0};
+    if (!lock_watch.told) {
+      const timespec t = Monotonic_Now();
+      const int64_t left_ns = (start.tv_sec + LOCK_REPORT_S - t.tv_sec) * 1000000000LL + (start.tv_nsec - t.tv_nsec);
+      left = {static_cast<time_t>(left_ns > 0 ? left_ns / 1000000000 : 0), left_ns > 0 ? left_ns % 1000000000 : 0};
+    }
+    const int rc = semtimedop(set_id, &op, 1, lock_watch.told ? nullptr : &left);
+    if (rc == 0) {
+      if (lock_watch.told) lock_watch.waited_s = Monotonic_Now().tv_sec - start.tv_sec;
+      return 0;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN || lock_watch.told) {
+      lock_watch.told = 0;
+      return rc;
+    }
+    if (shm_lock_report) Tell_Lock_Holder(set_id);
+    lock_watch.told = 1;
+  }
+}
+
+}  // namespace
 
 static time_t Sem_Last_Op_Time(int set_id) {
   struct semid_ds ds;
@@ -92,6 +167,7 @@ const char* sm_serv1() {
   if (base == reinterpret_cast<void*>(-1)) Ipc_Fail("shmat");
   shm_seg_id = id;
   shm_attach_base = base;
+  segment_check_due_ms = Coarse_Ms() + SEGMENT_CHECK_MS;
   shared_segment = static_cast<SharedSegment*>(base);
   if (shm_debug_mask & 2) {
     printf("\rnrv_main, memory attached at %X (%d Bytes)\n\r",
@@ -101,18 +177,39 @@ const char* sm_serv1() {
   return nullptr;
 }
 
-int Sem_Lock(int set_id) { return Sem_Op(set_id, -1, SEM_UNDO); }
+int Sem_Lock(int set_id) {
+  // The lock is nearly always free: one call, and no clock read.
+  const int rc = Sem_Op(set_id, -1, SEM_UNDO | IPC_NOWAIT);
+  if (rc == 0 || errno != EAGAIN) return rc;
+  return Sem_Wait_Lock(set_id);
+}
 
-int Sem_Unlock(int set_id) { return Sem_Op(set_id, +1, SEM_UNDO); }
+int Sem_Unlock(int set_id) {
+  const int rc = Sem_Op(set_id, +1, SEM_UNDO);
+  // Told after the unlock: nothing prints while it holds the lock.
+  if (lock_watch.told) {
+    lock_watch.told = 0;
+    if (shm_lock_report) {
+      printf("%s: lock taken again after %ld s\n", program_invocation_short_name, static_cast<long>(lock_watch.waited_s));
+      fflush(stdout);
+    }
+  }
+  return rc;
+}
 
 namespace {
 
 uint8_t ipc_removed;
 
 // nrv_main removes both at its end; the kernel keeps a removed segment mapped
-// in every program still attached, so only the destroy mark shows it.
+// in every program still attached, so only the destroy mark shows it. A
+// removed semaphore shows in the lock itself; the segment removed alone (an
+// operator's ipcrm) is looked for once a second, not at every lock.
 bool Segment_Removed() {
   if (shm_seg_id < 0) return false;
+  const int64_t t = Coarse_Ms();
+  if (t < segment_check_due_ms) return false;
+  segment_check_due_ms = t + SEGMENT_CHECK_MS;
   struct shmid_ds ds;
   if (shmctl(shm_seg_id, IPC_STAT, &ds) < 0) return errno == EIDRM || errno == EINVAL;
   return (ds.shm_perm.mode & SHM_DEST) != 0;

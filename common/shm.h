@@ -14,6 +14,10 @@ extern SharedSegment* shared_segment;
 // Bit 2 prints the attach diagnostics; only nrv_main sets it (a build-time byte).
 extern uint8_t shm_debug_mask;
 
+// Set by the daemons: a lock waited for more than 5 s is told on the console
+// with the holder's pid and command, and again when the lock comes back.
+extern uint8_t shm_lock_report;
+
 // Called with the failing call's name and errno before a failed semaphore or
 // segment call ends the process (the CGI programs answer with a page).
 extern void (*shm_fail_report)(const char* call, int err);
@@ -30,15 +34,15 @@ int Sem_Set_Value(int set_id, int value);
 const char* sm_serv1();
 
 // Takes and gives back the one lock of the segment; the kernel undoes a lock
-// held by a process that ends.
+// held by a process that ends. A lock waits as long as the holder keeps it.
 int Sem_Lock(int set_id);
 int Sem_Unlock(int set_id);
 
 // The lock as every copy takes it. 0: taken, or the program has no semaphore
 // (a test working on a private image). -1: not taken; the caller drops its
-// copy. A semaphore or segment found removed is noted once with a console
-// line, and from then on every lock fails at once, so nothing is copied into
-// the removed segment, until Shm_Reattach_If_Removed.
+// copy. A removed semaphore fails the lock; a segment removed alone is found
+// within a second. From then on every lock fails at once, so nothing is
+// copied into the removed segment, until Shm_Reattach_If_Removed.
 int Shm_Lock();
 
 // Gives the lock back. -1 when the semaphore or segment was removed while it

@@ -79,6 +79,9 @@ enum TextNumber : uint16_t {
   TEXT_EV_USERS_TAKEN = 2554,       // %s: export time
   TEXT_EV_COMBINATIONS_TAKEN = 2557,
   TEXT_EV_DOWNLOAD = 2449,          // %d%s%d%d: unit number, unit name, version
+  TEXT_EV_SAVE_FAILED = 2570,       // %s: record file name
+  TEXT_EV_SAVED_AGAIN = 2571,       // %s: record file name, saved after a failure
+  TEXT_POST_NOT_SAVED = 2572,       // configuration page: a post while nrv_main is not running
   // The status pages: plain texts; the bases take a state or a type.
   TEXT_PAGE_UNKNOWN = 17,           // error page of a page or unit the pages do not know
   TEXT_NO_VIEW = 209,               // a unit the user may not see

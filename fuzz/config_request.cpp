@@ -3,10 +3,12 @@
 // write-back. Whatever the query, the segment may change only in the fields
 // a request writes in place or gives back.
 //
-// Input: [web mode][rights byte][own word][unit type 1..4 x4][module mask]
+// Input: [web mode, bit 7: nrv_main not running][rights byte][own word][unit type 1..4 x4][module mask]
 // [page state][device choice][module choice] then the query (to its NUL).
 #include <sys/ipc.h>
+#include <sys/prctl.h>
 #include <sys/sem.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -59,12 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool started = false;
   if (!started) {
     Fuzz_Quiet_Console();
+    // The program stands in for nrv_main, whose pid slot 0 names.
+    prctl(PR_SET_NAME, "nrv_main");
     started = true;
   }
   SharedSegment& s = Fuzz_Segment();
   Own_Semaphore();
   cgi_program = &CONFIG_PROGRAM;
   s.general_settings.web_mode = data[0] % 4;
+  s.client_slots[SLOT_DAEMON].pid = data[0] & 0x80 ? 0 : getpid();
   s.user_table.unit_rights[1] = data[1] * 0x01010101u;
   s.user_table.own_rights[1] = data[2];
   for (unsigned u = 0; u < UNIT_COUNT; u++) {

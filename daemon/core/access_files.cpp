@@ -7,6 +7,7 @@
 #include "daemon/core/record_file.h"
 #include "daemon/core/shared_copy.h"
 #include "daemon/core/transfer_files.h"
+#include "daemon/core/record_saves.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ void Set_Access_Defaults() {
 void Save_Access_Codes() {
   RecordFileHeader header{ACCESS_FILE_DATE, ACCESS_FILE_FORMAT, ACCESS_USER_MAGIC, ACCESS_FILE_RECORD_SIZE};
   RecordBlock block = Access_Block();
-  Write_Record_File(ACCESS_FILE, ACCESS_FILE, header, &block, 1, RECORD_MODE_PRIVATE);
+  Note_Record_Save(SAVED_ACCESS, Write_Record_File(ACCESS_FILE, ACCESS_FILE, header, &block, 1, RECORD_MODE_PRIVATE));
 }
 
 // Every way but a whole read ends in the defaults, and a whole read fills the
@@ -146,7 +147,7 @@ void Save_Users() {
   RecordFileHeader header{USER_FILE_DATE, USER_FILE_FORMAT, ACCESS_USER_MAGIC,
                           static_cast<uint32_t>(sizeof(UserTable))};
   RecordBlock block = User_Block();
-  Write_Record_File(USER_FILE, USER_FILE, header, &block, 1, RECORD_MODE_PRIVATE);
+  Note_Record_Save(SAVED_USERS, Write_Record_File(USER_FILE, USER_FILE, header, &block, 1, RECORD_MODE_PRIVATE));
   Export_User_File();
 }
 

@@ -2,15 +2,24 @@
 // record save, the client slots' requests and the watched network settings.
 #include "daemon/core/client_requests.h"
 
+#include "common/event_entry.h"
 #include "common/shm.h"
+#include "common/text_format.h"
+#include "common/text_numbers.h"
+#include "common/text_table.h"
+#include "daemon/core/access_files.h"
+#include "daemon/core/combination_file.h"
 #include "daemon/core/config_file.h"
+#include "daemon/core/log_files.h"
 #include "daemon/core/maintenance.h"
 #include "daemon/core/net_config_file.h"
 #include "daemon/core/net_services.h"
 #include "daemon/core/snmpd_conf.h"
+#include "daemon/core/record_saves.h"
 #include "daemon/core/request_steps.h"
 #include "daemon/core/shared_copy.h"
 #include "daemon/core/time_base.h"
+#include "daemon/monitor/event_log.h"
 #include "daemon/monitor/syslog_out.h"
 
 namespace {
@@ -65,12 +74,52 @@ void Save_Edited_Records() {
   Lower_Change_Mark(&net.changed);
 }
 
+// A failed save is tried again after this long: a full flash is not
+// written to on every pass.
+constexpr uint32_t SAVE_RETRY_MS = 10000;
+
+struct RecordSaver {
+  const char* name;
+  void (*save)();
+};
+const RecordSaver record_savers[SAVED_RECORDS] = {
+    {"NRV.CFG", Save_Config},       {NET_CONFIG_PATH, Save_Net_Config}, {ACCESS_FILE, Save_Access_Codes},
+    {"NRV.CMB", Save_Combinations}, {USER_FILE, Save_Users},            {"EVENT.LOGS", Save_Event_Logs},
+    {"ALARM.HISTORY", Save_Alarm_History},
+};
+
+void Tell_Save(uint16_t number, const char* name) {
+  char text[EVENT_TEXT_SIZE + 1];
+  Format_Text(text, sizeof text, Get_Text(number), "s", name);
+  Add_Event(text, 1);
+}
+
+// Owed saves that are due are tried again; a file that just failed is told
+// once, and once more when it is saved at last.
+void Retry_Record_Saves() {
+  for (int r = 0; r < SAVED_RECORDS; r++) {
+    SaveMark& mark = save_marks[r];
+    if (mark.owed && now - mark.stamp >= SAVE_RETRY_MS) record_savers[r].save();
+    if (mark.owed && !mark.told) {
+      mark.told = 1;
+      Tell_Save(TEXT_EV_SAVE_FAILED, record_savers[r].name);
+    } else if (!mark.owed && mark.told) {
+      mark.told = 0;
+      Tell_Save(TEXT_EV_SAVED_AGAIN, record_savers[r].name);
+    }
+  }
+}
+
 }  // namespace
 
 void Save_Pending_Config() {
-  if (!config_save_pending) return;
-  config_save_pending = 0;
-  Save_Config();
+  if (config_save_pending) {
+    config_save_pending = 0;
+    Save_Config();
+  }
+  for (int r = 0; r < SAVED_RECORDS; r++) {
+    if (save_marks[r].owed) record_savers[r].save();
+  }
 }
 
 void Process_Client_Requests() {
@@ -81,6 +130,7 @@ void Process_Client_Requests() {
   }
   Save_Edited_Records();
   for (uint8_t slot = 0; slot < CLIENT_SLOT_COUNT; slot++) Take_Slot_Requests(slot);
+  Retry_Record_Saves();
   Check_Watched_Settings();
   Switch_Modem_Line();
   Write_Syslog_Conf();

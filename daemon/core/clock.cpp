@@ -33,6 +33,7 @@ const char* const rtc_to_system[] = {"/sbin/hwclock", "-su", nullptr};
 uint16_t refresh_calls;
 uint32_t rtc_stamp;
 int64_t wall_offset_ms;  // wall minus monotonic clock at the last look
+bool wall_offset_taken;  // the first look only takes the offset: no step yet
 
 int64_t Monotonic_Ms() {
   struct timespec ts;
@@ -167,6 +168,11 @@ void Refresh_Clock_Texts() {
 
 void Note_Clock_Shift() {
   const int64_t offset = Wall_Offset_Ms();
+  if (!wall_offset_taken) {
+    wall_offset_taken = true;
+    wall_offset_ms = offset;
+    return;
+  }
   const int64_t step = offset - wall_offset_ms;
   // Below a second it is the reading's jitter, not a step.
   if (step > -1000 && step < 1000) return;
@@ -210,6 +216,7 @@ void Init_Clock() {
   char out[256];
   Run_Program_Output(rtc_to_system, out, sizeof out, RTC_START_TIMEOUT_MS);
   wall_offset_ms = Wall_Offset_Ms();
+  wall_offset_taken = true;
   rtc_stamp = now;
   Refresh_Clock_Texts();
   const SystemState& state = nrv_work.system_state;

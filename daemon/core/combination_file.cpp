@@ -10,6 +10,7 @@
 
 #include "daemon/core/shared_copy.h"
 #include "daemon/core/transfer_files.h"
+#include "daemon/core/record_saves.h"
 
 #include "common/output_file.h"
 
@@ -129,10 +130,11 @@ void Set_Combination_Defaults(uint8_t group) {
 }
 
 void Save_Combinations() {
-  Write_Record_File(COMBINATION_FILE_PATH, "NRV.CMB",
-                    {COMBINATION_FILE_DATE, COMBINATION_FILE_FORMAT, COMBINATION_FILE_MAGIC,
-                     static_cast<uint32_t>(BODY_SIZE)},
-                    blocks, BLOCK_COUNT, RECORD_MODE_SHARED);
+  Note_Record_Save(SAVED_COMBINATIONS,
+                   Write_Record_File(COMBINATION_FILE_PATH, "NRV.CMB",
+                                     {COMBINATION_FILE_DATE, COMBINATION_FILE_FORMAT, COMBINATION_FILE_MAGIC,
+                                      static_cast<uint32_t>(BODY_SIZE)},
+                                     blocks, BLOCK_COUNT, RECORD_MODE_SHARED));
   Export_Config_File();
   Write_Combination_Listing();
   Write_Shutdown_Listing();

@@ -5,6 +5,7 @@
 
 #include "daemon/core/config_convert.h"
 #include "daemon/core/record_file.h"
+#include "daemon/core/record_saves.h"
 #include "daemon/core/shared_copy.h"
 #include "daemon/core/transfer_files.h"
 
@@ -103,7 +104,8 @@ void Save_Config() {
       {nrv_work.unit_config, sizeof nrv_work.unit_config},
       {&nrv_work.general_settings, sizeof nrv_work.general_settings},
   };
-  Write_Record_File(CONFIG_PATH, "NRV.CFG", Config_Header(), blocks, 2, RECORD_MODE_SHARED);
+  Note_Record_Save(SAVED_CONFIG, Write_Record_File(CONFIG_PATH, "NRV.CFG", Config_Header(), blocks, 2,
+                                                    RECORD_MODE_SHARED));
   Export_Config_File();
 }
 

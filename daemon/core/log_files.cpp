@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "daemon/core/shared_copy.h"
+#include "daemon/core/record_saves.h"
 
 namespace {
 
@@ -19,17 +20,19 @@ constexpr uint8_t HISTORY_INDEX_MAX = 150;
 
 void Save_Event_Logs() {
   RecordBlock block{&nrv_work.event_log, sizeof nrv_work.event_log};
-  Write_Record_File(EVENT_LOGS_PATH, "EVENT.LOGS",
-                    {EVENT_LOGS_DATE, LOG_FILE_FORMAT, LOG_FILE_MAGIC, sizeof nrv_work.event_log},
-                    &block, 1, RECORD_MODE_SHARED);
+  Note_Record_Save(SAVED_EVENT_LOGS,
+                   Write_Record_File(EVENT_LOGS_PATH, "EVENT.LOGS",
+                                     {EVENT_LOGS_DATE, LOG_FILE_FORMAT, LOG_FILE_MAGIC, sizeof nrv_work.event_log},
+                                     &block, 1, RECORD_MODE_SHARED));
 }
 
 void Save_Alarm_History() {
   RecordBlock block{&nrv_work.alarm_history, sizeof nrv_work.alarm_history};
-  Write_Record_File(ALARM_HISTORY_PATH, "ALARM.HISTORY",
-                    {ALARM_HISTORY_DATE, LOG_FILE_FORMAT, LOG_FILE_MAGIC,
-                     sizeof nrv_work.alarm_history},
-                    &block, 1, RECORD_MODE_SHARED);
+  Note_Record_Save(SAVED_ALARM_HISTORY,
+                   Write_Record_File(ALARM_HISTORY_PATH, "ALARM.HISTORY",
+                                     {ALARM_HISTORY_DATE, LOG_FILE_FORMAT, LOG_FILE_MAGIC,
+                                      sizeof nrv_work.alarm_history},
+                                     &block, 1, RECORD_MODE_SHARED));
 }
 
 FileStatus Read_Event_Logs() {

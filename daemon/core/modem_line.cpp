@@ -17,6 +17,8 @@
 namespace {
 
 constexpr uint32_t SERLINE_END_WAIT_MS = 5000;
+// A serial-line program waiting for a supervisor looks for one this often.
+constexpr uint32_t SUPERVISOR_LOOK_MS = 10000;
 
 struct ModemLine {
   uint8_t mode_on = 1;
@@ -26,12 +28,20 @@ struct ModemLine {
   uint8_t takeback_waiting;    // serial-line program pending once the line is back
   uint32_t handover_stamp;
   uint32_t takeback_stamp;
+  int supervisor_pid;          // as read at the last switch or look
+  uint32_t supervisor_stamp;
 };
 ModemLine modem;
 
+// The pid file is read here, when the line is switched, not on every pass.
+void Look_For_Supervisor() {
+  modem.supervisor_pid = Read_Ttyguard_Pid();
+  modem.supervisor_stamp = now;
+}
+
 void Signal_Supervisor(int signal_number) {
-  const int pid = Read_Ttyguard_Pid();
-  if (pid > 1) kill(pid, signal_number);
+  Look_For_Supervisor();
+  if (modem.supervisor_pid > 1) kill(modem.supervisor_pid, signal_number);
 }
 
 }  // namespace
@@ -47,7 +57,9 @@ void Switch_Modem_Line() {
     modem.takeback_waiting = 0;
     modem.serline_pending = 1;
   }
-  if (modem.serline_pending && Read_Ttyguard_Pid() != 0) {
+  if (modem.serline_pending && modem.supervisor_pid == 0 && now - modem.supervisor_stamp >= SUPERVISOR_LOOK_MS)
+    Look_For_Supervisor();
+  if (modem.serline_pending && modem.supervisor_pid != 0) {
     const char* const argv[] = {"./serline", nullptr};
     Run_Program(argv);
     modem.serline_pending = 0;

@@ -17,6 +17,7 @@
 #include "daemon/core/request_steps.h"
 #include "daemon/core/run_command.h"
 #include "daemon/core/shared_copy.h"
+#include "daemon/core/record_saves.h"
 #include "daemon/monitor/event_log.h"
 
 namespace {
@@ -208,7 +209,8 @@ void Save_Net_Config() {
   RecordFileHeader header{NET_CONFIG_DATE, NET_CONFIG_FORMAT, NET_CONFIG_MAGIC, NET_CONFIG_SIZE};
   RecordBlock block{&nrv_work.net_config, sizeof nrv_work.net_config};
   // The record holds passwords in clear.
-  Write_Record_File(NET_CONFIG_PATH, NET_CONFIG_PATH, header, &block, 1, RECORD_MODE_PRIVATE);
+  Note_Record_Save(SAVED_NET_CONFIG,
+                   Write_Record_File(NET_CONFIG_PATH, NET_CONFIG_PATH, header, &block, 1, RECORD_MODE_PRIVATE));
   Export_Net_Text();
 }
 

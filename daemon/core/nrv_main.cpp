@@ -16,6 +16,7 @@ int main(int argc, char* argv[]) {
   // reach a started program twice.
   setvbuf(stdout, nullptr, _IONBF, 0);
   shm_debug_mask = nrv_debug_mask;
+  shm_lock_report = 1;
   Install_Stop_Handlers();
   // Before any record is loaded: the conversion of an old NET.CFG depends on it.
   nrv_work.system_state.hw_generation = Hardware_Generation(argc, argv);

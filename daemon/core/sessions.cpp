@@ -9,6 +9,7 @@
 #include "common/text_numbers.h"
 #include "common/text_table.h"
 #include "daemon/core/client_requests.h"
+#include "daemon/core/clock.h"
 #include "daemon/core/shared_copy.h"
 #include "daemon/monitor/event_log.h"
 
@@ -68,15 +69,27 @@ void Session_Event(uint16_t number, const char* display, const char* name, const
   Add_Event(text, 1);
 }
 
+// A page may take a session between the clock's step and this ageing.
+// A last access further ahead than this comes from before a step back that
+// the ageing missed: it is taken as now, never as a session to end.
+constexpr int64_t AHEAD_TOLERANCE_S = 5;
+
 // A clock step moves every open session with it, so it neither expires a
-// session nor lengthens one.
-void Shift_Session(Session& s, int32_t shift) {
-  if (s.last_access != 0) s.last_access = static_cast<int32_t>(static_cast<int64_t>(s.last_access) + shift);
+// session nor lengthens one. A session a page refreshed after the step holds
+// the new clock's time already and stays: after a step back only the older
+// times lie ahead of the clock, after a step forward only they still lie
+// behind it once moved.
+void Shift_Session(Session& s, int32_t shift, int64_t t) {
+  if (s.last_access == 0) return;
+  const int64_t moved = static_cast<int64_t>(s.last_access) + shift;
+  const bool before_step = shift < 0 ? s.last_access > t : moved <= t;
+  if (before_step) s.last_access = static_cast<int32_t>(moved);
 }
 
 // Under the lock: the session as it is now, ended when idle longer than timeout
 // (seconds, 0 never) at time t. True when it was ended here.
 bool Take_Session(Session& live, int32_t timeout, int64_t t, Session* seen) {
+  if (live.last_access != 0 && live.last_access > t + AHEAD_TOLERANCE_S) live.last_access = static_cast<int32_t>(t);
   *seen = live;
   // Signed: after the clock stepped back a session's last access lies ahead.
   const bool expired = seen->last_access != 0 && timeout > 0 && t - static_cast<int64_t>(seen->last_access) > timeout;
@@ -121,12 +134,16 @@ void Report_Session(Session s, bool expired, SessionWatch& watch, const SessionE
 }  // namespace
 
 void Age_Admin_Session() {
+  // A step the clock programs made since the last look is taken now: an
+  // ageing on the stepped clock with the sessions not yet moved would end
+  // them all after a step forward.
+  Note_Clock_Shift();
   const int64_t t = static_cast<int64_t>(time(nullptr));
   // A removed segment holds no session of a new login.
   if (Shm_Lock() < 0) return;
   if (clock_shift != 0) {
-    Shift_Session(shared_segment->admin_session, clock_shift);
-    for (Session& s : shared_segment->sessions) Shift_Session(s, clock_shift);
+    Shift_Session(shared_segment->admin_session, clock_shift, t);
+    for (Session& s : shared_segment->sessions) Shift_Session(s, clock_shift, t);
     clock_shift = 0;
   }
   Session seen;

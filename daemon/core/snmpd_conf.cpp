@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/process_name.h"
 #include "common/shm.h"
 #include "common/text_format.h"
 #include "daemon/core/net_items.h"
@@ -115,17 +116,7 @@ AgentRestart agent_restart;
 constexpr uint32_t AGENT_END_MS = 5000;
 constexpr uint32_t AGENT_KILL_MS = 1000;
 
-bool Is_Agent(int32_t pid) {
-  if (pid <= 1) return false;
-  char path[32];
-  snprintf(path, sizeof path, "/proc/%d/comm", static_cast<int>(pid));
-  FILE* file = fopen(path, "re");
-  if (!file) return false;
-  char name[32] = "";
-  bool agent = fgets(name, sizeof name, file) && strcmp(name, "snmpd\n") == 0;
-  fclose(file);
-  return agent;
-}
+bool Is_Agent(int32_t pid) { return pid > 1 && Process_Is(pid, "snmpd"); }
 
 void Tell_Agent(uint8_t restart) {
   const int32_t pid = shared_segment ? shared_segment->client_slots[SLOT_SNMP].pid : 0;

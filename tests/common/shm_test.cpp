@@ -3,12 +3,18 @@
 
 #include <csignal>
 #include <cstring>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/ipc.h>
 #include <sys/sem.h>
 #include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/process_name.h"
 #include "common/shm.h"
 #include "common/shm_copy.h"
 
@@ -171,6 +177,8 @@ TEST_F(Shm, RemovedSegmentOrSemaphoreIsNeverWrittenAndIsAttachedAgain) {
       ASSERT_EQ(semctl(sem_set_id, 0, IPC_RMID), 0);
     }
 
+    // The segment removed alone is looked for once a second, not at every lock.
+    if (!c.semaphore) usleep(1100000);
     memset(&work, 0x55, sizeof work);
     EXPECT_EQ(Shm_Copy_Out(&work, nullptr, out, 1), -1);
     EXPECT_EQ(Shm_Removed(), 1);
@@ -229,4 +237,101 @@ TEST_F(Shm, ProgramWithoutSemaphoreCopiesWithoutLocking) {
   EXPECT_LT(shmget(SHM_KEY, 0, 0), 0);
   sem_set_id = saved;
   shared_segment = nullptr;
+}
+
+namespace {
+
+// One line of what a program printed into fd, within seconds; "" when none came.
+std::string Line_From(int fd, int seconds) {
+  std::string line;
+  char c;
+  while (line.empty() || line.back() != '\n') {
+    struct pollfd p = {fd, POLLIN, 0};
+    if (poll(&p, 1, seconds * 1000) <= 0 || read(fd, &c, 1) != 1) return "";
+    line += c;
+  }
+  return line;
+}
+
+}  // namespace
+
+// A holder stopped inside the lock: a daemon waiting for it tells after 5 s
+// who holds it, keeps waiting, and tells when it got the lock.
+TEST_F(Shm, LongWaitNamesTheHolderAndGoesOnWaiting) {
+  Sem_Create();
+  pid_t holder = fork();
+  if (holder == 0) {
+    Sem_Lock(sem_set_id);
+    raise(SIGSTOP);
+    Sem_Unlock(sem_set_id);
+    _exit(0);
+  }
+  int stopped;
+  ASSERT_EQ(waitpid(holder, &stopped, WUNTRACED), holder);
+  ASSERT_TRUE(WIFSTOPPED(stopped));
+  char holder_name[32];
+  ASSERT_TRUE(Process_Name(holder, holder_name, sizeof holder_name));
+
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  pid_t waiter = fork();
+  if (waiter == 0) {
+    dup2(out[1], 1);
+    shm_lock_report = 1;
+    if (Sem_Lock(sem_set_id) != 0) _exit(2);
+    Sem_Unlock(sem_set_id);
+    _exit(0);
+  }
+  close(out[1]);
+  const std::string told = Line_From(out[0], 20);
+  EXPECT_NE(told.find("held by pid " + std::to_string(holder) + " (" + holder_name + ")"), std::string::npos)
+      << told;
+  EXPECT_EQ(waitpid(waiter, nullptr, WNOHANG), 0) << "the waiter gave up";
+  kill(holder, SIGCONT);
+  EXPECT_NE(Line_From(out[0], 20).find("lock taken again"), std::string::npos);
+  int status;
+  ASSERT_EQ(waitpid(waiter, &status, 0), waiter);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  waitpid(holder, nullptr, 0);
+  close(out[0]);
+}
+
+namespace {
+
+volatile sig_atomic_t segment_looks;
+void Count_Segment_Look(int) { segment_looks = segment_looks + 1; }
+
+}  // namespace
+
+// A lock costs the semaphore operation alone: the segment's state is not
+// asked for every time (each shmctl here is counted and refused).
+TEST_F(Shm, LockDoesNotAskForTheSegmentEachTime) {
+  Sem_Create();
+  sm_serv1();
+  pid_t child = fork();
+  if (child == 0) {
+    struct sigaction sa = {};
+    sa.sa_handler = Count_Segment_Look;
+    sigaction(SIGSYS, &sa, nullptr);
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_shmctl, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog program = {sizeof filter / sizeof filter[0], filter};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+      _exit(255);
+    for (int i = 0; i < 1000; i++) {
+      if (Shm_Lock() != 0) _exit(254);
+      Shm_Unlock();
+    }
+    _exit(segment_looks < 250 ? segment_looks : 250);
+  }
+  int status;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_LT(WEXITSTATUS(status), 254) << "no seccomp filter here";
+  // Once a second at most; a thousand locks take far less on any machine.
+  EXPECT_LE(WEXITSTATUS(status), 2);
 }

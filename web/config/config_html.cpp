@@ -10,6 +10,7 @@
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_session.h"
 #include "web/common/tab_classes.h"
+#include "web/config/config_state.h"
 #include "web/config/form_refusals.h"
 #include "web/common/cgi_pages.h"
 
@@ -118,6 +119,7 @@ void Print_Page_Head(unsigned refresh_seconds, const char* refresh_url, const ch
          "<body style=\"%s background-repeat:no-repeat; background-attachment:fixed; margin-top:%upx; padding:0px\">\r\n"
          "<center>\r\n<h1 style=\"color:%s; font-size:%upt\">%s</h1>\r\n",
          refresh_seconds, refresh_url, style, top_margin, heading_colour, heading_points, heading);
+  if (page_notice) printf("<p style=\"color:#cc0000; font-weight:bold\">%s</p>\r\n", page_notice);
   // A page that goes back to the overview by itself says so: a form left
   // half filled in is lost then.
   if (strncmp(refresh_url, "nrvstatus.cgi?100", 17) == 0) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/client_slot.h"
+#include "common/process_name.h"
 #include "common/shm.h"
 #include "common/shm_field.h"
 #include "common/text_numbers.h"
@@ -118,14 +119,14 @@ void Run_Unit_Page(unsigned page, unsigned unit, unsigned sub) {
 }
 
 void Run_Unit_Post(unsigned page, unsigned unit, unsigned sub) {
-  unsigned shown = Apply_Unit_Post(unit, sub);
+  unsigned shown = post_refused ? sub : Apply_Unit_Post(unit, sub);
   if (!page_printed) Show_Config_Page(page, unit, shown, 0);
 }
 
 void Run_Access(unsigned, unsigned unit, unsigned sub) {
   if (unit >= UNIT_COUNT) {
     unit -= UNIT_COUNT;
-    Apply_Access_Post(unit);
+    if (!post_refused) Apply_Access_Post(unit);
   }
   if (!page_printed) Print_Access_Page(unit, sub);
 }
@@ -133,7 +134,7 @@ void Run_Access(unsigned, unsigned unit, unsigned sub) {
 void Run_Combination(unsigned, unsigned unit, unsigned sub) {
   if (unit >= UNIT_COUNT) {
     unit -= UNIT_COUNT;
-    Apply_Combination_Post(unit);
+    if (!post_refused) Apply_Combination_Post(unit);
   }
   if (!page_printed) Print_Combination_Page(unit, sub);
 }
@@ -141,7 +142,7 @@ void Run_Combination(unsigned, unsigned unit, unsigned sub) {
 void Run_Logic(unsigned, unsigned unit, unsigned sub) { Print_Logic_Page(unit, sub); }
 
 void Run_Logic_Post(unsigned, unsigned unit, unsigned sub) {
-  Apply_Logic_Post(unit - UNIT_COUNT, sub);
+  if (!post_refused) Apply_Logic_Post(unit - UNIT_COUNT, sub);
   if (!page_printed) Print_Logic_Page(unit - UNIT_COUNT, sub);
 }
 
@@ -160,6 +161,18 @@ const ConfigPage page_table[25] = {
     {}, {}, {},                        // 68..70
     {POST_ONLY, Run_Logic_Post},       // 71 CFG_PAGE_LOGIC_POST
 };
+
+// A page that takes a posted form rather than only showing one.
+bool Takes_Post(unsigned page, UnitRule rule, int target) {
+  return page == 67 || rule == POST_ONLY || (rule == UNIT_OR_POST && target >= static_cast<int>(UNIT_COUNT));
+}
+
+// Only nrv_main saves what a form changes in the segment, and when it starts
+// it loads the files over the segment: a form taken while it is not running
+// would show as taken and then be lost. Its pid is in slot 0.
+bool Monitoring_Runs() {
+  return Process_Is(Shm_Get_Int(&shared_segment->client_slots[SLOT_DAEMON].pid), "nrv_main");
+}
 
 // The unit index the page works on, or -1 when the page does not take the field.
 int Unit_For(UnitRule rule, unsigned unit) {
@@ -200,6 +213,10 @@ void Config_Dispatch(unsigned page, unsigned unit, unsigned sub) {
     Print_Error_Page(Get_Text(TEXT_PAGE_UNKNOWN), static_cast<int>(page));
     page_printed = true;
     return;
+  }
+  if (Takes_Post(page, entry->rule, target) && !Monitoring_Runs()) {
+    post_refused = true;
+    page_notice = Get_Text(TEXT_POST_NOT_SAVED);
   }
   entry->run(page, static_cast<unsigned>(target), sub);
 }
@@ -253,6 +270,8 @@ int Config_Serve(int argc, char** argv) {
   }
   ConfigQuery query;
   if (!Config_Cut_Query(argv[1], &query)) return 1;
+  post_refused = false;
+  page_notice = nullptr;
   Config_Read_Snapshot();
   Cgi_Set_Time_Zone();
   request_user_slot = query.user_slot;
@@ -264,7 +283,8 @@ int Config_Serve(int argc, char** argv) {
   } else {
     Config_Dispatch(query.page, query.unit, query.sub);
   }
-  if (Config_Write_Back_Needed()) Config_Write_Back(query.unit);
+  // A refused post leaves the segment as it found it, the session's time too.
+  if (!post_refused && Config_Write_Back_Needed()) Config_Write_Back(query.unit);
   fflush(stdout);
   return 0;
 }

@@ -225,6 +225,67 @@ TEST_F(ConfigSave, MarkSetDuringThePassSurvivesTheSave) {
   }
 }
 
+using SaveRetry = RequestBoard;
+
+// The flash refuses a file (its temporary file cannot be made): the save is
+// told once, tried again every 10 s and not on every pass, and once there is
+// room it is saved and told.
+TEST_F(SaveRetry, FailedSaveIsToldTriedEveryTenSecondsAndToldWhenSaved) {
+  struct Case {
+    const char* file;
+    uint8_t* mark;
+  } cases[] = {
+      {"NRV.CFG", &shared_segment->general_settings.changed},
+      {"NET.CFG", &shared_segment->net_config.changed},
+      {"NRV.ACC", &Slot(3).access_changed},
+      {"NRV.CMB", &Slot(7).combinations_changed},
+      {"NRV.PWD", &Slot(3).users_changed},
+  };
+  uint32_t t = 0;
+  Pass(t);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string temp = std::string(c.file) + ".tmp";
+    unlink(c.file);
+    ASSERT_EQ(mkdir(temp.c_str(), 0755), 0);
+    const size_t events = Events().size();
+    *c.mark = 1;
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 250; i++) Pass(t += 100);
+    const std::string out = testing::internal::GetCapturedStdout();
+    size_t tries = 0;
+    for (size_t at = out.find(std::string("'") + c.file + "' creation failed"); at != std::string::npos;
+         at = out.find(std::string("'") + c.file + "' creation failed", at + 1))
+      tries++;
+    // 25 s: the first save and the tries 10 s and 20 s later.
+    EXPECT_EQ(tries, 3u) << out;
+    EXPECT_FALSE(Exists(c.file));
+    ASSERT_EQ(Events().size(), events + 1);
+    EXPECT_EQ(Events().back(), std::string(c.file) + " could not be saved");
+
+    ASSERT_EQ(rmdir(temp.c_str()), 0);
+    for (int i = 0; i < 100; i++) Pass(t += 100);
+    EXPECT_TRUE(Exists(c.file));
+    ASSERT_EQ(Events().size(), events + 2);
+    EXPECT_EQ(Events().back(), std::string(c.file) + " saved");
+    for (int i = 0; i < 150; i++) Pass(t += 100);
+    EXPECT_EQ(Events().size(), events + 2) << "told once each way";
+  }
+}
+
+// Stopped while a save is owed: the way out saves it.
+TEST_F(SaveRetry, StopSavesWhatIsOwed) {
+  Pass(0);
+  unlink("NRV.ACC");
+  ASSERT_EQ(mkdir("NRV.ACC.tmp", 0755), 0);
+  Slot(3).access_changed = 1;
+  Pass(100);
+  EXPECT_FALSE(Exists("NRV.ACC"));
+  ASSERT_EQ(rmdir("NRV.ACC.tmp"), 0);
+  Save_Pending_Config();
+  EXPECT_TRUE(Exists("NRV.ACC"));
+}
+
 using WatchedSettings = RequestBoard;
 
 TEST_F(WatchedSettings, SslSwitchRewritesTheWebServerAndTellsThePort) {

@@ -361,6 +361,22 @@ TEST_F(ModemBoard, StartWithBothSwitchesOffTakesTheLineBackThenStartsSerline) {
   EXPECT_FALSE(Take_Signal(SIGUSR2));
 }
 
+// The pid file is read when the line is switched: a supervisor that starts
+// later is found by a look every 10 s, not by a read on every pass.
+TEST_F(ModemBoard, SupervisorStartedLaterIsLookedForEveryTenSeconds) {
+  unlink("/var/run/ttyguard.pid");
+  Pass(0);
+  EXPECT_FALSE(Take_Signal(SIGINT));
+  Pass(5000);
+  Own_Pid_In("/var/run/ttyguard.pid");
+  for (uint32_t t = 5100; t < 10000; t += 100) Pass(t);
+  Wait_Programs();
+  EXPECT_EQ(Calls(), "") << "the pid file was read before the look was due";
+  Pass(10000);
+  Wait_Programs();
+  EXPECT_EQ(Calls(), "serline ''\n");
+}
+
 TEST_F(ModemBoard, SwitchOnWithSerlineRunningHandsOverFiveSecondsAfterKillall) {
   Pass(0);
   EXPECT_TRUE(Take_Signal(SIGINT));

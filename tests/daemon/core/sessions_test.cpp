@@ -116,14 +116,15 @@ TEST_F(Sessions, TimeOutOfZeroOrLessNeverExpires) {
 }
 
 TEST_F(Sessions, ClockStepForwardMovesTheSessions) {
-  Login(Admin(), SESSION_ADMIN, "alice", t0 - 3500);  // the clock was just set an hour ahead
-  Login(User(1), 0, "nrv", t0 - 3500);
+  // The clock was just set an hour ahead: 100 s before the step is an hour and 100 s ago.
+  Login(Admin(), SESSION_ADMIN, "alice", t0 - 3700);
+  Login(User(1), 0, "nrv", t0 - 3700);
   clock_shift = 3600;
   Age();
   EXPECT_EQ(clock_shift, 0);
   EXPECT_EQ(Admin().in_use, 1);
-  EXPECT_EQ(Admin().last_access, t0 + 100);
-  EXPECT_EQ(User(1).last_access, t0 + 100);
+  EXPECT_EQ(Admin().last_access, t0 - 100);
+  EXPECT_EQ(User(1).last_access, t0 - 100);
   EXPECT_EQ(User(2).last_access, 0) << "no session stays no session";
 }
 
@@ -133,6 +134,28 @@ TEST_F(Sessions, ClockStepBackExpiresNobody) {
   Age();
   EXPECT_EQ(Admin().in_use, 1);
   EXPECT_EQ(User(2).in_use, 1);
+}
+
+// A page that refreshed a session between the step and the ageing wrote the
+// new clock's time: only the sessions written before the step move. A time
+// still ahead of the clock after that (a page that read the clock before a
+// step back and wrote after the move) is taken as now.
+TEST_F(Sessions, ClockStepMovesOnlyTheTimesWrittenBeforeIt) {
+  for (int32_t step : {-28800, -3600, 3600, 28800}) {
+    SCOPED_TRACE(step);
+    Login(Admin(), SESSION_ADMIN, "alice", t0 - step - 600);  // before the step, idle 600 s
+    Login(User(1), 0, "nrv", t0);                             // refreshed after it
+    clock_shift = step;
+    Age();
+    EXPECT_EQ(Admin().last_access, t0 - 600);
+    EXPECT_EQ(User(1).in_use, 1);
+    EXPECT_EQ(User(1).last_access, t0);
+    Login(User(2), 1, "bob", t0 - (step < 0 ? step : 0));  // read before a step back, written after the move
+    Age();
+    EXPECT_EQ(User(2).in_use, 1);
+    EXPECT_GE(User(2).last_access, t0);
+    EXPECT_LE(User(2).last_access, time(nullptr));
+  }
 }
 
 TEST_F(Sessions, UserNameFillingItsRoomIsReadBounded) {

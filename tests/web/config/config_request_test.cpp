@@ -4,8 +4,12 @@
 // the daemon works on the same records between snapshot and write-back.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <memory>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -75,6 +79,9 @@ class ConfigRequest : public ::testing::Test {
     cgi_program = &CONFIG_PROGRAM;
     SharedSegment& s = *shared_segment;
     s.general_settings.web_mode = 1;
+    // nrvget takes a post only while nrv_main runs: the test stands in for it.
+    prctl(PR_SET_NAME, "nrv_main");
+    s.client_slots[SLOT_DAEMON].pid = getpid();
     s.admin_session.in_use = 1;
     s.admin_session.session_number = ADMIN_SESSION;
     s.sessions[1].in_use = 1;
@@ -281,3 +288,56 @@ TEST_F(ConfigWriteBack, SetRequestsOnlyForABusUnit) {
 }
 
 }  // namespace
+
+// A form posted while nrv_main is not running is not taken: the page says
+// so and shows what is stored, and the segment stays as it was, the
+// session's time included. Once nrv_main runs again the same form is taken.
+TEST_F(ConfigRequest, PostWithoutTheDaemonChangesNothing) {
+  struct Post {
+    unsigned page, unit_field;
+    const char* form;
+  };
+  const Post posts[] = {
+      {67, 1, "p020=Renamed&ok=OK"},   // unit page
+      {48, 5, "p001=1234&ok=OK"},      // access codes
+      {49, 5, "p010=2&ok=OK"},         // combination
+      {71, 5, "p010=2&ok=OK"},         // logic
+  };
+  // Another program under a pid: a child under a name of its own.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t other = fork();
+  if (other == 0) {
+    prctl(PR_SET_NAME, "unitbus");
+    (void)!write(ready[1], "x", 1);
+    pause();
+    _exit(0);
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  const int32_t not_running[] = {0, other, 1 << 30};
+  setenv("REQUEST_METHOD", "GET", 1);
+  auto before = std::make_unique<SharedSegment>();
+  for (int32_t pid : not_running) {
+    for (const Post& p : posts) {
+      SCOPED_TRACE(std::to_string(pid) + " page " + std::to_string(p.page));
+      shared_segment->client_slots[SLOT_DAEMON].pid = pid;
+      *before = *shared_segment;
+      setenv("QUERY_STRING", p.form, 1);
+      Served r = Serve_Query(Query(p.page, p.unit_field, 1));
+      EXPECT_TRUE(Has(r.page, "#2572")) << r.page;
+      EXPECT_TRUE(Has(r.page, "<form")) << "the page itself follows";
+      EXPECT_EQ(memcmp(before.get(), shared_segment, sizeof *shared_segment), 0) << "the segment changed";
+    }
+  }
+  kill(other, SIGKILL);
+  waitpid(other, nullptr, 0);
+  shared_segment->client_slots[SLOT_DAEMON].pid = getpid();
+  *before = *shared_segment;
+  setenv("QUERY_STRING", posts[0].form, 1);
+  Served taken = Serve_Query(Query(67, 1, 1));
+  EXPECT_FALSE(Has(taken.page, "#2572"));
+  EXPECT_NE(memcmp(before.get(), shared_segment, sizeof *shared_segment), 0) << "the post was not taken";
+  unsetenv("REQUEST_METHOD");
+  unsetenv("QUERY_STRING");
+}

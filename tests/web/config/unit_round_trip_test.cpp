@@ -4,6 +4,7 @@
 // segment as it was, beyond the change mark and the request's own traces;
 // a changed field must land at its offset and show on the page printed
 // after the post.
+#include <sys/prctl.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -212,6 +213,9 @@ class ConfigRoundTrip : public ::testing::Test {
     shared_segment->admin_session.in_use = 1;
     shared_segment->admin_session.session_number = SESSION;
     shared_segment->general_settings.web_mode = 1;
+    // nrvget takes a post only while nrv_main runs: the test stands in for it.
+    prctl(PR_SET_NAME, "nrv_main");
+    shared_segment->client_slots[SLOT_DAEMON].pid = getpid();
     char dir[] = "/tmp/round-trip-XXXXXX";
     ASSERT_TRUE(mkdtemp(dir));
     work_dir = dir;
