@@ -7,7 +7,7 @@
 set -eu
 . "$(dirname "$0")/439-config-post-lib.sh"
 : "${NRV_NODE_MODULES:?set NRV_NODE_MODULES to the node_modules of tests/browser}"
-no_rights="You have no rights for this page"
+no_rights="You have no rights for this page Without a change this page returns to the overview after 30 s."
 
 start_live
 play access-door.scn 1:3

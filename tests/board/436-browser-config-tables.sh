@@ -82,7 +82,7 @@ out=$(browse "open:$(cfg_query 49 1 1 3)" body \
 echo "$out"
 case "$(line body)" in *"Door 1 open"*) ;; *) fail "the view-only user's page 49: $(line body)" ;; esac
 for i in 1 2 3 4; do
-  expect_eq "$(line fetch "$i")" "200 You have no rights for this page" "forged post $i"
+  expect_eq "$(line fetch "$i")" "200 You have no rights for this page Without a change this page returns to the overview after 30 s." "forged post $i"
 done
 expect_eq "$(config_tables)" "$before" "tables after the forged posts"
 echo "436-browser-config-tables: ok"
