@@ -443,7 +443,9 @@ TEST_F(DoorControl, EightEyesOpenTheDoorsOnlyWithAllFourCodes) {
       now += c.pause - 1000;
       Block();
       st(u).sensor_state[slot] = READER_IDLE;  // the reader's own time-out
-      if (r < 3) EXPECT_EQ(Open_Doors(), 0) << "after reader " << r;
+      if (r < 3) {
+        EXPECT_EQ(Open_Doors(), 0) << "after reader " << r;
+      }
     }
     Block();
     EXPECT_EQ(Open_Doors(), c.open);
