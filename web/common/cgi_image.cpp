@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 #include "common/shm.h"
 #include "common/shm_copy.h"
@@ -10,8 +11,52 @@
 
 SharedSegment cgi_image;
 SharedSegment cgi_shadow;
+RegionSet cgi_image_read;
 
-void Cgi_Read_Image(const RegionId* regions, int count) { Shm_Copy_In(&cgi_image, &cgi_shadow, regions, count); }
+namespace {
+
+int Region_List(RegionSet set, RegionId* list) {
+  int n = 0;
+  for (int id = 0; id < REGION_COUNT; id++) {
+    if (set & Region_Bit(static_cast<RegionId>(id))) list[n++] = static_cast<RegionId>(id);
+  }
+  return n;
+}
+
+// A write maps a page of the image (a read would map only the shared zero
+// page); a read maps a page of the segment.
+void Touch_Pages(const RegionId* list, int count) {
+  const uint32_t step = static_cast<uint32_t>(sysconf(_SC_PAGESIZE));
+  volatile uint8_t* image = reinterpret_cast<uint8_t*>(&cgi_image);
+  const volatile uint8_t* segment = reinterpret_cast<const uint8_t*>(shared_segment);
+  auto touch = [&](uint32_t at) {
+    image[at] = image[at];
+    (void)segment[at];
+  };
+  for (int i = 0; i < count; i++) {
+    const RegionInfo& r = shm_regions[list[i]];
+    for (uint32_t at = r.offset; at < r.offset + r.size; at += step) touch(at);
+    touch(r.offset + r.size - 1);
+  }
+}
+
+}  // namespace
+
+unsigned Region_Set_Bytes(RegionSet set) {
+  unsigned n = 0;
+  for (int id = 0; id < REGION_COUNT; id++) {
+    if (set & Region_Bit(static_cast<RegionId>(id))) n += shm_regions[id].size;
+  }
+  return n;
+}
+
+void Cgi_Read_Image(RegionSet regions) {
+  RegionId list[REGION_COUNT];
+  const int count = Region_List(regions, list);
+  Touch_Pages(list, count);
+  Shm_Copy_In(&cgi_image, &cgi_shadow, list, count);
+  cgi_image_read = regions;
+}
 
 namespace {
 
@@ -37,18 +82,17 @@ void Write_Back_Session() {
 
 }  // namespace
 
-void Cgi_Write_Back(const RegionId* regions, int count, const CgiMark* marks, int mark_count) {
+void Cgi_Write_Back(RegionSet regions, const CgiMark* marks, int mark_count) {
   uint8_t* image = reinterpret_cast<uint8_t*>(&cgi_image);
   const uint8_t* shadow = reinterpret_cast<const uint8_t*>(&cgi_shadow);
   // The marks go last and on their own: keep them out of the changed runs.
   for (int i = 0; i < mark_count; i++) image[marks[i].offset] = shadow[marks[i].offset];
+  RegionId ids[REGION_COUNT];
+  const int count = Region_List(
+      regions & cgi_image_read & ~(Region_Bit(REGION_ADMIN_SESSION) | Region_Bit(REGION_SESSIONS)), ids);
   ShmCopy list[REGION_COUNT];
-  int n = 0;
-  for (int i = 0; i < count && n < REGION_COUNT; i++) {
-    if (regions[i] == REGION_ADMIN_SESSION || regions[i] == REGION_SESSIONS) continue;
-    list[n++] = {regions[i], COPY_CHANGED};
-  }
-  Shm_Copy_Out(&cgi_image, &cgi_shadow, list, n);
+  for (int i = 0; i < count; i++) list[i] = {ids[i], COPY_CHANGED};
+  Shm_Copy_Out(&cgi_image, &cgi_shadow, list, count);
   if (sessions_changed) {
     Write_Back_Session();
     sessions_changed = false;

@@ -51,9 +51,10 @@ TEST_F(CgiSegment, FixedPagesByteExact) {
 TEST_F(CgiSegment, WriteBackKeepsOthersChanges) {
   shared_segment->sessions[0] = {1, {}, 111, 10, "nrv", 0};
   shared_segment->sessions[1] = {1, {}, 222, 10, "b", 0};
-  const RegionId regions[] = {REGION_UNIT_CONFIG, REGION_SET_REQUESTS, REGION_ADMIN_SESSION, REGION_SESSIONS,
-                              REGION_USER_TABLE};
-  Cgi_Read_Image(regions, 5);
+  const RegionSet regions = Region_Bit(REGION_UNIT_CONFIG) | Region_Bit(REGION_SET_REQUESTS) |
+                            Region_Bit(REGION_ADMIN_SESSION) | Region_Bit(REGION_SESSIONS) |
+                            Region_Bit(REGION_USER_TABLE);
+  Cgi_Read_Image(regions);
   request_user_slot = 1;
   request_session = 111;
   ASSERT_TRUE(Check_Session(100));
@@ -74,7 +75,7 @@ TEST_F(CgiSegment, WriteBackKeepsOthersChanges) {
       {Cgi_Offset(&cgi_image.set_requests[2][SLOT_CGI].name_request), 1},
       {Cgi_Offset(&cgi_image.user_table.changed), 1},
   };
-  Cgi_Write_Back(regions, 5, marks, 2);
+  Cgi_Write_Back(regions, marks, 2);
   EXPECT_STREQ(shared_segment->unit_config[0].sensor_name[0], "mine");
   EXPECT_EQ(shared_segment->unit_config[1].changed, 1);
   EXPECT_EQ(shared_segment->set_requests[2][SLOT_CGI].name_request, 1);
@@ -93,8 +94,8 @@ TEST_F(CgiSegment, SessionTimeOnlyForTheSameLiveSession) {
   } cases[] = {{1, 111, true}, {0, 0, false}, {1, 999, false}};
   for (const Case& c : cases) {
     shared_segment->admin_session = {1, {}, 111, 10, "admin", 0};
-    const RegionId regions[] = {REGION_ADMIN_SESSION, REGION_SESSIONS};
-    Cgi_Read_Image(regions, 2);
+    const RegionSet regions = Region_Bit(REGION_ADMIN_SESSION) | Region_Bit(REGION_SESSIONS);
+    Cgi_Read_Image(regions);
     request_user_slot = 17;
     request_session = 111;
     ASSERT_TRUE(Check_Session(100));
@@ -102,7 +103,7 @@ TEST_F(CgiSegment, SessionTimeOnlyForTheSameLiveSession) {
     shared_segment->admin_session.in_use = c.in_use;
     shared_segment->admin_session.session_number = c.number;
     if (!c.in_use) shared_segment->admin_session.last_access = 0;
-    Cgi_Write_Back(regions, 2, nullptr, 0);
+    Cgi_Write_Back(regions, nullptr, 0);
     EXPECT_EQ(shared_segment->admin_session.last_access != 10 && shared_segment->admin_session.last_access != 0,
               c.renewed);
     EXPECT_EQ(shared_segment->admin_session.in_use, c.in_use);

@@ -239,7 +239,7 @@ TEST_F(StatusPage, TemplateLines) {
 TEST_F(StatusPage, LayoutToggleWritesBackOnlyItsBits) {
   shared_segment->sessions[1] = {1, {}, 77, 10, "b", 0};
   shared_segment->user_table.view_options[0] = 0x1;
-  Status_Read_Snapshot();
+  Status_Read_Snapshot(169);
   request_user_slot = 2;
   request_session = 77;
   ASSERT_TRUE(Check_Session(169));

@@ -1,0 +1,23 @@
+// The lock holds of one CGI request as the web server runs it: each round is
+// a fresh process (so the request pays its first touches as a started CGI
+// does), its semop calls wrapped (the program is linked with
+// -Wl,--wrap=semop) to time each hold from the lock taken to the unlock.
+// Each hold is set against a plain memcpy of the same bytes, also in a fresh
+// process with its pages touched first, so that both copy the same way.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "web/common/cgi_image.h"
+
+struct HoldCase {
+  const char* name;
+  RegionSet snapshot;                // the regions the request's snapshot copies
+  std::function<void()> set_up;      // fills the segment before each round
+  std::function<void()> serve;       // one request, standard output to /dev/null
+};
+
+// Runs ROUNDS rounds of the case and prints, for the snapshot and for the
+// write-back of changed bytes (when the request has one), the median and
+// 95th percentile of the hold and of the memcpy, and their ratio.
+void Bench_Holds(const HoldCase& c);

@@ -1,0 +1,151 @@
+#!/bin/bash
+# Browsers against monitoring: while 8 and then 32 clients load the overview
+# and a unit page through the board's web server (Apache, at most 16 CGIs at
+# once), how fast unitbus still polls and how late an alarm comes.
+#  1. Four simulated units polled by unitbus with nrv_main: the frames the
+#     units receive in WINDOW seconds, loaded against unloaded, REPEAT times
+#     in turn (goals: at least 90 % of the unloaded rate at 8 clients, 80 % at
+#     32).
+#  2. bench/monitor_latency.sh unloaded, then with each load (goal: a median
+#     within 1.1x of the unloaded one).
+# Runs in a board started by root (the CGIs run as the web user).
+set -eu
+build=$(cd "${1:-build}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+bin=$build/bin
+window=${WINDOW:-20}
+repeat=${REPEAT:-2}
+loads=(${LOADS:-8 32})
+admin=4294967295
+scenarios=$here/../sim/scenarios
+seg() { "$bin/nrvseg" "$@"; }
+
+pids=()
+load_pids=()
+stop_load() {
+  for p in "${load_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${load_pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  load_pids=()
+}
+stop_all() {
+  stop_load
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+  pids=()
+}
+trap 'stop_all; "$here/../sim/web" stop >/dev/null 2>&1 || true' EXIT
+
+"$here/../sim/web" start >/dev/null
+top=$(printf '%03d%02d%02d17%.10u' 100 1 1 "$admin")
+
+# load CLIENTS UNIT_PAGE SECONDS: half the clients on the overview, half on
+# the unit page of unit 1, each waiting for its page before the next (ab).
+load() {
+  local half=$(($1 / 2)) unit
+  unit=$(printf '%03d%02d%02d17%.10u' "$2" 1 1 "$admin")
+  ab -q -c "$half" -t "$3" -n 100000000 "http://127.0.0.1:8080/nrvstatus.cgi?$top" >/tmp/web_load.ab1 2>&1 &
+  load_pids+=($!)
+  ab -q -c "$half" -t "$3" -n 100000000 "http://127.0.0.1:8080/nrvstatus.cgi?$unit" >/tmp/web_load.ab2 2>&1 &
+  load_pids+=($!)
+}
+served() { awk '/^Complete requests/ { n += $3 } END { print n + 0 }' /tmp/web_load.ab1 /tmp/web_load.ab2; }
+
+# The administrator signed in, as the login program leaves it.
+sign_in() {
+  seg set admin_session+4 u32 "$admin" >/dev/null
+  seg set admin_session+8 i32 "$(date +%s)" >/dev/null
+  seg set admin_session u8 1 >/dev/null
+}
+
+# --- 1. unitbus's frames with four units ---
+cd /home/hb2
+"$bin/nrv_main" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 250); do seg get system_state+1 u8 >/dev/null 2>&1 && break; sleep 0.02; done
+seg wait 'client_slots[0]+28' u32 "${pids[0]}" 30 >/dev/null
+"$bin/unitsim" "$scenarios/four-standard.scn" >/dev/null &
+pids+=($!)
+for _ in $(seq 200); do [ -S /var/run/unitsim.ctl ] && break; sleep 0.02; done
+"$bin/unitbus" >/dev/null 2>&1 &
+pids+=($!)
+seg wait 'client_slots[1]+28' u32 "${pids[2]}" 30 >/dev/null
+# Each unit is set up by a re-detection once the daemon has seen it changed.
+end=$((SECONDS + 120))
+for u in 0 1 2 3; do
+  until [ "$(seg get "unit_status[$u]+12" u8)" = 1 ]; do
+    [ $SECONDS -lt $end ] || { echo "web_load: unit $((u + 1)) not set up" >&2; exit 1; }
+    [ "$(seg get "unit_status[$u]+12" u8)" = 6 ] && seg set 'client_slots[3]+0' u8 1 >/dev/null
+    sleep 0.5
+  done
+done
+sign_in
+sleep 2
+
+log=/board/log/unitsim
+# frames SECONDS: the frames the units received in that time.
+frames() {
+  local from to
+  from=$(stat -c %s "$log")
+  sleep "$1"
+  to=$(stat -c %s "$log")
+  tail -c +$((from + 1)) "$log" | head -c $((to - from)) | grep -c ' rx ' || true
+}
+
+declare -A got
+got[0]=0
+for n in "${loads[@]}"; do got[$n]=0; done
+pages=0
+for _ in $(seq "$repeat"); do
+  got[0]=$((got[0] + $(frames "$window")))
+  for n in "${loads[@]}"; do
+    load "$n" 110 $((window + 4))
+    sleep 2
+    got[$n]=$((got[$n] + $(frames "$window")))
+    stop_load
+    pages=$((pages + $(served)))
+  done
+done
+printf "%-10s %10s %10s %8s\n" clients frames frames/s ratio
+unloaded=${got[0]}
+for n in 0 "${loads[@]}"; do
+  printf "%-10s %10d %10.1f %7.2f\n" "$n" "${got[$n]}" \
+    "$(awk -v f="${got[$n]}" -v t=$((window * repeat)) 'BEGIN { print f / t }')" \
+    "$(awk -v f="${got[$n]}" -v u="$unloaded" 'BEGIN { print u ? f / u : 0 }')"
+done
+echo "pages served under load: $pages (goal: 0.90 at 8 clients, 0.80 at 32)"
+# nrv_main ends by its quit byte and removes the segment; the bus side first.
+kill "${pids[2]}" "${pids[1]}"
+wait "${pids[2]}" "${pids[1]}" 2>/dev/null || true
+seg set system_state+1 u8 1 >/dev/null
+wait "${pids[0]}" 2>/dev/null || true
+pids=()
+
+# --- 2. the alarm latency under the same loads ---
+# latency [CLIENTS]: monitor_latency.sh's median, with the load running
+# through it once its nrv_main has made the segment.
+latency() {
+  if [ "$1" != 0 ]; then
+    (
+      trap 'stop_load; exit 0' TERM
+      until [ "$(seg get 'client_slots[0]+28' u32 2>/dev/null || echo 0)" != 0 ]; do sleep 0.1; done
+      # Again once the daemon's start-up is surely through.
+      sign_in
+      sleep 3
+      sign_in
+      load "$1" 112 900
+      wait
+    ) >/dev/null &
+    load_pids+=($!)
+  fi
+  "$here/monitor_latency.sh" "$build" | tee /tmp/web_load.latency >&2
+  stop_load
+  awk '/^changes/ { getline; print $2 }' /tmp/web_load.latency
+}
+declare -A median
+for n in 0 "${loads[@]}"; do median[$n]=$(latency "$n"); done
+printf "%-10s %10s %8s\n" clients median_ms ratio
+for n in 0 "${loads[@]}"; do
+  printf "%-10s %10s %7.2f\n" "$n" "${median[$n]}" \
+    "$(awk -v m="${median[$n]}" -v u="${median[0]}" 'BEGIN { print u ? m / u : 0 }')"
+done
+echo "goal: a median within 1.1x of the unloaded one"
