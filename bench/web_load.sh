@@ -6,8 +6,8 @@
 #     units receive in WINDOW seconds, loaded against unloaded, REPEAT times
 #     in turn (goals: at least 90 % of the unloaded rate at 8 clients, 80 % at
 #     32).
-#  2. bench/monitor_latency.sh unloaded, then with each load (goal: a median
-#     within 1.1x of the unloaded one).
+#  2. bench/monitor_latency.sh (LATENCY_ROUNDS changes) unloaded, then with
+#     each load (goal: a median within 1.1x of the unloaded one).
 # Runs in a board started by root (the CGIs run as the web user).
 set -eu
 build=$(cd "${1:-build}" && pwd)
@@ -15,7 +15,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 bin=$build/bin
 window=${WINDOW:-20}
 repeat=${REPEAT:-2}
+latency_rounds=${LATENCY_ROUNDS:-40}
 loads=(${LOADS:-8 32})
+parts=${PARTS:-frames latency}  # either part alone: PARTS=frames or PARTS=latency
 admin=4294967295
 scenarios=$here/../sim/scenarios
 seg() { "$bin/nrvseg" "$@"; }
@@ -48,7 +50,7 @@ load() {
   ab -q -c "$half" -t "$3" -n 100000000 "http://127.0.0.1:8080/nrvstatus.cgi?$unit" >/tmp/web_load.ab2 2>&1 &
   load_pids+=($!)
 }
-served() { awk '/^Complete requests/ { n += $3 } END { print n + 0 }' /tmp/web_load.ab1 /tmp/web_load.ab2; }
+served() { awk '/^Complete requests/ { n += $3 } /^Non-2xx|^Failed requests/ { bad += $3 } END { print n - bad }' /tmp/web_load.ab1 /tmp/web_load.ab2; }
 
 # The administrator signed in, as the login program leaves it.
 sign_in() {
@@ -58,67 +60,83 @@ sign_in() {
 }
 
 # --- 1. unitbus's frames with four units ---
-cd /home/hb2
-"$bin/nrv_main" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 250); do seg get system_state+1 u8 >/dev/null 2>&1 && break; sleep 0.02; done
-seg wait 'client_slots[0]+28' u32 "${pids[0]}" 30 >/dev/null
-"$bin/unitsim" "$scenarios/four-standard.scn" >/dev/null &
-pids+=($!)
-for _ in $(seq 200); do [ -S /var/run/unitsim.ctl ] && break; sleep 0.02; done
-"$bin/unitbus" >/dev/null 2>&1 &
-pids+=($!)
-seg wait 'client_slots[1]+28' u32 "${pids[2]}" 30 >/dev/null
-# Each unit is set up by a re-detection once the daemon has seen it changed.
-end=$((SECONDS + 120))
-for u in 0 1 2 3; do
-  until [ "$(seg get "unit_status[$u]+12" u8)" = 1 ]; do
-    [ $SECONDS -lt $end ] || { echo "web_load: unit $((u + 1)) not set up" >&2; exit 1; }
-    [ "$(seg get "unit_status[$u]+12" u8)" = 6 ] && seg set 'client_slots[3]+0' u8 1 >/dev/null
-    sleep 0.5
+# start_units: nrv_main, the four units and unitbus, each unit set up.
+start_units() {
+  cd /home/hb2
+  "$bin/nrv_main" >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 250); do seg get system_state+1 u8 >/dev/null 2>&1 && break; sleep 0.02; done
+  seg wait 'client_slots[0]+28' u32 "${pids[0]}" 30 >/dev/null
+  "$bin/unitsim" "$scenarios/four-standard.scn" >/dev/null &
+  pids+=($!)
+  for _ in $(seq 200); do [ -S /var/run/unitsim.ctl ] && break; sleep 0.02; done
+  "$bin/unitbus" >/dev/null 2>&1 &
+  pids+=($!)
+  seg wait 'client_slots[1]+28' u32 "${pids[2]}" 30 >/dev/null
+  # New units are reset at first sight; a re-detection sets them up.
+  local end=$((SECONDS + 120)) u
+  for u in 0 1 2 3; do
+    until [ "$(seg get "unit_status[$u]+12" u8)" = 6 ]; do
+      [ $SECONDS -lt $end ] || { echo "web_load: unit $((u + 1)) not seen" >&2; exit 1; }
+      sleep 0.2
+    done
   done
-done
-sign_in
-sleep 2
+  seg set 'client_slots[3]+0' u8 1 >/dev/null
+  for u in 0 1 2 3; do
+    until [ "$(seg get "unit_config[$u]+9" u8)" = $((u + 2)) ] && [ "$(seg get "unit_status[$u]+12" u8)" != 6 ]; do
+      [ $SECONDS -lt $end ] || { echo "web_load: unit $((u + 1)) not set up" >&2; exit 1; }
+      sleep 0.2
+    done
+  done
+}
 
-log=/board/log/unitsim
+# stop_units: the bus side first, then nrv_main by its quit byte, which
+# removes the segment.
+stop_units() {
+  kill "${pids[2]}" "${pids[1]}"
+  wait "${pids[2]}" "${pids[1]}" 2>/dev/null || true
+  seg set system_state+1 u8 1 >/dev/null
+  wait "${pids[0]}" 2>/dev/null || true
+  pids=()
+}
+
 # frames SECONDS: the frames the units received in that time.
 frames() {
-  local from to
+  local log=/board/log/unitsim from to
   from=$(stat -c %s "$log")
   sleep "$1"
   to=$(stat -c %s "$log")
   tail -c +$((from + 1)) "$log" | head -c $((to - from)) | grep -c ' rx ' || true
 }
 
-declare -A got
-got[0]=0
-for n in "${loads[@]}"; do got[$n]=0; done
-pages=0
-for _ in $(seq "$repeat"); do
-  got[0]=$((got[0] + $(frames "$window")))
-  for n in "${loads[@]}"; do
-    load "$n" 110 $((window + 4))
-    sleep 2
-    got[$n]=$((got[$n] + $(frames "$window")))
-    stop_load
-    pages=$((pages + $(served)))
+frame_rates() {
+  start_units
+  sign_in
+  sleep 2
+  local -A got
+  local n pages=0 p
+  got[0]=0
+  for n in "${loads[@]}"; do got[$n]=0; done
+  for _ in $(seq "$repeat"); do
+    got[0]=$((got[0] + $(frames "$window")))
+    for n in "${loads[@]}"; do
+      load "$n" 110 $((window + 3))
+      sleep 2
+      got[$n]=$((got[$n] + $(frames "$window")))
+      for p in "${load_pids[@]}"; do wait "$p" || true; done
+      load_pids=()
+      pages=$((pages + $(served)))
+    done
   done
-done
-printf "%-10s %10s %10s %8s\n" clients frames frames/s ratio
-unloaded=${got[0]}
-for n in 0 "${loads[@]}"; do
-  printf "%-10s %10d %10.1f %7.2f\n" "$n" "${got[$n]}" \
-    "$(awk -v f="${got[$n]}" -v t=$((window * repeat)) 'BEGIN { print f / t }')" \
-    "$(awk -v f="${got[$n]}" -v u="$unloaded" 'BEGIN { print u ? f / u : 0 }')"
-done
-echo "pages served under load: $pages (goal: 0.90 at 8 clients, 0.80 at 32)"
-# nrv_main ends by its quit byte and removes the segment; the bus side first.
-kill "${pids[2]}" "${pids[1]}"
-wait "${pids[2]}" "${pids[1]}" 2>/dev/null || true
-seg set system_state+1 u8 1 >/dev/null
-wait "${pids[0]}" 2>/dev/null || true
-pids=()
+  stop_units
+  printf "%-10s %10s %10s %8s\n" clients frames frames/s ratio
+  for n in 0 "${loads[@]}"; do
+    printf "%-10s %10d %10.1f %7.2f\n" "$n" "${got[$n]}" \
+      "$(awk -v f="${got[$n]}" -v t=$((window * repeat)) 'BEGIN { print f / t }')" \
+      "$(awk -v f="${got[$n]}" -v u="${got[0]}" 'BEGIN { print u ? f / u : 0 }')"
+  done
+  echo "pages served under load: $pages; goal: at least 0.90 at 8 clients, 0.80 at 32"
+}
 
 # --- 2. the alarm latency under the same loads ---
 # latency [CLIENTS]: monitor_latency.sh's median, with the load running
@@ -137,15 +155,25 @@ latency() {
     ) >/dev/null &
     load_pids+=($!)
   fi
-  "$here/monitor_latency.sh" "$build" | tee /tmp/web_load.latency >&2
+  ROUNDS=$latency_rounds "$here/monitor_latency.sh" "$build" | tee /tmp/web_load.latency >&2
   stop_load
   awk '/^changes/ { getline; print $2 }' /tmp/web_load.latency
 }
-declare -A median
-for n in 0 "${loads[@]}"; do median[$n]=$(latency "$n"); done
-printf "%-10s %10s %8s\n" clients median_ms ratio
-for n in 0 "${loads[@]}"; do
-  printf "%-10s %10s %7.2f\n" "$n" "${median[$n]}" \
-    "$(awk -v m="${median[$n]}" -v u="${median[0]}" 'BEGIN { print u ? m / u : 0 }')"
+latencies() {
+  local -A median
+  local n
+  for n in 0 "${loads[@]}"; do median[$n]=$(latency "$n"); done
+  printf "%-10s %10s %8s\n" clients median_ms ratio
+  for n in 0 "${loads[@]}"; do
+    printf "%-10s %10s %7.2f\n" "$n" "${median[$n]}" \
+      "$(awk -v m="${median[$n]}" -v u="${median[0]}" 'BEGIN { print u ? m / u : 0 }')"
+  done
+  echo "goal: a median within 1.1x of the unloaded one"
+}
+
+for part in $parts; do
+  case $part in
+    frames) frame_rates ;;
+    latency) latencies ;;
+  esac
 done
-echo "goal: a median within 1.1x of the unloaded one"

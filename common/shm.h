@@ -14,6 +14,12 @@ extern SharedSegment* shared_segment;
 // Bit 2 prints the attach diagnostics; only nrv_main sets it (a build-time byte).
 extern uint8_t shm_debug_mask;
 
+// Set by the page programs before their first lock: their lock waits outside
+// the semaphore's queue (a try, then a short sleep). The kernel hands a freed
+// lock to the first queued waiter before that one runs again, so a page
+// program queued there would keep the daemons waiting for its wake-up.
+extern uint8_t shm_lock_outside_queue;
+
 // Called with the failing call's name and errno before a failed semaphore or
 // segment call ends the process (the CGI programs answer with a page).
 extern void (*shm_fail_report)(const char* call, int err);

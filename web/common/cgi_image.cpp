@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "common/shm.h"
 #include "common/shm_copy.h"
@@ -23,20 +22,13 @@ int Region_List(RegionSet set, RegionId* list) {
   return n;
 }
 
-// A write maps a page of the image (a read would map only the shared zero
-// page); a read maps a page of the segment.
-void Touch_Pages(const RegionId* list, int count) {
-  const uint32_t step = static_cast<uint32_t>(sysconf(_SC_PAGESIZE));
-  volatile uint8_t* image = reinterpret_cast<uint8_t*>(&cgi_image);
-  const volatile uint8_t* segment = reinterpret_cast<const uint8_t*>(shared_segment);
-  auto touch = [&](uint32_t at) {
-    image[at] = image[at];
-    (void)segment[at];
-  };
+// A started CGI has mapped neither its image nor the segment, nor even the
+// code of memcpy, and a page fault on the board costs more than the whole
+// copy: a first copy without the lock maps them all. What it reads may be
+// torn; the copy under the lock replaces it.
+void Map_Pages(const RegionId* list, int count) {
   for (int i = 0; i < count; i++) {
-    const RegionInfo& r = shm_regions[list[i]];
-    for (uint32_t at = r.offset; at < r.offset + r.size; at += step) touch(at);
-    touch(r.offset + r.size - 1);
+    memcpy(Region_Ptr(&cgi_image, list[i]), Region_Ptr(shared_segment, list[i]), shm_regions[list[i]].size);
   }
 }
 
@@ -53,7 +45,7 @@ unsigned Region_Set_Bytes(RegionSet set) {
 void Cgi_Read_Image(RegionSet regions) {
   RegionId list[REGION_COUNT];
   const int count = Region_List(regions, list);
-  Touch_Pages(list, count);
+  Map_Pages(list, count);
   Shm_Copy_In(&cgi_image, &cgi_shadow, list, count);
   cgi_image_read = regions;
 }

@@ -32,7 +32,7 @@ struct CgiMark {
 };
 
 // Copies the regions into cgi_image under one lock. Their pages, in the image
-// and in the segment, are touched before the lock is taken: the daemons wait
+// and in the segment, are mapped before the lock is taken: the daemons wait
 // for the lock, and it is held for the copy alone, not for page faults.
 void Cgi_Read_Image(RegionSet regions);
 

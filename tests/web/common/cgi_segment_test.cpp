@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/sem.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "common/shm.h"
+#include "web/common/cgi_attach.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_pages.h"
 #include "web/common/cgi_program.h"
@@ -109,6 +112,35 @@ TEST_F(CgiSegment, SessionTimeOnlyForTheSameLiveSession) {
     EXPECT_EQ(shared_segment->admin_session.in_use, c.in_use);
     EXPECT_EQ(shared_segment->admin_session.session_number, c.number);
   }
+}
+
+// A page program waits for a held lock outside the semaphore's queue, so the
+// kernel never hands the lock to it while it is not running; it still gets
+// the lock once it is free.
+TEST_F(CgiSegment, LockWaitsOutsideTheQueue) {
+  ASSERT_EQ(Sem_Lock(sem_set_id), 0);
+  int done[2];
+  ASSERT_EQ(pipe(done), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    const ProgramVersion version = {"nrvstatus", "V2.70.00", 0, SLOT_CGI, 0};
+    Cgi_Attach(STATUS_PROGRAM, version);
+    const bool locked = Sem_Lock(sem_set_id) == 0 && Sem_Unlock(sem_set_id) == 0;
+    _exit(write(done[1], "x", 1) == 1 && locked ? 0 : 1);
+  }
+  close(done[1]);
+  // It is waiting once its slot shows it; give it time to queue, were it to.
+  for (int i = 0; i < 1500 && shared_segment->client_slots[SLOT_CGI].pid != pid; i++) usleep(10000);
+  ASSERT_EQ(shared_segment->client_slots[SLOT_CGI].pid, pid);
+  usleep(100000);
+  EXPECT_EQ(semctl(sem_set_id, 0, GETNCNT), 0);
+  ASSERT_EQ(Sem_Unlock(sem_set_id), 0);
+  char c;
+  EXPECT_EQ(read(done[0], &c, 1), 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  close(done[0]);
 }
 
 }  // namespace
