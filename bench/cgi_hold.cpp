@@ -74,8 +74,16 @@ void To_Null() {
 void Serve_Round(const HoldCase& c, const SharedSegment& before, Round* r) {
   To_Null();
   Now_Ns();  // the clock's own first-use fault stays out of the holds
+  if (c.form) {
+    setenv("REQUEST_METHOD", "GET", 1);
+    setenv("QUERY_STRING", c.form, 1);
+  }
+  char name[] = "page.cgi";
+  char query[32];
+  snprintf(query, sizeof query, "%s", c.query);
+  char* argv[] = {name, query, nullptr};
   hold_count = 0;
-  c.serve();
+  c.serve(2, argv);
   fflush(stdout);
   std::copy(holds, holds + hold_count, r->holds);
   r->hold_count = hold_count;
@@ -164,6 +172,13 @@ extern "C" int __wrap_semop(int id, struct sembuf* ops, size_t n) {
   int rc = __real_semop(id, ops, n);
   if (rc == 0 && n == 1 && ops[0].sem_op < 0) taken_ns = Now_Ns();
   return rc;
+}
+
+void Bench_Attach() {
+  Sem_Create();
+  sm_serv1();
+  shared_segment->admin_session = {1, {}, -1, 10, "admin", 0};
+  shared_segment->general_settings.web_mode = 1;
 }
 
 void Bench_Holds(const HoldCase& c) {

@@ -14,11 +14,17 @@
 struct HoldCase {
   const char* name;
   RegionSet snapshot;                // the regions the request's snapshot copies
-  std::function<void()> set_up;      // fills the segment before each round
-  std::function<void()> serve;       // one request, standard output to /dev/null
+  std::function<void()> set_up;      // the units of the case, once
+  int (*serve)(int, char**);         // the program's request (Status_Serve, Config_Serve)
+  const char* query;
+  const char* form;                  // a posted form (sent as GET), or null
 };
 
-// Runs ROUNDS rounds of the case and prints, for the snapshot and for the
-// write-back of changed bytes (when the request has one), the median and
-// 95th percentile of the hold and of the memcpy, and their ratio.
+// Attaches, and signs the administrator in with full web access.
+void Bench_Attach();
+
+// Runs ROUNDS rounds of the case and prints, for the snapshot, for the
+// write-back of changed bytes (when the request has one) and for all holds
+// of the request, the median and 95th percentile of the hold and of the
+// memcpy, and their ratio; the session time's hold alone.
 void Bench_Holds(const HoldCase& c);

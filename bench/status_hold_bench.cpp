@@ -1,7 +1,6 @@
 // nrvstatus's lock holds: the overview and an I/O unit's page of four units,
 // each against a memcpy of the same bytes (goal: at most 1.5x).
 #include <cstdio>
-#include <cstring>
 #include <unistd.h>
 
 #include "bench/cgi_hold.h"
@@ -12,13 +11,11 @@
 
 namespace {
 
+// Four I/O units, four temperatures each.
 void Set_Up() {
-  Sem_Create();
-  sm_serv1();
+  Bench_Attach();
   cgi_program = &STATUS_PROGRAM;
   SharedSegment& s = *shared_segment;
-  s.admin_session = {1, {}, -1, 10, "admin", 0};
-  s.general_settings.web_mode = 1;
   s.system_state.hw_generation = 1;
   for (unsigned u = 0; u < UNIT_COUNT; u++) {
     s.unit_config[u].unit_type = 2;
@@ -33,19 +30,11 @@ void Set_Up() {
   }
 }
 
-void Serve(const char* query) {
-  char name[] = "nrvstatus.cgi";
-  char q[24];
-  snprintf(q, sizeof q, "%s", query);
-  char* argv[] = {name, q, nullptr};
-  Status_Serve(2, argv);
-}
-
 }  // namespace
 
 int main() {
   if (chdir(NRV_WEB_FOLDER) != 0) return 1;
-  Bench_Holds({"nrvstatus overview", Status_Page_Reads(100), Set_Up, [] { Serve("1000101174294967295"); }});
-  Bench_Holds({"nrvstatus I/O unit page", Status_Page_Reads(110), Set_Up, [] { Serve("1100101174294967295"); }});
+  Bench_Holds({"nrvstatus overview", Status_Page_Reads(100), Set_Up, Status_Serve, "1000101174294967295", nullptr});
+  Bench_Holds({"nrvstatus I/O unit page", Status_Page_Reads(110), Set_Up, Status_Serve, "1100101174294967295", nullptr});
   return 0;
 }

@@ -6,8 +6,9 @@
 #     units receive in WINDOW seconds, loaded against unloaded, REPEAT times
 #     in turn (goals: at least 90 % of the unloaded rate at 8 clients, 80 % at
 #     32).
-#  2. bench/monitor_latency.sh (LATENCY_ROUNDS changes) unloaded, then with
-#     each load (goal: a median within 1.1x of the unloaded one).
+#  2. bench/monitor_latency.sh (LATENCY_ROUNDS changes) unloaded and with
+#     each load in turn, REPEAT times (goal: a median within 1.1x of the
+#     unloaded one).
 # Runs in a board started by root (the CGIs run as the web user).
 set -eu
 build=$(cd "${1:-build}" && pwd)
@@ -15,7 +16,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 bin=$build/bin
 window=${WINDOW:-20}
 repeat=${REPEAT:-2}
-latency_rounds=${LATENCY_ROUNDS:-40}
+latency_rounds=${LATENCY_ROUNDS:-30}
 loads=(${LOADS:-8 32})
 parts=${PARTS:-frames latency}  # either part alone: PARTS=frames or PARTS=latency
 admin=4294967295
@@ -159,14 +160,22 @@ latency() {
   stop_load
   awk '/^changes/ { getline; print $2 }' /tmp/web_load.latency
 }
+# latencies: each load in turn, REPEAT times (the machine's own load drifts
+# in minutes), the mean of the medians of each.
 latencies() {
-  local -A median
-  local n
-  for n in 0 "${loads[@]}"; do median[$n]=$(latency "$n"); done
-  printf "%-10s %10s %8s\n" clients median_ms ratio
+  local -A medians sum
+  local n m
+  for _ in $(seq "$repeat"); do
+    for n in 0 "${loads[@]}"; do
+      m=$(latency "$n")
+      medians[$n]="${medians[$n]:-} $m"
+      sum[$n]=$((${sum[$n]:-0} + m))
+    done
+  done
+  printf "%-10s %-24s %10s %8s\n" clients medians_ms mean_ms ratio
   for n in 0 "${loads[@]}"; do
-    printf "%-10s %10s %7.2f\n" "$n" "${median[$n]}" \
-      "$(awk -v m="${median[$n]}" -v u="${median[0]}" 'BEGIN { print u ? m / u : 0 }')"
+    printf "%-10s %-24s %10d %7.2f\n" "$n" "${medians[$n]# }" $((sum[$n] / repeat)) \
+      "$(awk -v m="${sum[$n]}" -v u="${sum[0]}" 'BEGIN { print u ? m / u : 0 }')"
   done
   echo "goal: a median within 1.1x of the unloaded one"
 }
