@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/sem.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -40,6 +41,8 @@ struct Round {
   uint32_t written;  // bytes the request changed in the segment
   int run_count;     // in as many runs of changed bytes
   Run runs[MAX_RUNS];
+  // By memcpy: the snapshot's regions, the written bytes in their runs and in one piece.
+  int64_t snapshot_copy, runs_copy, written_copy;
 };
 
 // In a child: f fills r; the parent gets it through a pipe.
@@ -70,7 +73,44 @@ void To_Null() {
   close(null);
 }
 
-// The request; holds as the wrapper took them, the bytes it changed.
+// Times fn after two runs of it that map its pages and warm its lines (one
+// run leaves the time to the placement of code and data), and after a
+// system call, as the copy under the lock follows the semop call.
+template <typename Fn>
+int64_t Warm_Time(Fn fn) {
+  fn();
+  fn();
+  syscall(SYS_getppid);
+  const int64_t start = Now_Ns();
+  fn();
+  return Now_Ns() - start;
+}
+
+// The runs of bytes the request changed in the segment: the session's last
+// access goes back under a lock of its own, the CGI slot's marks in place.
+int Changed_Runs(const SharedSegment& before, Run* runs, uint32_t* written) {
+  const uint8_t* a = reinterpret_cast<const uint8_t*>(&before);
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(shared_segment);
+  auto counted = [](uint32_t i) {
+    for (RegionId id : {REGION_ADMIN_SESSION, REGION_SESSIONS, REGION_CLIENT_SLOTS}) {
+      if (i >= shm_regions[id].offset && i < shm_regions[id].offset + shm_regions[id].size) return false;
+    }
+    return true;
+  };
+  int n = 0;
+  for (uint32_t i = 0; i < sizeof(SharedSegment); i++) {
+    if (a[i] == b[i] || !counted(i)) continue;
+    (*written)++;
+    if (n > 0 && runs[n - 1].offset + runs[n - 1].length == i) {
+      runs[n - 1].length++;
+    } else if (n < MAX_RUNS) {
+      runs[n++] = {i, 1};
+    }
+  }
+  return n;
+}
+
+// The request, its holds as the wrapper took them and the bytes it changed.
 void Serve_Round(const HoldCase& c, const SharedSegment& before, Round* r) {
   To_Null();
   Now_Ns();  // the clock's own first-use fault stays out of the holds
@@ -87,69 +127,37 @@ void Serve_Round(const HoldCase& c, const SharedSegment& before, Round* r) {
   fflush(stdout);
   std::copy(holds, holds + hold_count, r->holds);
   r->hold_count = hold_count;
-  const uint8_t* a = reinterpret_cast<const uint8_t*>(&before);
-  const uint8_t* b = reinterpret_cast<const uint8_t*>(shared_segment);
-  // The session's last access goes back under a lock of its own, the CGI
-  // slot's marks in place.
-  auto counted = [](uint32_t i) {
-    for (RegionId id : {REGION_ADMIN_SESSION, REGION_SESSIONS, REGION_CLIENT_SLOTS}) {
-      if (i >= shm_regions[id].offset && i < shm_regions[id].offset + shm_regions[id].size) return false;
-    }
-    return true;
-  };
-  for (uint32_t i = 0; i < sizeof(SharedSegment); i++) {
-    if (a[i] == b[i] || !counted(i)) continue;
-    r->written++;
-    if (r->run_count > 0 && r->runs[r->run_count - 1].offset + r->runs[r->run_count - 1].length == i) {
-      r->runs[r->run_count - 1].length++;
-    } else if (r->run_count < MAX_RUNS) {
-      r->runs[r->run_count++] = {i, 1};
-    }
-  }
+  r->run_count = Changed_Runs(before, r->runs, &r->written);
 }
 
-// The same bytes by memcpy: the snapshot's regions from the segment into a
-// fresh image, and the written bytes between two buffers, pages mapped first.
+// The same bytes by memcpy in another fresh process: the snapshot's regions
+// from the segment into the CGI's own image (the same addresses), the
+// written bytes in their runs and in one piece between two buffers.
 void Copy_Round(RegionSet snapshot, const Round& served, Round* r) {
-  static SharedSegment image;
-  static uint8_t from[sizeof(SharedSegment)], to[sizeof(SharedSegment)];
   Run regions[REGION_COUNT];
   int n = 0;
   for (int id = 0; id < REGION_COUNT; id++) {
     if (snapshot & Region_Bit(static_cast<RegionId>(id))) regions[n++] = {shm_regions[id].offset, shm_regions[id].size};
   }
-  // Pages, caches and memcpy's code as the CGI has them when it locks: each
-  // copy done once before it is timed.
-  auto copy_regions = [&] {
-    for (int i = 0; i < n; i++) {
-      memcpy(reinterpret_cast<uint8_t*>(&image) + regions[i].offset,
-             reinterpret_cast<const uint8_t*>(shared_segment) + regions[i].offset, regions[i].length);
-    }
-  };
-  auto copy_runs = [&] {
+  const uint8_t* seg = reinterpret_cast<const uint8_t*>(shared_segment);
+  uint8_t* image = reinterpret_cast<uint8_t*>(&cgi_image);
+  Now_Ns();
+  r->snapshot_copy = Warm_Time([&] {
+    for (int i = 0; i < n; i++) memcpy(image + regions[i].offset, seg + regions[i].offset, regions[i].length);
+  });
+  static uint8_t from[sizeof(SharedSegment)], to[sizeof(SharedSegment)];
+  r->runs_copy = Warm_Time([&] {
     for (int i = 0; i < served.run_count; i++) {
       memcpy(to + served.runs[i].offset, from + served.runs[i].offset, served.runs[i].length);
     }
-  };
-  copy_regions();
-  Now_Ns();
-  int64_t start = Now_Ns();
-  copy_regions();
-  r->holds[0] = Now_Ns() - start;
-  memcpy(to, from, served.written);
-  start = Now_Ns();
-  memcpy(to, from, served.written);
-  r->holds[1] = Now_Ns() - start;
-  copy_runs();
-  start = Now_Ns();
-  copy_runs();
-  r->holds[2] = Now_Ns() - start;
-  r->hold_count = 3;
-  __asm__ volatile("" : : "r"(&image), "r"(to) : "memory");
+  });
+  r->written_copy = Warm_Time([&] { memcpy(to, from, served.written); });
+  __asm__ volatile("" : : "r"(image), "r"(to) : "memory");
 }
 
 struct Spread {
   std::vector<double> us;
+  void Add(int64_t ns) { us.push_back(static_cast<double>(ns) / 1e3); }
   double At(double q) const {
     std::vector<double> s = us;
     std::sort(s.begin(), s.end());
@@ -185,31 +193,34 @@ void Bench_Holds(const HoldCase& c) {
   c.set_up();
   auto before = std::make_unique<SharedSegment>(*shared_segment);
   Spread snapshot, snapshot_copy, write_back, write_copy, write_runs, session, total, total_copy;
-  unsigned written = 0;
+  uint32_t written = 0;
   int runs = 0;
   for (int round = 0; round < ROUNDS; round++) {
     *shared_segment = *before;
-    Round served{}, copied{};
-    if (!In_Child([&](Round* r) { Serve_Round(c, *before, r); }, &served)) {
+    Round r{}, copied{};
+    if (!In_Child([&](Round* mine) { Serve_Round(c, *before, mine); }, &r) ||
+        !In_Child([&](Round* mine) { Copy_Round(c.snapshot, r, mine); }, &copied)) {
       fprintf(stderr, "cgi hold bench: %s failed\n", c.name);
       exit(1);
     }
-    written = served.written;
-    runs = served.run_count;
-    if (!In_Child([&](Round* r) { Copy_Round(c.snapshot, served, r); }, &copied)) exit(1);
+    r.snapshot_copy = copied.snapshot_copy;
+    r.runs_copy = copied.runs_copy;
+    r.written_copy = copied.written_copy;
+    written = r.written;
+    runs = r.run_count;
     // Holds in order: the snapshot, the changed bytes (a post), the session time.
-    snapshot.us.push_back(static_cast<double>(served.holds[0]) / 1e3);
-    snapshot_copy.us.push_back(static_cast<double>(copied.holds[0]) / 1e3);
-    if (served.hold_count == 3) {
-      write_back.us.push_back(static_cast<double>(served.holds[1]) / 1e3);
-      write_copy.us.push_back(static_cast<double>(copied.holds[1]) / 1e3);
-      write_runs.us.push_back(static_cast<double>(copied.holds[2]) / 1e3);
+    snapshot.Add(r.holds[0]);
+    snapshot_copy.Add(r.snapshot_copy);
+    if (r.hold_count == 3) {
+      write_back.Add(r.holds[1]);
+      write_copy.Add(r.written_copy);
+      write_runs.Add(r.runs_copy);
     }
-    if (served.hold_count >= 2) session.us.push_back(static_cast<double>(served.holds[served.hold_count - 1]) / 1e3);
+    if (r.hold_count >= 2) session.Add(r.holds[r.hold_count - 1]);
     int64_t all = 0;
-    for (int i = 0; i < served.hold_count; i++) all += served.holds[i];
-    total.us.push_back(static_cast<double>(all) / 1e3);
-    total_copy.us.push_back(static_cast<double>(copied.holds[0] + copied.holds[1]) / 1e3);
+    for (int i = 0; i < r.hold_count; i++) all += r.holds[i];
+    total.Add(all);
+    total_copy.Add(r.snapshot_copy + r.written_copy);
   }
   *shared_segment = *before;
   printf("%s (%d fresh processes)\n", c.name, ROUNDS);

@@ -23,9 +23,9 @@ int Region_List(RegionSet set, RegionId* list) {
 }
 
 // A started CGI has mapped neither its image nor the segment, nor even the
-// code of memcpy, and a page fault on the board costs more than the whole
-// copy: a first copy without the lock maps them all. What it reads may be
-// torn; the copy under the lock replaces it.
+// code of memcpy, and one page fault can cost more than the whole copy: a
+// first copy without the lock maps them all. What it reads may be torn; the
+// copy under the lock replaces it.
 void Map_Pages(const RegionId* list, int count) {
   for (int i = 0; i < count; i++) {
     memcpy(Region_Ptr(&cgi_image, list[i]), Region_Ptr(shared_segment, list[i]), shm_regions[list[i]].size);
