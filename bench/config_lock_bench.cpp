@@ -1,5 +1,5 @@
 // The configuration program's lock holds, on the private board's segment, as
-// nrvget runs them: the snapshot (its 19 regions under one lock) and the
+// nrvget runs them: the snapshot (page 67's regions under one lock) and the
 // write-back of an idle request and of a full outlet-group form (names,
 // times, links and switches of eight outlets), each against a plain memcpy
 // of the same bytes. Median and 95th percentile of ROUNDS runs.
@@ -88,13 +88,13 @@ std::string Outlet_Form(int round) {
 
 int main() {
   Set_Up();
-  const unsigned snapshot_bytes = Config_Snapshot_Bytes();
+  const unsigned snapshot_bytes = Region_Set_Bytes(Config_Page_Reads(67));
   const unsigned config_bytes = shm_regions[REGION_UNIT_CONFIG].size;
   const unsigned post_bytes = config_bytes + shm_regions[REGION_SET_REQUESTS].size;
   Spread snapshot, snapshot_copy, idle, idle_copy, post, post_copy;
   for (int round = 0; round < ROUNDS; round++) {
     double start = Now_Us();
-    Config_Read_Snapshot();
+    Config_Read_Snapshot(67);
     snapshot.Add(start);
     Copy_Like(snapshot_copy, snapshot_bytes);
 
@@ -105,7 +105,7 @@ int main() {
     idle.Add(start);
     Copy_Like(idle_copy, config_bytes);
 
-    Config_Read_Snapshot();
+    Config_Read_Snapshot(67);
     const std::string form = Outlet_Form(round);
     setenv("REQUEST_METHOD", "GET", 1);
     setenv("QUERY_STRING", form.c_str(), 1);
@@ -119,7 +119,7 @@ int main() {
     fprintf(stderr, "config_lock_bench: the outlet form did not land\n");
     return 1;
   }
-  snapshot.Print("snapshot (19 regions)", snapshot_bytes);
+  snapshot.Print("snapshot of page 67", snapshot_bytes);
   snapshot_copy.Print("  memcpy of the same bytes", snapshot_bytes);
   idle.Print("write-back, idle request", config_bytes);
   idle_copy.Print("  memcpy of the compared bytes", config_bytes);

@@ -18,12 +18,15 @@ void* shm_attach_base = nullptr;
 SharedSegment* shared_segment = nullptr;
 uint8_t shm_debug_mask = 0;
 uint8_t shm_lock_report = 0;
+uint8_t shm_lock_outside_queue = 0;
 void (*shm_fail_report)(const char* call, int err) = nullptr;
 
 // A creator that died between semget and its first semop leaves the set unusable;
 // later programs give it this long before they initialise it themselves.
 constexpr int SEM_INIT_WAIT_STEPS = 50;
 constexpr useconds_t SEM_INIT_WAIT_STEP_US = 100000;
+// A daemon's hold is a fraction of this.
+constexpr useconds_t SEM_RETRY_US = 200;
 
 namespace {
 
@@ -179,9 +182,11 @@ const char* sm_serv1() {
 
 int Sem_Lock(int set_id) {
   // The lock is nearly always free: one call, and no clock read.
-  const int rc = Sem_Op(set_id, -1, SEM_UNDO | IPC_NOWAIT);
+  int rc = Sem_Op(set_id, -1, SEM_UNDO | IPC_NOWAIT);
   if (rc == 0 || errno != EAGAIN) return rc;
-  return Sem_Wait_Lock(set_id);
+  if (!shm_lock_outside_queue) return Sem_Wait_Lock(set_id);
+  while ((rc = Sem_Op(set_id, -1, SEM_UNDO | IPC_NOWAIT)) < 0 && errno == EAGAIN) usleep(SEM_RETRY_US);
+  return rc;
 }
 
 int Sem_Unlock(int set_id) {

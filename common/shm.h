@@ -18,6 +18,12 @@ extern uint8_t shm_debug_mask;
 // with the holder's pid and command, and again when the lock comes back.
 extern uint8_t shm_lock_report;
 
+// Set by the page programs before their first lock: their lock waits outside
+// the semaphore's queue (a try, then a short sleep). The kernel hands a freed
+// lock to the first queued waiter before that one runs again, so a page
+// program queued there would keep the daemons waiting for its wake-up.
+extern uint8_t shm_lock_outside_queue;
+
 // Called with the failing call's name and errno before a failed semaphore or
 // segment call ends the process (the CGI programs answer with a page).
 extern void (*shm_fail_report)(const char* call, int err);

@@ -19,10 +19,21 @@ int run_count;
 // A lock of this write-back failed: the rest of it is dropped.
 bool copy_failed;
 
+// Brings the lines a copy will write into the cache (and maps their pages),
+// so that the lock is held for the copy alone.
+void Warm_Lines(const uint8_t* dst, uint32_t offset, uint32_t length) {
+  const volatile uint8_t* at = dst + offset;
+  for (uint32_t i = 0; i < length; i += 64) (void)at[i];
+  (void)at[length - 1];
+}
+
 void Flush_Runs(const SharedSegment* work, SharedSegment* shadow) {
   if (run_count == 0) return;
   const uint8_t* src = reinterpret_cast<const uint8_t*>(work);
   uint8_t* dst = reinterpret_cast<uint8_t*>(shared_segment);
+  if (!copy_failed) {
+    for (int i = 0; i < run_count; i++) Warm_Lines(dst, runs[i].offset, runs[i].length);
+  }
   if (copy_failed || Shm_Lock() < 0) {
     copy_failed = true;
     run_count = 0;

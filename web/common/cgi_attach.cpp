@@ -17,6 +17,7 @@ void Report_Attach_Failure(const char* call, int err) {
 
 void Cgi_Attach(const CgiProgram& program, const ProgramVersion& version) {
   cgi_program = &program;
+  shm_lock_outside_queue = 1;
   shm_fail_report = Report_Attach_Failure;
   Sem_Create();
   sm_serv1();

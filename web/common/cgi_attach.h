@@ -7,5 +7,6 @@
 #include "web/common/cgi_program.h"
 
 // Sets cgi_program, attaches (a failure prints the error page and ends the
-// process with status 1) and registers pid and version in slot 3.
+// process with status 1) and registers pid and version in slot 3. Its locks
+// wait outside the semaphore's queue (shm_lock_outside_queue).
 void Cgi_Attach(const CgiProgram& program, const ProgramVersion& version);

@@ -10,8 +10,45 @@
 
 SharedSegment cgi_image;
 SharedSegment cgi_shadow;
+RegionSet cgi_image_read;
 
-void Cgi_Read_Image(const RegionId* regions, int count) { Shm_Copy_In(&cgi_image, &cgi_shadow, regions, count); }
+namespace {
+
+int Region_List(RegionSet set, RegionId* list) {
+  int n = 0;
+  for (int id = 0; id < REGION_COUNT; id++) {
+    if (set & Region_Bit(static_cast<RegionId>(id))) list[n++] = static_cast<RegionId>(id);
+  }
+  return n;
+}
+
+// A started CGI has mapped neither its image nor the segment, nor even the
+// code of memcpy, and one page fault can cost more than the whole copy: a
+// first copy without the lock maps them all. What it reads may be torn; the
+// copy under the lock replaces it.
+void Map_Pages(const RegionId* list, int count) {
+  for (int i = 0; i < count; i++) {
+    memcpy(Region_Ptr(&cgi_image, list[i]), Region_Ptr(shared_segment, list[i]), shm_regions[list[i]].size);
+  }
+}
+
+}  // namespace
+
+unsigned Region_Set_Bytes(RegionSet set) {
+  unsigned n = 0;
+  for (int id = 0; id < REGION_COUNT; id++) {
+    if (set & Region_Bit(static_cast<RegionId>(id))) n += shm_regions[id].size;
+  }
+  return n;
+}
+
+void Cgi_Read_Image(RegionSet regions) {
+  RegionId list[REGION_COUNT];
+  const int count = Region_List(regions, list);
+  Map_Pages(list, count);
+  Shm_Copy_In(&cgi_image, &cgi_shadow, list, count);
+  cgi_image_read = regions;
+}
 
 namespace {
 
@@ -37,18 +74,17 @@ void Write_Back_Session() {
 
 }  // namespace
 
-void Cgi_Write_Back(const RegionId* regions, int count, const CgiMark* marks, int mark_count) {
+void Cgi_Write_Back(RegionSet regions, const CgiMark* marks, int mark_count) {
   uint8_t* image = reinterpret_cast<uint8_t*>(&cgi_image);
   const uint8_t* shadow = reinterpret_cast<const uint8_t*>(&cgi_shadow);
   // The marks go last and on their own: keep them out of the changed runs.
   for (int i = 0; i < mark_count; i++) image[marks[i].offset] = shadow[marks[i].offset];
+  RegionId ids[REGION_COUNT];
+  const int count = Region_List(
+      regions & cgi_image_read & ~(Region_Bit(REGION_ADMIN_SESSION) | Region_Bit(REGION_SESSIONS)), ids);
   ShmCopy list[REGION_COUNT];
-  int n = 0;
-  for (int i = 0; i < count && n < REGION_COUNT; i++) {
-    if (regions[i] == REGION_ADMIN_SESSION || regions[i] == REGION_SESSIONS) continue;
-    list[n++] = {regions[i], COPY_CHANGED};
-  }
-  Shm_Copy_Out(&cgi_image, &cgi_shadow, list, n);
+  for (int i = 0; i < count; i++) list[i] = {ids[i], COPY_CHANGED};
+  Shm_Copy_Out(&cgi_image, &cgi_shadow, list, count);
   if (sessions_changed) {
     Write_Back_Session();
     sessions_changed = false;

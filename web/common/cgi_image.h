@@ -1,9 +1,9 @@
-// The CGI's private working image of the segment and its way back: regions
-// are copied in once at the start; at the end only the bytes this request
-// changed go back, so a daemon's or another request's change made meanwhile
-// survives. A change mark or request byte is stored in place after the other
-// bytes, even when the image already held it (the daemon may have taken the
-// earlier one in between).
+// The CGI's private working image of the segment and its way back: a request
+// copies in the regions its page reads, once at the start; at the end only
+// the bytes this request changed go back, so a daemon's or another request's
+// change made meanwhile survives. A change mark or request byte is stored in
+// place after the other bytes, even when the image already held it (the
+// daemon may have taken the earlier one in between).
 #pragma once
 #include <cstdint>
 
@@ -14,20 +14,34 @@
 extern SharedSegment cgi_image;
 extern SharedSegment cgi_shadow;
 
+// A set of regions, one bit per RegionId.
+using RegionSet = uint64_t;
+static_assert(REGION_COUNT <= 64);
+constexpr RegionSet Region_Bit(RegionId id) { return RegionSet{1} << id; }
+
+// Bytes of the regions in set.
+unsigned Region_Set_Bytes(RegionSet set);
+
+// The regions the last Cgi_Read_Image copied in.
+extern RegionSet cgi_image_read;
+
 // One byte to store in place at the end: segment offset and value.
 struct CgiMark {
   uint32_t offset;
   uint8_t value;
 };
 
-// Copies the listed regions into cgi_image under one lock.
-void Cgi_Read_Image(const RegionId* regions, int count);
+// Copies the regions into cgi_image under one lock. Their pages, in the image
+// and in the segment, are mapped before the lock is taken: the daemons wait
+// for the lock, and it is held for the copy alone, not for page faults.
+void Cgi_Read_Image(RegionSet regions);
 
-// Writes back the changed bytes of the listed regions (the session regions
-// are left out: a session goes back only as its last-access time, while it
-// is still in use with the request's number, when sessions_changed is set),
-// then stores each mark in place.
-void Cgi_Write_Back(const RegionId* regions, int count, const CgiMark* marks, int mark_count);
+// Writes back the changed bytes of those regions that were also read (a page
+// can only give back what it read; the session regions are left out: a
+// session goes back only as its last-access time, while it is still in use
+// with the request's number, when sessions_changed is set), then stores each
+// mark in place.
+void Cgi_Write_Back(RegionSet regions, const CgiMark* marks, int mark_count);
 
 // Sets TZ (overwriting) to the zone text of the image's system state, bounded
 // to its field, so every time printed later is local time of that zone.

@@ -23,15 +23,6 @@ namespace {
 
 const uint8_t QUERY_WIDTHS[] = {2, 2, 2, 2, 10};
 
-const RegionId snapshot_regions[] = {
-    REGION_SET_REQUESTS,  REGION_UNIT_VALUES,      REGION_UNIT_STATUS,       REGION_BUS_STATUS,
-    REGION_UNIT_CONFIG,   REGION_SYSTEM_STATE,     REGION_GENERAL_SETTINGS,  REGION_NET_CONFIG,
-    REGION_STATUS_CHANGE_LIST, REGION_COMBINATIONS, REGION_COMBINATION_LOGIC, REGION_SHUTDOWN_SERVERS,
-    REGION_ACTIVE_INPUTS, REGION_ACCESS_TABLE,     REGION_ADMIN_SESSION,     REGION_SESSIONS,
-    REGION_USER_TABLE,    REGION_ALARM_HISTORY,    REGION_EVENT_LOG,
-};
-static_assert(sizeof snapshot_regions / sizeof snapshot_regions[0] == 19);
-
 // --- Change marks and request bytes ---
 
 // The request bytes of slot 3's set request: the daemon clears each one it
@@ -96,6 +87,7 @@ using PageAction = void (*)(unsigned page, unsigned unit, unsigned sub);
 struct ConfigPage {
   UnitRule rule;
   PageAction run;
+  RegionSet reads;  // what the page, its post and its write-back read
 };
 
 void Reset_Page_State() { Shm_Put_Byte(&shared_segment->client_slots[SLOT_CGI].page_state, 0); }
@@ -146,20 +138,38 @@ void Run_Logic_Post(unsigned, unsigned unit, unsigned sub) {
   if (!page_printed) Print_Logic_Page(unit - UNIT_COUNT, sub);
 }
 
+// What the images of a configuration page hold: the session, the zone, the
+// web mode and the rights on every page; the units' records on every page
+// of the table; the CGI slot's set requests and the measured values on the
+// unit page; the tables that the access, combination and logic pages edit.
+// A post writes back only what its page read.
+constexpr RegionSet PAGE_BASE = Region_Bit(REGION_ADMIN_SESSION) | Region_Bit(REGION_SESSIONS) |
+                                Region_Bit(REGION_SYSTEM_STATE) | Region_Bit(REGION_GENERAL_SETTINGS) |
+                                Region_Bit(REGION_USER_TABLE);
+constexpr RegionSet PAGE_UNITS = PAGE_BASE | Region_Bit(REGION_UNIT_STATUS) | Region_Bit(REGION_UNIT_CONFIG);
+constexpr RegionSet UNIT_PAGE = PAGE_UNITS | Region_Bit(REGION_SET_REQUESTS) | Region_Bit(REGION_UNIT_VALUES);
+constexpr RegionSet ACCESS_PAGE = PAGE_UNITS | Region_Bit(REGION_ACCESS_TABLE);
+// The combination and logic posts give back the three tables together.
+constexpr RegionSet COMBINATION_PAGE = PAGE_UNITS | Region_Bit(REGION_COMBINATIONS) |
+                                       Region_Bit(REGION_COMBINATION_LOGIC) | Region_Bit(REGION_SHUTDOWN_SERVERS) |
+                                       Region_Bit(REGION_ACTIVE_INPUTS);
+
 constexpr unsigned FIRST_PAGE = 47;
+const ConfigPage error_page = {UNIT_NONE, nullptr, PAGE_BASE};
 const ConfigPage page_table[25] = {
-    {UNIT_OR_CENTRAL, Run_Unit_Page},  // 47 CFG_PAGE_UNIT
-    {UNIT_OR_POST, Run_Access},        // 48 CFG_PAGE_ACCESS
-    {UNIT_OR_POST, Run_Combination},   // 49 CFG_PAGE_COMBINATION
-    {UNIT_NONE, nullptr},              // 50
-    {UNIT_ONLY, Run_Logic},            // 51 CFG_PAGE_LOGIC
-    {UNIT_NONE, nullptr},              // 52
-    {UNIT_OR_CENTRAL, Run_Unit_Page},  // 53 CFG_PAGE_VIEW_BASIC
-    {UNIT_OR_CENTRAL, Run_Unit_Page},  // 54 CFG_PAGE_VIEW_EXTENDED
-    {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},  // 55..66
-    {UNIT_OR_CENTRAL, Run_Unit_Post},  // 67 CFG_PAGE_UNIT_POST
-    {}, {}, {},                        // 68..70
-    {POST_ONLY, Run_Logic_Post},       // 71 CFG_PAGE_LOGIC_POST
+    {UNIT_OR_CENTRAL, Run_Unit_Page, UNIT_PAGE},          // 47 CFG_PAGE_UNIT
+    {UNIT_OR_POST, Run_Access, ACCESS_PAGE},              // 48 CFG_PAGE_ACCESS
+    {UNIT_OR_POST, Run_Combination, COMBINATION_PAGE},    // 49 CFG_PAGE_COMBINATION
+    error_page,                                           // 50
+    {UNIT_ONLY, Run_Logic, COMBINATION_PAGE},             // 51 CFG_PAGE_LOGIC
+    error_page,                                           // 52
+    {UNIT_OR_CENTRAL, Run_Unit_Page, UNIT_PAGE},          // 53 CFG_PAGE_VIEW_BASIC
+    {UNIT_OR_CENTRAL, Run_Unit_Page, UNIT_PAGE},          // 54 CFG_PAGE_VIEW_EXTENDED
+    error_page, error_page, error_page, error_page, error_page, error_page,  // 55..60
+    error_page, error_page, error_page, error_page, error_page, error_page,  // 61..66
+    {UNIT_OR_CENTRAL, Run_Unit_Post, UNIT_PAGE},          // 67 CFG_PAGE_UNIT_POST
+    error_page, error_page, error_page,                   // 68..70
+    {POST_ONLY, Run_Logic_Post, COMBINATION_PAGE},        // 71 CFG_PAGE_LOGIC_POST
 };
 
 // A page that takes a posted form rather than only showing one.
@@ -172,6 +182,10 @@ bool Takes_Post(unsigned page, UnitRule rule, int target) {
 // would show as taken and then be lost. Its pid is in slot 0.
 bool Monitoring_Runs() {
   return Process_Is(Shm_Get_Int(&shared_segment->client_slots[SLOT_DAEMON].pid), "nrv_main");
+}
+
+const ConfigPage& Page_Of(unsigned page) {
+  return page >= FIRST_PAGE && page < FIRST_PAGE + 25 ? page_table[page - FIRST_PAGE] : error_page;
 }
 
 // The unit index the page works on, or -1 when the page does not take the field.
@@ -200,15 +214,17 @@ bool Config_Cut_Query(const char* text, ConfigQuery* query) {
   return true;
 }
 
-void Config_Read_Snapshot() {
-  Cgi_Read_Image(snapshot_regions, sizeof snapshot_regions / sizeof snapshot_regions[0]);
+void Config_Read_Snapshot(unsigned page) {
+  Cgi_Read_Image(Config_Page_Reads(page));
   Clear_Marks();
   Clear_Refusals();
 }
 
+RegionSet Config_Page_Reads(unsigned page) { return Page_Of(page).reads; }
+
 void Config_Dispatch(unsigned page, unsigned unit, unsigned sub) {
-  const ConfigPage* entry = page >= FIRST_PAGE && page < FIRST_PAGE + 25 ? &page_table[page - FIRST_PAGE] : nullptr;
-  int target = entry && entry->run ? Unit_For(entry->rule, unit) : -1;
+  const ConfigPage* entry = &Page_Of(page);
+  int target = entry->run ? Unit_For(entry->rule, unit) : -1;
   if (target < 0) {
     Print_Error_Page(Get_Text(TEXT_PAGE_UNKNOWN), static_cast<int>(page));
     page_printed = true;
@@ -221,25 +237,17 @@ void Config_Dispatch(unsigned page, unsigned unit, unsigned sub) {
   entry->run(page, static_cast<unsigned>(target), sub);
 }
 
-unsigned Config_Snapshot_Bytes() {
-  unsigned n = 0;
-  for (RegionId id : snapshot_regions) n += shm_regions[id].size;
-  return n;
-}
-
 bool Config_Write_Back_Needed() {
   return Any_Mark_Set() || access_dirty || combinations_dirty || sessions_changed || set_requests_dirty;
 }
 
 void Config_Write_Back(unsigned unit) {
-  RegionId regions[REGION_COUNT];
-  int n = 0;
+  RegionSet regions = Region_Bit(REGION_UNIT_CONFIG);
   MarkList list;
-  regions[n++] = REGION_UNIT_CONFIG;
-  if (*General_Mark()) regions[n++] = REGION_GENERAL_SETTINGS;
-  if (*Net_Mark()) regions[n++] = REGION_NET_CONFIG;
+  if (*General_Mark()) regions |= Region_Bit(REGION_GENERAL_SETTINGS);
+  if (*Net_Mark()) regions |= Region_Bit(REGION_NET_CONFIG);
   const bool requests = Config_Unit_Ok(unit) && set_requests_dirty;
-  if (requests) regions[n++] = REGION_SET_REQUESTS;
+  if (requests) regions |= Region_Bit(REGION_SET_REQUESTS);
   for (unsigned u = 0; u < UNIT_COUNT; u++) {
     list.Take(&cgi_image.unit_config[u].changed, true);
     for (unsigned i = 0; i < REQUEST_BYTES; i++) list.Take(Request_Byte(cgi_image.set_requests[u][SLOT_CGI], i), requests);
@@ -248,16 +256,15 @@ void Config_Write_Back(unsigned unit) {
   list.Take(Net_Mark(), true);
   ClientSlot& slot = cgi_image.client_slots[SLOT_CGI];
   if (access_dirty) {
-    regions[n++] = REGION_ACCESS_TABLE;
+    regions |= Region_Bit(REGION_ACCESS_TABLE);
     list.marks[list.count++] = {Cgi_Offset(&slot.access_changed), 1};
   }
   if (combinations_dirty) {
-    regions[n++] = REGION_COMBINATIONS;
-    regions[n++] = REGION_COMBINATION_LOGIC;
-    regions[n++] = REGION_SHUTDOWN_SERVERS;
+    regions |= Region_Bit(REGION_COMBINATIONS) | Region_Bit(REGION_COMBINATION_LOGIC) |
+               Region_Bit(REGION_SHUTDOWN_SERVERS);
     list.marks[list.count++] = {Cgi_Offset(&slot.combinations_changed), 1};
   }
-  Cgi_Write_Back(regions, n, list.marks, list.count);
+  Cgi_Write_Back(regions, list.marks, list.count);
   access_dirty = 0;
   combinations_dirty = 0;
   set_requests_dirty = 0;
@@ -272,7 +279,7 @@ int Config_Serve(int argc, char** argv) {
   if (!Config_Cut_Query(argv[1], &query)) return 1;
   post_refused = false;
   page_notice = nullptr;
-  Config_Read_Snapshot();
+  Config_Read_Snapshot(query.page);
   Cgi_Set_Time_Zone();
   request_user_slot = query.user_slot;
   request_session = query.session;

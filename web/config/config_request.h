@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "web/common/cgi_image.h"
+
 // Central unit's own pages: every unit field from 05 up is taken as 05.
 constexpr uint8_t CENTRAL_UNIT = 4;
 
@@ -26,13 +28,13 @@ int Config_Serve(int argc, char** argv);
 // false for any other length or a non-digit.
 bool Config_Cut_Query(const char* text, ConfigQuery* query);
 
-// Copies the 19 regions the pages use into cgi_image (and its compare copy)
+// Copies the regions that page reads into cgi_image (and its compare copy)
 // under one lock; then clears the change marks and slot 3's request bytes
 // in the image, so that the write-back sees which ones this request set.
-void Config_Read_Snapshot();
+void Config_Read_Snapshot(unsigned page);
 
-// Bytes the snapshot copies (its regions' sizes).
-unsigned Config_Snapshot_Bytes();
+// The regions a request for page reads from its images (its page table row).
+RegionSet Config_Page_Reads(unsigned page);
 
 // Runs the page of the table for the query's page number (the error page
 // for a page or unit field the table does not take).

@@ -33,19 +33,51 @@ enum DispatchKind : uint8_t {
   DISPATCH_LED,           // 263
 };
 
-DispatchKind Kind_Of(unsigned page) {
-  if (page == 100 || page == 101) return DISPATCH_RENDER;
-  if (page == 102) return DISPATCH_OVERVIEW_CLEAR;
-  if ((page >= 110 && page <= 131 && page != 124) || page == 169 || page == 170 || page == 171 || page == 173 ||
-      page == 175 || page == 176 || (page >= 200 && page <= 221 && page != 214)) {
-    return DISPATCH_UNIT;
+// What the images of a status page hold: the session, the zone, the web
+// mode and the rights on every page; the units' records on every page that
+// shows a unit or may go home to the overview; the CGI slot's set requests
+// where the rack pages keep their view or a rack form names the unit.
+constexpr RegionSet PAGE_BASE = Region_Bit(REGION_ADMIN_SESSION) | Region_Bit(REGION_SESSIONS) |
+                                Region_Bit(REGION_SYSTEM_STATE) | Region_Bit(REGION_GENERAL_SETTINGS) |
+                                Region_Bit(REGION_USER_TABLE);
+constexpr RegionSet PAGE_UNITS = PAGE_BASE | Region_Bit(REGION_UNIT_STATUS) | Region_Bit(REGION_UNIT_CONFIG);
+constexpr RegionSet PAGE_RACK = PAGE_UNITS | Region_Bit(REGION_SET_REQUESTS);
+
+struct StatusPageRange {
+  uint16_t first, last;
+  DispatchKind kind;
+  RegionSet reads;  // what the page and every page it may show instead read
+};
+
+// Page numbers outside the table take the error page.
+const StatusPageRange status_pages[] = {
+    {100, 101, DISPATCH_RENDER, PAGE_UNITS},
+    {102, 102, DISPATCH_OVERVIEW_CLEAR, PAGE_UNITS},
+    {110, 123, DISPATCH_UNIT, PAGE_UNITS},
+    {125, 131, DISPATCH_UNIT, PAGE_UNITS},
+    {169, 169, DISPATCH_UNIT, PAGE_UNITS},
+    {170, 170, DISPATCH_UNIT, PAGE_RACK},
+    {171, 171, DISPATCH_UNIT, PAGE_UNITS},
+    {172, 172, DISPATCH_VAM_FORM, PAGE_RACK},
+    {173, 173, DISPATCH_UNIT, PAGE_UNITS},
+    {174, 174, DISPATCH_VAM_FORM, PAGE_RACK},
+    {175, 176, DISPATCH_UNIT, PAGE_UNITS},
+    {180, 181, DISPATCH_SUPPLY, PAGE_UNITS},
+    {182, 182, DISPATCH_SUPPLY_CLEAR, PAGE_UNITS},
+    {200, 213, DISPATCH_UNIT, PAGE_UNITS},
+    {215, 221, DISPATCH_UNIT, PAGE_UNITS},
+    {250, 262, DISPATCH_UNIT_CLEAR, PAGE_UNITS},
+    {263, 263, DISPATCH_LED, PAGE_UNITS},
+    {265, 270, DISPATCH_UNIT_CLEAR, PAGE_UNITS},
+};
+
+const StatusPageRange error_page = {0, 0, DISPATCH_NONE, PAGE_BASE};
+
+const StatusPageRange& Range_Of(unsigned page) {
+  for (const StatusPageRange& r : status_pages) {
+    if (page >= r.first && page <= r.last) return r;
   }
-  if (page == 172 || page == 174) return DISPATCH_VAM_FORM;
-  if (page == 180 || page == 181) return DISPATCH_SUPPLY;
-  if (page == 182) return DISPATCH_SUPPLY_CLEAR;
-  if (page == STS_PAGE_LED) return DISPATCH_LED;
-  if (page >= 250 && page <= 270 && page != 264) return DISPATCH_UNIT_CLEAR;
-  return DISPATCH_NONE;
+  return error_page;
 }
 
 bool Unit_Lost(unsigned unit) { return cgi_image.unit_status[unit].unit_state == UNIT_STATE_LOST; }
@@ -94,6 +126,8 @@ StatusQuery Status_Cut_Query(const uint64_t* f) {
   return q;
 }
 
+RegionSet Status_Page_Reads(unsigned page) { return Range_Of(page).reads; }
+
 bool Status_Unit_Allowed(unsigned page, unsigned unit) {
   if (Unit_Is_Bus(unit)) return true;
   if (!Unit_Is_Known(unit)) return false;
@@ -101,7 +135,7 @@ bool Status_Unit_Allowed(unsigned page, unsigned unit) {
 }
 
 void Status_Dispatch(unsigned page, unsigned unit, unsigned index) {
-  switch (Kind_Of(page)) {
+  switch (Range_Of(page).kind) {
     case DISPATCH_NONE:
       Print_Error_Page(Get_Text(TEXT_PAGE_UNKNOWN), static_cast<int>(page));
       break;
@@ -163,9 +197,9 @@ int Status_Serve(int argc, char** argv) {
   static const uint8_t widths[] = {3, 2, 2, 2, 10};
   uint64_t f[5];
   if (!Cgi_Query_Fields(argv[1], widths, 5, f)) return 1;
-  Status_Read_Snapshot();
-  Cgi_Set_Time_Zone();
   StatusQuery query = Status_Cut_Query(f);
+  Status_Read_Snapshot(query.page);
+  Cgi_Set_Time_Zone();
   request_user_slot = query.user_slot;
   request_session = query.session;
   if (!Status_Unit_Allowed(query.page, query.unit)) {

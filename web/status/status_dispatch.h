@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "web/common/cgi_image.h"
+
 struct StatusQuery {
   unsigned page;        // 0..999
   unsigned unit;        // 0..3 bus units, 4 and 5 the supply units, 255 none
@@ -14,6 +16,10 @@ struct StatusQuery {
 
 // The query's five digit fields (page, unit field, index, user slot, session) cut into a request.
 StatusQuery Status_Cut_Query(const uint64_t* fields);
+
+// The regions a request for page reads from its images: those of the page
+// and of every page it may show instead.
+RegionSet Status_Page_Reads(unsigned page);
 
 // Units 0..3 on every page; the supply units 4 and 5 only on the overview and supply pages.
 bool Status_Unit_Allowed(unsigned page, unsigned unit);

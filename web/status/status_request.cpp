@@ -7,10 +7,14 @@
 #include "common/shm.h"
 #include "common/shm_field.h"
 #include "common/text_numbers.h"
+#include "common/text_table.h"
 #include "web/common/cgi_form.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_session.h"
+#include "web/common/cgi_pages.h"
+#include "web/common/cgi_query.h"
 #include "web/common/web_rights.h"
+#include "web/status/status_dispatch.h"
 #include "web/status/status_render.h"
 #include "web/common/cgi_pages.h"
 
@@ -21,14 +25,10 @@ uint8_t rights_level;
 
 namespace {
 
-const RegionId snapshot_regions[] = {
-    REGION_SET_REQUESTS,   REGION_UNIT_STATUS,    REGION_UNIT_CONFIG,   REGION_SYSTEM_STATE, REGION_GENERAL_SETTINGS,
-    REGION_STATUS_CHANGE_LIST, REGION_ADMIN_SESSION, REGION_SESSIONS, REGION_USER_TABLE,   REGION_ALARM_LIST,
-};
-
 // Regions a status request may change.
-const RegionId written_regions[] = {REGION_UNIT_CONFIG, REGION_SET_REQUESTS, REGION_USER_TABLE, REGION_ADMIN_SESSION,
-                                    REGION_SESSIONS};
+constexpr RegionSet WRITTEN_REGIONS = Region_Bit(REGION_UNIT_CONFIG) | Region_Bit(REGION_SET_REQUESTS) |
+                                      Region_Bit(REGION_USER_TABLE) | Region_Bit(REGION_ADMIN_SESSION) |
+                                      Region_Bit(REGION_SESSIONS);
 
 // A POST body can be read once: later searches of the request look at what
 // was read (-1: not read yet, 0: no form, 1: read).
@@ -48,8 +48,8 @@ void Print_Refusal() {
 
 }  // namespace
 
-void Status_Read_Snapshot() {
-  Cgi_Read_Image(snapshot_regions, sizeof snapshot_regions / sizeof snapshot_regions[0]);
+void Status_Read_Snapshot(unsigned page) {
+  Cgi_Read_Image(Status_Page_Reads(page));
   form_read = -1;
 }
 
@@ -73,7 +73,7 @@ void Status_Write_Back(unsigned unit) {
     marks[n++] = {Cgi_Offset(&cgi_image.user_table.changed), 1};
     marks[n++] = {Cgi_Offset(&cgi_image.client_slots[SLOT_CGI].users_changed), 1};
   }
-  Cgi_Write_Back(written_regions, sizeof written_regions / sizeof written_regions[0], marks, n);
+  Cgi_Write_Back(WRITTEN_REGIONS, marks, n);
   users_dirty = false;
   set_requests_dirty = false;
   unit_config_dirty = false;

@@ -14,8 +14,15 @@ extern uint8_t rights_level;
 // The tens digit of the query's unit field, kept for the wireless-32 placeholders.
 extern uint8_t sub_selection;
 
-// Copies the ten regions the pages show into cgi_image under one lock.
-void Status_Read_Snapshot();
+// One request after the program attached and registered itself: checks the
+// arguments, takes the snapshot its page reads, sets TZ, checks the session,
+// runs the page and writes back. Returns the exit status: 1 for a wrong
+// argument count (with the error page) or a query that is not 19 digits
+// (without a word).
+int Status_Serve(int argc, char** argv);
+
+// Copies the regions that page reads into cgi_image under one lock.
+void Status_Read_Snapshot(unsigned page);
 
 // Writes back what this request changed (only those bytes), with the change
 // marks of the user table and of unit's configuration stored in place last.

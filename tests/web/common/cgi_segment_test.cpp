@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/sem.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "common/shm.h"
+#include "web/common/cgi_attach.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_pages.h"
 #include "web/common/cgi_program.h"
@@ -51,9 +54,10 @@ TEST_F(CgiSegment, FixedPagesByteExact) {
 TEST_F(CgiSegment, WriteBackKeepsOthersChanges) {
   shared_segment->sessions[0] = {1, {}, 111, 10, "nrv", 0};
   shared_segment->sessions[1] = {1, {}, 222, 10, "b", 0};
-  const RegionId regions[] = {REGION_UNIT_CONFIG, REGION_SET_REQUESTS, REGION_ADMIN_SESSION, REGION_SESSIONS,
-                              REGION_USER_TABLE};
-  Cgi_Read_Image(regions, 5);
+  const RegionSet regions = Region_Bit(REGION_UNIT_CONFIG) | Region_Bit(REGION_SET_REQUESTS) |
+                            Region_Bit(REGION_ADMIN_SESSION) | Region_Bit(REGION_SESSIONS) |
+                            Region_Bit(REGION_USER_TABLE);
+  Cgi_Read_Image(regions);
   request_user_slot = 1;
   request_session = 111;
   ASSERT_TRUE(Check_Session(100));
@@ -74,7 +78,7 @@ TEST_F(CgiSegment, WriteBackKeepsOthersChanges) {
       {Cgi_Offset(&cgi_image.set_requests[2][SLOT_CGI].name_request), 1},
       {Cgi_Offset(&cgi_image.user_table.changed), 1},
   };
-  Cgi_Write_Back(regions, 5, marks, 2);
+  Cgi_Write_Back(regions, marks, 2);
   EXPECT_STREQ(shared_segment->unit_config[0].sensor_name[0], "mine");
   EXPECT_EQ(shared_segment->unit_config[1].changed, 1);
   EXPECT_EQ(shared_segment->set_requests[2][SLOT_CGI].name_request, 1);
@@ -93,8 +97,8 @@ TEST_F(CgiSegment, SessionTimeOnlyForTheSameLiveSession) {
   } cases[] = {{1, 111, true}, {0, 0, false}, {1, 999, false}};
   for (const Case& c : cases) {
     shared_segment->admin_session = {1, {}, 111, 10, "admin", 0};
-    const RegionId regions[] = {REGION_ADMIN_SESSION, REGION_SESSIONS};
-    Cgi_Read_Image(regions, 2);
+    const RegionSet regions = Region_Bit(REGION_ADMIN_SESSION) | Region_Bit(REGION_SESSIONS);
+    Cgi_Read_Image(regions);
     request_user_slot = 17;
     request_session = 111;
     ASSERT_TRUE(Check_Session(100));
@@ -102,12 +106,41 @@ TEST_F(CgiSegment, SessionTimeOnlyForTheSameLiveSession) {
     shared_segment->admin_session.in_use = c.in_use;
     shared_segment->admin_session.session_number = c.number;
     if (!c.in_use) shared_segment->admin_session.last_access = 0;
-    Cgi_Write_Back(regions, 2, nullptr, 0);
+    Cgi_Write_Back(regions, nullptr, 0);
     EXPECT_EQ(shared_segment->admin_session.last_access != 10 && shared_segment->admin_session.last_access != 0,
               c.renewed);
     EXPECT_EQ(shared_segment->admin_session.in_use, c.in_use);
     EXPECT_EQ(shared_segment->admin_session.session_number, c.number);
   }
+}
+
+// A page program waits for a held lock outside the semaphore's queue, so the
+// kernel never hands the lock to it while it is not running; it still gets
+// the lock once it is free.
+TEST_F(CgiSegment, LockWaitsOutsideTheQueue) {
+  ASSERT_EQ(Sem_Lock(sem_set_id), 0);
+  int done[2];
+  ASSERT_EQ(pipe(done), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    const ProgramVersion version = {"nrvstatus", "V2.70.00", 0, SLOT_CGI, 0};
+    Cgi_Attach(STATUS_PROGRAM, version);
+    const bool locked = Sem_Lock(sem_set_id) == 0 && Sem_Unlock(sem_set_id) == 0;
+    _exit(write(done[1], "x", 1) == 1 && locked ? 0 : 1);
+  }
+  close(done[1]);
+  // It is waiting once its slot shows it; give it time to queue, were it to.
+  for (int i = 0; i < 1500 && shared_segment->client_slots[SLOT_CGI].pid != pid; i++) usleep(10000);
+  ASSERT_EQ(shared_segment->client_slots[SLOT_CGI].pid, pid);
+  usleep(100000);
+  EXPECT_EQ(semctl(sem_set_id, 0, GETNCNT), 0);
+  ASSERT_EQ(Sem_Unlock(sem_set_id), 0);
+  char c;
+  EXPECT_EQ(read(done[0], &c, 1), 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  close(done[0]);
 }
 
 }  // namespace

@@ -214,11 +214,11 @@ TEST_F(ConfigRequest, ModuleSelectOnlyForModulesPresent) {
 
 class ConfigWriteBack : public ConfigRequest {
  protected:
-  void Snapshot() {
+  void Snapshot(unsigned page = 47) {
     Reset_Request_State();
     request_user_slot = 17;
     request_session = 4294967295u;
-    Config_Read_Snapshot();
+    Config_Read_Snapshot(page);
   }
 };
 
@@ -258,8 +258,6 @@ TEST_F(ConfigWriteBack, DaemonChangesSurviveAndMarksAreStoredAgain) {
   cgi_image.set_requests[0][SLOT_CGI].values[3] = 1;
   cgi_image.set_requests[0][SLOT_CGI].output_request[3] = 2;
   set_requests_dirty = 1;
-  access_dirty = 1;
-  cgi_image.access_table.door[1][0].mode[2] = 3;
   ASSERT_TRUE(Config_Write_Back_Needed());
   Config_Write_Back(0);
   EXPECT_STREQ(shared_segment->unit_config[0].sensor_name[0], "page");
@@ -268,6 +266,12 @@ TEST_F(ConfigWriteBack, DaemonChangesSurviveAndMarksAreStoredAgain) {
   EXPECT_EQ(live.values[3], 1);
   EXPECT_EQ(live.output_request[3], 2);
   EXPECT_EQ(live.output_request[4], 0);
+  EXPECT_EQ(shared_segment->client_slots[SLOT_CGI].access_changed, 0);
+  // The access page's post: its table and its mark.
+  Snapshot(48);
+  access_dirty = 1;
+  cgi_image.access_table.door[1][0].mode[2] = 3;
+  Config_Write_Back(4);
   EXPECT_EQ(shared_segment->access_table.door[1][0].mode[2], 3);
   EXPECT_EQ(shared_segment->client_slots[SLOT_CGI].access_changed, 1);
   EXPECT_EQ(shared_segment->client_slots[SLOT_CGI].combinations_changed, 0);

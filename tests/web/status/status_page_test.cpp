@@ -336,14 +336,14 @@ TEST_F(StatusPage, LayoutToggleWritesBackOnlyItsBits) {
   shared_segment->user_table.view_options[0] = 0x1;
   // User 2 may see unit 1 only: on unit 2 the page changes nothing.
   shared_segment->user_table.unit_rights[1] = 0x01;
-  Status_Read_Snapshot();
+  Status_Read_Snapshot(169);
   request_user_slot = 2;
   request_session = 77;
   ASSERT_TRUE(Check_Session(169));
   Printed([] { Page_Render(169, 1, 0, 1); });
   EXPECT_FALSE(users_dirty);
   EXPECT_EQ(cgi_image.user_table.view_options[0], 0x1u);
-  Status_Read_Snapshot();
+  Status_Read_Snapshot(169);
   request_user_slot = 2;
   request_session = 77;
   ASSERT_TRUE(Check_Session(169));

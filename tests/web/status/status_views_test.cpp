@@ -231,7 +231,7 @@ TEST_F(Vam, RenameHandsItsRequestOverWhileAnEarlierOneIsTaken) {
   strcpy(live.name, "Rack-A");
   live.name_changed = 1;
   live.name_request = 1;
-  Status_Read_Snapshot();
+  Status_Read_Snapshot(172);
   Vam_Apply_Field(0, 1, "p2106", "Rack-B");
   ASSERT_TRUE(set_requests_dirty);
   // The daemon takes the earlier request between the copy-in and the write-back.
