@@ -1,6 +1,7 @@
 # make check   install what is missing, build, run every test
-# make demo    the same set-up, then the system on a simulated board
-# make bench   the benchmarks
+# make demo    the same set-up, then the system on a simulated board (builds
+#              the programs alone: make programs)
+# make bench   the benchmarks (builds the programs and the benchmarks)
 # make fuzz    the fuzz targets (clang, libFuzzer) in build-fuzz
 # make fuzz-run  every fuzz target for FUZZ_SECONDS, FUZZ_JOBS at once
 # make ci      what CI runs: check with warnings as errors, the sanitizer
@@ -8,21 +9,28 @@
 #              the fuzz targets
 JOBS ?= $(shell nproc)
 WERROR ?= OFF
-CMAKE_FLAGS = --no-warn-unused-cli -G Ninja -DNRV_WERROR=$(WERROR)
+DEBUG_INFO ?= ON
+CMAKE_FLAGS = --no-warn-unused-cli -G Ninja -DNRV_WERROR=$(WERROR) -DNRV_DEBUG_INFO=$(DEBUG_INFO)
 
 FUZZ_SECONDS ?= 40
 FUZZ_JOBS ?= $(JOBS)
 
-.PHONY: all bootstrap build check check-asan check-armhf fuzz fuzz-run demo bench ci clean
+.PHONY: all bootstrap configure build programs check check-asan check-armhf fuzz fuzz-run demo bench ci clean
 
 all: build
 
 bootstrap:
 	scripts/bootstrap
 
-build: bootstrap
+configure: bootstrap
 	cmake -S . -B build $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
 	cmake --build build -j $(JOBS)
+
+# The programs, CGI programs, simulators and board files: what the demo runs.
+programs: configure
+	cmake --build build -j $(JOBS) --target programs
 
 check: build
 	cd build && ctest --output-on-failure -j $(JOBS)
@@ -33,14 +41,14 @@ check-asan: bootstrap
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
 # qemu-user 7.2 crashes on SEM_UNDO semaphore operations, so only the tests
-# that need no board run under it; it also does not deliver a file-size limit
+# that need no board are built and run under it; it also does not deliver a file-size limit
 # the way the kernel does, which the full-disk case of the record files uses.
 # Left out under qemu-user: a failed write needs a real file system; a second
 # thread of the test program dies under the emulator (one thread passes the same stores).
 check-armhf:
 	scripts/bootstrap armhf
 	cmake -S . -B build-armhf $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/armhf.cmake >/dev/null
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/armhf.cmake -DNRV_BOARD_TESTS=OFF >/dev/null
 	cmake --build build-armhf -j $(JOBS)
 	cd build-armhf && ctest --output-on-failure -j $(JOBS) -LE board -E "RecordFile.FailedWriteLeavesOldFileWhole|ConfigApply.CoolingSettingsStoredInOrder"
 
@@ -55,7 +63,7 @@ fuzz:
 fuzz-run: fuzz
 	scripts/fuzz-run build-fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
-demo: build
+demo: programs
 	NRV_BUILD=$(CURDIR)/build sim/board run --lay /sbin/mgetty=/usr/sbin/mgetty -- sim/demo build/bin
 	NRV_BUILD=$(CURDIR)/build sim/board run -- sim/demo-power-board build/bin
 	NRV_BUILD=$(CURDIR)/build sim/board run -- sim/demo-rack build/bin
@@ -68,13 +76,15 @@ demo: build
 	NRV_BUILD=$(CURDIR)/build NRV_NODE_MODULES=$(CURDIR)/build/browser/node_modules sim/board run -- sim/demo-configpost build/bin
 	NRV_BUILD=$(CURDIR)/build NRV_BOARD_OUT=$(CURDIR)/build/demo NRV_NODE_MODULES=$(CURDIR)/build/browser/node_modules sim/board run -- sim/demo-configpages build/bin
 
-bench: build
+bench: configure
+	cmake --build build -j $(JOBS) --target programs benchmarks
 	NRV_BUILD=$(CURDIR)/build sim/board run -- bench/run build
 
+# The builds that only run their tests go without debug information.
 ci:
-	$(MAKE) check WERROR=ON
+	$(MAKE) check WERROR=ON DEBUG_INFO=OFF
 	$(MAKE) check-asan WERROR=ON
-	$(MAKE) check-armhf WERROR=ON
+	$(MAKE) check-armhf WERROR=ON DEBUG_INFO=OFF
 	$(MAKE) fuzz-run WERROR=ON
 
 clean:
