@@ -10,7 +10,7 @@ boardsim() { prog boardsim "$@"; }
 
 # wait_field FIELD TYPE VALUE [SECONDS]: until the segment field holds the value.
 wait_field() {
-  nrvseg wait "$1" "$2" "$3" "${4:-30}" >/dev/null ||
+  nrvseg wait "$1" "$2" "$3" "$(hang_limit "${4:-30}")" >/dev/null ||
     fail "$1: got '$(nrvseg get "$1" "$2")', want '$3'"
 }
 
