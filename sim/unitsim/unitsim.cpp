@@ -6,10 +6,13 @@
 //
 // Each line is the master side of a pseudo-terminal whose slave appears at the
 // line's port (/dev/ttyS5, ttyS6, ttyS2, ttyS3 for units 1..4). Every frame
-// received and every answer sent is logged with its time in /board/log/unitsim:
+// received, every answer sent and every change taken is logged in
+// /board/log/unitsim, SECONDS on the monotonic clock (as the other programs'
+// stage times, so that a change can be followed through them):
 //   SECONDS UNIT rx TEXT [!checksum|!short|!overlong]
-//   SECONDS UNIT tx TEXT
+//   SECONDS UNIT tx TEXT        (when its first byte goes out)
 //   SECONDS UNIT rx TEXT raw    (bytes a boot loader took outside frames)
+//   SECONDS UNIT set SETTINGS   (a change of `unitsim set`, as given)
 // (rx TEXT: the characters between STX and ETX; tx TEXT: the bytes sent, control
 // characters as \xNN). The settings are those of a scenario's unit block
 // (sim_scenario.cpp), e.g. `unitsim set 1 value 2 450` or
@@ -71,7 +74,7 @@ int64_t Now_Ns() {
 
 void Log(int line, const char* dir, const std::string& text, const char* note) {
   if (!request_log) return;
-  double t = static_cast<double>(Now_Ns() - start_ns) / 1e9;
+  double t = static_cast<double>(Now_Ns()) / 1e9;
   fprintf(request_log, "%.6f %d %s %s%s\n", t, line + 1, dir, Sim_Printable(text).c_str(), note);
   fflush(request_log);
 }
@@ -218,6 +221,7 @@ std::string Apply_Control(const std::string& request) {
     if (!Sim_Unit_Setting(&changed, setting, &error)) return "error: " + error;
   }
   scenario.units[unit - 1] = changed;
+  Log(unit - 1, "set", request.substr(sp + 1), "");
   return "ok";
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -127,7 +128,14 @@ TEST_F(UnitsimPty, AnswersAtTheBoardPorts) {
   close(empty);
 }
 
+double Monotonic_Seconds() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
 TEST_F(UnitsimPty, SetChangesTheRunningUnit) {
+  double before = Monotonic_Seconds();
   EXPECT_EQ(Set({"1", "value", "1", "450", ",", "state", "3"}), 0);
   EXPECT_EQ(Exchange(fd_, "V"), "v012C030111+01C2");
   EXPECT_EQ(Set({"1", "silent", "on"}), 0);
@@ -142,6 +150,25 @@ TEST_F(UnitsimPty, SetChangesTheRunningUnit) {
   EXPECT_EQ(Set({"1", "bad_checksum", "1"}), 0);
   EXPECT_EQ(Exchange(fd_, "V"), "!bad");
   EXPECT_EQ(Exchange(fd_, "V").substr(0, 1), "v");
+  // Each change taken is logged as given, on the clock the other programs'
+  // stage times use; refused ones are not.
+  double after = Monotonic_Seconds();
+  std::istringstream text(Read_File("/board/log/unitsim"));
+  std::vector<std::string> sets;
+  std::string line;
+  while (std::getline(text, line)) {
+    std::istringstream in(line);
+    double t;
+    int unit;
+    std::string dir, rest;
+    ASSERT_TRUE(in >> t >> unit >> dir) << line;
+    EXPECT_GE(t, before) << line;
+    EXPECT_LE(t, after) << line;
+    std::getline(in, rest);
+    if (dir == "set") sets.push_back(std::to_string(unit) + rest);
+  }
+  EXPECT_EQ(sets, (std::vector<std::string>{"1 value 1 450 , state 3", "1 silent on",
+                                            "1 silent off , type 4 , serial 0x1234", "1 bad_checksum 1"}));
 }
 
 TEST_F(UnitsimPty, LogsEveryFrameReceived) {
