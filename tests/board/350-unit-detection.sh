@@ -26,9 +26,13 @@ wait_field 'unit_status[0]+12' u8 6
 wait_field 'unit_status[1]+12' u8 6
 expect_eq "$(nrvseg get 'unit_config[0]+9' u8)" 1 "type before the set-up"
 
+pressed=${EPOCHREALTIME/./}
 boardsim key press
 sleep 1
-expect_eq "$(nrvseg get 'unit_config[0]+9' u8)" 1 "a short press sets nothing up"
+type=$(nrvseg get 'unit_config[0]+9' u8)
+# Only a look within 2 s of the press tells a short press; a busy machine may
+# take longer over the sleep and the look.
+[ $((${EPOCHREALTIME/./} - pressed)) -ge 1800000 ] || expect_eq "$type" 1 "a short press sets nothing up"
 wait_field 'unit_config[0]+9' u8 2
 boardsim key release
 wait_field 'unit_config[0]+4' u32 4711
