@@ -33,7 +33,7 @@ stop_all() {
 }
 trap stop_all EXIT
 get() { "$bin/nrvseg" get "$@"; }
-wait_field() { "$bin/nrvseg" wait "$1" "$2" "$3" "$(hang_limit "${4:-30}")" >/dev/null || unmeasured "$1 never became $3"; }
+wait_field() { "$bin/nrvseg" wait "$1" "$2" "$3" "$(hang_limit "${4:-30}")" >/dev/null || gave_up "$1 never became $3" "${pids[@]}"; }
 
 cd /home/hb2
 "$bin/nrv_main" >/dev/null 2>&1 &
