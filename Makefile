@@ -3,7 +3,7 @@
 #              the programs alone: make programs)
 # make bench   the benchmarks (builds the programs and the benchmarks)
 # make fuzz    the fuzz targets (clang, libFuzzer) in build-fuzz
-# make fuzz-run  every fuzz target for FUZZ_SECONDS, FUZZ_JOBS at once
+# make fuzz-run  every fuzz target for FUZZ_SECONDS, FUZZ_JOBS at once, the whole run within FUZZ_BUDGET seconds
 # make ci      what CI runs: check with warnings as errors, the sanitizer
 #              build's tests, the board (armhf) build's tests under qemu and
 #              the fuzz targets
@@ -14,6 +14,8 @@ CMAKE_FLAGS = --no-warn-unused-cli -G Ninja -DNRV_WERROR=$(WERROR) -DNRV_DEBUG_I
 
 FUZZ_SECONDS ?= 40
 FUZZ_JOBS ?= $(JOBS)
+# The fuzz run's wall time in seconds, whatever the cores: fewer seconds per target on fewer cores.
+FUZZ_BUDGET ?= 300
 
 .PHONY: all bootstrap configure build programs check check-asan check-armhf fuzz fuzz-run demo bench ci clean
 
@@ -61,7 +63,7 @@ fuzz:
 	cmake --build build-fuzz --target fuzz -j $(JOBS)
 
 fuzz-run: fuzz
-	scripts/fuzz-run build-fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
+	scripts/fuzz-run build-fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_BUDGET)
 
 demo: programs
 	NRV_BUILD=$(CURDIR)/build sim/board run --lay /sbin/mgetty=/usr/sbin/mgetty -- sim/demo build/bin
