@@ -53,7 +53,7 @@ class UnitsimPty : public ::testing::Test {
     sim_ = Spawn({UNITSIM_BIN, "/tmp/pty.scn"}, false);
     ASSERT_GT(sim_, 0);
     struct stat st;
-    for (int i = 0; i < 500 && stat("/var/run/unitsim.ctl", &st) != 0; i++) usleep(10000);
+    for (int i = 0; i < 500 * Hang_Factor() && stat("/var/run/unitsim.ctl", &st) != 0; i++) usleep(10000);
     ASSERT_EQ(stat("/var/run/unitsim.ctl", &st), 0) << "unitsim did not start";
     fd_ = Open_Port("/dev/ttyS5");
     ASSERT_GE(fd_, 0);
