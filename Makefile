@@ -8,6 +8,9 @@
 #              build's tests, the board (armhf) build's tests under qemu and
 #              the fuzz targets
 JOBS ?= $(shell nproc)
+# Tests at once: the board scenarios mostly wait on their daemons' ticks, so
+# more of them than jobs keep the cores busy (the qemu-user tests do not wait).
+TEST_JOBS ?= $(shell expr $(JOBS) \* 4)
 WERROR ?= OFF
 DEBUG_INFO ?= ON
 CMAKE_FLAGS = --no-warn-unused-cli -G Ninja -DNRV_WERROR=$(WERROR) -DNRV_DEBUG_INFO=$(DEBUG_INFO)
@@ -35,12 +38,12 @@ programs: configure
 	cmake --build build -j $(JOBS) --target programs
 
 check: build
-	cd build && ctest --output-on-failure -j $(JOBS)
+	cd build && ctest --output-on-failure -j $(TEST_JOBS)
 
 check-asan: bootstrap
 	cmake -S . -B build-asan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DNRV_SANITIZE=ON -DNRV_BENCH=OFF >/dev/null
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ctest --output-on-failure -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(TEST_JOBS)
 
 # qemu-user 7.2 crashes on SEM_UNDO semaphore operations, so only the tests
 # that need no board are built and run under it; it also does not deliver a file-size limit
