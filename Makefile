@@ -46,8 +46,9 @@ check-asan: bootstrap
 	cd build-asan && ctest --output-on-failure -j $(TEST_JOBS)
 
 # qemu-user 7.2 crashes on SEM_UNDO semaphore operations, so only the tests
-# that need no board are built and run under it; it also does not deliver a file-size limit
-# the way the kernel does, which the full-disk case of the record files uses.
+# that need no board are built and run under it; it also does not deliver a
+# file-size limit the way the kernel does, which the full-disk case of the
+# record files uses.
 # Left out under qemu-user: a failed write needs a real file system; a second
 # thread of the test program dies under the emulator (one thread passes the same stores).
 check-armhf:
