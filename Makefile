@@ -1,47 +1,61 @@
 # make check   install what is missing, build, run every test
-# make demo    the same set-up, then the system on a simulated board
+# make demo    the same set-up, then the system on a simulated board (builds
+#              the programs alone: make programs)
 # make web     the system for one's own browser on the host's loopback (PORT=8080)
-# make bench   the benchmarks
+# make bench   the benchmarks (builds the programs and the benchmarks)
 # make fuzz    the fuzz targets (clang, libFuzzer) in build-fuzz
-# make fuzz-run  every fuzz target for FUZZ_SECONDS, FUZZ_JOBS at once
+# make fuzz-run  every fuzz target for FUZZ_SECONDS, FUZZ_JOBS at once, the whole run within FUZZ_BUDGET seconds
 # make ci      what CI runs: check with warnings as errors, the sanitizer
 #              build's tests, the board (armhf) build's tests under qemu and
 #              the fuzz targets
 JOBS ?= $(shell nproc)
+# Tests at once: the board scenarios mostly wait on their daemons' ticks, so
+# more of them than jobs keep the cores busy (the qemu-user tests do not wait).
+TEST_JOBS ?= $(shell expr $(JOBS) \* 4)
 WERROR ?= OFF
-CMAKE_FLAGS = --no-warn-unused-cli -G Ninja -DNRV_WERROR=$(WERROR)
+DEBUG_INFO ?= ON
+CMAKE_FLAGS = --no-warn-unused-cli -G Ninja -DNRV_WERROR=$(WERROR) -DNRV_DEBUG_INFO=$(DEBUG_INFO)
 
 FUZZ_SECONDS ?= 40
 FUZZ_JOBS ?= $(JOBS)
+# The fuzz run's wall time in seconds, whatever the cores: fewer seconds per target on fewer cores.
+FUZZ_BUDGET ?= 300
 
-.PHONY: all bootstrap build check check-asan check-armhf fuzz fuzz-run demo web bench ci clean
+.PHONY: all bootstrap configure build programs check check-asan check-armhf fuzz fuzz-run demo web bench ci clean
 
 all: build
 
 bootstrap:
 	scripts/bootstrap
 
-build: bootstrap
+configure: bootstrap
 	cmake -S . -B build $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
 	cmake --build build -j $(JOBS)
 
+# The programs, CGI programs, simulators and board files: what the demo runs.
+programs: configure
+	cmake --build build -j $(JOBS) --target programs
+
 check: build
-	cd build && ctest --output-on-failure -j $(JOBS)
+	cd build && ctest --output-on-failure -j $(TEST_JOBS)
 
 check-asan: bootstrap
 	cmake -S . -B build-asan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DNRV_SANITIZE=ON -DNRV_BENCH=OFF >/dev/null
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ctest --output-on-failure -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(TEST_JOBS)
 
 # qemu-user 7.2 crashes on SEM_UNDO semaphore operations, so only the tests
-# that need no board run under it; it also does not deliver a file-size limit
-# the way the kernel does, which the full-disk case of the record files uses.
+# that need no board are built and run under it; it also does not deliver a
+# file-size limit the way the kernel does, which the full-disk case of the
+# record files uses.
 # Left out under qemu-user: a failed write needs a real file system; a second
 # thread of the test program dies under the emulator (one thread passes the same stores).
 check-armhf:
 	scripts/bootstrap armhf
 	cmake -S . -B build-armhf $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/armhf.cmake >/dev/null
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/armhf.cmake -DNRV_BOARD_TESTS=OFF >/dev/null
 	cmake --build build-armhf -j $(JOBS)
 	cd build-armhf && ctest --output-on-failure -j $(JOBS) -LE board -E "RecordFile.FailedWriteLeavesOldFileWhole|ConfigApply.CoolingSettingsStoredInOrder"
 
@@ -54,9 +68,9 @@ fuzz:
 	cmake --build build-fuzz --target fuzz -j $(JOBS)
 
 fuzz-run: fuzz
-	scripts/fuzz-run build-fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
+	scripts/fuzz-run build-fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_BUDGET)
 
-demo: build
+demo: programs
 	NRV_BUILD=$(CURDIR)/build sim/board run --lay /sbin/mgetty=/usr/sbin/mgetty -- sim/demo build/bin
 	NRV_BUILD=$(CURDIR)/build sim/board run -- sim/demo-power-board build/bin
 	NRV_BUILD=$(CURDIR)/build sim/board run -- sim/demo-rack build/bin
@@ -71,16 +85,18 @@ demo: build
 
 # The system for one's own browser at http://127.0.0.1:$(PORT)/ until Ctrl-C.
 PORT ?= 8080
-web: build
+web: programs
 	NRV_BUILD=$(CURDIR)/build sim/open-web $(PORT) "$(SCENARIO)"
 
-bench: build
+bench: configure
+	cmake --build build -j $(JOBS) --target programs benchmarks
 	NRV_BUILD=$(CURDIR)/build sim/board run -- bench/run build
 
+# The builds that only run their tests go without debug information.
 ci:
-	$(MAKE) check WERROR=ON
+	$(MAKE) check WERROR=ON DEBUG_INFO=OFF
 	$(MAKE) check-asan WERROR=ON
-	$(MAKE) check-armhf WERROR=ON
+	$(MAKE) check-armhf WERROR=ON DEBUG_INFO=OFF
 	$(MAKE) fuzz-run WERROR=ON
 
 clean:

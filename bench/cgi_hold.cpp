@@ -171,6 +171,16 @@ void Print_Row(const char* what, unsigned bytes, const Spread& hold, const Sprea
          bytes, h, hold.At(0.95), m, copy.At(0.95), m > 0 ? h / m : 0);
 }
 
+// A figure for bench/run's table: the hold against the memcpy of its bytes.
+void Print_Figure(const char* name, const char* what, const Spread& hold, const Spread& copy) {
+  char figure[96];
+  snprintf(figure, sizeof figure, "%s %s", name, what);
+  for (char* c = figure; *c; c++)
+    if (*c == ' ' || *c == '/' || *c == ',') *c = '_';
+  const double m = copy.At(0.5);
+  printf("figure: %s_vs_memcpy %.2f x <=1.5\n", figure, m > 0 ? hold.At(0.5) / m : 0);
+}
+
 }  // namespace
 
 extern "C" int __real_semop(int id, struct sembuf* ops, size_t n);
@@ -225,6 +235,7 @@ void Bench_Holds(const HoldCase& c) {
   *shared_segment = *before;
   printf("%s (%d fresh processes)\n", c.name, ROUNDS);
   Print_Row("snapshot", Region_Set_Bytes(c.snapshot), snapshot, snapshot_copy);
+  Print_Figure(c.name, "snapshot", snapshot, snapshot_copy);
   if (!write_back.us.empty()) {
     Print_Row("write-back", written, write_back, write_copy);
     char what[40];

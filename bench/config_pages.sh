@@ -10,6 +10,7 @@ set -eu
 build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 count=${COUNT:-1000}
+. "$here/bench_lib"
 fix=$here/../tests/web/fixtures
 tools=$build/bench/tools
 admin=4294967295
@@ -18,14 +19,16 @@ cd "$build/board/home/hb2/web"
 
 read -r base_median base_p95 base_rss < <("$tools/exec_spread" "$count" "$tools/trivial_static")
 printf '%-28s median %7.1f us  p95 %7.1f us  %6s kB peak RSS\n' "trivial static program" "$base_median" "$base_p95" "$base_rss"
-# spread NAME QUERY [FORM]: one page (or the post of FORM) against the trivial program.
+# spread NAME QUERY [FORM] [FIGURE]: one page (or the post of FORM) against
+# the trivial program; FIGURE names its ratio in the table.
 spread() {
   local median p95 rss
-  read -r median p95 rss < <(if [ $# -gt 2 ]; then
+  read -r median p95 rss < <(if [ -n "${3:-}" ]; then
     REQUEST_METHOD=POST HTTP_HOST=hb2 HTTP_ORIGIN=http://hb2 CONTENT_LENGTH=$(stat -c %s "$3") "$tools/exec_spread" -i "$3" "$count" ./nrvget.cgi "$2"
   else "$tools/exec_spread" "$count" ./nrvget.cgi "$2"; fi)
   printf '%-28s median %7.1f us  p95 %7.1f us  %6s kB peak RSS  %.2fx\n' "$1" "$median" "$p95" "$rss" \
     "$(awk -v a="$median" -v b="$base_median" 'BEGIN { print a / b }')"
+  [ -z "${4:-}" ] || figure "$4" "$(awk -v a="$median" -v b="$base_median" 'BEGIN { printf "%.2f", a / b }')" x_trivial "<=2"
 }
 
 # page_ok QUERY TEXT: the page holds TEXT (the fixture gave the page its body, not the error page).
@@ -40,7 +43,7 @@ seg set 'unit_config[0]+70' text21 'Inlet front'
 seg set 'unit_config[0]+91' text21 'Humidity front'
 seg set 'unit_status[0]+76' i32 88
 page_ok "47010117${admin}" "High limit"
-spread "climate unit, page 47" "47010117${admin}"
+spread "climate unit, page 47" "47010117${admin}" "" climate_page47
 # An I/O unit whose third tab is a switchable output over an empty slot.
 seg fixture "$fix/base.fix"
 seg set 'unit_config[0]+9' u8 2
@@ -48,9 +51,9 @@ seg set 'unit_status[0]' text11 IO-1
 seg set 'unit_config[0]+10' hex3 '0A 0C 01'
 seg set 'unit_status[0]+3437' hex3 '01 09 0B'
 page_ok "47010317${admin}" "Output state"
-spread "I/O unit, output tab" "47010317${admin}"
+spread "I/O unit, output tab" "47010317${admin}" "" io_output_tab
 page_ok "47050117${admin}" "<form"
-spread "central unit, page 47" "47050117${admin}"
+spread "central unit, page 47" "47050117${admin}" "" central_page47
 
 # A power unit with eight outlets in module 1: the whole outlet-group form.
 # nrvget takes a post only while nrv_main runs: a sleeping stand-in under its

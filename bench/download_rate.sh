@@ -16,7 +16,7 @@ upload=/home/nrv/upload
 mkdir -p "$upload" /home/nrv/download
 "$bin/unitsim" set 2 pace line >/dev/null
 # Identification of the three units (the downloads choose by the bus image).
-for u in 1 2 3; do "$bin/handshake" "$u" fetch >/dev/null; done
+for u in 1 2 3; do handshake "$u" fetch >/dev/null; done
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$bus_pid/stat"; }
 
@@ -32,7 +32,8 @@ run() {
   mv "$upload/$file.part" "$upload/$file"
   before=$(cpu_ticks)
   local start=$SECONDS
-  while [ -e "$upload/$file" ] && [ $((SECONDS - start)) -lt 300 ]; do sleep 0.2; done
+  while [ -e "$upload/$file" ] && [ $((SECONDS - start)) -lt "$(hang_limit 300)" ]; do sleep 0.2; done
+  [ ! -e "$upload/$file" ] || gave_up "$kind download not done" $watched
   after=$(cpu_ticks)
   tail -n +"$((mark + 1))" /board/log/unitsim |
     awk -v u="$unit" -v k="$kind" -v n="$lines" -v c="$chars" -v d=$((after - before)) -v hz="$hz" \
@@ -47,6 +48,7 @@ run() {
         bound = 1000 / (20 * ticks)
         printf "%-9s %4d lines %6.1f lines/s  floor %5.1f (%5.1f %%)  tick bound %5.1f (%5.1f %%)  unitbus %5.2f %% CPU over %d s\n",
                k, count, rate, floor, 100 * rate / floor, bound, 100 * rate / bound, 100 * d / hz / (s ? s : 1), s
+        printf "figure: %s_rate %.1f lines/s -\n", k, rate
       }'
 }
 

@@ -20,6 +20,7 @@ idle=$(ir Measured_Idle_Copies)
 awk -v p="$pass" -v c="$copies" -v i="$idle" -v n="$passes" 'BEGIN {
   printf "one idle main-loop pass: %.0f instructions\n", p / n
   printf "  copies of 8 regions in, 6 out: %.0f; ratio %.2f (goal: at most 1.00)\n", c / n, p / c
+  printf "figure: pass_vs_copies %.2f x <=1\n", p / c
   printf "  copies of 8 regions in, 3 out: %.0f; ratio %.2f\n", i / n, p / i
   printf "  (a pass also keeps the copy-in image of the six regions written back by\n"
   printf "  changed bytes, 51908 bytes; valgrind counts a large memcpy at about one\n"

@@ -11,6 +11,7 @@ build=$(cd "${1:-build}" && pwd)
 bin=$build/bin
 seconds=${SECONDS_EACH:-10}
 scenario=$(cd "$(dirname "$0")/../sim/scenarios" && pwd)/four-standard.scn
+. "$(dirname "$0")/bench_lib"
 # CPU time in microseconds: the scheduler's own count where the kernel keeps
 # it, else the process's clock ticks.
 hz=1000000
@@ -26,11 +27,10 @@ trap stop_all EXIT
 
 # wait_for WHAT SECONDS COMMAND...: until the command succeeds, else the end.
 wait_for() {
-  local what=$1 end=$((SECONDS + $2))
+  local what=$1 end=$((SECONDS + $(hang_limit "$2")))
   shift 2
   while [ $SECONDS -lt $end ]; do "$@" && return 0; sleep 0.1; done
-  echo "nrv_main_idle: $what" >&2
-  exit 1
+  gave_up "$what" "${pids[@]}"
 }
 field() { "$bin/nrvseg" get "$1" "$2" 2>/dev/null; }
 field_is() { [ "$(field "$1" "$2")" = "$3" ]; }
@@ -86,4 +86,5 @@ awk -v m=$((m1 - m0)) -v b=$((b1 - b0)) -v s=$((s1 - s0)) -v hz="$hz" -v t="$sec
   printf "four polled units (states %s), %d s:\n", st, t
   printf "  nrv_main %5.2f %% of one CPU, about %.0f passes/s, %.0f us CPU per pass\n", 100 * m / hz / t, s / 2 / t, 1e6 * m / hz / (s / 2)
   printf "  unitbus  %5.2f %% of one CPU\n", 100 * b / hz / t
-  printf "  together %5.2f %% of one CPU (goal: at most 2 %%)\n", 100 * (m + b) / hz / t }'
+  printf "  together %5.2f %% of one CPU (goal: at most 2 %%)\n", 100 * (m + b) / hz / t
+  printf "figure: idle_cpu %.2f %% <=2\n", 100 * (m + b) / hz / t }'

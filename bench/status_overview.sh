@@ -6,7 +6,11 @@ set -eu
 build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 count=${COUNT:-300}
+. "$here/bench_lib"
 "$build/bin/nrvseg" fixture "$here/../tests/web/status.fixture" >/dev/null
 cd "$build/board/home/hb2/web"
-"$build/bench/tools/exec_bench" "$count" "$build/bench/tools/trivial_static" | sed 's|^[^ ]*/|trivial: |'
-"$build/bench/tools/exec_bench" "$count" ./nrvstatus.cgi 1000101174294967295 | sed 's|^\./nrvstatus.cgi|overview:|'
+trivial=$("$build/bench/tools/exec_bench" "$count" "$build/bench/tools/trivial_static" | sed 's|^[^ ]*/|trivial: |')
+overview=$("$build/bench/tools/exec_bench" "$count" ./nrvstatus.cgi 1000101174294967295 | sed 's|^\./nrvstatus.cgi|overview:|')
+printf '%s\n%s\n' "$trivial" "$overview"
+figure overview_wall "$(awk -v a="$(echo "$overview" | awk '{ print $2 }')" -v b="$(echo "$trivial" | awk '{ print $3 }')" \
+  'BEGIN { printf "%.2f", a / b }')" x_trivial "<=2"

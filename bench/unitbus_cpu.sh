@@ -22,16 +22,17 @@ share() {  # share LABEL: the CPU share over the next $seconds
   sleep "$seconds"
   after=$(cpu_us)
   awk -v l="$1" -v d=$((after - before)) -v s="$seconds" \
-    'BEGIN { printf "%-8s %6.2f %% of one CPU (%.0f us per 20 ms tick)\n", l, d / 1e4 / s, d / (50 * s) }'
+    'BEGIN { printf "%-8s %6.2f %% of one CPU (%.0f us per 20 ms tick)\n", l, d / 1e4 / s, d / (50 * s)
+             printf "figure: unitbus_%s %.2f %% -\n", l, d / 1e4 / s }'
 }
 
-for u in 1 2 3 4; do "$bin/handshake" "$u" idle >/dev/null; done
+for u in 1 2 3 4; do handshake "$u" idle >/dev/null; done
 share idle
 
 mark=$(wc -l < /board/log/unitsim)
 pollers=()
 for u in 1 2 3 4; do
-  (while :; do "$bin/handshake" "$u" idle >/dev/null; "$bin/handshake" "$u" fetch >/dev/null; done) &
+  (while :; do handshake "$u" idle >/dev/null; handshake "$u" fetch >/dev/null; done) &
   pollers+=($!)
 done
 share polling

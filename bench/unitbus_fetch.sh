@@ -20,8 +20,8 @@ printf "%-6s %8s %8s %8s %8s %12s %10s\n" unit mean_ms min_ms max_ms frames_ms f
 for u in 1 2 3 4; do
   times=()
   for _ in $(seq "$rounds"); do
-    "$bin/handshake" "$u" idle >/dev/null
-    times+=("$("$bin/handshake" "$u" fetch)")
+    handshake "$u" idle >/dev/null
+    times+=("$(handshake "$u" fetch)")
   done
   n=${sensors[$((u - 1))]}
   m=${outputs[$((u - 1))]}
@@ -33,5 +33,6 @@ for u in 1 2 3 4; do
       floor = fv + fp + 4 * 20
       model = 10 + 20 * (3 + int((fv + 19.999) / 20) + int((fp + 19.999) / 20))
       printf "%-6s %8.1f %8.1f %8.1f %8.1f %12.1f %10.1f\n", u, s / NR, lo, hi, fv + fp, floor, model
+      printf "figure: fetch_unit%s %.1f ms -\n", u, s / NR
     }'
 done

@@ -10,6 +10,7 @@
 #  - unitbus's CPU while another program holds the busy word for 5 s.
 set -eu
 bin=$(cd "${1:-build}" && pwd)/bin
+. "$(dirname "$0")/bench_lib"
 char_ms=$(awk 'BEGIN { printf "%.4f", 10000 / 19200 }')
 scenario=/tmp/rack-full.scn
 {
@@ -26,17 +27,19 @@ trap 'kill $pids 2>/dev/null; wait 2>/dev/null' EXIT
 "$bin/nrvseg" set 'unit_config[0]+4' u32 3001 >/dev/null
 "$bin/unitsim" "$scenario" >/dev/null &
 pids="$pids $!"
-for _ in $(seq 200); do [ -S /var/run/unitsim.ctl ] && break; sleep 0.02; done
+for _ in $(seq "$(hang_limit 200)"); do [ -S /var/run/unitsim.ctl ] && break; sleep 0.02; done
 "$bin/unitbus" >/dev/null 2>&1 &
 bus=$!
 pids="$pids $bus"
-"$bin/nrvseg" wait 'client_slots[1]+28' u32 "$bus" 10 >/dev/null
-"$bin/handshake" 1 fetch >/dev/null
+watched=$pids
+"$bin/nrvseg" wait 'client_slots[1]+28' u32 "$bus" "$(hang_limit 10)" >/dev/null || gave_up "unitbus did not start" $pids
+handshake 1 fetch >/dev/null
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$bus/stat"; }
 hz=$(getconf CLK_TCK)
 share() { awk -v a="$1" -v b="$2" -v s="$3" -v hz="$hz" 'BEGIN { printf "%.1f %%", 100 * (b - a) / hz / s }'; }
-now() { date +%s.%N; }
+# The shell's own clock: the board's date is a stand-in that forks.
+now() { echo "$EPOCHREALTIME"; }
 
 # Idle: the command completed, the line quiet.
 c0=$(cpu_ticks); sleep 5; c1=$(cpu_ticks)
@@ -44,8 +47,8 @@ echo "rack controller idle: unitbus CPU $(share "$c0" "$c1" 5)"
 
 t0=$(now); c0=$(cpu_ticks); exchanges=0
 until [ "$("$bin/nrvseg" get 'bus_status[0]+81' u8)" = 38 ]; do
-  "$bin/handshake" 1 idle >/dev/null
-  "$bin/handshake" 1 fetch >/dev/null
+  handshake 1 idle >/dev/null
+  handshake 1 fetch >/dev/null
   exchanges=$((exchanges + 1))
   [ "$exchanges" -lt 400 ] || { echo "full read: not done after 400 exchanges"; exit 1; }
 done
@@ -56,15 +59,16 @@ awk -v t0="$t0" -v t1="$t1" -v c="$char_ms" -v x="$exchanges" 'BEGIN {
   frames = 60 * ((7 + 255) + 4 * 13 + 25 + 209 + 245 + 201) * c
   floor = frames + 60 * 5 * 2 * 20
   printf "full read of 60 tags: %d exchanges, %.0f ms (frames %.0f ms, frames+ticks %.0f ms)\n",
-    x, (t1 - t0) * 1000, frames, floor }'
+    x, (t1 - t0) * 1000, frames, floor
+  printf "figure: rack_full_read %.0f ms -\n", (t1 - t0) * 1000 }'
 echo "while reading: unitbus CPU $(share "$c0" "$c1" "$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')")"
 
 # A tag change makes the next answer a take the busy word for writing.
 "$bin/unitsim" set 1 tag 3 remove
 "$bin/nrvseg" set 'vam_unit_data[0]+0' u32 0x8 >/dev/null
-"$bin/handshake" 1 idle >/dev/null
+handshake 1 idle >/dev/null
 c0=$(cpu_ticks); t0=$(now)
-"$bin/handshake" 1 fetch >/dev/null
+handshake 1 fetch >/dev/null
 c1=$(cpu_ticks); t1=$(now)
 echo "busy word held by another program: fetch took $(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.0f", (b - a) * 1000 }') ms," \
   "unitbus CPU $(share "$c0" "$c1" "$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')")"

@@ -22,6 +22,7 @@ parts=${PARTS:-frames latency}  # either part alone: PARTS=frames or PARTS=laten
 admin=4294967295
 scenarios=$here/../sim/scenarios
 seg() { "$bin/nrvseg" "$@"; }
+. "$here/bench_lib"
 
 pids=()
 load_pids=()
@@ -137,6 +138,10 @@ frame_rates() {
       "$(awk -v f="${got[$n]}" -v u="${got[0]}" 'BEGIN { print u ? f / u : 0 }')"
   done
   echo "pages served under load: $pages; goal: at least 0.90 at 8 clients, 0.80 at 32"
+  for n in "${loads[@]}"; do
+    figure "frame_rate_${n}_clients" "$(awk -v f="${got[$n]}" -v u="${got[0]}" 'BEGIN { printf "%.2f", u ? f / u : 0 }')" \
+      x_unloaded ">=$([ "$n" -le 8 ] && echo 0.9 || echo 0.8)"
+  done
 }
 
 # --- 2. the alarm latency under the same loads ---
@@ -178,6 +183,10 @@ latencies() {
       "$(awk -v m="${sum[$n]}" -v u="${sum[0]}" 'BEGIN { print u ? m / u : 0 }')"
   done
   echo "goal: a median within 1.1x of the unloaded one"
+  for n in "${loads[@]}"; do
+    figure "alarm_latency_${n}_clients" "$(awk -v m="${sum[$n]}" -v u="${sum[0]}" 'BEGIN { printf "%.2f", u ? m / u : 0 }')" \
+      x_unloaded "<=1.1"
+  done
 }
 
 for part in $parts; do

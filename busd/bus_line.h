@@ -74,6 +74,7 @@ extern volatile uint32_t ms_counter;        // +20 per tick
 extern uint8_t debug_mask;
 extern uint8_t unit_debug_mask;             // bit l: debug output of line l
 extern uint8_t vam_debug[LINE_COUNT];
+extern uint8_t stage_trace[LINE_COUNT];     // stage times of line l on the console
 extern const uint8_t tty_port[LINE_COUNT];  // ttyS5, ttyS6, ttyS2, ttyS3
 
 // unitbus's working image: copied in and published by the tick.
@@ -91,6 +92,14 @@ constexpr uint8_t DBG_TIMEOUT = 128;
 
 // True when debug bit bits is on and line l is debug-enabled.
 inline bool Line_Debug(int l, uint8_t bits) { return (debug_mask & bits) && (unit_debug_mask & (1u << l)); }
+
+// Stage times ("unitbus 0 U stages"): an answer's frame taken off the line,
+// then its evaluation's image in the segment, one console line per answer:
+//   Stufen Unit U 'c': Rahmen SECONDS, Abbild SECONDS, Wert 1 = V
+// SECONDS on the monotonic clock, as the unit simulator logs its frames.
+void Stage_Frame_Taken(int l);
+void Stage_Answer_Evaluated(int l, uint8_t letter);
+void Stage_Images_Written();
 
 // Sets the record's start values (as when the line opens), fd untouched.
 void Bus_Line_Init(int l);

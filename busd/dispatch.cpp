@@ -71,6 +71,7 @@ void Bus_Evaluate_Answer(int l) {
     printf("Antwort '%c' von %.1u empfangen...\n", b.Cmd, l + 1);
   }
   Bus_Family(bus_work.bus_status[l].unit_type).evaluate(l);
+  Stage_Answer_Evaluated(l, b.Cmd);
   if (debug_mask & DBG_SYSTEM) {
     printf("Unitbus/Bus: ");
     for (int i = 0; i < LINE_COUNT; i++) printf(" %d", Unitbus[i].Bus);

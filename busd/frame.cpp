@@ -108,6 +108,7 @@ static void Frame_Ended(int l) {
       if (Is_Hex_Digit(check[0]) && Is_Hex_Digit(check[1]) && sum == Hex_To_Byte(check)) {
         b.Cmd = b.rx_buffer[0];
         b.answer_complete = 1;
+        Stage_Frame_Taken(l);
         if (b.Cmd != 'j' && b.Cmd != 'C') b.tries[b.module & 3] = TRIES_FULL;
       } else if (Line_Debug(l, DBG_CHARS)) {
         printf("Wrong chksum Empfangene Zeichen=%d: %.2X [Cnt=%d]\n", b.rx_count + 1, sum, chksum_errors[l]);

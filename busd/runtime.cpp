@@ -47,6 +47,7 @@ void Parse_Command_Line(int argc, char** argv) {
     printf("VAM-Debug eingeschaltet...\n");
     vam_debug[unit - 1] = 1;
   }
+  if (argc == 4 && strstr(argv[3], "stages") && unit >= 1 && unit <= LINE_COUNT) stage_trace[unit - 1] = 1;
 }
 
 void On_Tick(int) {
@@ -133,6 +134,7 @@ void Run_Tick() {
   Timetag_Step();
   // Dropped when the segment went meanwhile: the new one gets whole images.
   if (Shm_Write_Status() < 0) Shm_Reattach_If_Removed(Publish_Bus_Daemon);
+  Stage_Images_Written();
   Leds_Update();
   fflush(stdout);
 }

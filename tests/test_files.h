@@ -1,7 +1,9 @@
 // Files as the tests read them, whole; a missing file reads as empty.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
+#include <sched.h>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -19,10 +21,22 @@ inline std::vector<uint8_t> Read_Bytes(const std::string& path) {
   return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-// A program writes the file on its own time: waits up to 5 s for a line
-// holding the text and returns it, or "" when none came.
+// Waits that only guard against a hang scale with the machine, as the board
+// scenarios' do (sim/hang-limit): NRV_WAIT_FACTOR when set, else 8 / cores
+// or the load per core, whichever is larger, rounded up.
+inline int Hang_Factor() {
+  if (const char* set = getenv("NRV_WAIT_FACTOR")) return atoi(set) > 0 ? atoi(set) : 1;
+  cpu_set_t set;  // the cores this test may use, as nproc counts them
+  double cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 8, load = 0;
+  std::ifstream("/proc/loadavg") >> load;
+  double f = 8 / cores > load / cores ? 8 / cores : load / cores;
+  return f > 1 ? static_cast<int>(f + 0.999) : 1;
+}
+
+// A program writes the file on its own time: waits up to 5 s (scaled) for a
+// line holding the text and returns it, or "" when none came.
 inline std::string Wait_For_Line(const std::string& path, const std::string& text) {
-  for (int tries = 0; tries < 500; ++tries) {
+  for (int tries = 0; tries < 500 * Hang_Factor(); ++tries) {
     std::istringstream lines(Read_File(path));
     std::string line;
     while (std::getline(lines, line))

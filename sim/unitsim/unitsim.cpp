@@ -6,10 +6,13 @@
 //
 // Each line is the master side of a pseudo-terminal whose slave appears at the
 // line's port (/dev/ttyS5, ttyS6, ttyS2, ttyS3 for units 1..4). Every frame
-// received and every answer sent is logged with its time in /board/log/unitsim:
+// received, every answer sent and every change taken is logged in
+// /board/log/unitsim, SECONDS on the monotonic clock (as the other programs'
+// stage times, so that a change can be followed through them):
 //   SECONDS UNIT rx TEXT [!checksum|!short|!overlong]
-//   SECONDS UNIT tx TEXT
+//   SECONDS UNIT tx TEXT        (when its first byte goes out)
 //   SECONDS UNIT rx TEXT raw    (bytes a boot loader took outside frames)
+//   SECONDS UNIT set SETTINGS   (a change of `unitsim set`, as given)
 // (rx TEXT: the characters between STX and ETX; tx TEXT: the bytes sent, control
 // characters as \xNN). The settings are those of a scenario's unit block
 // (sim_scenario.cpp), e.g. `unitsim set 1 value 2 450` or
@@ -71,7 +74,7 @@ int64_t Now_Ns() {
 
 void Log(int line, const char* dir, const std::string& text, const char* note) {
   if (!request_log) return;
-  double t = static_cast<double>(Now_Ns() - start_ns) / 1e9;
+  double t = static_cast<double>(Now_Ns()) / 1e9;
   fprintf(request_log, "%.6f %d %s %s%s\n", t, line + 1, dir, Sim_Printable(text).c_str(), note);
   fflush(request_log);
 }
@@ -218,27 +221,54 @@ std::string Apply_Control(const std::string& request) {
     if (!Sim_Unit_Setting(&changed, setting, &error)) return "error: " + error;
   }
   scenario.units[unit - 1] = changed;
+  Log(unit - 1, "set", request.substr(sp + 1), "");
   return "ok";
 }
 
-void Serve_Control(int listener) {
-  int c = accept(listener, nullptr, nullptr);
-  if (c < 0) return;
-  timeval tv{1, 0};
-  setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+// A `unitsim set` being read. Its line is read as it comes, in the same
+// poll as the lines: waiting for a slow asker must not hold up the answers.
+struct Asker {
+  int fd = -1;
+  int64_t since_ns = 0;
   std::string request;
+};
+constexpr int ASKERS = 4;
+// An asker that has not sent its line by then is dropped, as before with a
+// receive time-out on its socket.
+constexpr int64_t ASKER_NS = 1000000000LL;
+Asker askers[ASKERS];
+
+Asker* Free_Asker() {
+  for (Asker& a : askers)
+    if (a.fd < 0) return &a;
+  return nullptr;
+}
+
+// Called only while an asker's place is free; more wait in the backlog.
+void Accept_Control(int listener, int64_t now) {
+  int c = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  if (c < 0) return;
+  Asker* a = Free_Asker();
+  a->fd = c;
+  a->since_ns = now;
+  a->request.clear();
+}
+
+// Reads what the asker sent; with its whole line, applies it and replies.
+void Serve_Control(Asker& a) {
   char buf[256];
-  while (request.find('\n') == std::string::npos && request.size() < 4096) {
-    ssize_t n = read(c, buf, sizeof buf);
-    if (n <= 0) break;
-    request.append(buf, static_cast<size_t>(n));
-  }
-  request = request.substr(0, request.find('\n'));
-  std::string reply = Apply_Control(request) + "\n";
-  if (write(c, reply.data(), reply.size()) < 0) {
+  ssize_t n;
+  while ((n = read(a.fd, buf, sizeof buf)) > 0 && a.request.size() < 4096)
+    a.request.append(buf, static_cast<size_t>(n));
+  size_t end = a.request.find('\n');
+  bool gone = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+  if (end == std::string::npos && !gone && a.request.size() < 4096) return;
+  std::string reply = Apply_Control(a.request.substr(0, end)) + "\n";
+  if (write(a.fd, reply.data(), reply.size()) < 0) {
     // the asker is gone; nothing to tell
   }
-  close(c);
+  close(a.fd);
+  a.fd = -1;
 }
 
 int Open_Control() {
@@ -269,7 +299,7 @@ int Run(const char* path) {
   printf("unitsim: ready\n");
   fflush(stdout);
 
-  pollfd fds[SIM_LINES + 1];
+  pollfd fds[SIM_LINES + 1 + ASKERS];
   while (!quit_flag) {
     int64_t now = Now_Ns();
     int64_t next = -1;
@@ -282,20 +312,31 @@ int Run(const char* path) {
       int64_t t = Send_Due(l, now);
       if (t >= 0 && (next < 0 || t < next)) next = t;
     }
+    for (int k = 0; k < ASKERS; k++) {
+      Asker& a = askers[k];
+      if (a.fd >= 0 && now - a.since_ns > ASKER_NS) {
+        close(a.fd);
+        a.fd = -1;
+      }
+      if (a.fd >= 0 && (next < 0 || next > a.since_ns + ASKER_NS)) next = a.since_ns + ASKER_NS;
+      fds[SIM_LINES + 1 + k] = {a.fd, POLLIN, 0};
+    }
     for (int l = 0; l < SIM_LINES; l++) fds[l] = {lines[l].master, POLLIN, 0};
-    fds[SIM_LINES] = {listener, POLLIN, 0};
+    fds[SIM_LINES] = {Free_Asker() ? listener : -1, POLLIN, 0};
     timespec wait{1, 0};
     if (next >= 0) {
       int64_t d = next - Now_Ns();
       if (d < 0) d = 0;
       wait = {static_cast<time_t>(d / 1000000000LL), static_cast<long>(d % 1000000000LL)};
     }
-    int n = ppoll(fds, SIM_LINES + 1, &wait, nullptr);
+    int n = ppoll(fds, SIM_LINES + 1 + ASKERS, &wait, nullptr);
     if (n < 0) continue;
     for (int l = 0; l < SIM_LINES; l++) {
       if (fds[l].revents & POLLIN) Read_Line(l);
     }
-    if (fds[SIM_LINES].revents & POLLIN) Serve_Control(listener);
+    for (int k = 0; k < ASKERS; k++)
+      if (askers[k].fd >= 0 && fds[SIM_LINES + 1 + k].revents) Serve_Control(askers[k]);
+    if (fds[SIM_LINES].revents & POLLIN) Accept_Control(listener, Now_Ns());
   }
   Remove_Links();
   return 0;

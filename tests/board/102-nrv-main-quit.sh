@@ -6,7 +6,7 @@ set -eu
 
 start_daemon
 nrvseg set system_state+1 u8 1
-end=$((SECONDS + 30))
+end=$((SECONDS + $(hang_limit 30)))
 while [ $SECONDS -lt $end ] && kill -0 "$daemon_pid" 2>/dev/null; do sleep 0.02; done
 kill -0 "$daemon_pid" 2>/dev/null && fail "nrv_main still runs 30 s after the quit byte"
 stop_daemon

@@ -7,7 +7,7 @@ set -eu
 
 start_daemon
 nrvseg set 'client_slots[3]+181' text200 'event before the stop'
-end=$((SECONDS + 30))
+end=$((SECONDS + $(hang_limit 30)))
 until grep -qaF 'event before the stop' /home/nrv/download/event.log 2>/dev/null; do
   [ $SECONDS -lt $end ] || fail "the client event never reached the event log"
   sleep 0.05

@@ -10,14 +10,14 @@ cd /home/hb2
 for slot in 3 7; do
   rm -f NRV.PWD
   nrvseg set "client_slots[$slot]+174" u8 1
-  nrvseg wait "client_slots[$slot]+174" u8 0 || fail "users request of slot $slot not taken"
+  nrvseg wait "client_slots[$slot]+174" u8 0 "$(hang_limit 10)" || fail "users request of slot $slot not taken"
   [ -f NRV.PWD ] || fail "NRV.PWD not saved for slot $slot"
 done
 
 rm -f NRV.CFG
 nrvseg set 'unit_config[1]+0' u8 1
-nrvseg wait 'unit_config[1]+0' u8 0 || fail "unit configuration mark not taken"
-end=$((SECONDS + 10))
+nrvseg wait 'unit_config[1]+0' u8 0 "$(hang_limit 10)" || fail "unit configuration mark not taken"
+end=$((SECONDS + $(hang_limit 10)))
 while [ $SECONDS -lt $end ] && [ ! -f NRV.CFG ]; do sleep 0.1; done
 [ -f NRV.CFG ] || fail "NRV.CFG not saved after the edit"
 
@@ -26,7 +26,7 @@ nrvseg set 'admin_session+12' text15 alice
 nrvseg set 'admin_session+4' u32 17
 nrvseg set 'admin_session+8' u32 "$(date +%s)"
 nrvseg set 'admin_session+0' u8 1
-end=$((SECONDS + 10))
+end=$((SECONDS + $(hang_limit 10)))
 while [ $SECONDS -lt $end ] && ! grep -q 'Administrator alice logged in' /home/nrv/download/event.log 2>/dev/null; do
   sleep 0.1
 done

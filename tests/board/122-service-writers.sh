@@ -14,7 +14,7 @@ recorder_pid=$!
 trap 'kill "$recorder_pid" 2>/dev/null || true; cleanup' EXIT
 # lines_are LINE FILE N: FILE holds LINE exactly N times.
 lines_are() { [ "$(grep -cxF -- "$1" "$2")" = "$3" ]; }
-end=$((SECONDS + 10))
+end=$((SECONDS + $(hang_limit 10)))
 while [ $SECONDS -lt $end ] && [ ! -s /var/run/ttyguard.pid ]; do sleep 0.02; done
 
 start_daemon
@@ -55,7 +55,7 @@ nrvseg set 'net_config+735' text30 0301234
 nrvseg set 'client_slots[3]+155' u8 1
 dial="pppd /dev/ttyS1 9600 demand idle 30 holdoff 15 modem crtscts noipdefault ipcp-accept-remote ipcp-accept-local lock noauth 10.0.0.10:10.0.0.11 user nrv connect /usr/sbin/chat\\ -v\\ -f\\ /tmpfs/tmp/chat.dialout"
 wait_call "$dial"
-end=$((SECONDS + 10))
+end=$((SECONDS + $(hang_limit 10)))
 while [ $SECONDS -lt $end ] && ! grep -qx 'ttyguard USR2' /board/log/signals 2>/dev/null; do sleep 0.02; done
 # The files' writer and the line switch both tell ttyguard.
 expect_eq "$(sort -u /board/log/signals | tr '\n' ' ')" "ttyguard INT ttyguard USR2 " "ttyguard signals"

@@ -10,7 +10,7 @@ reboots() { grep -c '^reboot' /board/log/calls 2>/dev/null || true; }
 
 start_daemon
 nrvseg set 'client_slots[3]+181' text200 'event before the change'
-end=$((SECONDS + 30))
+end=$((SECONDS + $(hang_limit 30)))
 until grep -qaF 'event before the change' /home/nrv/download/event.log 2>/dev/null; do
   [ $SECONDS -lt $end ] || fail "the client event never reached the event log"
   sleep 0.05

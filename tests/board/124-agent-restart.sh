@@ -21,7 +21,7 @@ chmod +x /tmp/agent/snmpd
 start_agent() {
   rm -f /tmp/agent/pid /tmp/agent/ended
   /tmp/agent/snmpd "$@" &
-  local end=$((SECONDS + 10))
+  local end=$((SECONDS + $(hang_limit 10)))
   while [ $SECONDS -lt $end ] && [ ! -s /tmp/agent/pid ]; do sleep 0.02; done
   nrvseg set 'client_slots[4]+28' u32 "$(cat /tmp/agent/pid)"
 }
@@ -30,7 +30,7 @@ start_daemon
 start_agent
 before=$(starts)
 nrvseg set 'client_slots[3]+175' u8 1
-end=$((SECONDS + 30))
+end=$((SECONDS + $(hang_limit 30)))
 until [ "$(starts)" -gt "$before" ]; do
   [ $SECONDS -lt $end ] || fail "no new agent started"
   sleep 0.02
@@ -41,7 +41,7 @@ start_agent stubborn
 stubborn=$(cat /tmp/agent/pid)
 before=$(starts)
 nrvseg set 'client_slots[3]+175' u8 1
-end=$((SECONDS + 30))
+end=$((SECONDS + $(hang_limit 30)))
 until [ "$(starts)" -gt "$before" ]; do
   [ $SECONDS -lt $end ] || fail "no new agent after a stubborn one"
   sleep 0.02

@@ -20,7 +20,7 @@ start_daemon() {
   daemon_pid=$!
   # The pid is stored before the start-up sequence; its last step calls ping.sh.
   # A loaded host runs many boards at once: give it time.
-  local end=$((SECONDS + 30))
+  local end=$((SECONDS + $(hang_limit 30)))
   local now_pings
   while [ $SECONDS -lt $end ]; do
     now_pings=$(grep -c '^ping\.sh' /board/log/calls 2>/dev/null) || true
@@ -36,7 +36,7 @@ start_daemon() {
 # wait_call LINE: waits until a stand-in recorded exactly LINE (the daemon
 # starts programs without waiting, so their lines come in any order).
 wait_call() {
-  local end=$((SECONDS + 30))
+  local end=$((SECONDS + $(hang_limit 30)))
   while [ $SECONDS -lt $end ]; do grep -qxF "$1" /board/log/calls && return 0; sleep 0.02; done
   fail "no call '$1': $(cat /board/log/calls)"
 }

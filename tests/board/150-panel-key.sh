@@ -8,7 +8,7 @@ boardsim() { prog boardsim "$@"; }
 
 # Waits until the simulator's buzzer reads as given.
 wait_buzzer() {
-  for _ in $(seq 300); do
+  for _ in $(seq "$(hang_limit 300)"); do
     [ "$(boardsim read buzzer)" = "$1" ] && return 0
     sleep 0.1
   done
@@ -23,14 +23,14 @@ cd /home/hb2
 ${NRV_EMULATOR:-} "$NRV_BIN/nrv_main" > "$out" 2>&1 &
 daemon=$!
 trap 'kill $daemon 2>/dev/null || true' EXIT
-for _ in $(seq 300); do
+for _ in $(seq "$(hang_limit 300)"); do
   [ "$(nrvseg get 'client_slots[0]+28' u32 2>/dev/null)" = "$daemon" ] && break
   sleep 0.1
 done
 [ "$(nrvseg get 'client_slots[0]+28' u32)" = "$daemon" ] || fail "nrv_main did not start"
 # The start-up's last step starts the ping script; a key pressed before the
 # panel is open would be a change nobody sees.
-for _ in $(seq 600); do grep -q '^ping\.sh' /board/log/calls && break; sleep 0.1; done
+for _ in $(seq "$(hang_limit 600)"); do grep -q '^ping\.sh' /board/log/calls && break; sleep 0.1; done
 grep -q '^ping\.sh' /board/log/calls || fail "nrv_main did not finish its start-up"
 
 boardsim key press

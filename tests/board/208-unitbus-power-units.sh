@@ -9,12 +9,12 @@ set -eu
 
 # wait_bus UNIT OFFSET TYPE VALUE: until the bus image holds the value.
 wait_bus() {
-  nrvseg wait "bus_status[$(($1 - 1))]+$2" "$3" "$4" 20 >/dev/null ||
+  nrvseg wait "bus_status[$(($1 - 1))]+$2" "$3" "$4" "$(hang_limit 20)" >/dev/null ||
     fail "unit $1 +$2: got '$(bus "$1" "$2" "$3")', want '$4'"
 }
 report() { nrvseg get "limit_reports[$(($1 - 1))]+$2" "$3"; }
 wait_report() {
-  nrvseg wait "limit_reports[$(($1 - 1))]+$2" "$3" "$4" 20 >/dev/null ||
+  nrvseg wait "limit_reports[$(($1 - 1))]+$2" "$3" "$4" "$(hang_limit 20)" >/dev/null ||
     fail "unit $1 report +$2: got '$(report "$1" "$2" "$3")', want '$4'"
 }
 

@@ -34,7 +34,7 @@ acknowledge() {
   nrvseg set 'set_requests[3]+323' u8 1
   mark_log
   cmd_set 1 0 u8 6
-  nrvseg wait 'set_requests[3]+323' u8 0 5 >/dev/null || fail "acknowledgement not answered"
+  nrvseg wait 'set_requests[3]+323' u8 0 "$(hang_limit 5)" >/dev/null || fail "acknowledgement not answered"
 }
 
 fetch 1

@@ -33,7 +33,7 @@ play() {
   nrvseg set admin_session+4 u32 "$live_session" >/dev/null
   nrvseg set admin_session u8 1 >/dev/null
   for unit_type in "$@"; do
-    u=$((${unit_type%:*} - 1)) t=${unit_type#*:} end=$((SECONDS + 90))
+    u=$((${unit_type%:*} - 1)) t=${unit_type#*:} end=$((SECONDS + $(hang_limit 90)))
     until field_is "unit_config[$u]+9" u8 "$t" && field_is "unit_status[$u]+12" u8 1; do
       [ $SECONDS -lt $end ] || fail "unit $((u + 1)) of $scenario not set up as type $t:" \
         "type $(nrvseg get "unit_config[$u]+9" u8), state $(nrvseg get "unit_status[$u]+12" u8)"
@@ -58,7 +58,7 @@ shows() {
 }
 # wait_shows SECONDS PAGE UNIT INDEX TEXT...: until the page holds the texts.
 wait_shows() {
-  local end=$((SECONDS + $1))
+  local end=$((SECONDS + $(hang_limit "$1")))
   shift
   until shows "$@" 2>/tmp/shows.err; do
     [ $SECONDS -lt $end ] || fail "$(cat /tmp/shows.err)"

@@ -20,7 +20,7 @@ start_units() {
   # Started directly, not through prog, so that $! is the program itself.
   ${NRV_EMULATOR:-} "$NRV_BIN/unitsim" "$scenarios/$1" >/dev/null &
   unitsim_pid=$!
-  for _ in $(seq 200); do [ -S /var/run/unitsim.ctl ] && return 0; sleep 0.02; done
+  for _ in $(seq "$(hang_limit 200)"); do [ -S /var/run/unitsim.ctl ] && return 0; sleep 0.02; done
   fail "unitsim did not start"
 }
 
@@ -28,11 +28,11 @@ start_units() {
 start_unitbus() {
   ${NRV_EMULATOR:-} "$NRV_BIN/unitbus" >/board/log/unitbus.out 2>&1 &
   unitbus_pid=$!
-  nrvseg wait 'client_slots[1]+28' u32 "$unitbus_pid" 10 >/dev/null || fail "unitbus did not start: $(cat /board/log/unitbus.out)"
+  nrvseg wait 'client_slots[1]+28' u32 "$unitbus_pid" "$(hang_limit 10)" >/dev/null || fail "unitbus did not start: $(cat /board/log/unitbus.out)"
 }
 
 units() { prog unitsim set "$@" || fail "unitsim set $*"; }
-handshake() { prog handshake "$@"; }
+handshake() { prog handshake -t $(($(hang_limit 10) * 1000)) "$@"; }
 
 # fetch UNIT: the handshake's fetch, answered with status 2.
 fetch() { handshake "$1" fetch >/dev/null || fail "fetch of unit $1 not answered"; }

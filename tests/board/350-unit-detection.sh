@@ -10,7 +10,7 @@ boardsim() { prog boardsim "$@"; }
 
 # wait_field FIELD TYPE VALUE [SECONDS]: until the segment field holds the value.
 wait_field() {
-  nrvseg wait "$1" "$2" "$3" "${4:-30}" >/dev/null ||
+  nrvseg wait "$1" "$2" "$3" "$(hang_limit "${4:-30}")" >/dev/null ||
     fail "$1: got '$(nrvseg get "$1" "$2")', want '$3'"
 }
 
@@ -26,9 +26,13 @@ wait_field 'unit_status[0]+12' u8 6
 wait_field 'unit_status[1]+12' u8 6
 expect_eq "$(nrvseg get 'unit_config[0]+9' u8)" 1 "type before the set-up"
 
+pressed=${EPOCHREALTIME/./}
 boardsim key press
 sleep 1
-expect_eq "$(nrvseg get 'unit_config[0]+9' u8)" 1 "a short press sets nothing up"
+type=$(nrvseg get 'unit_config[0]+9' u8)
+# Only a look within 2 s of the press tells a short press; a busy machine may
+# take longer over the sleep and the look.
+[ $((${EPOCHREALTIME/./} - pressed)) -ge 1800000 ] || expect_eq "$type" 1 "a short press sets nothing up"
 wait_field 'unit_config[0]+9' u8 2
 boardsim key release
 wait_field 'unit_config[0]+4' u32 4711

@@ -11,7 +11,7 @@ set -eu
 # pause_daemon: nrv_main stopped while it does not hold the semaphore, so the
 # pages' requests stay in place until it goes on (kill -CONT).
 pause_daemon() {
-  local sem end=$((SECONDS + 30))
+  local sem end=$((SECONDS + $(hang_limit 30)))
   sem=$(ipcs -s | awk '$1 == "0x00000064" { print $2 }')
   while [ $SECONDS -lt $end ]; do
     kill -STOP "$daemon_pid"

@@ -51,7 +51,10 @@ sleep 2
 used=$(($(cpu_ticks) - before))
 [ "$used" -lt 5 ] || fail "ttyguard used $used ticks in 2 s of waiting"
 kill -USR1 "$guard"
-wait_until 7 has_starts 5 || fail "the mode signal did not cut the 8 s delay short"
+wait_until 7 has_starts 5 || fail "no start after the mode signal"
+# The wait guards against a hang only (it scales with the machine); the start's
+# own time tells whether the signal cut the 8 s delay short.
+at_least "$(at 4)" "$(at 5)" 7.9 && fail "the mode signal did not cut the 8 s delay short: $(cat $starts)"
 expect_eq "$(args 5)" "-s 38400 -r ttyS1" "arguments after SIGUSR1"
 stop_guard
 expect_eq "$guard_status" 0 "exit status"

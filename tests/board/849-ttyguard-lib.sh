@@ -11,7 +11,7 @@ trap cleanup EXIT
 
 # wait_until SECONDS CMD...: runs CMD until it succeeds, at most SECONDS.
 wait_until() {
-  local end=$((SECONDS + $1))
+  local end=$((SECONDS + $(hang_limit "$1")))
   shift
   while [ $SECONDS -lt "$end" ]; do "$@" && return 0; sleep 0.05; done
   "$@"

@@ -8,12 +8,15 @@ nrvseg() { prog nrvseg "$@"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 expect_eq() { [ "$1" = "$2" ] || fail "$3: got '$1', want '$2'"; }
 
+# hang_limit SECONDS: a wait that only guards against a hang, scaled to the machine.
+. "$(dirname "${BASH_SOURCE[0]}")/../../sim/hang-limit"
+
 # wait_for MESSAGE SECONDS CMD...: until CMD succeeds. A wait for a segment
 # field is one nrvseg that polls in place: a new program ten times a second
 # is a good part of a loaded machine's work. It ends early when the segment
 # is missing or removed, so the loop then tries again.
 wait_for() {
-  local message=$1 end=$((SECONDS + $2))
+  local message=$1 end=$((SECONDS + $(hang_limit "$2")))
   shift 2
   if [ "$1" = field_is ] && [ $# -eq 4 ]; then
     while [ $SECONDS -lt $end ]; do
@@ -59,7 +62,7 @@ CONF
   MIBS= MIBDIRS=/nonexistent SNMP_PERSISTENT_DIR=/var/net-snmp /usr/sbin/snmptrapd -f -C -c /board/snmptrapd.conf \
     -Lf /board/log/traps -On -n "$@" udp:127.0.0.1:162 >/board/log/snmptrapd.out 2>&1 &
   trap_receiver_pid=$!
-  local end=$((SECONDS + 30))
+  local end=$((SECONDS + $(hang_limit 30)))
   until grep -q ' 0100007F:00A2 ' /proc/net/udp; do
     [ $SECONDS -lt $end ] || fail "snmptrapd does not listen: $(cat /board/log/snmptrapd.out)"
     sleep 0.05
@@ -73,7 +76,7 @@ stop_trap_receiver() {
 trap_lines() { grep '^trap ' /board/log/traps | grep -F -- "$1" || true; }
 # wait_trap_count PATTERN N: until N trap lines contain PATTERN.
 wait_trap_count() {
-  local end=$((SECONDS + 30))
+  local end=$((SECONDS + $(hang_limit 30)))
   until [ "$(trap_lines "$1" | wc -l)" -ge "$2" ]; do
     [ $SECONDS -lt $end ] || fail "fewer than $2 traps with '$1': $(cat /board/log/traps)"
     sleep 0.1

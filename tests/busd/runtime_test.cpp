@@ -1,6 +1,9 @@
 // unitbus's frame: command line, banner, LEDs, RS-485 switch word, raw lines.
 #include "busd/runtime.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include <pty.h>
 #include <termios.h>
 
@@ -70,6 +73,34 @@ TEST_F(RuntimeTest, CommandLine) {
     EXPECT_EQ(out, c.out) << name;
     for (int u = 0; u < 4; u++) EXPECT_EQ(vam_debug[u], u == c.vam_unit ? 1 : 0) << name;
   }
+}
+
+// "unitbus 0 U stages": one console line per answer of line U once its
+// image is published, with the frame's and the image's times in order.
+TEST_F(RuntimeTest, StageTimesOfOneLine) {
+  memset(stage_trace, 0, sizeof stage_trace);
+  Args a({"unitbus", "0", "2", "stages"});
+  Parse_Command_Line(a.argc(), a.argv.data());
+  EXPECT_EQ(debug_mask, 0);
+  for (int u = 0; u < 4; u++) EXPECT_EQ(stage_trace[u], u == 1 ? 1 : 0);
+  bus_work.bus_status[1].value[0] = -450;
+  testing::internal::CaptureStdout();
+  for (int l = 0; l < 2; l++) {
+    Stage_Frame_Taken(l);
+    Stage_Answer_Evaluated(l, 'v');
+  }
+  Stage_Images_Written();
+  Stage_Images_Written();  // nothing new
+  std::string out = testing::internal::GetCapturedStdout();
+  double frame = 0, image = 0;
+  int value = 0;
+  ASSERT_EQ(sscanf(out.c_str(), "Stufen Unit 2 'v': Rahmen %lf, Abbild %lf, Wert 1 = %d\n", &frame, &image, &value), 3)
+      << out;
+  EXPECT_EQ(value, -450);
+  EXPECT_GT(frame, 0);
+  EXPECT_GE(image, frame);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+  memset(stage_trace, 0, sizeof stage_trace);
 }
 
 TEST(Version, BannerUnderUtc) {

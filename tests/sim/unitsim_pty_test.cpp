@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -52,7 +53,7 @@ class UnitsimPty : public ::testing::Test {
     sim_ = Spawn({UNITSIM_BIN, "/tmp/pty.scn"}, false);
     ASSERT_GT(sim_, 0);
     struct stat st;
-    for (int i = 0; i < 500 && stat("/var/run/unitsim.ctl", &st) != 0; i++) usleep(10000);
+    for (int i = 0; i < 500 * Hang_Factor() && stat("/var/run/unitsim.ctl", &st) != 0; i++) usleep(10000);
     ASSERT_EQ(stat("/var/run/unitsim.ctl", &st), 0) << "unitsim did not start";
     fd_ = Open_Port("/dev/ttyS5");
     ASSERT_GE(fd_, 0);
@@ -127,7 +128,34 @@ TEST_F(UnitsimPty, AnswersAtTheBoardPorts) {
   close(empty);
 }
 
+// The request log, one entry a line: "SECONDS UNIT DIR REST".
+struct LogLine {
+  double t;
+  int unit;
+  std::string dir, rest;
+};
+std::vector<LogLine> Log_Lines() {
+  std::istringstream text(Read_File("/board/log/unitsim"));
+  std::vector<LogLine> lines;
+  std::string line;
+  while (std::getline(text, line)) {
+    std::istringstream in(line);
+    LogLine l;
+    EXPECT_TRUE(in >> l.t >> l.unit >> l.dir) << line;
+    std::getline(in, l.rest);
+    lines.push_back(l);
+  }
+  return lines;
+}
+
+double Monotonic_Seconds() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
 TEST_F(UnitsimPty, SetChangesTheRunningUnit) {
+  double before = Monotonic_Seconds();
   EXPECT_EQ(Set({"1", "value", "1", "450", ",", "state", "3"}), 0);
   EXPECT_EQ(Exchange(fd_, "V"), "v012C030111+01C2");
   EXPECT_EQ(Set({"1", "silent", "on"}), 0);
@@ -142,6 +170,17 @@ TEST_F(UnitsimPty, SetChangesTheRunningUnit) {
   EXPECT_EQ(Set({"1", "bad_checksum", "1"}), 0);
   EXPECT_EQ(Exchange(fd_, "V"), "!bad");
   EXPECT_EQ(Exchange(fd_, "V").substr(0, 1), "v");
+  // Each change taken is logged as given, on the clock the other programs'
+  // stage times use; refused ones are not.
+  double after = Monotonic_Seconds();
+  std::vector<std::string> sets;
+  for (const LogLine& l : Log_Lines()) {
+    EXPECT_GE(l.t, before) << l.dir << l.rest;
+    EXPECT_LE(l.t, after) << l.dir << l.rest;
+    if (l.dir == "set") sets.push_back(std::to_string(l.unit) + l.rest);
+  }
+  EXPECT_EQ(sets, (std::vector<std::string>{"1 value 1 450 , state 3", "1 silent on",
+                                            "1 silent off , type 4 , serial 0x1234", "1 bad_checksum 1"}));
 }
 
 TEST_F(UnitsimPty, LogsEveryFrameReceived) {
@@ -149,18 +188,10 @@ TEST_F(UnitsimPty, LogsEveryFrameReceived) {
   std::string bad = "\x02V57\x03";
   ASSERT_EQ(write(fd_, bad.data(), bad.size()), static_cast<ssize_t>(bad.size()));
   Exchange(fd_, "S3");
-  std::istringstream text(Read_File("/board/log/unitsim"));
   std::vector<std::string> rx;
-  std::string line;
-  while (std::getline(text, line)) {
-    std::istringstream in(line);
-    double t;
-    int unit;
-    std::string dir, rest;
-    ASSERT_TRUE(in >> t >> unit >> dir) << line;
-    std::getline(in, rest);
-    EXPECT_EQ(unit, 1) << line;
-    if (dir == "rx") rx.push_back(rest);
+  for (const LogLine& l : Log_Lines()) {
+    EXPECT_EQ(l.unit, 1) << l.dir << l.rest;
+    if (l.dir == "rx") rx.push_back(l.rest);
   }
   EXPECT_EQ(rx, (std::vector<std::string>{" V56", " V57 !checksum", " S360"}));
 }

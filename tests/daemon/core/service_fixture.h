@@ -33,9 +33,9 @@ inline mode_t Mode_Of(const char* path) {
 }
 
 // Moves the chains on until every lane is idle and every started program
-// has ended (bounded: 10 s).
+// has ended (bounded: 10 s, scaled to the machine).
 inline void Finish_Programs() {
-  for (int tries = 0; tries < 1000; ++tries) {
+  for (int tries = 0; tries < 1000 * Hang_Factor(); ++tries) {
     Reap_Children();
     bool idle = true;
     for (int lane = 0; lane < LANE_COUNT; ++lane) idle = idle && Lane_Idle(static_cast<ChainLane>(lane));
