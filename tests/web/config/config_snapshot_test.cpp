@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include "common/client_slot.h"
 #include "common/shm.h"
@@ -30,6 +32,9 @@ class ConfigSnapshot : public ::testing::Test {
     sm_serv1();
     Fill_Request_Segment(NEVER_READ);
     cgi_program = &CONFIG_PROGRAM;
+    // nrvget takes a post only while nrv_main runs: the test stands in for it.
+    prctl(PR_SET_NAME, "nrv_main");
+    shared_segment->client_slots[SLOT_DAEMON].pid = getpid();
     Fill_Unit(0, 9);
     Fill_Unit(1, 3);
     Fill_Unit(2, 2);
