@@ -24,8 +24,9 @@ int Region_List(RegionSet set, RegionId* list) {
 
 // A started CGI has mapped neither its image nor the segment, nor even the
 // code of memcpy, and one page fault can cost more than the whole copy: a
-// first copy without the lock maps them all. What it reads may be torn; the
-// copy under the lock replaces it.
+// first copy without the lock maps them all, and a second finds the lines
+// and the translations warm, so that the copy under the lock runs at memcpy's
+// speed. What they read may be torn; the copy under the lock replaces it.
 void Map_Pages(const RegionId* list, int count) {
   for (int i = 0; i < count; i++) {
     memcpy(Region_Ptr(&cgi_image, list[i]), Region_Ptr(shared_segment, list[i]), shm_regions[list[i]].size);
@@ -45,6 +46,7 @@ unsigned Region_Set_Bytes(RegionSet set) {
 void Cgi_Read_Image(RegionSet regions) {
   RegionId list[REGION_COUNT];
   const int count = Region_List(regions, list);
+  Map_Pages(list, count);
   Map_Pages(list, count);
   Shm_Copy_In(&cgi_image, &cgi_shadow, list, count);
   cgi_image_read = regions;
