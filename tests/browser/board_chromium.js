@@ -6,6 +6,13 @@ const os = require('os');
 const path = require('path');
 const { chromium } = require('playwright-core');
 
+// A wait that only guards against a hang, scaled with the machine as the
+// scenarios' own are (sim/hang-limit exports the factor).
+const factor = Math.max(1, parseInt(process.env.NRV_WAIT_FACTOR || '1', 10) || 1);
+function limit(ms) {
+  return ms * factor;
+}
+
 async function walk(step) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
@@ -13,11 +20,12 @@ async function walk(step) {
     headless: true,
     // The board is the sandbox.
     args: ['--no-sandbox', '--disable-dev-shm-usage'],
-    timeout: 30000,
+    timeout: limit(30000),
   });
   try {
     const page = context.pages()[0] || (await context.newPage());
-    page.setDefaultTimeout(15000);
+    page.setDefaultTimeout(limit(15000));
+    page.setDefaultNavigationTimeout(limit(15000));
     for (const s of process.argv.slice(2)) {
       const [name, ...args] = s.split(':');
       await step(page, name, args);
@@ -30,6 +38,7 @@ async function walk(step) {
 
 module.exports = {
   base: 'http://127.0.0.1:8080/',
+  limit,
   run(step) {
     walk(step).catch((e) => {
       console.error(e.message);

@@ -8,7 +8,7 @@
 // tabs (click every tab of the page in turn), text, field:<name>, shot:<file>,
 // summary.
 const crypto = require('crypto');
-const { base, run } = require('./board_chromium');
+const { base, limit, run } = require('./board_chromium');
 
 let slotSession = '';
 
@@ -21,7 +21,7 @@ run(async (page, name, [a]) => {
     await page.goto(base + 'nrvlogin.cgi?0110101000000000000');
     await page.fill('#user', 'admin');
     await page.fill('#pass', 'pelvo');
-    await Promise.all([page.waitForURL(/nrvstatus\.cgi\?/, { timeout: 30000 }), page.click('#login')]);
+    await Promise.all([page.waitForURL(/nrvstatus\.cgi\?/, { timeout: limit(30000) }), page.click('#login')]);
     slotSession = page.url().slice(-12);
     console.log('session ' + slotSession);
   } else if (name === 'open') {

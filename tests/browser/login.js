@@ -3,7 +3,7 @@
 //   title <text> | redirect <url> | signed-out <text> | message <text> | forged <url>
 // Usage: node login.js STEP...   (steps: admin, user1, signout:<query>,
 // message, forged:<query>); the profile lives in a fresh folder under /tmp.
-const { base, run } = require('./board_chromium');
+const { base, limit, run } = require('./board_chromium');
 
 const users = { admin: ['admin', 'pelvo'], user1: ['nrv', 'tuk'] };
 
@@ -13,7 +13,7 @@ async function login(page, who) {
   await page.fill('#user', users[who][0]);
   await page.fill('#pass', users[who][1]);
   // The answer moves on to the status pages by itself.
-  await Promise.all([page.waitForURL(/nrvstatus\.cgi\?/, { timeout: 15000 }), page.click('#login')]);
+  await Promise.all([page.waitForURL(/nrvstatus\.cgi\?/, { timeout: limit(15000) }), page.click('#login')]);
   console.log('redirect ' + page.url());
 }
 
@@ -29,7 +29,7 @@ run(async (page, name, [arg]) => {
   } else if (name === 'forged') {
     // The status page's sign-out script moves the top window to the login form.
     await page.goto(base + 'nrvstatus.cgi?' + arg);
-    await page.waitForURL(/nrvlogin\.cgi\?/, { timeout: 15000 });
+    await page.waitForURL(/nrvlogin\.cgi\?/, { timeout: limit(15000) });
     await page.waitForSelector('#user');
     console.log('forged ' + page.url());
   } else {

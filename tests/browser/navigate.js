@@ -8,7 +8,7 @@
 //   words <name> <the navigation line's text> | signed-out <message>
 // Usage: node navigate.js <user> <password> <screenshot folder> <prefix>
 const path = require('path');
-const { base, run } = require('./board_chromium');
+const { base, limit, run } = require('./board_chromium');
 
 const targets = ['config', 'access', 'combinations', 'logic', 'central'];
 const seen = new Set();
@@ -20,7 +20,7 @@ async function follow(page, selector) {
     try {
       const href = await page.getAttribute(selector, 'href');
       const want = href.replace(/^\//, '');
-      await Promise.all([page.waitForURL((u) => u.href.endsWith(want), { timeout: 15000 }), page.click(selector)]);
+      await Promise.all([page.waitForURL((u) => u.href.endsWith(want), { timeout: limit(15000) }), page.click(selector)]);
       // A page that only forwards (the rack controller's configuration) is followed to its end.
       for (let i = 0; i < 150 && page.url().endsWith(want); i++) {
         const html = await page.content().catch(() => 'content="0;');
@@ -52,7 +52,7 @@ run(async (page, name, [user, password, dir, prefix]) => {
   await page.goto(base + 'nrvlogin.cgi?0110101000000000000');
   await page.fill('#user', user);
   await page.fill('#pass', password);
-  await Promise.all([page.waitForURL(/nrvstatus\.cgi\?/, { timeout: 30000 }), page.click('#login')]);
+  await Promise.all([page.waitForURL(/nrvstatus\.cgi\?/, { timeout: limit(30000) }), page.click('#login')]);
   await page.waitForSelector('#units');
   await record(page, 'overview', dir, prefix);
   const units = await page.$$eval('#units tr.unit td.name a', (as) => as.length);
@@ -61,7 +61,7 @@ run(async (page, name, [user, password, dir, prefix]) => {
     const href = await rows[i].getAttribute('href');
     const kind = href.slice(href.indexOf('?') + 1, href.indexOf('?') + 4);
     const at = `unit${i + 1}-${kind}`;
-    await Promise.all([page.waitForURL((u) => u.href.endsWith(href), { timeout: 15000 }), rows[i].click()]);
+    await Promise.all([page.waitForURL((u) => u.href.endsWith(href), { timeout: limit(15000) }), rows[i].click()]);
     await record(page, at, dir, prefix);
     const offered = await page.$$eval('#nav a', (as) => as.map((a) => a.id));
     for (const target of targets) {
@@ -75,7 +75,7 @@ run(async (page, name, [user, password, dir, prefix]) => {
       await follow(page, '#home');
       await page.waitForSelector('#units');
       const again = (await page.$$('#units tr.unit td.name a'))[i];
-      await Promise.all([page.waitForURL((u) => u.href.endsWith(href), { timeout: 15000 }), again.click()]);
+      await Promise.all([page.waitForURL((u) => u.href.endsWith(href), { timeout: limit(15000) }), again.click()]);
     }
     await follow(page, '#nav a#home');
     await page.waitForSelector('#units');

@@ -8,7 +8,7 @@
 // (door n of the access page: "door <door state>|<lock state>|<door picture>"),
 // visible:<selector> ("visible <selector> yes|no"), shot:<file> (a
 // screenshot of the whole page, "shot <file> <h1 text>").
-const { base, run } = require('./board_chromium');
+const { base, limit, run } = require('./board_chromium');
 
 run(async (page, name, [a]) => {
   if (name === 'open') {
@@ -31,7 +31,7 @@ run(async (page, name, [a]) => {
     console.log('url ' + page.url());
     console.log('wait ' + (await page.textContent('#delay')).trim());
   } else if (name === 'waitdone') {
-    await page.waitForURL(/nrvstatus\.cgi\?173/, { timeout: 15000 });
+    await page.waitForURL(/nrvstatus\.cgi\?173/, { timeout: limit(15000) });
     console.log('url ' + page.url());
     console.log('field ' + (await page.inputValue('input[name="p2113"]')));
   } else if (name === 'reload') {
