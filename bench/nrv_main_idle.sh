@@ -86,5 +86,5 @@ awk -v m=$((m1 - m0)) -v b=$((b1 - b0)) -v s=$((s1 - s0)) -v hz="$hz" -v t="$sec
   printf "four polled units (states %s), %d s:\n", st, t
   printf "  nrv_main %5.2f %% of one CPU, about %.0f passes/s, %.0f us CPU per pass\n", 100 * m / hz / t, s / 2 / t, 1e6 * m / hz / (s / 2)
   printf "  unitbus  %5.2f %% of one CPU\n", 100 * b / hz / t
-  printf "  together %5.2f %% of one CPU (goal: at most 2 %%)\n", 100 * (m + b) / hz / t
-  printf "figure: idle_cpu %.2f %% <=2\n", 100 * (m + b) / hz / t }'
+  printf "  together %5.2f %% of one CPU\n", 100 * (m + b) / hz / t
+  printf "figure: idle_cpu %.2f %% -\n", 100 * (m + b) / hz / t }'

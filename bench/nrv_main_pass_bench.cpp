@@ -63,9 +63,10 @@ void Copy_Regions(int n, const RegionId (&in)[IN], const RegionId (&out)[OUT], b
   if (!quiet) printf("%zu regions in, %zu out: %u bytes per pass\n", IN, OUT, bytes);
 }
 
-// Runs step for run_seconds; its rate and this process's CPU share.
+// Runs step for run_seconds; its rate and this process's CPU share, which
+// it returns.
 template <typename Step>
-void Run_For(FILE* out, const char* what, Step step, double run_seconds = 10) {
+double Run_For(FILE* out, const char* what, Step step, double run_seconds = 10) {
   timespec start, t;
   clock_gettime(CLOCK_MONOTONIC, &start);
   double cpu0 = Cpu_Seconds();
@@ -79,6 +80,7 @@ void Run_For(FILE* out, const char* what, Step step, double run_seconds = 10) {
   double cpu = Cpu_Seconds() - cpu0;
   fprintf(out, "%s, %.1f s: %.0f /s, %.1f us each, CPU %.1f %% (%.1f us CPU each)\n", what, wall, steps / wall,
           1e6 * wall / steps, 100 * cpu / wall, 1e6 * cpu / steps);
+  return cpu / wall;
 }
 
 // Runs passes until done() holds (checked between passes) or limit_s passed,
@@ -183,9 +185,10 @@ int main(int argc, char* argv[]) {
   } else if (argc == 2 && !strcmp(argv[1], "longest")) {
     Longest_Passes(out);
   } else {
-    Run_For(out, "idle main-loop passes", Main_Loop_Pass);
+    const double idle = Run_For(out, "idle main-loop passes", Main_Loop_Pass);
     // The pass's pace and its floor: the two 500 us panel waits it must make.
-    Run_For(out, "the two panel waits alone", Poll_Panel_Inputs);
+    const double floor = Run_For(out, "the two panel waits alone", Poll_Panel_Inputs);
+    fprintf(out, "figure: idle_cpu_vs_panel_waits %.2f x <=1.1\n", floor > 0 ? idle / floor : 0);
     // What the copies alone cost: the rest of a pass's CPU is its own work.
     Run_For(out, "the copies of an idle pass alone (8 in, 3 out)",
             [] { Copy_Regions(1, mandated_in, idle_out, true); }, 2);
