@@ -76,7 +76,7 @@ start_units() {
   pids+=($!)
   seg wait 'client_slots[1]+28' u32 "${pids[2]}" 30 >/dev/null
   # New units are reset at first sight; a re-detection sets them up.
-  local end=$((SECONDS + 120)) u
+  local end=$((SECONDS + $(hang_limit 120))) u
   for u in 0 1 2 3; do
     until [ "$(seg get "unit_status[$u]+12" u8)" = 6 ]; do
       [ $SECONDS -lt $end ] || { echo "web_load: unit $((u + 1)) not seen" >&2; exit 1; }
