@@ -19,10 +19,6 @@ void Save_Pending_Config();
 void Age_Admin_Session();
 void Age_User_Sessions();
 
-// Seconds by which the clock was just set forward (negative: back). The clock
-// leaves it here when it sets the clock; the next ageing moves every session's
-// last access by it and clears it.
-extern int32_t clock_shift;
 
 // Unit configuration edits wait this long without a further edit before
 // "NRV.CFG" is saved.

@@ -7,7 +7,6 @@
 #include "common/shm.h"
 #include "common/shm_field.h"
 #include "common/text_format.h"
-#include "daemon/core/client_requests.h"
 #include "daemon/core/clock_state.h"
 #include "daemon/core/run_command.h"
 #include "daemon/core/shared_copy.h"
@@ -15,6 +14,7 @@
 #include "daemon/core/wall_clock.h"
 
 uint8_t RTC_Is_Master;
+int32_t clock_shift;
 uint8_t clock_set_hold;
 uint8_t ntp_hold;
 

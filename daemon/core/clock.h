@@ -65,6 +65,11 @@ int Parse_Schedule_Time(const char* text, size_t room);
 // selector above 9.
 uint8_t Schedule_Day_Mask(uint8_t selector);
 
+// Seconds by which the clock was just set forward (negative: back). The clock
+// leaves it here when it sets the clock; the next ageing of the web sessions
+// moves every session's last access by it and clears it.
+extern int32_t clock_shift;
+
 // Adds to clock_shift the step of the wall clock against the monotonic one
 // since the last call (a program just set the clock).
 void Note_Clock_Shift();

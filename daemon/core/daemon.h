@@ -33,6 +33,10 @@ void Install_Stop_Handlers();
 // The start-up sequence. Returns a failure text or null.
 const char* Init_Services();
 
+// Start-up step: web server configuration check, unit configuration, access
+// codes, combinations, users, boot-loader MAC, language texts.
+void Load_Record_Files();
+
 // After a re-attach to a new segment: what the start-up put there (pid,
 // version, language texts, every region the daemon builds), from what the
 // daemon holds now.

@@ -6,12 +6,7 @@
 
 #include "common/shm.h"
 #include "common/text_table.h"
-#include "daemon/core/combination_file.h"
-#include "daemon/core/access_files.h"
-#include "daemon/core/config_file.h"
-#include "daemon/core/net_services.h"
 #include "daemon/core/shared_copy.h"
-#include "daemon/core/web_server_conf.h"
 
 namespace {
 
@@ -61,14 +56,4 @@ void Load_Text_Table() {
   memcpy(Region_Ptr(shared_segment, REGION_TEXT_MARKER), scratch, TEXT_FILE_SIZE);
   if (Shm_Unlock() < 0) return;
   Set_Texts_Loaded(1);
-}
-
-void Load_Record_Files() {
-  Install_Web_Server_Conf();
-  Load_Config();
-  Load_Access_Codes();
-  Load_Combinations();
-  Load_Users();
-  Read_Boot_Mac_Address();
-  Load_Text_Table();
 }

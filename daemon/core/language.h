@@ -1,4 +1,4 @@
-// The language texts and the record files of the start-up.
+// The language texts.
 #pragma once
 
 // Loads the language file that general_settings chooses (web_f.txt with the
@@ -6,7 +6,3 @@
 // a scratch copy first and taken in one copy under the lock; a bad file keeps
 // the table as it was (console line); a missing file leaves every text empty.
 void Load_Text_Table();
-
-// Start-up step: web server configuration check, unit configuration, access
-// codes, combinations, users, boot-loader MAC, language texts.
-void Load_Record_Files();

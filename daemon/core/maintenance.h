@@ -38,8 +38,6 @@ void Check_Firmware_Update();
 // with the hardware version, then the board reboots.
 void Check_Rootfs_Update();
 
-// Both logs saved, 5 s for the flash, then "/sbin/reboot".
-void Save_Logs_And_Reboot();
 
 // Start-up: the lines the last firmware update left become events.
 void Log_Update_Result();

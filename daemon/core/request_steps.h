@@ -13,6 +13,3 @@ void Remember_Watched_Settings();
 // Every pass: each watched setting that changed since it was last seen is
 // remembered and acted on.
 void Check_Watched_Settings();
-
-// Waits the full time, however often the 100 ms timer interrupts the sleep.
-void Sleep_Seconds(unsigned seconds);

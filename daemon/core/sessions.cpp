@@ -13,7 +13,6 @@
 #include "daemon/core/shared_copy.h"
 #include "daemon/monitor/event_log.h"
 
-int32_t clock_shift;
 
 namespace {
 

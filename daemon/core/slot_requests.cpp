@@ -1,7 +1,6 @@
 // The request bytes of the client slots. Any program may set one in its slot;
 // the daemon takes it with one atomic exchange before the work, so a request
 // set again while the work runs is seen on the next pass.
-#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +26,7 @@
 #include "daemon/core/request_steps.h"
 #include "daemon/core/run_command.h"
 #include "daemon/core/shared_copy.h"
+#include "daemon/core/time_base.h"
 #include "daemon/monitor/alarm_list.h"
 #include "daemon/monitor/dispatch.h"
 #include "daemon/monitor/event_log.h"
@@ -202,10 +202,4 @@ void Take_Slot_Requests(uint8_t slot_number) {
     request.action(slot_number);
   }
   for (uint8_t unit = 0; unit < UNIT_COUNT; unit++) Take_Download_Report(slot, unit);
-}
-
-void Sleep_Seconds(unsigned seconds) {
-  struct timespec left = {static_cast<time_t>(seconds), 0};
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
 }

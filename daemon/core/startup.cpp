@@ -9,7 +9,10 @@
 #include "common/shm.h"
 #include "common/shm_field.h"
 #include "daemon/access/access_codes.h"
+#include "daemon/core/access_files.h"
 #include "daemon/core/clock.h"
+#include "daemon/core/combination_file.h"
+#include "daemon/core/config_file.h"
 #include "daemon/core/options.h"
 #include "daemon/core/daemon.h"
 #include "daemon/core/language.h"
@@ -74,6 +77,16 @@ const char* Init_Process() {
   Set_Host_Name();
   shared_segment->client_slots[SLOT_DAEMON].pid = getpid();
   return nullptr;
+}
+
+void Load_Record_Files() {
+  Install_Web_Server_Conf();
+  Load_Config();
+  Load_Access_Codes();
+  Load_Combinations();
+  Load_Users();
+  Read_Boot_Mac_Address();
+  Load_Text_Table();
 }
 
 const char* Init_Services() {

@@ -14,3 +14,6 @@ extern uint32_t now;
 // The clock's local time copy (refreshed by the clock task a few times a
 // second): the date and time that the daemon stamps on what it records.
 extern struct tm clock_local;
+
+// Waits the full time, however often the 100 ms timer interrupts the sleep.
+void Sleep_Seconds(unsigned seconds);

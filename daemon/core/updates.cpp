@@ -12,7 +12,6 @@
 #include "daemon/core/line_files.h"
 #include "daemon/core/log_files.h"
 #include "daemon/core/maintenance.h"
-#include "daemon/core/request_steps.h"
 #include "daemon/core/run_command.h"
 #include "daemon/core/shared_copy.h"
 #include "daemon/monitor/event_log.h"
@@ -28,7 +27,6 @@ constexpr char ROOTFS_SCRIPT[] = "/home/nrv/download/update_l.sh";
 constexpr char ANY_HARDWARE_MARKER[] = "/home/nrv/download/linux";
 constexpr char ROOTFS_VERSION_PATH[] = "/etc/cramfs.version";
 constexpr uint16_t LAST_OPEN_HARDWARE = 301;
-constexpr unsigned REBOOT_DELAY_S = 5;
 
 // The update script of the root file system runs; the reboot follows it.
 uint8_t rootfs_update_running;
@@ -68,15 +66,6 @@ void Rootfs_Script_Ended(int) {
 }
 
 }  // namespace
-
-void Save_Logs_And_Reboot() {
-  Save_Event_Logs();
-  Save_Alarm_History();
-  fflush(stdout);
-  Sleep_Seconds(REBOOT_DELAY_S);
-  const char* const argv[] = {"/sbin/reboot", nullptr};
-  Run_Program(argv);
-}
 
 void Check_Firmware_Update() {
   FILE* marker = fopen(FIRMWARE_MARKER, "re");

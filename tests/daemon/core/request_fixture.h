@@ -12,6 +12,7 @@
 
 #include "common/shm.h"
 #include "daemon/core/client_requests.h"
+#include "daemon/core/clock.h"
 #include "daemon/core/language.h"
 #include "daemon/core/shared_copy.h"
 #include "daemon/core/time_base.h"
