@@ -18,11 +18,11 @@
 #include "daemon/core/net_services.h"
 #include "daemon/core/net_text.h"
 #include "daemon/core/ppp_files.h"
-#include "daemon/core/run_command.h"
+#include "daemon/base/run_command.h"
 #include "daemon/core/system_password.h"
 #include "daemon/core/web_server_conf.h"
 #include "daemon/core/xinetd_services.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/core/snmpd_conf.h"
 
 namespace {

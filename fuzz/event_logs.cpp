@@ -1,6 +1,6 @@
 // EVENT.LOGS through the start-up loader, then event.log written from it.
 #include "daemon/core/log_files.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/monitor/event_log.h"
 #include "fuzz/fuzz_target.h"
 

@@ -4,7 +4,7 @@
 
 #include "daemon/core/access_files.h"
 #include "daemon/core/factory_defaults.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "fuzz/fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

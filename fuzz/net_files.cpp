@@ -9,9 +9,9 @@
 #include "daemon/core/net_items.h"
 #include "daemon/core/net_text.h"
 #include "daemon/core/ppp_files.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/core/snmpd_conf.h"
-#include "daemon/core/time_base.h"
+#include "daemon/base/time_base.h"
 #include "fuzz/fuzz_target.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "daemon/core/options.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "fuzz/fuzz_target.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "daemon/core/config_file.h"
 #include "daemon/core/factory_defaults.h"
 #include "daemon/core/log_files.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/core/transfer_files.h"
 #include "daemon/monitor/alarm_list.h"
 #include "daemon/monitor/event_log.h"

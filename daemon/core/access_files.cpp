@@ -5,7 +5,7 @@
 #include "daemon/core/factory_defaults.h"
 #include "common/password_hash.h"
 #include "daemon/core/record_file.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/core/transfer_files.h"
 #include "daemon/core/record_saves.h"
 

@@ -17,10 +17,10 @@
 #include "daemon/core/snmpd_conf.h"
 #include "daemon/core/record_saves.h"
 #include "daemon/core/request_steps.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/core/time_base.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/base/time_base.h"
 #include "daemon/monitor/event_log.h"
-#include "daemon/monitor/syslog_out.h"
+#include "daemon/base/syslog_out.h"
 
 namespace {
 

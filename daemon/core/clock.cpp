@@ -8,9 +8,9 @@
 #include "common/shm_field.h"
 #include "common/text_format.h"
 #include "daemon/core/clock_state.h"
-#include "daemon/core/run_command.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/core/time_base.h"
+#include "daemon/base/run_command.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/base/time_base.h"
 #include "daemon/core/wall_clock.h"
 
 uint8_t RTC_Is_Master;

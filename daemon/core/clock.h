@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <ctime>
 
-#include "daemon/core/time_base.h"
+#include "daemon/base/time_base.h"
 
 // The local time copy clock_local (time_base.h) is refreshed from the system
 // clock by Refresh_Clock_Texts; the schedules and the status words read it.

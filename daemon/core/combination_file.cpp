@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <unistd.h>
 
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/core/transfer_files.h"
 #include "daemon/core/record_saves.h"
 

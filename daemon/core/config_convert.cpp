@@ -9,7 +9,7 @@
 
 #include "common/segment.h"
 #include "daemon/core/config_file.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "daemon/core/config_convert.h"
 #include "daemon/core/record_file.h"
 #include "daemon/core/record_saves.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/core/transfer_files.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <csignal>
 #include <cstdint>
 
-#include "daemon/core/time_base.h"
+#include "daemon/base/time_base.h"
 
 // Position in the slow-task rotation, 0..14.
 extern uint8_t slow_task_index;

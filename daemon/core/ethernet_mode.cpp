@@ -2,8 +2,8 @@
 #include <cstdint>
 
 #include "daemon/core/net_services.h"
-#include "daemon/core/run_command.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/run_command.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/monitor/event_log.h"
 
 namespace {

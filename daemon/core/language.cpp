@@ -6,7 +6,7 @@
 
 #include "common/shm.h"
 #include "common/text_table.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "daemon/core/line_files.h"
+#include "daemon/base/line_files.h"
 #include "daemon/core/maintenance.h"
 #include "daemon/core/net_services.h"
-#include "daemon/core/run_command.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/core/time_base.h"
+#include "daemon/base/run_command.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/base/time_base.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "common/unit_type.h"
 #include "daemon/core/combination_file.h"
 #include "daemon/core/listing_line.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "daemon/core/run_command.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/run_command.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/core/record_saves.h"
-#include "daemon/core/time_base.h"
+#include "daemon/base/time_base.h"
 
 namespace {
 

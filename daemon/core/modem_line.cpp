@@ -8,11 +8,11 @@
 #include "common/shm.h"
 #include "common/shm_field.h"
 #include "daemon/core/maintenance.h"
-#include "daemon/core/pid_file.h"
+#include "daemon/base/pid_file.h"
 #include "daemon/core/ppp_files.h"
-#include "daemon/core/run_command.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/core/time_base.h"
+#include "daemon/base/run_command.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/base/time_base.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "daemon/core/net_text.h"
 #include "daemon/core/net_services.h"
 #include "daemon/core/record_file.h"
-#include "daemon/core/run_command.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/run_command.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/core/record_saves.h"
 #include "daemon/monitor/event_log.h"
 

@@ -10,7 +10,7 @@
 #include "daemon/core/net_services.h"
 #include "daemon/core/setting_checks.h"
 #include "daemon/core/system_password.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include "common/text_numbers.h"
 #include "common/text_table.h"
 #include "daemon/core/net_items.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/core/file_ops.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/base/file_ops.h"
 #include "daemon/core/record_file.h"
 #include "daemon/core/setting_checks.h"
-#include "daemon/core/time_base.h"
-#include "daemon/core/upload_sighting.h"
+#include "daemon/base/time_base.h"
+#include "daemon/base/upload_sighting.h"
 #include "daemon/monitor/event_log.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "common/shm.h"
 #include "daemon/core/client_requests.h"
 #include "daemon/core/daemon.h"
-#include "daemon/core/debug.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/debug.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/monitor/log_saves.h"
 
 int main(int argc, char* argv[]) {

@@ -8,12 +8,12 @@
 #include "common/text_format.h"
 #include "common/text_numbers.h"
 #include "common/text_table.h"
-#include "daemon/core/file_ops.h"
-#include "daemon/core/line_files.h"
+#include "daemon/base/file_ops.h"
+#include "daemon/base/line_files.h"
 #include "daemon/core/maintenance.h"
-#include "daemon/core/run_command.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/core/time_base.h"
+#include "daemon/base/run_command.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/base/time_base.h"
 #include "daemon/monitor/event_log.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 
 namespace {
 

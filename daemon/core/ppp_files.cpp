@@ -8,11 +8,11 @@
 
 #include "common/text_format.h"
 #include "daemon/core/factory_defaults.h"
-#include "daemon/core/file_ops.h"
-#include "daemon/core/pid_file.h"
-#include "daemon/core/run_command.h"
+#include "daemon/base/file_ops.h"
+#include "daemon/base/pid_file.h"
+#include "daemon/base/run_command.h"
 #include "daemon/core/setting_checks.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 
 namespace {
 

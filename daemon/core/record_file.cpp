@@ -1,6 +1,6 @@
 #include "daemon/core/record_file.h"
 
-#include "daemon/core/file_ops.h"
+#include "daemon/base/file_ops.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,6 +1,6 @@
 #include "daemon/core/record_saves.h"
 
-#include "daemon/core/time_base.h"
+#include "daemon/base/time_base.h"
 
 SaveMark save_marks[SAVED_RECORDS];
 

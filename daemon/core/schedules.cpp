@@ -4,7 +4,7 @@
 
 #include "common/text_format.h"
 #include "daemon/core/clock.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/monitor/combinations.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "common/text_table.h"
 #include "daemon/core/client_requests.h"
 #include "daemon/core/clock.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/monitor/event_log.h"
 
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "common/text_format.h"
-#include "daemon/core/file_ops.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/file_ops.h"
+#include "daemon/base/shared_copy.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include "common/shm.h"
 #include "common/text_format.h"
 #include "daemon/core/net_items.h"
-#include "daemon/core/run_command.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/core/file_ops.h"
+#include "daemon/base/run_command.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/base/file_ops.h"
 #include "daemon/core/record_file.h"
 #include "daemon/core/setting_checks.h"
-#include "daemon/core/time_base.h"
+#include "daemon/base/time_base.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the relay is wanted when any source wants it, the levels take the worst.
 #include "daemon/core/summaries.h"
 
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/monitor/dispatch.h"
 #include "daemon/monitor/panel.h"
 

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "daemon/core/file_ops.h"
+#include "daemon/base/file_ops.h"
 #include "daemon/core/setting_checks.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "daemon/core/record_file.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/core/transfer_files.h"
 
 uint8_t quit_import_armed;

@@ -12,13 +12,13 @@
 #include "daemon/core/access_files.h"
 #include "daemon/core/combination_file.h"
 #include "daemon/core/config_file.h"
-#include "daemon/core/file_ops.h"
+#include "daemon/base/file_ops.h"
 #include "daemon/core/language.h"
 #include "daemon/core/record_file.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/core/time_base.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/base/time_base.h"
 #include "daemon/core/transfer_files.h"
-#include "daemon/core/upload_sighting.h"
+#include "daemon/base/upload_sighting.h"
 #include "daemon/monitor/event_log.h"
 
 namespace {

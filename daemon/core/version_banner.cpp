@@ -8,9 +8,9 @@
 #include "common/shm_copy.h"
 #include "common/shm_field.h"
 #include "common/version.h"
-#include "daemon/core/debug.h"
-#include "daemon/core/run_command.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/debug.h"
+#include "daemon/base/run_command.h"
+#include "daemon/base/shared_copy.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "daemon/core/language.h"
 #include "daemon/core/net_services.h"
 #include "daemon/core/request_steps.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/core/system_password.h"
 #include "daemon/core/web_server_conf.h"
 #include "daemon/core/xinetd_services.h"

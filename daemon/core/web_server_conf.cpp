@@ -4,11 +4,11 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "daemon/core/file_ops.h"
+#include "daemon/base/file_ops.h"
 #include "daemon/core/net_services.h"
-#include "daemon/core/run_command.h"
+#include "daemon/base/run_command.h"
 #include "daemon/core/setting_checks.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "daemon/core/file_ops.h"
-#include "daemon/core/pid_file.h"
+#include "daemon/base/file_ops.h"
+#include "daemon/base/pid_file.h"
 #include "daemon/core/setting_checks.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 
 namespace {
 

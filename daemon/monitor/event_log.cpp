@@ -11,8 +11,8 @@
 #include "common/text_format.h"
 #include "common/text_table.h"
 #include "daemon/core/log_files.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/monitor/syslog_out.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/base/syslog_out.h"
 
 uint8_t events_changed = 0;
 

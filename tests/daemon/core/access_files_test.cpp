@@ -14,7 +14,7 @@
 #include "daemon/core/access_files.h"
 #include "daemon/core/factory_defaults.h"
 #include "daemon/core/record_file.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "tests/test_files.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "common/shm.h"
 #include "daemon/core/combination_file.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "tests/test_files.h"
 
 namespace {

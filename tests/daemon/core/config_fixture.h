@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "daemon/core/config_file.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 
 namespace config_test {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "daemon/core/daemon.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/core/version_banner.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "common/text_numbers.h"
 #include "common/text_table.h"
 #include "daemon/core/language.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 
 namespace {
 

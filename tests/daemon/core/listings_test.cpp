@@ -15,7 +15,7 @@
 #include "daemon/core/combination_file.h"
 #include "daemon/core/language.h"
 #include "daemon/core/listing_line.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "tests/test_files.h"
 
 namespace {

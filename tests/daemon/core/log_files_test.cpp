@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "daemon/core/log_files.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "daemon/core/net_items.h"
 #include "daemon/core/net_text.h"
 #include "daemon/core/snmpd_conf.h"
-#include "daemon/core/upload_sighting.h"
+#include "daemon/base/upload_sighting.h"
 #include "tests/daemon/core/request_fixture.h"
 #include "tests/test_files.h"
 

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "daemon/core/options.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 
 namespace {
 

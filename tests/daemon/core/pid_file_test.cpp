@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "daemon/core/pid_file.h"
+#include "daemon/base/pid_file.h"
 
 namespace {
 

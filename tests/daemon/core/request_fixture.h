@@ -14,8 +14,8 @@
 #include "daemon/core/client_requests.h"
 #include "daemon/core/clock.h"
 #include "daemon/core/language.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/core/time_base.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/base/time_base.h"
 
 class RequestBoard : public ::testing::Test {
  protected:

@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "daemon/core/run_command.h"
+#include "daemon/base/run_command.h"
 #include "tests/test_files.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "daemon/core/clock.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "daemon/core/run_command.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/run_command.h"
+#include "daemon/base/shared_copy.h"
 #include "tests/test_files.h"
 
 template <size_t N>

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/monitor/dispatch.h"
 #include "daemon/monitor/panel.h"
 

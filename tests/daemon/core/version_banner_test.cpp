@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "common/shm.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/core/version_banner.h"
 #include "tests/test_files.h"
 

@@ -15,12 +15,12 @@
 #include <unistd.h>
 
 #include "common/shm.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/core/time_base.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/base/time_base.h"
 #include "daemon/monitor/event_log.h"
 #include "daemon/monitor/log_saves.h"
 #include "daemon/monitor/alarm_list.h"
-#include "daemon/monitor/syslog_out.h"
+#include "daemon/base/syslog_out.h"
 #include "board/board_sim_state.h"
 #include "tests/test_files.h"
 

@@ -1,4 +1,4 @@
-#include "daemon/core/pid_file.h"
+#include "daemon/base/pid_file.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "daemon/core/run_command.h"
+#include "daemon/base/run_command.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "daemon/monitor/syslog_out.h"
+#include "daemon/base/syslog_out.h"
 
 #include <csignal>
 #include <cstdio>
@@ -7,8 +7,8 @@
 
 #include "common/latin1.h"
 #include "common/text_table.h"
-#include "daemon/core/pid_file.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/pid_file.h"
+#include "daemon/base/shared_copy.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "daemon/core/line_files.h"
+#include "daemon/base/line_files.h"
 
 #include <cstring>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "daemon/core/time_base.h"
+#include "daemon/base/time_base.h"
 
 #include <cerrno>
 

@@ -1,4 +1,4 @@
-#include "daemon/core/file_ops.h"
+#include "daemon/base/file_ops.h"
 
 #include <cerrno>
 #include <climits>

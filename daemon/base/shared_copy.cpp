@@ -1,4 +1,4 @@
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include "common/shm.h"
 #include "common/shm_copy.h"
 #include "common/shm_field.h"
-#include "daemon/core/debug.h"
-#include "daemon/core/time_base.h"
+#include "daemon/base/debug.h"
+#include "daemon/base/time_base.h"
 
 SharedSegment nrv_work;
 // What the segment held at the last copy-in, kept only for the regions written

@@ -1,4 +1,4 @@
-#include "daemon/core/upload_sighting.h"
+#include "daemon/base/upload_sighting.h"
 
 #include <sys/stat.h>
 
