@@ -1,5 +1,5 @@
 // NRV.ACC, the door codes, through the start-up loader.
-#include "daemon/core/access_files.h"
+#include "daemon/records/access_files.h"
 #include "daemon/base/shared_copy.h"
 #include "fuzz/fuzz_target.h"
 

@@ -1,6 +1,6 @@
 // NRV.CMB, current and older layout, through the start-up loader, then the
 // two listings written from what it took.
-#include "daemon/core/combination_file.h"
+#include "daemon/records/combination_file.h"
 #include "daemon/base/shared_copy.h"
 #include "fuzz/fuzz_target.h"
 

@@ -1,5 +1,5 @@
 // NRV.CFG, current and older layouts, through the start-up loader.
-#include "daemon/core/config_file.h"
+#include "daemon/records/config_file.h"
 #include "daemon/base/shared_copy.h"
 #include "fuzz/fuzz_target.h"
 

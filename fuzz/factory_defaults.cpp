@@ -2,8 +2,8 @@
 // the file (names, password hashing with the file's crypt setting, codes).
 #include <cstring>
 
-#include "daemon/core/access_files.h"
-#include "daemon/core/factory_defaults.h"
+#include "daemon/records/access_files.h"
+#include "daemon/records/factory_defaults.h"
 #include "daemon/base/shared_copy.h"
 #include "fuzz/fuzz_target.h"
 

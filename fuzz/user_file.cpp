@@ -1,5 +1,5 @@
 // NRV.PWD, the web users, through the start-up loader with its rights upgrade.
-#include "daemon/core/access_files.h"
+#include "daemon/records/access_files.h"
 #include "daemon/base/shared_copy.h"
 #include "fuzz/fuzz_target.h"
 

@@ -10,7 +10,7 @@
 #include "daemon/access/access_doors.h"
 #include "daemon/access/access_logs.h"
 #include "daemon/access/eight_eyes.h"
-#include "daemon/core/factory_defaults.h"
+#include "daemon/records/factory_defaults.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/base/time_base.h"
 #include "daemon/monitor/panel.h"

@@ -16,7 +16,7 @@
 #include "daemon/access/vam_xml.h"
 #include "daemon/base/file_ops.h"
 #include "daemon/base/shared_copy.h"
-#include "daemon/monitor/event_log.h"
+#include "daemon/records/event_log.h"
 
 int32_t vam_xml_state[UNIT_COUNT];
 int32_t vam_xml_position[UNIT_COUNT];

@@ -4,7 +4,7 @@
 #include "daemon/core/net_services.h"
 #include "daemon/base/run_command.h"
 #include "daemon/base/shared_copy.h"
-#include "daemon/monitor/event_log.h"
+#include "daemon/records/event_log.h"
 
 namespace {
 

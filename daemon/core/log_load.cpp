@@ -1,8 +1,8 @@
 // Start-up loaders of the two log files; a file that cannot be taken leaves
 // an empty ring and a fresh file, and the daemon goes on.
-#include "daemon/core/log_files.h"
+#include "daemon/records/log_files.h"
 #include "daemon/monitor/alarm_list.h"
-#include "daemon/monitor/event_log.h"
+#include "daemon/records/event_log.h"
 
 void Load_Event_Logs() {
   FileStatus status = Read_Event_Logs();

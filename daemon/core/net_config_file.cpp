@@ -7,16 +7,16 @@
 #include "common/shm_field.h"
 #include "common/text_numbers.h"
 #include "common/text_table.h"
-#include "daemon/core/factory_defaults.h"
-#include "daemon/core/log_files.h"
+#include "daemon/records/factory_defaults.h"
+#include "daemon/records/log_files.h"
 #include "daemon/core/net_items.h"
 #include "daemon/core/net_text.h"
 #include "daemon/core/net_services.h"
-#include "daemon/core/record_file.h"
+#include "daemon/records/record_file.h"
 #include "daemon/base/run_command.h"
 #include "daemon/base/shared_copy.h"
-#include "daemon/core/record_saves.h"
-#include "daemon/monitor/event_log.h"
+#include "daemon/records/record_saves.h"
+#include "daemon/records/event_log.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "daemon/core/net_items.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/base/file_ops.h"
-#include "daemon/core/record_file.h"
+#include "daemon/records/record_file.h"
 #include "daemon/core/setting_checks.h"
 #include "daemon/base/time_base.h"
 #include "daemon/base/upload_sighting.h"
-#include "daemon/monitor/event_log.h"
+#include "daemon/records/event_log.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "daemon/base/run_command.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/base/time_base.h"
-#include "daemon/monitor/event_log.h"
+#include "daemon/records/event_log.h"
 
 namespace {
 

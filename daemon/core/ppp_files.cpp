@@ -7,7 +7,7 @@
 #include <initializer_list>
 
 #include "common/text_format.h"
-#include "daemon/core/factory_defaults.h"
+#include "daemon/records/factory_defaults.h"
 #include "daemon/base/file_ops.h"
 #include "daemon/base/pid_file.h"
 #include "daemon/base/run_command.h"

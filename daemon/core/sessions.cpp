@@ -11,7 +11,7 @@
 #include "daemon/core/client_requests.h"
 #include "daemon/core/clock.h"
 #include "daemon/base/shared_copy.h"
-#include "daemon/monitor/event_log.h"
+#include "daemon/records/event_log.h"
 
 
 namespace {

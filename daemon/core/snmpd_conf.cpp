@@ -12,7 +12,7 @@
 #include "daemon/base/run_command.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/base/file_ops.h"
-#include "daemon/core/record_file.h"
+#include "daemon/records/record_file.h"
 #include "daemon/core/setting_checks.h"
 #include "daemon/base/time_base.h"
 

@@ -10,11 +10,11 @@
 #include "common/text_table.h"
 #include "daemon/base/file_ops.h"
 #include "daemon/base/line_files.h"
-#include "daemon/core/log_files.h"
+#include "daemon/records/log_files.h"
 #include "daemon/core/maintenance.h"
 #include "daemon/base/run_command.h"
 #include "daemon/base/shared_copy.h"
-#include "daemon/monitor/event_log.h"
+#include "daemon/records/event_log.h"
 
 namespace {
 

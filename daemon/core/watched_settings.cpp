@@ -9,14 +9,14 @@
 #include "common/text_format.h"
 #include "common/text_numbers.h"
 #include "common/text_table.h"
-#include "daemon/core/language.h"
+#include "daemon/records/language.h"
 #include "daemon/core/net_services.h"
 #include "daemon/core/request_steps.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/core/system_password.h"
 #include "daemon/core/web_server_conf.h"
 #include "daemon/core/xinetd_services.h"
-#include "daemon/monitor/event_log.h"
+#include "daemon/records/event_log.h"
 
 namespace {
 

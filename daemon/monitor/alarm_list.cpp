@@ -9,7 +9,7 @@
 #include "common/unit_type.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/monitor/alarm_texts.h"
-#include "daemon/monitor/event_log.h"
+#include "daemon/records/event_log.h"
 #include "daemon/base/syslog_out.h"
 
 uint8_t history_changed = 0;

@@ -7,7 +7,7 @@
 #include "common/unit_counts.h"
 #include "common/unit_type.h"
 #include "daemon/access/door_control.h"
-#include "daemon/core/combination_file.h"
+#include "daemon/records/combination_file.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/base/time_base.h"
 #include "daemon/monitor/detection.h"

@@ -19,8 +19,8 @@
 #include "daemon/access/eight_eyes.h"
 #include "daemon/base/time_base.h"
 #include "daemon/monitor/panel.h"
-#include "daemon/core/access_files.h"
-#include "daemon/core/factory_defaults.h"
+#include "daemon/records/access_files.h"
+#include "daemon/records/factory_defaults.h"
 #include "daemon/base/shared_copy.h"
 #include "tests/test_files.h"
 

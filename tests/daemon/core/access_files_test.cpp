@@ -11,9 +11,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "daemon/core/access_files.h"
-#include "daemon/core/factory_defaults.h"
-#include "daemon/core/record_file.h"
+#include "daemon/records/access_files.h"
+#include "daemon/records/factory_defaults.h"
+#include "daemon/records/record_file.h"
 #include "daemon/base/shared_copy.h"
 #include "tests/test_files.h"
 

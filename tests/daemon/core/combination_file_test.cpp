@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/shm.h"
-#include "daemon/core/combination_file.h"
+#include "daemon/records/combination_file.h"
 #include "daemon/base/shared_copy.h"
 #include "tests/test_files.h"
 

@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "daemon/core/config_file.h"
+#include "daemon/records/config_file.h"
 #include "daemon/base/shared_copy.h"
 
 namespace config_test {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "daemon/core/config_file.h"
+#include "daemon/records/config_file.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "daemon/core/factory_defaults.h"
+#include "daemon/records/factory_defaults.h"
 
 namespace {
 

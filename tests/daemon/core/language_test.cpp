@@ -10,7 +10,7 @@
 #include "common/shm.h"
 #include "common/text_numbers.h"
 #include "common/text_table.h"
-#include "daemon/core/language.h"
+#include "daemon/records/language.h"
 #include "daemon/base/shared_copy.h"
 
 namespace {

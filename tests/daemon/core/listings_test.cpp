@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 #include "common/shm.h"
-#include "daemon/core/combination_file.h"
-#include "daemon/core/language.h"
-#include "daemon/core/listing_line.h"
+#include "daemon/records/combination_file.h"
+#include "daemon/records/language.h"
+#include "daemon/records/listing_line.h"
 #include "daemon/base/shared_copy.h"
 #include "tests/test_files.h"
 

@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "daemon/core/log_files.h"
+#include "daemon/records/log_files.h"
 #include "daemon/base/shared_copy.h"
 
 namespace {

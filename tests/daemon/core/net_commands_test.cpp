@@ -9,7 +9,7 @@
 #include "daemon/core/ppp_files.h"
 #include "daemon/core/system_password.h"
 #include "daemon/core/web_server_conf.h"
-#include "daemon/monitor/event_log.h"
+#include "daemon/records/event_log.h"
 #include "tests/daemon/core/service_fixture.h"
 
 namespace {

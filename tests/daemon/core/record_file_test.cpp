@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "daemon/core/record_file.h"
+#include "daemon/records/record_file.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "common/text_numbers.h"
 #include "common/text_table.h"
-#include "daemon/core/combination_file.h"
-#include "daemon/core/record_file.h"
-#include "daemon/core/transfer_files.h"
+#include "daemon/records/combination_file.h"
+#include "daemon/records/record_file.h"
+#include "daemon/records/transfer_files.h"
 #include "tests/daemon/core/maint_fixture.h"
 
 namespace {

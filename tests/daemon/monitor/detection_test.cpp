@@ -5,7 +5,7 @@
 
 #include "daemon/base/shared_copy.h"
 #include "daemon/base/time_base.h"
-#include "daemon/core/transfer_files.h"
+#include "daemon/records/transfer_files.h"
 #include "daemon/monitor/detection.h"
 #include "daemon/monitor/supply_monitor.h"
 #include "daemon/monitor/panel.h"

@@ -17,7 +17,7 @@
 #include "common/shm.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/base/time_base.h"
-#include "daemon/monitor/event_log.h"
+#include "daemon/records/event_log.h"
 #include "daemon/monitor/log_saves.h"
 #include "daemon/monitor/alarm_list.h"
 #include "daemon/base/syslog_out.h"

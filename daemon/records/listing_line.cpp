@@ -1,4 +1,4 @@
-#include "daemon/core/listing_line.h"
+#include "daemon/records/listing_line.h"
 
 #include <cstdarg>
 #include <cstdio>

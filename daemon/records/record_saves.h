@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "daemon/core/record_file.h"
+#include "daemon/records/record_file.h"
 
 enum SavedRecord : uint8_t {
   SAVED_CONFIG,         // NRV.CFG

@@ -3,12 +3,12 @@
 // sizes of its blocks, the map of its unit record and the first numbered step
 // it still needs. The maps and steps are tables too, so a new layout is a few
 // rows, not another copy of the loader.
-#include "daemon/core/config_convert.h"
+#include "daemon/records/config_convert.h"
 
 #include <cstring>
 
 #include "common/segment.h"
-#include "daemon/core/config_file.h"
+#include "daemon/records/config_file.h"
 #include "daemon/base/shared_copy.h"
 
 namespace {

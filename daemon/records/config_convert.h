@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "daemon/core/record_file.h"
+#include "daemon/records/record_file.h"
 
 struct OldConfigLayout;
 

@@ -1,13 +1,13 @@
-#include "daemon/core/access_files.h"
+#include "daemon/records/access_files.h"
 
 #include <cstring>
 
-#include "daemon/core/factory_defaults.h"
+#include "daemon/records/factory_defaults.h"
 #include "common/password_hash.h"
-#include "daemon/core/record_file.h"
+#include "daemon/records/record_file.h"
 #include "daemon/base/shared_copy.h"
-#include "daemon/core/transfer_files.h"
-#include "daemon/core/record_saves.h"
+#include "daemon/records/transfer_files.h"
+#include "daemon/records/record_saves.h"
 
 namespace {
 

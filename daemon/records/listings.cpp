@@ -9,8 +9,8 @@
 #include "common/text_numbers.h"
 #include "common/text_table.h"
 #include "common/unit_type.h"
-#include "daemon/core/combination_file.h"
-#include "daemon/core/listing_line.h"
+#include "daemon/records/combination_file.h"
+#include "daemon/records/listing_line.h"
 #include "daemon/base/shared_copy.h"
 
 namespace {

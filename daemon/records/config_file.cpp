@@ -1,13 +1,13 @@
-#include "daemon/core/config_file.h"
+#include "daemon/records/config_file.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "daemon/core/config_convert.h"
-#include "daemon/core/record_file.h"
-#include "daemon/core/record_saves.h"
+#include "daemon/records/config_convert.h"
+#include "daemon/records/record_file.h"
+#include "daemon/records/record_saves.h"
 #include "daemon/base/shared_copy.h"
-#include "daemon/core/transfer_files.h"
+#include "daemon/records/transfer_files.h"
 
 namespace {
 

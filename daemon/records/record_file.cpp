@@ -1,4 +1,4 @@
-#include "daemon/core/record_file.h"
+#include "daemon/records/record_file.h"
 
 #include "daemon/base/file_ops.h"
 

@@ -1,4 +1,4 @@
-#include "daemon/core/language.h"
+#include "daemon/records/language.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "daemon/monitor/event_log.h"
+#include "daemon/records/event_log.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include "common/shm.h"
 #include "common/text_format.h"
 #include "common/text_table.h"
-#include "daemon/core/log_files.h"
+#include "daemon/records/log_files.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/base/syslog_out.h"
 

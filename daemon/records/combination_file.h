@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "daemon/core/record_file.h"
+#include "daemon/records/record_file.h"
 
 constexpr char COMBINATION_FILE_PATH[] = "NRV.CMB";  // in the working directory /home/hb2
 constexpr char COMBINATION_FILE_SOURCE[] = "/home/hb2/NRV.CMB";

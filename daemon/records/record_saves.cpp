@@ -1,4 +1,4 @@
-#include "daemon/core/record_saves.h"
+#include "daemon/records/record_saves.h"
 
 #include "daemon/base/time_base.h"
 

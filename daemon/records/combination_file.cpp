@@ -1,4 +1,4 @@
-#include "daemon/core/combination_file.h"
+#include "daemon/records/combination_file.h"
 
 #include <cerrno>
 #include <climits>
@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "daemon/base/shared_copy.h"
-#include "daemon/core/transfer_files.h"
-#include "daemon/core/record_saves.h"
+#include "daemon/records/transfer_files.h"
+#include "daemon/records/record_saves.h"
 
 #include "common/output_file.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "daemon/core/record_file.h"
+#include "daemon/records/record_file.h"
 
 constexpr char EVENT_LOGS_PATH[] = "EVENT.LOGS";  // in the working directory /home/hb2
 constexpr char ALARM_HISTORY_PATH[] = "/home/hb2/ALARM.HISTORY";

@@ -1,11 +1,11 @@
-#include "daemon/core/log_files.h"
+#include "daemon/records/log_files.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "daemon/base/run_command.h"
 #include "daemon/base/shared_copy.h"
-#include "daemon/core/record_saves.h"
+#include "daemon/records/record_saves.h"
 #include "daemon/base/time_base.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "daemon/core/factory_defaults.h"
+#include "daemon/records/factory_defaults.h"
 
 #include <cstdio>
 #include <cstring>

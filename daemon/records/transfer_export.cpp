@@ -3,9 +3,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "daemon/core/record_file.h"
+#include "daemon/records/record_file.h"
 #include "daemon/base/shared_copy.h"
-#include "daemon/core/transfer_files.h"
+#include "daemon/records/transfer_files.h"
 
 uint8_t quit_import_armed;
 
