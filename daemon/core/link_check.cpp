@@ -5,7 +5,7 @@
 
 #include "daemon/base/line_files.h"
 #include "daemon/core/maintenance.h"
-#include "daemon/core/net_services.h"
+#include "daemon/services/net_services.h"
 #include "daemon/base/run_command.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/base/time_base.h"

@@ -9,7 +9,7 @@
 #include "common/shm_field.h"
 #include "daemon/core/maintenance.h"
 #include "daemon/base/pid_file.h"
-#include "daemon/core/ppp_files.h"
+#include "daemon/services/ppp_files.h"
 #include "daemon/base/run_command.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/base/time_base.h"

@@ -10,12 +10,12 @@
 #include "common/text_numbers.h"
 #include "common/text_table.h"
 #include "daemon/records/language.h"
-#include "daemon/core/net_services.h"
+#include "daemon/services/net_services.h"
 #include "daemon/core/request_steps.h"
 #include "daemon/base/shared_copy.h"
-#include "daemon/core/system_password.h"
-#include "daemon/core/web_server_conf.h"
-#include "daemon/core/xinetd_services.h"
+#include "daemon/services/system_password.h"
+#include "daemon/services/web_server_conf.h"
+#include "daemon/services/xinetd_services.h"
 #include "daemon/records/event_log.h"
 
 namespace {

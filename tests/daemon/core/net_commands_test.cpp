@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "daemon/core/net_services.h"
-#include "daemon/core/ppp_files.h"
-#include "daemon/core/system_password.h"
-#include "daemon/core/web_server_conf.h"
+#include "daemon/services/net_services.h"
+#include "daemon/services/ppp_files.h"
+#include "daemon/services/system_password.h"
+#include "daemon/services/web_server_conf.h"
 #include "daemon/records/event_log.h"
 #include "tests/daemon/core/service_fixture.h"
 

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "daemon/core/net_config_file.h"
-#include "daemon/core/net_services.h"
+#include "daemon/services/net_config_file.h"
+#include "daemon/services/net_services.h"
 #include "tests/daemon/core/request_fixture.h"
 #include "tests/test_files.h"
 

@@ -7,10 +7,10 @@
 #include <sstream>
 #include <sys/stat.h>
 
-#include "daemon/core/net_config_file.h"
-#include "daemon/core/net_items.h"
-#include "daemon/core/net_text.h"
-#include "daemon/core/snmpd_conf.h"
+#include "daemon/services/net_config_file.h"
+#include "daemon/services/net_items.h"
+#include "daemon/services/net_text.h"
+#include "daemon/services/snmpd_conf.h"
 #include "daemon/base/upload_sighting.h"
 #include "tests/daemon/core/request_fixture.h"
 #include "tests/test_files.h"

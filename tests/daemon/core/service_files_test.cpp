@@ -5,11 +5,11 @@
 #include <crypt.h>
 #include <csignal>
 
-#include "daemon/core/net_services.h"
-#include "daemon/core/ppp_files.h"
-#include "daemon/core/system_password.h"
-#include "daemon/core/web_server_conf.h"
-#include "daemon/core/xinetd_services.h"
+#include "daemon/services/net_services.h"
+#include "daemon/services/ppp_files.h"
+#include "daemon/services/system_password.h"
+#include "daemon/services/web_server_conf.h"
+#include "daemon/services/xinetd_services.h"
 #include "tests/daemon/core/service_fixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
-#include "daemon/core/net_config_file.h"
-#include "daemon/core/snmpd_conf.h"
+#include "daemon/services/net_config_file.h"
+#include "daemon/services/snmpd_conf.h"
 #include "tests/daemon/core/request_fixture.h"
 #include "tests/test_files.h"
 

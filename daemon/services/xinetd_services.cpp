@@ -1,4 +1,4 @@
-#include "daemon/core/xinetd_services.h"
+#include "daemon/services/xinetd_services.h"
 
 #include <csignal>
 #include <cstddef>
@@ -6,7 +6,7 @@
 
 #include "daemon/base/file_ops.h"
 #include "daemon/base/pid_file.h"
-#include "daemon/core/setting_checks.h"
+#include "daemon/services/setting_checks.h"
 #include "daemon/base/shared_copy.h"
 
 namespace {

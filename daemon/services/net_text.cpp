@@ -1,5 +1,5 @@
-#include "daemon/core/net_text.h"
-#include "daemon/core/system_password.h"
+#include "daemon/services/net_text.h"
+#include "daemon/services/system_password.h"
 
 #include <arpa/inet.h>
 #include <cstdio>
@@ -10,11 +10,11 @@
 #include "common/text_format.h"
 #include "common/text_numbers.h"
 #include "common/text_table.h"
-#include "daemon/core/net_items.h"
+#include "daemon/services/net_items.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/base/file_ops.h"
 #include "daemon/records/record_file.h"
-#include "daemon/core/setting_checks.h"
+#include "daemon/services/setting_checks.h"
 #include "daemon/base/time_base.h"
 #include "daemon/base/upload_sighting.h"
 #include "daemon/records/event_log.h"

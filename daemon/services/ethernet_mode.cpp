@@ -1,7 +1,7 @@
 // The Ethernet link mode: ethtool by the record's mode, told as an event.
 #include <cstdint>
 
-#include "daemon/core/net_services.h"
+#include "daemon/services/net_services.h"
 #include "daemon/base/run_command.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/records/event_log.h"

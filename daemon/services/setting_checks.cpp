@@ -1,4 +1,4 @@
-#include "daemon/core/setting_checks.h"
+#include "daemon/services/setting_checks.h"
 
 #include <arpa/inet.h>
 #include <cstdio>

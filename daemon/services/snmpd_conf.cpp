@@ -1,4 +1,4 @@
-#include "daemon/core/snmpd_conf.h"
+#include "daemon/services/snmpd_conf.h"
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -8,12 +8,12 @@
 #include "common/process_name.h"
 #include "common/shm.h"
 #include "common/text_format.h"
-#include "daemon/core/net_items.h"
+#include "daemon/services/net_items.h"
 #include "daemon/base/run_command.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/base/file_ops.h"
 #include "daemon/records/record_file.h"
-#include "daemon/core/setting_checks.h"
+#include "daemon/services/setting_checks.h"
 #include "daemon/base/time_base.h"
 
 namespace {

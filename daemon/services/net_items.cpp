@@ -1,4 +1,4 @@
-#include "daemon/core/net_items.h"
+#include "daemon/services/net_items.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "common/text_format.h"
-#include "daemon/core/net_services.h"
-#include "daemon/core/setting_checks.h"
-#include "daemon/core/system_password.h"
+#include "daemon/services/net_services.h"
+#include "daemon/services/setting_checks.h"
+#include "daemon/services/system_password.h"
 #include "daemon/base/shared_copy.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "daemon/core/ppp_files.h"
+#include "daemon/services/ppp_files.h"
 
 #include <csignal>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include "daemon/base/file_ops.h"
 #include "daemon/base/pid_file.h"
 #include "daemon/base/run_command.h"
-#include "daemon/core/setting_checks.h"
+#include "daemon/services/setting_checks.h"
 #include "daemon/base/shared_copy.h"
 
 namespace {

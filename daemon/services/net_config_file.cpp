@@ -1,4 +1,4 @@
-#include "daemon/core/net_config_file.h"
+#include "daemon/services/net_config_file.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,9 +9,9 @@
 #include "common/text_table.h"
 #include "daemon/records/factory_defaults.h"
 #include "daemon/records/log_files.h"
-#include "daemon/core/net_items.h"
-#include "daemon/core/net_text.h"
-#include "daemon/core/net_services.h"
+#include "daemon/services/net_items.h"
+#include "daemon/services/net_text.h"
+#include "daemon/services/net_services.h"
 #include "daemon/records/record_file.h"
 #include "daemon/base/run_command.h"
 #include "daemon/base/shared_copy.h"

@@ -1,4 +1,4 @@
-#include "daemon/core/system_password.h"
+#include "daemon/services/system_password.h"
 
 #include <cerrno>
 #include <crypt.h>
@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "daemon/base/file_ops.h"
-#include "daemon/core/setting_checks.h"
+#include "daemon/services/setting_checks.h"
 
 namespace {
 

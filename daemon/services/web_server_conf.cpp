@@ -1,13 +1,13 @@
-#include "daemon/core/web_server_conf.h"
+#include "daemon/services/web_server_conf.h"
 
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
 #include "daemon/base/file_ops.h"
-#include "daemon/core/net_services.h"
+#include "daemon/services/net_services.h"
 #include "daemon/base/run_command.h"
-#include "daemon/core/setting_checks.h"
+#include "daemon/services/setting_checks.h"
 #include "daemon/base/shared_copy.h"
 
 namespace {

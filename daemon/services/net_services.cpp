@@ -1,4 +1,4 @@
-#include "daemon/core/net_services.h"
+#include "daemon/services/net_services.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include "common/text_format.h"
 #include "daemon/base/file_ops.h"
 #include "daemon/base/run_command.h"
-#include "daemon/core/setting_checks.h"
+#include "daemon/services/setting_checks.h"
 #include "daemon/base/shared_copy.h"
 
 namespace {
