@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "common/shm.h"
-#include "daemon/core/clock.h"
+#include "daemon/clock/clock.h"
 #include "daemon/base/shared_copy.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "daemon/records/combination_file.h"
 #include "daemon/records/config_file.h"
 #include "daemon/records/log_files.h"
-#include "daemon/core/maintenance.h"
+#include "daemon/clock/maintenance.h"
 #include "daemon/services/net_config_file.h"
 #include "daemon/services/net_services.h"
 #include "daemon/services/snmpd_conf.h"

@@ -3,10 +3,10 @@
 
 #include "common/shm.h"
 
-#include "daemon/core/clock.h"
+#include "daemon/clock/clock.h"
 #include "daemon/core/client_requests.h"
 #include "daemon/core/daemon.h"
-#include "daemon/core/maintenance.h"
+#include "daemon/clock/maintenance.h"
 #include "daemon/services/net_text.h"
 #include "daemon/base/run_command.h"
 #include "daemon/base/shared_copy.h"

@@ -10,8 +10,8 @@
 
 #include "common/shm.h"
 #include "daemon/core/client_requests.h"
-#include "daemon/core/clock.h"
-#include "daemon/core/wall_clock.h"
+#include "daemon/clock/clock.h"
+#include "daemon/clock/wall_clock.h"
 #include "tests/daemon/core/service_fixture.h"
 
 // The wall clock the clock module reads here: standing still, or running on

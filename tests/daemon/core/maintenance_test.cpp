@@ -5,7 +5,7 @@
 
 #include "common/text_numbers.h"
 #include "common/text_table.h"
-#include "daemon/core/maintenance.h"
+#include "daemon/clock/maintenance.h"
 #include "daemon/base/run_command.h"
 #include "tests/daemon/core/maint_fixture.h"
 

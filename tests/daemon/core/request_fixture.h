@@ -12,7 +12,7 @@
 
 #include "common/shm.h"
 #include "daemon/core/client_requests.h"
-#include "daemon/core/clock.h"
+#include "daemon/clock/clock.h"
 #include "daemon/records/language.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/base/time_base.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "daemon/core/clock.h"
+#include "daemon/clock/clock.h"
 #include "daemon/base/shared_copy.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // logs saved and the markers gone; the start after an update tells its result.
 #include "common/text_numbers.h"
 #include "common/text_table.h"
-#include "daemon/core/maintenance.h"
+#include "daemon/clock/maintenance.h"
 #include "tests/daemon/core/maint_fixture.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Clock texts, RTC reads and the clock-set requests of the client slots.
-#include "daemon/core/clock.h"
+#include "daemon/clock/clock.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,11 +7,11 @@
 #include "common/shm.h"
 #include "common/shm_field.h"
 #include "common/text_format.h"
-#include "daemon/core/clock_state.h"
+#include "daemon/clock/clock_state.h"
 #include "daemon/base/run_command.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/base/time_base.h"
-#include "daemon/core/wall_clock.h"
+#include "daemon/clock/wall_clock.h"
 
 uint8_t RTC_Is_Master;
 int32_t clock_shift;

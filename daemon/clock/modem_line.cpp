@@ -7,7 +7,7 @@
 
 #include "common/shm.h"
 #include "common/shm_field.h"
-#include "daemon/core/maintenance.h"
+#include "daemon/clock/maintenance.h"
 #include "daemon/base/pid_file.h"
 #include "daemon/services/ppp_files.h"
 #include "daemon/base/run_command.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "daemon/base/line_files.h"
-#include "daemon/core/maintenance.h"
+#include "daemon/clock/maintenance.h"
 #include "daemon/services/net_services.h"
 #include "daemon/base/run_command.h"
 #include "daemon/base/shared_copy.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "common/text_format.h"
-#include "daemon/core/clock.h"
+#include "daemon/clock/clock.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/monitor/combinations.h"
 

@@ -5,8 +5,8 @@
 #include <ctime>
 
 #include "common/text_format.h"
-#include "daemon/core/clock.h"
-#include "daemon/core/clock_state.h"
+#include "daemon/clock/clock.h"
+#include "daemon/clock/clock_state.h"
 #include "daemon/base/run_command.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/base/time_base.h"

@@ -11,7 +11,7 @@
 #include "daemon/base/file_ops.h"
 #include "daemon/base/line_files.h"
 #include "daemon/records/log_files.h"
-#include "daemon/core/maintenance.h"
+#include "daemon/clock/maintenance.h"
 #include "daemon/base/run_command.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/records/event_log.h"

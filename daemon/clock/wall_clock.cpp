@@ -1,4 +1,4 @@
-#include "daemon/core/wall_clock.h"
+#include "daemon/clock/wall_clock.h"
 
 #include <ctime>
 
