@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "common/shm.h"
-#include "daemon/core/client_requests.h"
+#include "daemon/main/client_requests.h"
 #include "daemon/services/net_config_file.h"
 #include "daemon/services/net_items.h"
 #include "daemon/services/net_services.h"

@@ -23,7 +23,7 @@
 #include "common/shm_field.h"
 #include "daemon/base/file_ops.h"
 #include "daemon/records/transfer_files.h"
-#include "daemon/core/daemon.h"
+#include "daemon/main/daemon.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/monitor/panel.h"
 

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "common/shm.h"
-#include "daemon/core/client_requests.h"
+#include "daemon/main/client_requests.h"
 #include "daemon/base/shared_copy.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "daemon/core/options.h"
+#include "daemon/main/options.h"
 #include "daemon/base/shared_copy.h"
 #include "fuzz/fuzz_target.h"
 

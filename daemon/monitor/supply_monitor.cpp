@@ -8,7 +8,7 @@
 
 #include "common/alarm_entry.h"
 #include "daemon/base/shared_copy.h"
-#include "daemon/core/summaries.h"
+#include "daemon/monitor/summaries.h"
 #include "daemon/base/time_base.h"
 #include "daemon/monitor/alarm_list.h"
 #include "daemon/monitor/dispatch.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "common/shm.h"
-#include "daemon/core/client_requests.h"
+#include "daemon/main/client_requests.h"
 #include "daemon/clock/clock.h"
 #include "daemon/clock/wall_clock.h"
 #include "tests/daemon/core/service_fixture.h"

@@ -5,9 +5,9 @@
 #include <csignal>
 #include <vector>
 
-#include "daemon/core/daemon.h"
+#include "daemon/main/daemon.h"
 #include "daemon/base/shared_copy.h"
-#include "daemon/core/version_banner.h"
+#include "daemon/main/version_banner.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "daemon/core/options.h"
+#include "daemon/main/options.h"
 #include "daemon/base/shared_copy.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/shm.h"
-#include "daemon/core/client_requests.h"
+#include "daemon/main/client_requests.h"
 #include "daemon/clock/clock.h"
 #include "daemon/records/language.h"
 #include "daemon/base/shared_copy.h"

@@ -1,4 +1,4 @@
-#include "daemon/core/summaries.h"
+#include "daemon/monitor/summaries.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include "common/shm.h"
 #include "daemon/base/shared_copy.h"
-#include "daemon/core/version_banner.h"
+#include "daemon/main/version_banner.h"
 #include "tests/test_files.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "board/board_sim_state.h"
 #include "common/alarm_entry.h"
-#include "daemon/core/summaries.h"
+#include "daemon/monitor/summaries.h"
 #include "daemon/base/time_base.h"
 #include "daemon/monitor/dispatch.h"
 #include "daemon/monitor/panel.h"

@@ -1,4 +1,4 @@
-#include "daemon/core/version_banner.h"
+#include "daemon/main/version_banner.h"
 
 #include <cstdio>
 #include <cstring>

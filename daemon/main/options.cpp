@@ -1,4 +1,4 @@
-#include "daemon/core/options.h"
+#include "daemon/main/options.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -8,7 +8,7 @@
 #include "common/text_format.h"
 #include "common/text_numbers.h"
 #include "common/text_table.h"
-#include "daemon/core/client_requests.h"
+#include "daemon/main/client_requests.h"
 #include "daemon/clock/clock.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/records/event_log.h"

@@ -5,8 +5,8 @@
 #include <sys/klog.h>
 
 #include "common/shm.h"
-#include "daemon/core/client_requests.h"
-#include "daemon/core/daemon.h"
+#include "daemon/main/client_requests.h"
+#include "daemon/main/daemon.h"
 #include "daemon/base/debug.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/monitor/log_saves.h"

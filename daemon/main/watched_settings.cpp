@@ -11,7 +11,7 @@
 #include "common/text_table.h"
 #include "daemon/records/language.h"
 #include "daemon/services/net_services.h"
-#include "daemon/core/request_steps.h"
+#include "daemon/main/request_steps.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/services/system_password.h"
 #include "daemon/services/web_server_conf.h"

@@ -1,6 +1,6 @@
 // Process_Client_Requests: the debounced configuration save, the network
 // record save, the client slots' requests and the watched network settings.
-#include "daemon/core/client_requests.h"
+#include "daemon/main/client_requests.h"
 
 #include "common/event_entry.h"
 #include "common/shm.h"
@@ -16,7 +16,7 @@
 #include "daemon/services/net_services.h"
 #include "daemon/services/snmpd_conf.h"
 #include "daemon/records/record_saves.h"
-#include "daemon/core/request_steps.h"
+#include "daemon/main/request_steps.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/base/time_base.h"
 #include "daemon/records/event_log.h"

@@ -1,6 +1,6 @@
 // Alarm-output summaries. Each output combines the same byte of every source:
 // the relay is wanted when any source wants it, the levels take the worst.
-#include "daemon/core/summaries.h"
+#include "daemon/monitor/summaries.h"
 
 #include "daemon/base/shared_copy.h"
 #include "daemon/monitor/dispatch.h"

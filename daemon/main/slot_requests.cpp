@@ -23,7 +23,7 @@
 #include "daemon/services/net_services.h"
 #include "daemon/services/snmpd_conf.h"
 #include "daemon/services/ppp_files.h"
-#include "daemon/core/request_steps.h"
+#include "daemon/main/request_steps.h"
 #include "daemon/base/run_command.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/base/time_base.h"
