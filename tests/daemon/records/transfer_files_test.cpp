@@ -7,7 +7,7 @@
 #include "daemon/records/combination_file.h"
 #include "daemon/records/record_file.h"
 #include "daemon/records/transfer_files.h"
-#include "tests/daemon/core/maint_fixture.h"
+#include "tests/daemon/clock/maint_fixture.h"
 
 namespace {
 

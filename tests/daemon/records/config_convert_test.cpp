@@ -4,7 +4,7 @@
 // and nothing else.
 #include <string>
 
-#include "tests/daemon/core/config_fixture.h"
+#include "tests/daemon/records/config_fixture.h"
 
 namespace {
 

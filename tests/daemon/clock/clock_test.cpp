@@ -12,7 +12,7 @@
 #include "daemon/main/client_requests.h"
 #include "daemon/clock/clock.h"
 #include "daemon/clock/wall_clock.h"
-#include "tests/daemon/core/service_fixture.h"
+#include "tests/daemon/services/service_fixture.h"
 
 // The wall clock the clock module reads here: standing still, or running on
 // with the monotonic clock from fake_runs_from (ms) when that is set.

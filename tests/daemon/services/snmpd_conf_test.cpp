@@ -9,7 +9,7 @@
 
 #include "daemon/services/net_config_file.h"
 #include "daemon/services/snmpd_conf.h"
-#include "tests/daemon/core/request_fixture.h"
+#include "tests/daemon/main/request_fixture.h"
 #include "tests/test_files.h"
 
 namespace {

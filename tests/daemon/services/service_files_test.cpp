@@ -10,7 +10,7 @@
 #include "daemon/services/system_password.h"
 #include "daemon/services/web_server_conf.h"
 #include "daemon/services/xinetd_services.h"
-#include "tests/daemon/core/service_fixture.h"
+#include "tests/daemon/services/service_fixture.h"
 
 namespace {
 

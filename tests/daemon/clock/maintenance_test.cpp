@@ -7,7 +7,7 @@
 #include "common/text_table.h"
 #include "daemon/clock/maintenance.h"
 #include "daemon/base/run_command.h"
-#include "tests/daemon/core/maint_fixture.h"
+#include "tests/daemon/clock/maint_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "common/text_numbers.h"
 #include "common/text_table.h"
 #include "daemon/clock/maintenance.h"
-#include "tests/daemon/core/maint_fixture.h"
+#include "tests/daemon/clock/maint_fixture.h"
 
 namespace {
 

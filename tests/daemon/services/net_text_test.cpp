@@ -12,7 +12,7 @@
 #include "daemon/services/net_text.h"
 #include "daemon/services/snmpd_conf.h"
 #include "daemon/base/upload_sighting.h"
-#include "tests/daemon/core/request_fixture.h"
+#include "tests/daemon/main/request_fixture.h"
 #include "tests/test_files.h"
 
 namespace {

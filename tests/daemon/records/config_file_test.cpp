@@ -3,7 +3,7 @@
 // of a file made safe before use.
 #include <random>
 
-#include "tests/daemon/core/config_fixture.h"
+#include "tests/daemon/records/config_fixture.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "tests/daemon/core/request_fixture.h"
-#include "tests/daemon/core/service_fixture.h"
+#include "tests/daemon/main/request_fixture.h"
+#include "tests/daemon/services/service_fixture.h"
 
 class MaintBoard : public RequestBoard {
  protected:
