@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "common/shm.h"
-#include "daemon/core/clock.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/clock/clock.h"
+#include "daemon/base/shared_copy.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "common/shm.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "common/shm.h"
 #include "common/unit_type.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/monitor/messages.h"
 
 namespace {

@@ -12,18 +12,18 @@
 #include <unistd.h>
 
 #include "common/shm.h"
-#include "daemon/core/client_requests.h"
-#include "daemon/core/net_config_file.h"
-#include "daemon/core/net_items.h"
-#include "daemon/core/net_services.h"
-#include "daemon/core/net_text.h"
-#include "daemon/core/ppp_files.h"
-#include "daemon/core/run_command.h"
-#include "daemon/core/system_password.h"
-#include "daemon/core/web_server_conf.h"
-#include "daemon/core/xinetd_services.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/core/snmpd_conf.h"
+#include "daemon/main/client_requests.h"
+#include "daemon/services/net_config_file.h"
+#include "daemon/services/net_items.h"
+#include "daemon/services/net_services.h"
+#include "daemon/services/net_text.h"
+#include "daemon/services/ppp_files.h"
+#include "daemon/base/run_command.h"
+#include "daemon/services/system_password.h"
+#include "daemon/services/web_server_conf.h"
+#include "daemon/services/xinetd_services.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/services/snmpd_conf.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 
 #include "common/shm.h"
 #include "common/shm_field.h"
-#include "daemon/core/file_ops.h"
-#include "daemon/core/transfer_files.h"
-#include "daemon/core/daemon.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/file_ops.h"
+#include "daemon/records/transfer_files.h"
+#include "daemon/main/daemon.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/monitor/panel.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // Wall time is the pass's pace (the two 500 us waits); CPU time is our own cost.
 #include <benchmark/benchmark.h>
 
-#include "daemon/core/time_base.h"
+#include "daemon/base/time_base.h"
 #include "daemon/monitor/panel.h"
 
 namespace {

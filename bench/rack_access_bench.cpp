@@ -20,8 +20,8 @@
 #include "daemon/access/door_control.h"
 #include "daemon/access/vam_units.h"
 #include "daemon/access/vam_xml.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/core/time_base.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/base/time_base.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "common/shm.h"
-#include "daemon/core/client_requests.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/main/client_requests.h"
+#include "daemon/base/shared_copy.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "common/shm.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/core/time_base.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/base/time_base.h"
 #include "daemon/monitor/combinations.h"
 #include "daemon/monitor/supply_monitor.h"
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/monitor/snmp_traps.h"
 
 namespace {

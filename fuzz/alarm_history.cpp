@@ -1,7 +1,7 @@
 // ALARM.HISTORY through the start-up loader, then the history's text file and
 // the RSS feed written from it.
-#include "daemon/core/log_files.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/records/log_files.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/monitor/alarm_list.h"
 #include "fuzz/fuzz_target.h"
 

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "common/unit_counts.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/monitor/unit_cycle.h"
 #include "fuzz/fuzz_target.h"
 #include "tests/daemon/monitor/unit_driver.h"

@@ -1,7 +1,7 @@
 // NRV.CMB, current and older layout, through the start-up loader, then the
 // two listings written from what it took.
-#include "daemon/core/combination_file.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/records/combination_file.h"
+#include "daemon/base/shared_copy.h"
 #include "fuzz/fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,6 +1,6 @@
 // NRV.CFG, current and older layouts, through the start-up loader.
-#include "daemon/core/config_file.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/records/config_file.h"
+#include "daemon/base/shared_copy.h"
 #include "fuzz/fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,7 +1,7 @@
 // EVENT.LOGS through the start-up loader, then event.log written from it.
-#include "daemon/core/log_files.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/monitor/event_log.h"
+#include "daemon/records/log_files.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/records/event_log.h"
 #include "fuzz/fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

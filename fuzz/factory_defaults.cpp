@@ -2,9 +2,9 @@
 // the file (names, password hashing with the file's crypt setting, codes).
 #include <cstring>
 
-#include "daemon/core/access_files.h"
-#include "daemon/core/factory_defaults.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/records/access_files.h"
+#include "daemon/records/factory_defaults.h"
+#include "daemon/base/shared_copy.h"
 #include "fuzz/fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

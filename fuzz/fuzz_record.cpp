@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "fuzz/fuzz_target.h"
 
 void Fuzz_Record_Start() {

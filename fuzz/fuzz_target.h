@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/segment.h"
-#include "daemon/core/record_file.h"
+#include "daemon/records/record_file.h"
 
 // A zeroed segment in process memory, made the program's shared_segment.
 SharedSegment& Fuzz_Segment();

@@ -6,12 +6,12 @@
 // Input: [selector][file bytes...]; selector & 3 picks the file.
 #include <cstring>
 
-#include "daemon/core/net_items.h"
-#include "daemon/core/net_text.h"
-#include "daemon/core/ppp_files.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/core/snmpd_conf.h"
-#include "daemon/core/time_base.h"
+#include "daemon/services/net_items.h"
+#include "daemon/services/net_text.h"
+#include "daemon/services/ppp_files.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/services/snmpd_conf.h"
+#include "daemon/base/time_base.h"
 #include "fuzz/fuzz_target.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "daemon/core/options.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/main/options.h"
+#include "daemon/base/shared_copy.h"
 #include "fuzz/fuzz_target.h"
 
 namespace {

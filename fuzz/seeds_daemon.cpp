@@ -14,16 +14,16 @@
 #include <vector>
 
 #include "common/text_table.h"
-#include "daemon/core/access_files.h"
-#include "daemon/core/combination_file.h"
-#include "daemon/core/config_convert.h"
-#include "daemon/core/config_file.h"
-#include "daemon/core/factory_defaults.h"
-#include "daemon/core/log_files.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/core/transfer_files.h"
+#include "daemon/records/access_files.h"
+#include "daemon/records/combination_file.h"
+#include "daemon/records/config_convert.h"
+#include "daemon/records/config_file.h"
+#include "daemon/records/factory_defaults.h"
+#include "daemon/records/log_files.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/records/transfer_files.h"
 #include "daemon/monitor/alarm_list.h"
-#include "daemon/monitor/event_log.h"
+#include "daemon/records/event_log.h"
 #include "fuzz/fuzz_target.h"
 
 namespace {

@@ -10,12 +10,12 @@
 
 #include <cstring>
 
-#include "daemon/core/access_files.h"
-#include "daemon/core/combination_file.h"
-#include "daemon/core/config_file.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/core/time_base.h"
-#include "daemon/core/transfer_files.h"
+#include "daemon/records/access_files.h"
+#include "daemon/records/combination_file.h"
+#include "daemon/records/config_file.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/base/time_base.h"
+#include "daemon/records/transfer_files.h"
 #include "fuzz/fuzz_target.h"
 
 namespace {

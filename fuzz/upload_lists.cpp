@@ -9,9 +9,9 @@
 
 #include "common/shm.h"
 #include "daemon/access/access_codes.h"
-#include "daemon/core/options.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/core/time_base.h"
+#include "daemon/main/options.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/base/time_base.h"
 #include "fuzz/fuzz_target.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // NRV.PWD, the web users, through the start-up loader with its rights upgrade.
-#include "daemon/core/access_files.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/records/access_files.h"
+#include "daemon/base/shared_copy.h"
 #include "fuzz/fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -10,7 +10,7 @@
 #include "common/unit_type.h"
 #include "common/vam_request.h"
 #include "daemon/access/vam_xml.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "fuzz/fuzz_target.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "daemon/access/access_doors.h"
 #include "daemon/access/access_logs.h"
 #include "daemon/access/eight_eyes.h"
-#include "daemon/core/factory_defaults.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/core/time_base.h"
+#include "daemon/records/factory_defaults.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/base/time_base.h"
 #include "daemon/monitor/panel.h"
 
 int32_t door_user[UNIT_COUNT][2];

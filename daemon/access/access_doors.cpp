@@ -5,7 +5,7 @@
 #include "common/shm_field.h"
 #include "common/unit_type.h"
 #include "daemon/access/access_codes.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 
 #include <initializer_list>
 

@@ -11,7 +11,7 @@
 #include "common/shm.h"
 #include "common/shm_field.h"
 #include "daemon/access/access_codes.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "daemon/access/access_codes.h"
 #include "daemon/access/access_doors.h"
 #include "daemon/access/access_logs.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 
 namespace {
 

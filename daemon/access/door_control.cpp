@@ -12,10 +12,10 @@
 #include "daemon/access/access_doors.h"
 #include "daemon/access/access_logs.h"
 #include "daemon/access/eight_eyes.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 
 #include <initializer_list>
-#include "daemon/core/time_base.h"
+#include "daemon/base/time_base.h"
 #include "daemon/monitor/messages.h"
 #include "daemon/monitor/panel.h"
 

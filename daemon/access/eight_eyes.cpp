@@ -5,8 +5,8 @@
 #include "common/segment.h"
 #include "daemon/access/access_codes.h"
 #include "daemon/access/access_doors.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/core/time_base.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/base/time_base.h"
 #include "daemon/monitor/panel.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "common/vam_request.h"
 #include "common/vam_unit_data.h"
 #include "daemon/access/vam_xml.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/monitor/acquisition.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include "common/unit_counts.h"
 #include "common/vam_unit_data.h"
 #include "daemon/access/vam_xml.h"
-#include "daemon/core/file_ops.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/core/time_base.h"
+#include "daemon/base/file_ops.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/base/time_base.h"
 
 namespace {
 

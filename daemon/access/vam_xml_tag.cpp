@@ -12,7 +12,7 @@
 #include "common/vam_unit_data.h"
 #include "daemon/access/vam_xml.h"
 #include "daemon/access/vam_xml_steps.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 
 namespace {
 

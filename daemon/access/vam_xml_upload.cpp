@@ -14,9 +14,9 @@
 #include "common/text_table.h"
 #include "common/vam_request.h"
 #include "daemon/access/vam_xml.h"
-#include "daemon/core/file_ops.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/monitor/event_log.h"
+#include "daemon/base/file_ops.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/records/event_log.h"
 
 int32_t vam_xml_state[UNIT_COUNT];
 int32_t vam_xml_position[UNIT_COUNT];

@@ -4,7 +4,7 @@
 #include "common/text_format.h"
 #include "common/text_table.h"
 #include "common/unit_type.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/monitor/acquisition.h"
 #include "daemon/monitor/acquisition_rules.h"
 

@@ -5,7 +5,7 @@
 #include "common/shm.h"
 #include "common/shm_field.h"
 #include "common/unit_type.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/monitor/acquisition.h"
 #include "daemon/monitor/acquisition_rules.h"
 #include "daemon/monitor/set_requests.h"

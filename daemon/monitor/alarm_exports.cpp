@@ -9,7 +9,7 @@
 #include "common/latin1.h"
 #include "common/output_file.h"
 #include "common/xml_text.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/monitor/alarm_list.h"
 #include "daemon/monitor/alarm_texts.h"
 

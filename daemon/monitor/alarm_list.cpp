@@ -7,10 +7,10 @@
 
 #include "common/text_table.h"
 #include "common/unit_type.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/monitor/alarm_texts.h"
-#include "daemon/monitor/event_log.h"
-#include "daemon/monitor/syslog_out.h"
+#include "daemon/records/event_log.h"
+#include "daemon/base/syslog_out.h"
 
 uint8_t history_changed = 0;
 

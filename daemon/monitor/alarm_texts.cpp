@@ -9,7 +9,7 @@
 #include "common/text_table.h"
 #include "common/unit_type.h"
 #include "daemon/access/access_codes.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 
 namespace {
 

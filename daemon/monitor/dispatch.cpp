@@ -2,12 +2,12 @@
 // states, so a restart does not report every standing alarm again.
 #include "daemon/monitor/dispatch.h"
 
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/monitor/alarm_list.h"
 #include "daemon/monitor/combinations.h"
 #include "daemon/monitor/panel.h"
 #include "daemon/monitor/snmp_traps.h"
-#include "daemon/monitor/syslog_out.h"
+#include "daemon/base/syslog_out.h"
 #include "daemon/monitor/unit_cycle.h"
 
 uint8_t unit_relay_request;

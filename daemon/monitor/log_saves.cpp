@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "daemon/core/log_files.h"
-#include "daemon/core/time_base.h"
-#include "daemon/monitor/event_log.h"
+#include "daemon/records/log_files.h"
+#include "daemon/base/time_base.h"
+#include "daemon/records/event_log.h"
 #include "daemon/monitor/alarm_list.h"
 
 namespace {

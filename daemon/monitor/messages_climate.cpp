@@ -7,7 +7,7 @@
 #include "common/shm.h"
 #include "common/shm_field.h"
 #include "common/unit_type.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/monitor/messages.h"
 #include "daemon/monitor/messages_frame.h"
 #include "daemon/monitor/acquisition.h"

@@ -1,7 +1,7 @@
 // Message states of the rack RFID controllers: one message per height unit,
 // from the slot states that the tag processing leaves.
 #include "common/unit_type.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/monitor/messages.h"
 #include "daemon/monitor/messages_frame.h"
 

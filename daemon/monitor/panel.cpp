@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "board/board.h"
-#include "daemon/core/time_base.h"
+#include "daemon/base/time_base.h"
 #include "daemon/monitor/snmp_traps.h"
 
 uint8_t led_mode;

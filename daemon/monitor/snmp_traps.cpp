@@ -16,7 +16,7 @@
 
 #include "common/unit_type.h"
 #include "daemon/access/access_codes.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 
 uint32_t trap_session_count;
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "common/date_words.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/core/time_base.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/base/time_base.h"
 #include "daemon/monitor/panel.h"
 
 void Add_Status_Change(uint8_t source, uint8_t index, uint8_t state) {

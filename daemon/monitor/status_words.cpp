@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "common/shm.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/monitor/thresholds.h"
 
 void Evaluate_Status_Words(uint8_t unit, uint8_t slot) {

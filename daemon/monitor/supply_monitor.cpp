@@ -7,15 +7,15 @@
 #include <cstring>
 
 #include "common/alarm_entry.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/core/summaries.h"
-#include "daemon/core/time_base.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/monitor/summaries.h"
+#include "daemon/base/time_base.h"
 #include "daemon/monitor/alarm_list.h"
 #include "daemon/monitor/dispatch.h"
 #include "daemon/monitor/panel.h"
 #include "daemon/monitor/snmp_traps.h"
 #include "daemon/monitor/supply_i2c.h"
-#include "daemon/monitor/syslog_out.h"
+#include "daemon/base/syslog_out.h"
 
 uint8_t supply_recheck;
 uint8_t supply_relay_request;

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "common/segment.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/core/time_base.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/base/time_base.h"
 
 // The door contact of the I/O and climate units.
 constexpr uint8_t DOOR_CONTACT_SENSOR = 6;

@@ -9,7 +9,7 @@
 #include "common/unit_counts.h"
 #include "common/unit_type.h"
 #include "daemon/access/vam_units.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/monitor/acquisition.h"
 #include "daemon/monitor/messages.h"
 

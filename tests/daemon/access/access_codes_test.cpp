@@ -17,11 +17,11 @@
 #include "common/shm_field.h"
 #include "daemon/access/access_codes.h"
 #include "daemon/access/eight_eyes.h"
-#include "daemon/core/time_base.h"
+#include "daemon/base/time_base.h"
 #include "daemon/monitor/panel.h"
-#include "daemon/core/access_files.h"
-#include "daemon/core/factory_defaults.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/records/access_files.h"
+#include "daemon/records/factory_defaults.h"
+#include "daemon/base/shared_copy.h"
 #include "tests/test_files.h"
 
 namespace {

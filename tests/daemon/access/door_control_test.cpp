@@ -11,8 +11,8 @@
 #include "common/shm_field.h"
 #include "daemon/access/access_codes.h"
 #include "daemon/access/door_control.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/core/time_base.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/base/time_base.h"
 #include "daemon/monitor/panel.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "common/vam_request.h"
 #include "common/vam_unit_data.h"
 #include "daemon/access/vam_units.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/core/time_base.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/base/time_base.h"
 #include "daemon/monitor/messages.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "common/vam_unit_data.h"
 #include "daemon/access/vam_xml.h"
 #include "daemon/access/vam_xml_steps.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/core/time_base.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/base/time_base.h"
 #include "tests/test_files.h"
 
 namespace {

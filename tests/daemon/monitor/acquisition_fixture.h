@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "common/shm.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/core/time_base.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/base/time_base.h"
 #include "daemon/monitor/acquisition.h"
 #include "daemon/monitor/set_requests.h"
 #include "daemon/monitor/thresholds.h"

@@ -10,7 +10,7 @@
 
 #include "board/board_sim_state.h"
 #include "common/unit_type.h"
-#include "daemon/monitor/event_log.h"
+#include "daemon/records/event_log.h"
 #include "tests/daemon/monitor/alarm_fixture.h"
 
 namespace {

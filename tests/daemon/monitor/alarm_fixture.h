@@ -13,7 +13,7 @@
 #include <string>
 
 #include "common/shm.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/monitor/alarm_list.h"
 #include "tests/test_files.h"
 

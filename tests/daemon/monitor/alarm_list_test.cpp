@@ -12,9 +12,9 @@
 #include "common/unit_type.h"
 #include "daemon/access/access_codes.h"
 #include "daemon/monitor/alarm_texts.h"
-#include "daemon/monitor/event_log.h"
+#include "daemon/records/event_log.h"
 #include "board/board_sim_state.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "tests/daemon/monitor/alarm_fixture.h"
 
 namespace {

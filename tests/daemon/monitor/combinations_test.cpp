@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "common/shm.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "daemon/core/shared_copy.h"
-#include "daemon/core/time_base.h"
-#include "daemon/core/transfer_files.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/base/time_base.h"
+#include "daemon/records/transfer_files.h"
 #include "daemon/monitor/detection.h"
 #include "daemon/monitor/supply_monitor.h"
 #include "daemon/monitor/panel.h"

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "daemon/core/shared_copy.h"
-#include "daemon/core/time_base.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/base/time_base.h"
 #include "daemon/monitor/dispatch.h"
 #include "daemon/monitor/unit_cycle.h"
 #include "tests/daemon/monitor/unit_cycle_doubles.h"

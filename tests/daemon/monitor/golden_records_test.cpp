@@ -14,7 +14,7 @@
 #include <string>
 
 #include "common/unit_type.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "tests/daemon/monitor/unit_driver.h"
 #include "tests/test_files.h"
 

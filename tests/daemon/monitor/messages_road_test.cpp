@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "common/unit_type.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/core/time_base.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/base/time_base.h"
 #include "daemon/monitor/messages.h"
 #include "daemon/monitor/thresholds.h"
 #include "daemon/monitor/unit_cycle.h"

@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "daemon/core/time_base.h"
+#include "daemon/base/time_base.h"
 #include "daemon/monitor/panel.h"
 #include "board/board_sim_state.h"
 

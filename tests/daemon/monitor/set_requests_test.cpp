@@ -8,8 +8,8 @@
 
 #include "common/shm.h"
 #include "common/unit_type.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/core/time_base.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/base/time_base.h"
 #include "daemon/monitor/unit_cycle.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "common/unit_type.h"
 #include "daemon/access/access_codes.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/monitor/snmp_traps.h"
 #include "tests/daemon/monitor/trap_decode.h"
 

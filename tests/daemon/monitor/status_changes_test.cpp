@@ -5,8 +5,8 @@
 #include <ctime>
 
 #include "common/date_words.h"
-#include "daemon/core/shared_copy.h"
-#include "daemon/core/time_base.h"
+#include "daemon/base/shared_copy.h"
+#include "daemon/base/time_base.h"
 #include "daemon/monitor/panel.h"
 
 namespace {

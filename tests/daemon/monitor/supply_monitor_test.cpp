@@ -10,8 +10,8 @@
 
 #include "board/board_sim_state.h"
 #include "common/alarm_entry.h"
-#include "daemon/core/summaries.h"
-#include "daemon/core/time_base.h"
+#include "daemon/monitor/summaries.h"
+#include "daemon/base/time_base.h"
 #include "daemon/monitor/dispatch.h"
 #include "daemon/monitor/panel.h"
 #include "tests/daemon/monitor/alarm_fixture.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "daemon/access/door_control.h"
-#include "daemon/core/combination_file.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/records/combination_file.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/monitor/acquisition.h"
 #include "daemon/monitor/messages.h"
 #include "daemon/monitor/alarm_list.h"

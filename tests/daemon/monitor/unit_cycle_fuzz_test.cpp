@@ -7,7 +7,7 @@
 #include <cstring>
 #include <random>
 
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/monitor/dispatch.h"
 #include "daemon/monitor/panel.h"
 #include "daemon/monitor/unit_cycle.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/monitor/unit_cycle.h"
 #include "tests/daemon/monitor/unit_cycle_doubles.h"
 #include "tests/daemon/monitor/unit_driver.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "common/unit_type.h"
-#include "daemon/core/shared_copy.h"
+#include "daemon/base/shared_copy.h"
 #include "daemon/monitor/thresholds.h"
 #include "daemon/monitor/unit_cycle.h"
 #include "tests/daemon/monitor/unit_driver.h"

@@ -1,0 +1,25 @@
+// The request processor of nrv_main: the request bytes that any program sets
+// in its client slot, the debounced save of the unit configuration, the save
+// of the network record, the retries of record files whose save failed, the network settings whose change reconfigures an
+// outside service, and the ageing of the web sessions.
+#pragma once
+#include <cstdint>
+
+// Once per main-loop pass, after the summaries and before the slow task.
+void Process_Client_Requests();
+
+// At the daemon's end: an edit still inside its save delay is saved now, and
+// every file whose last save failed is tried once more, so that stopping the
+// daemon does not lose them.
+void Save_Pending_Config();
+
+// Slow task 6, in this order: the administrator session, then the sessions of
+// users 1..16. A session idle for longer than its time-out is ended; logins,
+// logouts and time-outs become events.
+void Age_Admin_Session();
+void Age_User_Sessions();
+
+
+// Unit configuration edits wait this long without a further edit before
+// "NRV.CFG" is saved.
+constexpr uint32_t CONFIG_SAVE_DELAY_MS = 2000;

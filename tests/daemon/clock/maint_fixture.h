@@ -1,0 +1,50 @@
+// A private board with the segment attached, the English texts loaded and
+// nrv_main's working copy taken in, for the maintenance tasks and the
+// transfer files: the events they add, the programs they start, the signals
+// they send (the test process stands in for the signalled program).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "tests/daemon/main/request_fixture.h"
+#include "tests/daemon/services/service_fixture.h"
+
+class MaintBoard : public RequestBoard {
+ protected:
+  void SetUp() override {
+    RequestBoard::SetUp();
+    Write_Test_File("/board/log/calls", "");
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGUSR2);
+    sigaddset(&set, SIGINT);
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+    while (Take_Signal(SIGUSR2) || Take_Signal(SIGINT)) {
+    }
+  }
+
+  static void Own_Pid_In(const char* path) { Write_Test_File(path, std::to_string(getpid()) + "\n"); }
+
+  static bool Take_Signal(int signal_number) {
+    sigset_t pending;
+    sigpending(&pending);
+    if (!sigismember(&pending, signal_number)) return false;
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal_number);
+    int sig;
+    sigwait(&set, &sig);
+    return true;
+  }
+
+  static void Write_Size(const char* path, size_t size) { Write_Test_File(path, std::string(size, 'x')); }
+
+  static std::string Last_Event() {
+    const std::vector<std::string> events = Events();
+    return events.empty() ? "" : events.back();
+  }
+};

@@ -1,0 +1,327 @@
+// Transfer files in a private board: the exports' layout, the refusals of an
+// import that does not fit the running installation, and round trips.
+#include <ctime>
+
+#include "common/text_numbers.h"
+#include "common/text_table.h"
+#include "daemon/records/combination_file.h"
+#include "daemon/records/record_file.h"
+#include "daemon/records/transfer_files.h"
+#include "tests/daemon/clock/maint_fixture.h"
+
+namespace {
+
+constexpr char CONFIG_UPLOAD[] = "/home/nrv/upload/nrv.cfg";
+constexpr size_t H = sizeof(RecordFileHeader);
+
+void Write_Bytes(const char* path, const std::vector<uint8_t>& bytes) {
+  Write_Text_File(path, std::string(bytes.begin(), bytes.end()));
+}
+
+uint32_t Word_At(const std::vector<uint8_t>& bytes, size_t offset) {
+  uint32_t w;
+  memcpy(&w, bytes.data() + offset, 4);
+  return w;
+}
+
+std::string Local_Time(uint32_t stamp) {
+  const time_t t = stamp;
+  struct tm local;
+  localtime_r(&t, &local);
+  char text[32];
+  strftime(text, sizeof text, "%d.%m.%Y %H:%M:%S", &local);
+  return text;
+}
+
+}  // namespace
+
+class TransferBoard : public MaintBoard {
+ protected:
+  uint32_t at = 0;
+
+  void SetUp() override {
+    MaintBoard::SetUp();
+    // Unit 0 a unit with sensors and outputs, unit 2 another, 1 and 3 none.
+    const uint8_t types[UNIT_COUNT] = {5, 1, 7, 1};
+    for (int u = 0; u < UNIT_COUNT; ++u) {
+      nrv_work.unit_config[u].unit_type = types[u];
+      nrv_work.unit_status[u].sensor_count = u == 0 ? 3 : (u == 2 ? 60 : 0);
+      nrv_work.unit_status[u].output_count = u == 0 ? 2 : (u == 2 ? 40 : 0);
+      for (int j = 0; j < UNIT_SENSORS; ++j) nrv_work.unit_config[u].sensor_type[j] = static_cast<uint8_t>(j + u);
+      for (int j = 0; j < UNIT_OUTPUTS; ++j) nrv_work.unit_status[u].output_type[j] = static_cast<uint8_t>(j + 2 * u);
+      nrv_work.unit_config[u].serial = 1000 + u;
+    }
+    nrv_work.general_settings.voltage_input_count = 2;
+    nrv_work.general_settings.temperature_unit = 0;
+  }
+
+  std::vector<uint8_t> Exported() {
+    Export_Config_File();
+    return Read_Bytes(CONFIG_TRANSFER_EXPORT);
+  }
+
+  // Two checks 3 s apart: the upload is seen, then read.
+  void Two_Checks() {
+    for (int i = 0; i < 2; ++i) {
+      now = at;
+      Import_Config_File(0);
+      at += 3000;
+    }
+  }
+};
+
+TEST_F(TransferBoard, ExportLayout) {
+  const std::vector<uint8_t> cfg = Exported();
+  ASSERT_EQ(cfg.size(), CONFIG_TRANSFER_SIZE);
+  EXPECT_NEAR(static_cast<double>(Word_At(cfg, 0)), static_cast<double>(time(nullptr)), 5.0);
+  EXPECT_EQ(Word_At(cfg, 4), 1u);
+  EXPECT_EQ(Word_At(cfg, 8), 0x07654321u);
+  EXPECT_EQ(Word_At(cfg, 12), 14244u);
+  EXPECT_EQ(cfg[H + 0], 5);
+  EXPECT_EQ(cfg[H + 2], 7);
+  EXPECT_EQ(cfg[H + 4], 3);
+  EXPECT_EQ(cfg[H + 6], 60);
+  EXPECT_EQ(cfg[H + 64], 2);
+  EXPECT_EQ(cfg[H + 66], 40);
+  EXPECT_EQ(cfg[H + 104 + 2], 2);           // unit 0 sensor 2
+  EXPECT_EQ(cfg[H + 104 + 3], 0);           // past unit 0's sensor count
+  EXPECT_EQ(cfg[H + 104 + 120 + 59], 61);   // unit 2 sensor 59
+  EXPECT_EQ(cfg[H + 344 + 1], 1);           // unit 0 output 1
+  EXPECT_EQ(cfg[H + 344 + 2], 0);
+  EXPECT_EQ(cfg[H + 344 + 80 + 39], 43);    // unit 2 output 39
+  EXPECT_EQ(cfg[H + 504], 2);
+  // The unit records follow the topology.
+  UnitConfig unit;
+  memcpy(&unit, cfg.data() + H + 508, sizeof unit);
+  EXPECT_EQ(unit.serial, 1000u);
+
+  Export_User_File();
+  const std::vector<uint8_t> user = Read_Bytes(USER_TRANSFER_EXPORT);
+  ASSERT_EQ(user.size(), USER_TRANSFER_SIZE);
+  EXPECT_EQ(Word_At(user, 4), 1u);
+  EXPECT_EQ(Word_At(user, 8), 0x12348765u);
+  EXPECT_EQ(Word_At(user, 12), 1552u);
+}
+
+TEST_F(TransferBoard, RefusedImportsTakeNothingAndDeleteTheFile) {
+  const std::vector<uint8_t> good = Exported();
+  const struct {
+    const char* what;
+    size_t offset;  // byte changed (+1), or cut to this size when cut
+    bool cut;
+    std::vector<std::string> events;
+  } cases[] = {
+      {"unit 2 type", H + 2, false, {"nrv.cfg refused: unit type differs"}},
+      {"unit 0 sensor count", H + 4, false, {"nrv.cfg refused: sensor count differs"}},
+      {"unit 2 output count", H + 66, false, {"nrv.cfg refused: output count differs"}},
+      {"unit 0 sensor type", H + 104 + 1, false, {"nrv.cfg refused: sensor type differs"}},
+      {"unit 2 output type", H + 344 + 80 + 39, false, {"nrv.cfg refused: output type differs"}},
+      {"voltage inputs", H + 504, false, {"nrv.cfg refused: number of voltage inputs differs"}},
+      {"1000 bytes short", good.size() - 1000, true, {"nrv.cfg refused: file too short", "nrv.cfg: read failed"}},
+      {"topology short", H + 100, true, {"nrv.cfg refused: file too short", "nrv.cfg: read failed"}},
+      {"header short", 10, true, {"nrv.cfg: read failed"}},
+      {"magic", 8, false, {"nrv.cfg: Invalid"}},
+      {"format", 4, false, {"nrv.cfg: Incompatible"}},
+  };
+  // Not the exported value: a take-over would show.
+  nrv_work.general_settings.temperature_unit = 1;
+  for (const auto& c : cases) {
+    std::vector<uint8_t> file = good;
+    if (c.cut) {
+      file.resize(c.offset);
+    } else {
+      file[c.offset]++;
+    }
+    Write_Bytes(CONFIG_UPLOAD, file);
+    const size_t before = Events().size();
+    Two_Checks();
+    EXPECT_FALSE(Exists(CONFIG_UPLOAD)) << c.what;
+    EXPECT_EQ(nrv_work.general_settings.temperature_unit, 1) << c.what;
+    const std::vector<std::string> events = Events();
+    EXPECT_EQ(std::vector<std::string>(events.begin() + static_cast<long>(before), events.end()), c.events) << c.what;
+  }
+  EXPECT_EQ(Slot(SLOT_DAEMON).combinations_changed, 0);
+}
+
+TEST_F(TransferBoard, RoundTripTakesEverythingButSerialsAndChangeMarks) {
+  nrv_work.general_settings.temperature_unit = 1;
+  nrv_work.combinations[3].operator_12 = 9;
+  const std::vector<uint8_t> file = Exported();
+  nrv_work.general_settings.temperature_unit = 0;
+  nrv_work.combinations[3].operator_12 = 0;
+  nrv_work.unit_config[0].serial = 4711;
+  nrv_work.unit_config[1].changed = 1;
+  Write_Bytes(CONFIG_UPLOAD, file);
+  now = at;
+  Import_Config_File(0);
+  EXPECT_TRUE(Exists(CONFIG_UPLOAD));  // seen once: not read yet
+  EXPECT_EQ(nrv_work.general_settings.temperature_unit, 0);
+  at += 3000;
+  now = at;
+  Import_Config_File(0);
+  EXPECT_FALSE(Exists(CONFIG_UPLOAD));
+  EXPECT_EQ(nrv_work.general_settings.temperature_unit, 1);
+  EXPECT_EQ(nrv_work.general_settings.changed, 1);
+  EXPECT_EQ(nrv_work.combinations[3].operator_12, 9);
+  EXPECT_EQ(shared_segment->combinations[3].operator_12, 9);
+  EXPECT_EQ(nrv_work.unit_config[0].serial, 4711u);
+  EXPECT_EQ(nrv_work.unit_config[1].changed, 1);
+  EXPECT_EQ(nrv_work.unit_config[2].serial, 1002u);
+  EXPECT_EQ(Slot(SLOT_DAEMON).combinations_changed, 1);
+  EXPECT_EQ(Last_Event(), "nrv.cfg of " + Local_Time(Word_At(file, 0)) + " taken over");
+}
+
+// After a start the units bring their counts with their first reports, not
+// with a save: the offered file follows them, so it is taken back once a
+// unit has reported. Without a change the export is not written again.
+TEST_F(TransferBoard, TheExportFollowsTheUnitsFirstReports) {
+  UnitStatus reported[UNIT_COUNT];
+  memcpy(reported, nrv_work.unit_status, sizeof reported);
+  for (UnitStatus& st : nrv_work.unit_status) st.sensor_count = st.output_count = 0;
+  Export_Config_File();  // as at start-up
+  memcpy(nrv_work.unit_status, reported, sizeof reported);
+  now = at;
+  Import_Config_File(0);  // a periodic check with nothing uploaded
+  at += 3000;
+  const std::vector<uint8_t> offered = Read_Bytes(CONFIG_TRANSFER_EXPORT);
+  ASSERT_EQ(offered.size(), CONFIG_TRANSFER_SIZE);
+  EXPECT_EQ(offered[H + 4], 3) << "unit 0's sensor count";
+  EXPECT_EQ(offered[H + 66], 40) << "unit 2's output count";
+  Write_Bytes(CONFIG_TRANSFER_EXPORT, {});
+  now = at;
+  Import_Config_File(0);
+  at += 3000;
+  EXPECT_TRUE(Read_Bytes(CONFIG_TRANSFER_EXPORT).empty()) << "written again without a change";
+  Write_Bytes(CONFIG_UPLOAD, offered);
+  Two_Checks();
+  EXPECT_FALSE(Exists(CONFIG_UPLOAD));
+  EXPECT_EQ(Last_Event(), "nrv.cfg of " + Local_Time(Word_At(offered, 0)) + " taken over");
+}
+
+TEST_F(TransferBoard, AGrowingUploadIsReadOnlyOnceItStoppedChanging) {
+  const std::vector<uint8_t> file = Exported();
+  nrv_work.general_settings.temperature_unit = 1;
+  Write_Bytes(CONFIG_UPLOAD, std::vector<uint8_t>(file.begin(), file.begin() + 20000));
+  now = at;
+  Import_Config_File(0);
+  at += 3000;
+  Write_Bytes(CONFIG_UPLOAD, file);  // the rest arrived
+  now = at;
+  Import_Config_File(0);
+  EXPECT_TRUE(Exists(CONFIG_UPLOAD));
+  EXPECT_TRUE(Events().empty());
+  at += 1000;
+  now = at;
+  Import_Config_File(0);  // within 3 s of the last check: nothing
+  EXPECT_TRUE(Exists(CONFIG_UPLOAD));
+  at += 2000;
+  now = at;
+  Import_Config_File(0);
+  EXPECT_FALSE(Exists(CONFIG_UPLOAD));
+  EXPECT_EQ(nrv_work.general_settings.temperature_unit, 0);
+}
+
+TEST_F(TransferBoard, QuitImportRunsFiveSecondsAfterArmingWhenTheFileStayedTheSame) {
+  const std::vector<uint8_t> file = Exported();
+  nrv_work.general_settings.temperature_unit = 1;
+  Write_Bytes("/home/nrv/upload/nrv_quit.cfg", file);
+  now = 0;
+  Import_Config_File(0);
+  quit_import_armed = 1;
+  now = 3000;
+  Import_Config_File(0);  // armed: the file as it is now
+  EXPECT_TRUE(Exists("/home/nrv/upload/nrv_quit.cfg"));
+  EXPECT_EQ(quit_import_armed, 1);
+  now = 4999;
+  Import_Config_File(0);  // 4999 ms after the last unarmed check: not yet
+  EXPECT_TRUE(Exists("/home/nrv/upload/nrv_quit.cfg"));
+  now = 5000;
+  Import_Config_File(0);
+  EXPECT_EQ(quit_import_armed, 0);
+  EXPECT_FALSE(Exists("/home/nrv/upload/nrv_quit.cfg"));
+  EXPECT_EQ(nrv_work.general_settings.temperature_unit, 0);
+  EXPECT_EQ(Last_Event(), "nrv_quit.cfg of " + Local_Time(Word_At(file, 0)) + " taken over");
+}
+
+TEST_F(TransferBoard, UserFileRoundTripAndRefusal) {
+  Put(nrv_work.user_table.user_name[3], "operator");
+  Export_User_File();
+  const std::vector<uint8_t> file = Read_Bytes(USER_TRANSFER_EXPORT);
+  Put(nrv_work.user_table.user_name[3], "");
+  std::vector<uint8_t> bad = file;
+  bad[8]++;
+  Write_Bytes("/home/nrv/upload/nrv.user", bad);
+  for (int i = 0; i < 2; ++i, at += 3000) {
+    now = at;
+    Import_User_File();
+  }
+  EXPECT_FALSE(Exists("/home/nrv/upload/nrv.user"));
+  EXPECT_EQ(Last_Event(), "nrv.user: Invalid");
+  EXPECT_EQ(Slot(SLOT_DAEMON).users_changed, 0);
+  Write_Bytes("/home/nrv/upload/nrv.user", file);
+  for (int i = 0; i < 2; ++i, at += 3000) {
+    now = at;
+    Import_User_File();
+  }
+  EXPECT_STREQ(nrv_work.user_table.user_name[3], "operator");
+  EXPECT_STREQ(shared_segment->user_table.user_name[3], "operator");
+  EXPECT_EQ(Slot(SLOT_DAEMON).users_changed, 1);
+  EXPECT_EQ(Last_Event(), "nrv.user of " + Local_Time(Word_At(file, 0)) + " taken over");
+}
+
+TEST_F(TransferBoard, CombinationFileOfTheCurrentLayoutOnly) {
+  nrv_work.combinations[5].operator_12 = 3;
+  Save_Combinations();
+  const std::vector<uint8_t> file = Read_Bytes(COMBINATION_FILE_COPY);
+  ASSERT_EQ(file.size(), 5056u);
+  nrv_work.combinations[5].operator_12 = 0;
+  std::vector<uint8_t> old = file;
+  const uint32_t old_date = COMBINATION_FILE_OLD_DATE;
+  memcpy(old.data(), &old_date, 4);
+  uint32_t check_at = 3000;  // the first check of nrv.cmb waits its period
+  Write_Bytes("/home/nrv/upload/nrv.cmb", old);
+  for (int i = 0; i < 2; ++i, check_at += 3000) {
+    now = check_at;
+    Import_Combination_File();
+  }
+  EXPECT_FALSE(Exists("/home/nrv/upload/nrv.cmb"));
+  EXPECT_EQ(Last_Event(), "nrv.cmb: Incompatible");
+  EXPECT_EQ(nrv_work.combinations[5].operator_12, 0);
+  Write_Bytes("/home/nrv/upload/nrv.cmb", file);
+  for (int i = 0; i < 2; ++i, check_at += 3000) {
+    now = check_at;
+    Import_Combination_File();
+  }
+  EXPECT_EQ(Last_Event(), Get_Text(TEXT_EV_COMBINATIONS_TAKEN));
+  EXPECT_EQ(nrv_work.combinations[5].operator_12, 3);
+  EXPECT_EQ(Read_Bytes("/home/hb2/NRV.CMB").size(), 5056u);
+}
+
+TEST_F(TransferBoard, LanguageFileTakenOnlyWhenValid) {
+  // Another valid language file than the board's second one.
+  const std::string good = Read_File("/home/hb2/web_e.txt");
+  const std::string live = Read_File("/home/hb2/web_f.txt");
+  ASSERT_NE(good, live);
+  ASSERT_GT(good.size(), 8u);
+  std::string wrong_marker = good;
+  wrong_marker[0] = 'x';
+  std::string broken = good.substr(0, 100);
+  for (const std::string& bad : {wrong_marker, broken, std::string("wtlo")}) {
+    Write_Text_File("/home/nrv/upload/web_f.txt", bad);
+    for (int i = 0; i < 2; ++i, at += 3000) {
+      now = at;
+      Import_Text_File();
+    }
+    EXPECT_FALSE(Exists("/home/nrv/upload/web_f.txt"));
+    EXPECT_EQ(Read_File("/home/hb2/web_f.txt"), live);
+    EXPECT_EQ(Last_Event(), Get_Text(TEXT_EV_TEXTS_REFUSED));
+  }
+  Write_Text_File("/home/nrv/upload/web_f.txt", good);
+  for (int i = 0; i < 2; ++i, at += 3000) {
+    now = at;
+    Import_Text_File();
+  }
+  EXPECT_FALSE(Exists("/home/nrv/upload/web_f.txt"));
+  EXPECT_EQ(Read_File("/home/hb2/web_f.txt"), good);
+  EXPECT_EQ(Last_Event(), Get_Text(TEXT_EV_TEXTS_TAKEN));
+}
