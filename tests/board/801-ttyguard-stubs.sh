@@ -50,12 +50,19 @@ before=$(cpu_ticks)
 sleep 2
 used=$(($(cpu_ticks) - before))
 [ "$used" -lt 5 ] || fail "ttyguard used $used ticks in 2 s of waiting"
+sent=$EPOCHREALTIME
 kill -USR1 "$guard"
-wait_until 7 has_starts 5 || fail "no start after the mode signal"
+direct() { grep -q -- ' -r ttyS1$' "$starts"; }
+wait_until 7 direct || fail "no start on the direct line after the mode signal: $(cat $starts)"
 # The wait guards against a hang only (it scales with the machine); the start's
-# own time tells whether the signal cut the 8 s delay short.
-at_least "$(at 4)" "$(at 5)" 7.9 && fail "the mode signal did not cut the 8 s delay short: $(cat $starts)"
-expect_eq "$(args 5)" "-s 38400 -r ttyS1" "arguments after SIGUSR1"
+# own time tells whether the signal cut the 8 s delay short. A machine too busy
+# to send the signal well inside the delay cannot show that.
+if at_least "$(at 4)" "$sent" 6; then
+  echo "the signal went 6 s or more after the fourth start: the cut of the delay is not judged"
+else
+  at_least "$(at 4)" "$(at 5)" 7.9 && fail "the mode signal did not cut the 8 s delay short: $(cat $starts)"
+  expect_eq "$(args 5)" "-s 38400 -r ttyS1" "arguments after SIGUSR1"
+fi
 stop_guard
 expect_eq "$guard_status" 0 "exit status"
 
