@@ -21,7 +21,9 @@ at() { sed -n "$1p" "$starts" | cut -d' ' -f1; }
 at_least() { awk -v a="$1" -v b="$2" -v d="$3" 'BEGIN { exit !(b - a >= d) }'; }
 
 rm -f /var/run/ttyguard.pid
-strace -f -qq -o /dev/null -e trace=execve -e inject=execve:delay_enter=1500000 \
+# The sanitizer build's leak check cannot run under a tracer and would end the
+# program with status 1.
+ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -qq -o /dev/null -e trace=execve -e inject=execve:delay_enter=1500000 \
   ${NRV_EMULATOR:-} "$NRV_BIN/ttyguard" -s 38400 ttyS1 &
 tracer=$!
 wait_until 20 [ -s /var/run/ttyguard.pid ] || fail "no pid file"
