@@ -99,7 +99,7 @@ int Sem_Wait_Lock(int set_id) {
     if (!lock_watch.told) {
       const timespec t = Monotonic_Now();
       const int64_t left_ns = (start.tv_sec + LOCK_REPORT_S - t.tv_sec) * 1000000000LL + (start.tv_nsec - t.tv_nsec);
-      left = {static_cast<time_t>(left_ns > 0 ? left_ns / 1000000000 : 0), left_ns > 0 ? left_ns % 1000000000 : 0};
+      left = {static_cast<time_t>(left_ns > 0 ? left_ns / 1000000000 : 0), static_cast<long>(left_ns > 0 ? left_ns % 1000000000 : 0)};
     }
     const int rc = semtimedop(set_id, &op, 1, lock_watch.told ? nullptr : &left);
     if (rc == 0) {
