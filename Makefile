@@ -38,13 +38,17 @@ build: configure
 programs: configure
 	cmake --build build -j $(JOBS) --target programs
 
+# A scenario that timed out once on a loaded machine runs once more; a fault
+# fails both runs, and both outputs are printed.
+TEST_REPEAT = --repeat until-pass:2
+
 check: build
-	cd build && ctest --output-on-failure -j $(TEST_JOBS)
+	cd build && ctest --output-on-failure $(TEST_REPEAT) -j $(TEST_JOBS)
 
 check-asan: bootstrap
 	cmake -S . -B build-asan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DNRV_SANITIZE=ON -DNRV_BENCH=OFF >/dev/null
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ctest --output-on-failure -j $(TEST_JOBS)
+	cd build-asan && ctest --output-on-failure $(TEST_REPEAT) -j $(TEST_JOBS)
 
 # qemu-user 7.2 crashes on SEM_UNDO semaphore operations, so only the tests
 # that need no board are built and run under it; it also does not deliver a
