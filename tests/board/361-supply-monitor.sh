@@ -43,10 +43,16 @@ expect_eq "$(ss 120 u8)" 4 "state of voltage 1"
 
 # -- voltage 1 over its high limit: not before 5 s, then the whole report
 changes=$(nrvseg get status_change_list+1804 u16)
+sent=$EPOCHREALTIME
 boardsim supply 1 251 120 50
 wait_for "value 251 not seen" 10 field_is system_state+96 i32 251
 sleep 3.5
-expect_eq "$(ss 120 u8)" 4 "state within the 5 s delay"
+state=$(ss 120 u8)
+# The delay starts when nrv_main reads the value, never before it was sent: a
+# look within 4.8 s of sending is surely inside it (a busy machine may look later).
+if awk -v a="$sent" -v b="$EPOCHREALTIME" 'BEGIN { exit !(b - a < 4.8) }'; then
+  expect_eq "$state" 4 "state within the 5 s delay"
+fi
 wait_for "voltage 1 not high: $(ss 120 u8)" 10 field_is system_state+120 u8 6
 wait_for "no alarm listed" 10 field_is alarm_list+21200 u8 1
 expect_eq "$(nrvseg get 'alarm_list[0]+4' u8)/$(nrvseg get 'alarm_list[0]+5' u8)/$(nrvseg get 'alarm_list[0]+6' u8)" \
