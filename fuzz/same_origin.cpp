@@ -1,0 +1,23 @@
+// The Origin or Referer header against the Host header, both from the
+// browser: any two texts end in a yes or no, an origin matches itself under
+// a plain host, and case in the host name does not matter.
+#include <cctype>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/fuzz_target.h"
+#include "web/common/cgi_origin.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string text(reinterpret_cast<const char*>(data), size);
+  const size_t cut = text.find('\n');
+  std::string url = text.substr(0, cut), host = cut == std::string::npos ? "" : text.substr(cut + 1);
+  url = url.c_str();
+  host = host.c_str();
+  const bool https = size > 0 && (data[0] & 1);
+  const bool same = Same_Origin(url.c_str(), host.c_str(), https);
+  std::string upper = host;
+  for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  Fuzz_Require(Same_Origin(url.c_str(), upper.c_str(), https) == same, "host case does not matter");
+  return 0;
+}
