@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -100,10 +101,20 @@ TEST_F(ConfigApply, ValueReaders) {
     int32_t in, out;
   } quantized[] = {{97, 95}, {98, 100}, {104, 100}, {105, 110}, {0, 0}, {3, 5}, {2, 0}, {99, 100}};
   for (const auto& q : quantized) EXPECT_EQ(Quantize_Tenths(q.in), q.out) << q.in;
-  EXPECT_TRUE(Has_Digit_Or_Sign("x-"));
-  EXPECT_TRUE(Has_Digit_Or_Sign("a7"));
-  EXPECT_FALSE(Has_Digit_Or_Sign(""));
-  EXPECT_FALSE(Has_Digit_Or_Sign("abc"));
+  struct {
+    const char* text;
+    bool whole, decimal;
+  } numbers[] = {
+      {"12", true, true},     {"-3", true, true},   {"+4", true, true},    {"007", true, true},
+      {"12,5", false, true},  {",5", false, true},  {"5.", false, true},   {"-1.5", false, true},
+      {"", false, false},     {"abc", false, false}, {"12abc", false, false}, {"x-", false, false},
+      {"a7", false, false},   {"-", false, false},  {".", false, false},   {"1.2.3", false, false},
+      {" 12", false, false},  {"12 ", false, false}, {"1 0", false, false}, {"%00", false, false},
+  };
+  for (const auto& c : numbers) {
+    EXPECT_EQ(Is_Whole_Number(c.text), c.whole) << c.text;
+    EXPECT_EQ(Is_Decimal_Number(c.text), c.decimal) << c.text;
+  }
 }
 
 // Limits at the ends of each sensor type's range, in Celsius and Fahrenheit.
@@ -132,8 +143,14 @@ TEST_F(ConfigApply, LimitRangesBySensorType) {
     cgi_image.general_settings.temperature_unit = c.fahrenheit;
     UnitConfig& config = cgi_image.unit_config[1];
     config.sensor_type[4] = c.type;
+    // The other limits out of the way of the order: only the range is tried here.
+    const bool upper = strstr("p023 p104", c.field), lower = strstr("p025 p106", c.field);
+    config.high_limit[4] = upper ? 0 : INT32_MAX;
+    config.warning_limit[4] = upper ? INT32_MIN : lower ? INT32_MAX : 0;
+    config.low_limit[4] = lower ? 0 : INT32_MIN;
     std::string v = std::to_string(c.v);
     Apply_Unit_Field(1, 4, c.field, v.c_str());
+    Apply_Held_Limits();
     // p023/p104 limit 1, p024/p105 limit 3, p025/p106 limit 2.
     int32_t stored = strstr("p023 p104", c.field)   ? config.high_limit[4]
                      : strstr("p024 p105", c.field) ? config.warning_limit[4]
@@ -147,7 +164,9 @@ TEST_F(ConfigApply, LimitRangesBySensorType) {
   config.sensor_type[2] = 11;
   config.scale_low[2] = 500;
   config.scale_high[2] = -500;
+  config.warning_limit[2] = config.low_limit[2] = -500;
   Apply_Unit_Field(0, 2, "p023", "-500");
+  Apply_Held_Limits();
   EXPECT_EQ(config.high_limit[2], -500);
   Apply_Unit_Field(0, 2, "p3005", "101");
   EXPECT_EQ(config.offset[2], 0);

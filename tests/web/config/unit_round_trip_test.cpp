@@ -343,17 +343,24 @@ struct EditCase {
 };
 
 const EditCase edit_cases[] = {
-    {"climate", 0, {{"p022", "Inlet+rear"}, {"p023", "30"}},
+    {"climate", 0, {{"p022", "Inlet+rear"}, {"p023", "40"}},
      [](const SharedSegment& s) {
        EXPECT_EQ(Text(s.unit_config[U].message_text[0]), "Inlet rear");
-       EXPECT_EQ(s.unit_config[U].high_limit[0], 30 * 4);
+       EXPECT_EQ(s.unit_config[U].high_limit[0], 40 * 4);
      }},
-    {"io", 1, {{"p023", "70"}, {"p025", "15"}},
+    {"io", 1, {{"p023", "80"}, {"p025", "15"}},
      [](const SharedSegment& s) {
-       EXPECT_EQ(s.unit_config[U].high_limit[1], 70);
+       EXPECT_EQ(s.unit_config[U].high_limit[1], 80);
        EXPECT_EQ(s.unit_config[U].low_limit[1], 15);
      }},
-    {"io-fahrenheit", 0, {{"p023", "86"}}, [](const SharedSegment& s) { EXPECT_EQ(s.unit_config[U].high_limit[0], 30 * 4); }},
+    {"io-fahrenheit", 0, {{"p023", "140"}}, [](const SharedSegment& s) { EXPECT_EQ(s.unit_config[U].high_limit[0], 60 * 4); }},
+    // A row whose limits all move down keeps its order as posted.
+    {"io", 0, {{"p023", "30"}, {"p024", "20"}, {"p025", "5"}},
+     [](const SharedSegment& s) {
+       EXPECT_EQ(s.unit_config[U].high_limit[0], 30 * 4);
+       EXPECT_EQ(s.unit_config[U].warning_limit[0], 20 * 4);
+       EXPECT_EQ(s.unit_config[U].low_limit[0], 5 * 4);
+     }},
     {"io", 3, {{"p032", "15"}},
      [](const SharedSegment& s) {
        EXPECT_EQ(s.unit_config[U].output_time[3], 15);
