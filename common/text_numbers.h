@@ -113,6 +113,8 @@ enum TextNumber : uint16_t {
   TEXT_REFUSED_ADDRESS = 2618,
   TEXT_ALLOWED_CHARACTERS = 2619,   // printed as a format: "%%" is the percent sign
   TEXT_REFUSED_FIELD = 2620,        // heads the list of entries whose field the page no longer shows
+  TEXT_REFUSED_ORDER_TWO = 2670,    // the order of a row with an upper and a lower limit only
+  TEXT_REFUSED_NUL = 2671,          // the posted text held an encoded NUL
   // The login page: plain texts.
   TEXT_LOGIN_TITLE = 2960,
   TEXT_LOGIN_NAME = 2961,

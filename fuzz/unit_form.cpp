@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Fuzz_Each_Pair(data + 4, size - 4, [&](const char* name, const char* value) {
     Apply_Unit_Field(u, b, name, value);
   });
+  Apply_Held_Limits();
   for (unsigned x = 0; x < UNIT_COUNT; x++) {
     if (x == u) continue;
     // Linked outputs may be switched on every unit: their set requests, not their configuration.

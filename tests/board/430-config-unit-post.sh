@@ -20,11 +20,16 @@ expect_eq "$(nrvseg get 'unit_config[0]+10' u8)" 10 "sensor 1 of unit 1 is a tem
 # User 1 may change unit 1.
 grant 1 1 3
 mark_log
-page=$(cfg_post 67 1 1 1 'p020=Rack7web&p022=Inlet-west&p023=45&ok=OK')
+page=$(cfg_post 67 1 1 1 'p020=Rack7web&p022=Inlet-west&p023=60&ok=OK')
 case "$page" in *'value="Inlet-west"'*) ;; *) fail "the page after the post lacks the new sensor name" ;; esac
 expect_eq "$(nrvseg get 'unit_config[0]+5153' text21)" Inlet-west "sensor name in the segment"
-expect_eq "$(nrvseg get 'unit_config[0]+1332' i32)" 180 "high limit of 45 degrees in quarters"
-saved() { [ "$(file_int /home/hb2/NRV.CFG 1348)" = 180 ] && [ "$(file_text /home/hb2/NRV.CFG 5169 21)" = Inlet-west ]; }
+expect_eq "$(nrvseg get 'unit_config[0]+1332' i32)" 240 "high limit of 60 degrees in quarters"
+# Text in a number field is refused and shown again as typed, with its note.
+page=$(cfg_post 67 1 1 1 'p023=12abc&ok=OK')
+case "$page" in *'name="p023" size=3 maxlength=3 value="12abc"'*) ;; *) fail "the refused limit is not shown as typed" ;; esac
+case "$page" in *'id="refused-p023">Not taken: not a number.'*) ;; *) fail "the refused limit has no note" ;; esac
+expect_eq "$(nrvseg get 'unit_config[0]+1332' i32)" 240 "high limit after text in its field"
+saved() { [ "$(file_int /home/hb2/NRV.CFG 1348)" = 240 ] && [ "$(file_text /home/hb2/NRV.CFG 5169 21)" = Inlet-west ]; }
 wait_for "NRV.CFG lacks the limit and the name: $(file_int /home/hb2/NRV.CFG 1348)" 30 saved
 wait_for "name request not taken" 30 field_is 'set_requests[3]+255' u8 0
 expect_eq "$(nrvseg get 'unit_status[0]+0' text11)" Rack7web "unit name"

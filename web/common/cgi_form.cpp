@@ -88,23 +88,34 @@ bool Cgi_Next_Pair() {
   return false;
 }
 
-uint8_t Hex_Pair_Value(const char* text) {
-  auto digit = [](unsigned char c) { return c <= '@' ? c - 48 : (c & ~0x20) - 55; };
-  return static_cast<uint8_t>(16 * digit(text[0]) + digit(text[1]));
+int Hex_Pair_Value(const char* text) {
+  auto digit = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  const int high = digit(text[0]);
+  // The second character is not looked at after a NUL.
+  const int low = high < 0 ? -1 : digit(text[1]);
+  return low < 0 ? -1 : 16 * high + low;
 }
 
-void Url_Decode(char* text) {
+bool Url_Decode(char* text) {
+  bool whole = true;
   char* out = text;
   for (const char* p = text; *p; ++p) {
+    const int byte = *p == '%' ? Hex_Pair_Value(p + 1) : -1;
     if (*p == '+') {
       *out++ = ' ';
-    } else if (*p == '%') {
-      if (!p[1] || !p[2]) break;
-      *out++ = static_cast<char>(Hex_Pair_Value(p + 1));
+    } else if (byte > 0) {
+      *out++ = static_cast<char>(byte);
       p += 2;
     } else {
+      if (byte == 0) whole = false;
       *out++ = *p;
     }
   }
   *out = '\0';
+  return whole;
 }

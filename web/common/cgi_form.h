@@ -23,8 +23,11 @@ bool Cgi_Read_Request();
 // it, false at the end of the form (the fields then hold the last pair).
 bool Cgi_Next_Pair();
 
-// The two characters at text read as hexadecimal digits (no check made).
-uint8_t Hex_Pair_Value(const char* text);
+// The two characters at text read as hexadecimal digits; -1 when they are not two.
+int Hex_Pair_Value(const char* text);
 
-// Decodes "+" and "%XX" in place; a "%" without two characters after it ends the text.
-void Url_Decode(char* text);
+// Decodes "+" and "%XX" in place. A "%" not followed by two hexadecimal
+// digits stays as typed, and so does "%00": a NUL would end the text where
+// the sender did not. False when the text held a "%00" (the field's value is
+// then not what was meant, and is refused by the form's applier).
+bool Url_Decode(char* text);

@@ -71,7 +71,7 @@ void Put_Code_Row(const AccessDoorCodes& door, unsigned k) {
   printf(" <tr height=25 style=\"background-color:#cccccc\">\r\n  <td></td>\r\n  <td id=bb12l>%s %.1u</td>\r\n"
          "  <td><input type=text name=\"p%.3u\" size=9 maxlength=9 value=\"",
          Get_Text(TEXT_CODE), k + 1, FIELD_CODE + k);
-  Put_Html_Field(door.code_range[k], ACCESS_CODE_TEXT);
+  Put_Field_Text(FIELD_CODE + k, door.code_range[k], ACCESS_CODE_TEXT);
   fputs("\">", stdout);
   Put_Refusal_Note(FIELD_CODE + k);
   printf("</td>\r\n  <td></td>\r\n  <td id=bn12l>%s</td>\r\n  <td id=bn12l>"

@@ -53,6 +53,10 @@ long Form_Field_Number(const char* name);
 // Reads the posted form; the pairs then follow with Cgi_Next_Pair.
 // false when there is none (nothing is applied).
 bool Form_Open();
+// URL-decodes form_name and form_value; false when the pair is not to be
+// applied: its name or value held an encoded NUL, which refuses a field "pn"
+// with its note.
+bool Decode_Form_Pair();
 // Hands each pair of the open form but the last (the submit button) to
 // apply with target, name and value URL-decoded, from the form's start.
 void Apply_Form_Pairs(unsigned target, void (*apply)(unsigned, const char*, const char*));

@@ -95,10 +95,7 @@ bool Store_Number(ApplyPair& pair, const FieldRow& row, unsigned index) {
     Refuse_Field(pair.n, REFUSED_RANGE, pair.value);
     return false;
   }
-  if ((row.flags & NEEDS_DIGIT) && !Has_Digit_Or_Sign(pair.value)) {
-    Refuse_Field(pair.n, REFUSED_NUMBER, pair.value);
-    return false;
-  }
+  if (Hold_Ordered_Limit(pair, index, x)) return false;
   uint8_t* field = Target(pair, row, index);
   if ((row.flags & DIFFERS) && Load(field, row.size) == x) return false;
   Store(field, row.size, x);
@@ -107,7 +104,8 @@ bool Store_Number(ApplyPair& pair, const FieldRow& row, unsigned index) {
 }
 
 // Limits of slot b within the range its sensor type gives; temperatures in
-// display degrees, other readings in whole units stored as tenths.
+// display degrees, other readings in whole units stored as tenths. They are
+// stored when the post's last pair has come, if they keep their order.
 bool Store_Limit(ApplyPair& pair, const FieldRow& row, unsigned index) {
   int32_t x = pair.v;
   int32_t lo = (row.flags & RANGE_B) ? pair.limits.lo2 : pair.limits.lo;
@@ -120,6 +118,7 @@ bool Store_Limit(ApplyPair& pair, const FieldRow& row, unsigned index) {
   // An analog slot's scale may reach past what fits in tenths.
   int64_t stored = (row.flags & TIMES_TEN) ? int64_t{x} * 10 : x;
   if (stored < INT32_MIN || stored > INT32_MAX) return Refused(pair, REFUSED_RANGE);
+  if (Hold_Ordered_Limit(pair, index, static_cast<int32_t>(stored))) return false;
   Store(Target(pair, row, index), 4, static_cast<int32_t>(stored));
   return Edited(pair, row);
 }
@@ -135,6 +134,7 @@ bool Set_Value(ApplyPair& pair, const FieldRow& row, unsigned k) {
   if (!Degrees_Ok(pair.v)) return Refused(pair, REFUSED_RANGE);
   int32_t x = Converted(row, pair.v);
   if (x < row.lo || x > row.hi) return Refused(pair, REFUSED_RANGE);
+  if (Hold_Ordered_Limit(pair, k, x)) return false;
   return Set_Item(pair, k, x);
 }
 
@@ -248,44 +248,15 @@ bool Rename_Unit(ApplyPair& pair, const FieldRow&, unsigned) {
   return false;
 }
 
-// A decimal limit of the current row: empty or unreadable keeps the stored
-// one; slots ending in 8 take whole or half units.
-int32_t Decimal_Limit(const ApplyPair& pair, int32_t stored) {
+// A limit in tenths of a strip's phase or outlet; slots ending in 8 take
+// whole or half units.
+bool Decimal_Limit(ApplyPair& pair, const FieldRow&, unsigned b) {
   int32_t x = Parse_Decimal_Tenths(pair.value, false);
-  if (x == -1) {
-    if (pair.value[0]) Refuse_Field(pair.n, REFUSED_NUMBER, pair.value);
-    return stored;
-  }
-  return pair.b % 10 == 8 ? Quantize_Tenths(x) : x;
-}
-
-bool Hold_Limit(ApplyPair& pair, const FieldRow&, unsigned b) {
-  if (pair.n == 164) {
-    held_limit_1 = Decimal_Limit(pair, pair.config->high_limit[b]);
-  } else {
-    held_limit_3 = Decimal_Limit(pair, pair.config->warning_limit[b]);
-  }
+  if (x != -1 && b % 10 == 8) x = Quantize_Tenths(x);
+  // -1: a sign or more digits than a limit holds.
+  if (x == -1 || x > pair.limits.hi) return Refused(pair, REFUSED_RANGE);
+  Hold_Ordered_Limit(pair, b, x);
   return false;
-}
-
-// The three limits stay ordered: limit 1 >= limit 3 >= limit 2.
-bool Store_Held_Limits(ApplyPair& pair, const FieldRow& row, unsigned b) {
-  UnitConfig& c = *pair.config;
-  int32_t l1 = held_limit_1, l3 = held_limit_3, l2 = Decimal_Limit(pair, c.low_limit[b]);
-  int32_t hi = pair.limits.hi;
-  bool edited = false;
-  if (l1 <= hi && l1 != c.high_limit[b] && l1 >= l3 && l1 >= l2) c.high_limit[b] = l1, edited = true;
-  if (l3 <= hi && l3 != c.warning_limit[b] && l3 >= l2 && l3 <= l1) c.warning_limit[b] = l3, edited = true;
-  if (l2 <= hi && l2 != c.low_limit[b] && l2 <= l3 && l2 <= l1) c.low_limit[b] = l2, edited = true;
-  // A limit that was to change and did not: above the range, or out of order.
-  const struct {
-    int32_t wanted, now;
-    uint16_t field;
-  } held[] = {{l1, c.high_limit[b], 164}, {l3, c.warning_limit[b], 165}, {l2, c.low_limit[b], 166}};
-  for (const auto& h : held) {
-    if (h.wanted != h.now) Refuse_Field(h.field, h.wanted > hi ? REFUSED_RANGE : REFUSED_ORDER, "");
-  }
-  return edited && Edited(pair, row);
 }
 
 bool Report_Flag(ApplyPair& pair, const FieldRow& row, unsigned b) {
@@ -339,9 +310,11 @@ bool Set_Channel_Limit(ApplyPair& pair, const FieldRow& row, unsigned) {
   int32_t x = Parse_Decimal_Tenths(pair.value, true);
   int32_t hi = (pair.n == 162 && pair.config->unit_type == UNIT_TYPE_QEL_23) ? 400 : row.hi;
   if (pair.b >= CONFIG_ITEMS) return false;
-  if (x == -1) return Refused(pair, REFUSED_NUMBER);
-  if (x < row.lo || x > hi) return Refused(pair, REFUSED_RANGE);
-  return Set_Item(pair, 2 * pair.b + row.add + (pair.b >= 6), x);
+  // -1: a sign or more digits than a limit holds.
+  if (x == -1 || x < row.lo || x > hi) return Refused(pair, REFUSED_RANGE);
+  const unsigned k = 2 * pair.b + row.add + (pair.b >= 6);
+  if (Hold_Ordered_Limit(pair, k, x)) return false;
+  return Set_Item(pair, k, x);
 }
 
 // The offset of slot b; one already outside the range is reset.
@@ -350,9 +323,7 @@ bool Store_Offset(ApplyPair& pair, const FieldRow& row, unsigned b) {
   int32_t& offset = pair.config->offset[b];
   bool edited = false;
   int32_t x = Degrees_Ok(pair.v) ? Display_To_Quarter_Deg_Slot(pair.v, true, nullptr, pair.unit, b) : INT32_MAX;
-  if (!Has_Digit_Or_Sign(pair.value)) {
-    Refuse_Field(pair.n, REFUSED_NUMBER, pair.value);
-  } else if (x < -d || x > d) {
+  if (x < -d || x > d) {
     Refuse_Field(pair.n, REFUSED_RANGE, pair.value);
   } else {
     offset = x;
@@ -400,28 +371,28 @@ const FieldRow field_rows[] = {
     // Configuration of the unit.
     {19, 19, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Take_Item_Clear},
     {21, 21, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Take_Item_Clear},
-    {26, 38, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, 0, 0, 0, Clear_Boxes},
+    // Reads no value: the block's texts pass it too.
+    {26, 38, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, TEXT_VALUE, 0, 0, Clear_Boxes},
     {34, 34, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Posted_State},
-    {20, 20, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Rename_Unit},
-    {22, 22, CH, ON_UNIT, AT_SLOT, 0, UC(message_text), TEXT, 20, 0, 0, 0, Store_Text},
-    {111, 111, CH, ON_UNIT, AT_ITEM, 0, UC(output_name), TEXT, 20, 0, 0, 0, Store_Text},
-    {113, 113, CH, ON_UNIT, AT_ITEM, 1, UC(output_name), TEXT, 20, 0, 0, 0, Store_Text},
-    {130, 137, CH, ON_UNIT, AT_ITEM, 0, UC(output_name), TEXT, 20, 0, 0, 0, Store_Text},
+    {20, 20, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, TEXT_VALUE, 0, 0, Rename_Unit},
+    {22, 22, CH, ON_UNIT, AT_SLOT, 0, UC(message_text), TEXT, 20, TEXT_VALUE, 0, 0, Store_Text},
+    {111, 111, CH, ON_UNIT, AT_ITEM, 0, UC(output_name), TEXT, 20, TEXT_VALUE, 0, 0, Store_Text},
+    {113, 113, CH, ON_UNIT, AT_ITEM, 1, UC(output_name), TEXT, 20, TEXT_VALUE, 0, 0, Store_Text},
+    {130, 137, CH, ON_UNIT, AT_ITEM, 0, UC(output_name), TEXT, 20, TEXT_VALUE, 0, 0, Store_Text},
     {23, 23, CH, ON_UNIT, AT_SLOT, 0, UC(high_limit), 4, 0, ABSOLUTE, 0, 0, Store_Limit},
     {24, 24, CH, ON_UNIT, AT_SLOT, 0, UC(warning_limit), 4, 0, ABSOLUTE, 0, 0, Store_Limit},
     {25, 25, CH, ON_UNIT, AT_SLOT, 0, UC(low_limit), 4, 0, ABSOLUTE | RANGE_B, 0, 0, Store_Limit},
     {104, 104, CH, ON_UNIT, AT_SLOT, 0, UC(high_limit), 4, 0, TIMES_TEN, 0, 0, Store_Limit},
     {105, 105, CH, ON_UNIT, AT_SLOT, 0, UC(warning_limit), 4, 0, TIMES_TEN, 0, 0, Store_Limit},
     {106, 106, CH, ON_UNIT, AT_SLOT, 0, UC(low_limit), 4, 0, TIMES_TEN | RANGE_B, 0, 0, Store_Limit},
-    {164, 165, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, 0, 0, 0, Hold_Limit},
-    {166, 166, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, 0, 0, 0, Store_Held_Limits},
+    {164, 166, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, DECIMAL, 0, 0, Decimal_Limit},
     {26, 26, CH, ON_UNIT, AT_SLOT, 0, UC(relay_flag), 1, 0, LOW_BIT, 0, 0, Store_Number},
     {27, 27, CH, ON_UNIT, AT_SLOT, 0, UC(buzzer_flag), 1, 0, LOW_BIT, 0, 0, Store_Number},
     {28, 28, CH, ON_UNIT, AT_SLOT, 0, UC(latch_flag), 1, 0, LOW_BIT, 0, 0, Store_Number},
     {29, 29, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, 0, 0, 0, Report_Flag},
     {30, 30, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, 0, 0, 0, Schedule_Bit},
-    {31, 31, CH, ON_UNIT, AT_SLOT, 0, UC(short_text_a), 8, 0, 0, 0, 0, Store_Text},
-    {37, 37, CH, ON_UNIT, AT_SLOT, 0, UC(short_text_b), 8, 0, 0, 0, 0, Store_Text},
+    {31, 31, CH, ON_UNIT, AT_SLOT, 0, UC(short_text_a), 8, 0, TEXT_VALUE, 0, 0, Store_Text},
+    {37, 37, CH, ON_UNIT, AT_SLOT, 0, UC(short_text_b), 8, 0, TEXT_VALUE, 0, 0, Store_Text},
     {32, 32, CH, ON_UNIT, AT_ITEM_SIX, 0, UC(output_time), 4, 0, SENDS, 0, 999, Store_Number},
     {39, 39, CH, ON_UNIT, AT_ITEM_SIX, 0, UC(output_time), 4, 0, SENDS, 10, 999, Store_Number},
     {33, 33, CH, ON_UNIT, AT_ITEM, 0, UC(output_mode), 4, 0, SENDS | DIFFERS, 0, 2, Store_Number},
@@ -448,32 +419,32 @@ const FieldRow field_rows[] = {
     {120, 120, CH, ON_UNIT, AT_ITEM, 8, 0, 0, 0, 0, 6, 16, Set_Value},
     {121, 121, CH, ON_UNIT, AT_ITEM, 9, 0, 0, 0, 0, 0, 10, Set_Value},
     {110, 110, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Select_Device},
-    {160, 160, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 1100, 2600, Set_Channel_Limit},
-    {161, 161, CH, ON_UNIT, AT_NONE, 1, 0, 0, 0, 0, 900, 2400, Set_Channel_Limit},
-    {162, 162, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 50, 200, Set_Channel_Limit},
-    {163, 163, CH, ON_UNIT, AT_NONE, 1, 0, 0, 0, 0, 0, 100, Set_Channel_Limit},
+    {160, 160, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, DECIMAL, 1100, 2600, Set_Channel_Limit},
+    {161, 161, CH, ON_UNIT, AT_NONE, 1, 0, 0, 0, DECIMAL, 900, 2400, Set_Channel_Limit},
+    {162, 162, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, DECIMAL, 50, 200, Set_Channel_Limit},
+    {163, 163, CH, ON_UNIT, AT_NONE, 1, 0, 0, 0, DECIMAL, 0, 100, Set_Channel_Limit},
     // Cooling devices: stored in place for the bus daemon.
     {2302, 2307, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, 0, 0, 0, Apply_Cooling_Setting},
     {2330, 2348, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, 0, 0, 2, Apply_Cooling_Switch},
     // Sensor scaling.
-    {3000, 3000, CH, ON_UNIT, AT_SLOT, 0, UC(unit_text), 10, 4, 0, 0, 0, Store_Text},
+    {3000, 3000, CH, ON_UNIT, AT_SLOT, 0, UC(unit_text), 10, 4, TEXT_VALUE, 0, 0, Store_Text},
     {3001, 3001, CH, ON_UNIT, AT_SLOT, 0, UC(sensor_setting), 4, 0, 0, 1, 1000, Store_Number},
-    {3002, 3002, CH, ON_UNIT, AT_SLOT, 0, UC(scale_low), 4, 0, NEEDS_DIGIT, -100000, 100000, Store_Number},
-    {3003, 3003, CH, ON_UNIT, AT_SLOT, 0, UC(scale_high), 4, 0, NEEDS_DIGIT, -100000, 100000, Store_Number},
-    {3004, 3004, CH, ON_UNIT, AT_SLOT, 0, UC(hysteresis), 1, 0, NEEDS_DIGIT, 1, 10, Store_Number},
+    {3002, 3002, CH, ON_UNIT, AT_SLOT, 0, UC(scale_low), 4, 0, 0, -100000, 100000, Store_Number},
+    {3003, 3003, CH, ON_UNIT, AT_SLOT, 0, UC(scale_high), 4, 0, 0, -100000, 100000, Store_Number},
+    {3004, 3004, CH, ON_UNIT, AT_SLOT, 0, UC(hysteresis), 1, 0, 0, 1, 10, Store_Number},
     {3005, 3005, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, 0, 0, 0, Store_Offset},
     // The central unit.
-    {40, 40, CH, ON_CENTRAL, AT_NONE, 0, GS(text_538), 8, 0, 0, 0, 0, Store_Text},
-    {41, 41, CH, ON_CENTRAL, AT_NONE, 0, GS(supply_name), 11, 10, 0, 0, 0, Store_Supply_Name},
-    {42, 42, CH, ON_CENTRAL, AT_NONE, 1, GS(supply_name), 11, 10, 0, 0, 0, Store_Text},
+    {40, 40, CH, ON_CENTRAL, AT_NONE, 0, GS(text_538), 8, 0, TEXT_VALUE, 0, 0, Store_Text},
+    {41, 41, CH, ON_CENTRAL, AT_NONE, 0, GS(supply_name), 11, 10, TEXT_VALUE, 0, 0, Store_Supply_Name},
+    {42, 42, CH, ON_CENTRAL, AT_NONE, 1, GS(supply_name), 11, 10, TEXT_VALUE, 0, 0, Store_Text},
     {43, 43, CH, ON_CENTRAL, AT_NONE, 0, GS(supply_switch_30), 1, 0, LOW_BIT, 0, 0, Store_Number},
     {44, 44, CH, ON_CENTRAL, AT_NONE, 0, GS(supply_switch_31), 1, 0, LOW_BIT, 0, 0, Store_Number},
-    {45, 45, CH, ON_CENTRAL, AT_SUPPLY, 0, GS(voltage_input_name), TEXT, 20, 0, 0, 0, Store_Text},
+    {45, 45, CH, ON_CENTRAL, AT_SUPPLY, 0, GS(voltage_input_name), TEXT, 20, TEXT_VALUE, 0, 0, Store_Text},
     {46, 46, CH, ON_CENTRAL, AT_SUPPLY, 0, GS(voltage_word_a), 4, 0, 0, 0, 255, Store_Number},
     {47, 47, CH, ON_CENTRAL, AT_SUPPLY, 0, GS(voltage_word_b), 4, 0, 0, 0, 255, Store_Number},
     {48, 48, CH, ON_CENTRAL, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Supply_Switch},
-    {49, 49, CH, ON_CENTRAL, AT_NONE, 0, GS(text_530), 8, 0, 0, 0, 0, Store_Text},
-    {51, 51, CH, ON_CENTRAL, AT_SUPPLY, 0, GS(words_548), 4, 0, NEEDS_DIGIT, 1, 10, Store_Number},
-    {52, 52, CH, ON_CENTRAL, AT_SUPPLY, 0, GS(words_572), 4, 0, NEEDS_DIGIT, -20, 20, Store_Number},
+    {49, 49, CH, ON_CENTRAL, AT_NONE, 0, GS(text_530), 8, 0, TEXT_VALUE, 0, 0, Store_Text},
+    {51, 51, CH, ON_CENTRAL, AT_SUPPLY, 0, GS(words_548), 4, 0, 0, 1, 10, Store_Number},
+    {52, 52, CH, ON_CENTRAL, AT_SUPPLY, 0, GS(words_572), 4, 0, 0, -20, 20, Store_Number},
 };
 const unsigned field_row_count = sizeof field_rows / sizeof field_rows[0];

@@ -38,15 +38,18 @@ enum ApplyRecord : uint8_t { ON_UNIT, ON_CENTRAL };
 // field offset + add), the first six items, a supply sensor b.
 enum ApplyIndex : uint8_t { AT_NONE, AT_SLOT, AT_ITEM, AT_ITEM_SIX, AT_SUPPLY };
 
-enum ApplyFlags : uint8_t {
+// A field's text is a whole number unless its row says TEXT_VALUE or
+// DECIMAL; one that is not is refused before the row's handler sees it.
+enum ApplyFlags : uint16_t {
   LOW_BIT = 0x01,      // v & 1, no range
   DIFFERS = 0x02,      // only a value other than the stored one
   SENDS = 0x04,        // asks the daemon to send names and settings
-  NEEDS_DIGIT = 0x08,  // the text holds a digit or sign
+  TEXT_VALUE = 0x08,   // a text, not a number
   ABSOLUTE = 0x10,     // display degrees to quarter degrees, absolute
   DIFFERENCE = 0x20,   // the same for a difference
   RANGE_B = 0x40,      // the slot's limit-2 range
   TIMES_TEN = 0x80,    // stored in tenths
+  DECIMAL = 0x100,     // a decimal number ("12,5")
 };
 
 struct FieldRow;
@@ -61,7 +64,7 @@ struct FieldRow {
   uint16_t offset;       // target in UnitConfig or GeneralSettings
   uint8_t size;          // bytes of one element (texts: the field)
   uint8_t max;           // longest text taken; 0: cut to the field
-  uint8_t flags;
+  uint16_t flags;
   int32_t lo, hi;
   FieldHandler apply;    // true when it edited the record
 };
@@ -76,6 +79,11 @@ SlotLimits Slot_Limits(const UnitConfig& config, unsigned b);
 // Writes x into set request item k and the status the page shows; true when
 // x was new. Items from 40 on are refused.
 bool Set_Item(ApplyPair& pair, unsigned k, int32_t x);
+
+// A limit of a row whose limits keep an order (field pair.n; index the
+// slot, or the item the value goes out as): held with x, in the stored
+// word's scale, for Apply_Held_Limits. False when pair.n is no such limit.
+bool Hold_Ordered_Limit(const ApplyPair& pair, unsigned index, int32_t x);
 
 // Cooling-device settings of device b, stored in place for the bus daemon.
 bool Apply_Cooling_Setting(ApplyPair& pair, const FieldRow& row, unsigned index);

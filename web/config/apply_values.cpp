@@ -1,4 +1,6 @@
 // The value readers of the unit form applier.
+#include <cstddef>
+
 #include "web/config/unit_apply.h"
 
 namespace {
@@ -38,9 +40,31 @@ int32_t Quantize_Tenths(int32_t tenths) {
   return (tenths + 2) / 5 * 5;
 }
 
-bool Has_Digit_Or_Sign(const char* text) {
-  for (const char* p = text; *p; ++p) {
-    if ((*p >= '0' && *p <= '9') || *p == '-' || *p == '+') return true;
+namespace {
+
+// Length of the digits at text.
+size_t Digits(const char* text) {
+  size_t n = 0;
+  while (text[n] >= '0' && text[n] <= '9') ++n;
+  return n;
+}
+
+}  // namespace
+
+bool Is_Whole_Number(const char* text) {
+  if (*text == '-' || *text == '+') ++text;
+  size_t n = Digits(text);
+  return n > 0 && text[n] == '\0';
+}
+
+bool Is_Decimal_Number(const char* text) {
+  if (*text == '-' || *text == '+') ++text;
+  size_t digits = Digits(text);
+  text += digits;
+  if (*text == '.' || *text == ',') {
+    const size_t fraction = Digits(++text);
+    digits += fraction;
+    text += fraction;
   }
-  return false;
+  return digits > 0 && *text == '\0';
 }

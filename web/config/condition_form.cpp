@@ -76,13 +76,6 @@ CombinationCondition* Condition_Of(Combination& entry, char n) {
   }
 }
 
-int Hex_Digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 }  // namespace
 
 void Print_Form_Page_Start(const char* heading, const char* target) {
@@ -209,10 +202,9 @@ bool Apply_Condition_Field(Combination& entry, const char* name, const char* val
 }
 
 bool Form_Hex_Pair(const char* value, uint8_t* out) {
-  if (strlen(value) != 2) return false;
-  int high = Hex_Digit(value[0]), low = Hex_Digit(value[1]);
-  if (high < 0 || low < 0) return false;
-  *out = static_cast<uint8_t>(16 * high + low);
+  const int v = strlen(value) == 2 ? Hex_Pair_Value(value) : -1;
+  if (v < 0) return false;
+  *out = static_cast<uint8_t>(v);
   return true;
 }
 
@@ -242,12 +234,18 @@ bool Form_Open() {
   return true;
 }
 
+bool Decode_Form_Pair() {
+  if (!Url_Decode(form_name)) return false;
+  if (Url_Decode(form_value)) return true;
+  const long field = Form_Field_Number(form_name);
+  if (field >= 0) Refuse_Field(static_cast<unsigned>(field), REFUSED_NUL, form_value);
+  return false;
+}
+
 void Apply_Form_Pairs(unsigned target, void (*apply)(unsigned, const char*, const char*)) {
   form_cursor = 0;
   while (Cgi_Next_Pair()) {
-    Url_Decode(form_name);
-    Url_Decode(form_value);
-    apply(target, form_name, form_value);
+    if (Decode_Form_Pair()) apply(target, form_name, form_value);
   }
 }
 

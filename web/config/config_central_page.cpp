@@ -35,7 +35,7 @@ unsigned Voltage_Status(uint8_t state) {
 
 void Put_Text_Input(unsigned field, const char* text, unsigned n) {
   printf("<input type=text name=\"p%.3u\" size=%u maxlength=%u value=\"", field, n, n);
-  Put_Html_Field(text, n);
+  Put_Field_Text(field, text, n);
   fputs("\">", stdout);
   Put_Refusal_Note(field);
 }
@@ -59,8 +59,9 @@ void Put_Text_Row(const char* label, unsigned field, const char* text, unsigned 
 void Put_Number_Row(const char* label, unsigned field, int32_t value, unsigned size, const char* suffix,
                     const char* range) {
   Put_Row_Head(label);
-  printf("<input type=text name=\"p%.3u\" size=%u maxlength=%u value=\"%d\"> %s (%s %s)", field, size, size,
-         static_cast<int>(value), suffix, Get_Text(TEXT_RANGE_LABEL), range);
+  printf("<input type=text name=\"p%.3u\" size=%u maxlength=%u value=\"", field, size, size);
+  Put_Field_Number(field, value);
+  printf("\"> %s (%s %s)", suffix, Get_Text(TEXT_RANGE_LABEL), range);
   Put_Refusal_Note(field);
   Put_Row_End();
 }

@@ -114,7 +114,7 @@ void Put_Text_Row(const char* label, unsigned field, const char* text, unsigned 
                   const char* suffix) {
   Put_Row_Head(label);
   printf("  <td id=bn12l><input type=text name=\"p%.3u\" size=%u maxlength=%u value=\"", field, size, size);
-  Put_Html_Field(text, n);
+  Put_Field_Text(field, text, n);
   printf("\"> <small>%s</small>", suffix);
   Put_Refusal_Note(field);
   fputs("</td>\r\n </tr>\r\n", stdout);
@@ -123,9 +123,9 @@ void Put_Text_Row(const char* label, unsigned field, const char* text, unsigned 
 void Put_Number_Row(const char* label, unsigned field, int32_t value, unsigned size, const char* unit,
                     const char* range) {
   Put_Row_Head(label);
-  printf("  <td id=bn12l><input type=text name=\"p%.3u\" size=%u maxlength=%u value=\"%d\"> <b>%s</b>"
-         " <small>[%s: %s]</small>",
-         field, size, size, static_cast<int>(value), unit, Get_Text(TEXT_RANGE_LABEL), range);
+  printf("  <td id=bn12l><input type=text name=\"p%.3u\" size=%u maxlength=%u value=\"", field, size, size);
+  Put_Field_Number(field, value);
+  printf("\"> <b>%s</b> <small>[%s: %s]</small>", unit, Get_Text(TEXT_RANGE_LABEL), range);
   Put_Refusal_Note(field);
   fputs("</td>\r\n </tr>\r\n", stdout);
 }
@@ -133,9 +133,11 @@ void Put_Number_Row(const char* label, unsigned field, int32_t value, unsigned s
 void Put_Decimal_Row(const char* label, unsigned field, unsigned whole, unsigned tenths, unsigned size,
                      const char* unit, const char* range) {
   Put_Row_Head(label);
-  printf("  <td id=bn12l><input type=text name=\"p%.3u\" size=%u maxlength=%u value=\"%u.%u\"> <b>%s</b>"
-         " <small>[%s: %s]</small>",
-         field, size, size, whole, tenths, unit, Get_Text(TEXT_RANGE_LABEL), range);
+  char value[24];
+  snprintf(value, sizeof value, "%u.%u", whole, tenths);
+  printf("  <td id=bn12l><input type=text name=\"p%.3u\" size=%u maxlength=%u value=\"", field, size, size);
+  Put_Field_Text(field, value, sizeof value);
+  printf("\"> <b>%s</b> <small>[%s: %s]</small>", unit, Get_Text(TEXT_RANGE_LABEL), range);
   Put_Refusal_Note(field);
   fputs("</td>\r\n </tr>\r\n", stdout);
 }

@@ -68,7 +68,7 @@ void Put_Title_Row(unsigned unit, unsigned sub) {
   }
   printf(" <tr height=30>\r\n  <td colspan=3 id=bb12l>%s <input type=text name=\"p020\" size=10 maxlength=10 value=\"",
          Get_Text(TEXT_NAME_LABEL));
-  Put_Html_Field(cgi_image.unit_status[unit].name, 10);
+  Put_Field_Text(20, cgi_image.unit_status[unit].name, 10);
   char home[64];
   snprintf(home, sizeof home, "nrvstatus.cgi?10001%s", tail);
   fputs("\">", stdout);

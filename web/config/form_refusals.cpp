@@ -8,19 +8,21 @@
 #include "common/text_numbers.h"
 #include "common/text_table.h"
 #include "common/xml_text.h"
+#include "web/common/cgi_form.h"
+#include "web/config/config_html.h"
 
 namespace {
 
 constexpr unsigned REFUSALS_MAX = 64;  // more fields than any form posts
-constexpr size_t SHOWN_MAX = 24;       // bytes of the posted text or of the characters kept for the note
+constexpr size_t SHOWN_MAX = 24;       // bytes of the posted text in the list, or of the characters named
 
 struct Refusal {
   uint16_t field;
   RefusalReason why;
   bool shown;
   int arg;
-  char chars[SHOWN_MAX + 1];  // the characters that may not stand in the field
-  char text[SHOWN_MAX + 1];   // the start of the posted text
+  char chars[SHOWN_MAX + 1];       // the characters that may not stand in the field
+  char text[FORM_VALUE_ROOM + 1];  // the posted text
 };
 
 Refusal refusals[REFUSALS_MAX];
@@ -40,6 +42,13 @@ size_t Char_Length(const char* text) {
   for (size_t i = 1; i < n; i++) {
     if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return i;
   }
+  return n;
+}
+
+// Bytes of text up to max, cut on a whole character.
+size_t Whole_Chars(const char* text, size_t max) {
+  size_t n = 0;
+  while (text[n] && n + Char_Length(text + n) <= max) n += Char_Length(text + n);
   return n;
 }
 
@@ -87,8 +96,9 @@ void Put_Reason(const Refusal& r) {
     case STORED_CUT: printf(Get_Text(TEXT_STORED_CUT), r.arg); break;
     case REFUSED_RANGE: fputs(Get_Text(TEXT_REFUSED_RANGE), stdout); break;
     case REFUSED_NUMBER: fputs(Get_Text(TEXT_REFUSED_NUMBER), stdout); break;
-    case REFUSED_ORDER: fputs(Get_Text(TEXT_REFUSED_ORDER), stdout); break;
+    case REFUSED_ORDER: fputs(Get_Text(r.arg == 2 ? TEXT_REFUSED_ORDER_TWO : TEXT_REFUSED_ORDER), stdout); break;
     case REFUSED_ADDRESS: fputs(Get_Text(TEXT_REFUSED_ADDRESS), stdout); break;
+    case REFUSED_NUL: fputs(Get_Text(TEXT_REFUSED_NUL), stdout); break;
   }
 }
 
@@ -102,10 +112,27 @@ void Refuse_Field(unsigned field, RefusalReason why, const char* value, int arg)
   r.why = why;
   r.arg = arg;
   Refused_Chars(value, r.chars);
-  // Cut on a whole character.
-  size_t n = 0;
-  while (value[n] && n + Char_Length(value + n) <= SHOWN_MAX) n += Char_Length(value + n);
-  memcpy(r.text, value, n);
+  memcpy(r.text, value, Whole_Chars(value, FORM_VALUE_ROOM));
+}
+
+const char* Refused_Text(unsigned field) {
+  const Refusal* r = Find(field);
+  return r && r->why != STORED_WITHOUT && r->why != STORED_CUT ? r->text : nullptr;
+}
+
+void Put_Field_Text(unsigned field, const char* stored, unsigned n) {
+  const char* typed = Refused_Text(field);
+  if (typed) {
+    Put_Escaped(typed);
+  } else {
+    Put_Html_Field(stored, n);
+  }
+}
+
+void Put_Field_Number(unsigned field, long stored) {
+  char text[24];
+  snprintf(text, sizeof text, "%ld", stored);
+  Put_Field_Text(field, text, sizeof text);
 }
 
 bool Take_Text_Check(unsigned field, const char* value, unsigned max, bool cut) {
@@ -147,7 +174,9 @@ void Print_Refusals_Left() {
     r.shown = true;
     printf("<p class=\"refused\" id=\"refused-p%.3u\">%s: &quot;", static_cast<unsigned>(r.field),
            Get_Text(TEXT_REFUSED_FIELD));
-    Put_Escaped(r.text);
+    char start[SHOWN_MAX + 1] = {};
+    memcpy(start, r.text, Whole_Chars(r.text, SHOWN_MAX));
+    Put_Escaped(start);
     fputs("&quot; ", stdout);
     Put_Reason(r);
     fputs("</p>\r\n", stdout);

@@ -1,8 +1,9 @@
 // Fields of a configuration post that were not taken as they were typed, and
 // why. The form appliers note them; the page printed after the post says so
-// under its heading, beside each field it shows again, and in a list at the
-// end for a field it no longer shows. A post whose every field was taken
-// prints nothing more than before.
+// under its heading, beside each field it shows again (whose input then holds
+// what was typed, to be mended), and in a list at the end for a field it no
+// longer shows. A post whose every field was taken prints nothing more than
+// before.
 #pragma once
 #include <cstdint>
 
@@ -13,8 +14,9 @@ enum RefusalReason : uint8_t {
   STORED_CUT,          // arg: the characters kept
   REFUSED_RANGE,
   REFUSED_NUMBER,
-  REFUSED_ORDER,       // limits that would no longer keep their order
+  REFUSED_ORDER,       // limits that would no longer keep their order; arg: how many the row has
   REFUSED_ADDRESS,
+  REFUSED_NUL,         // the text held an encoded NUL ("%00")
 };
 
 // Notes field (its number n of the name "pn") as not taken; value is the
@@ -27,6 +29,15 @@ void Refuse_Field(unsigned field, RefusalReason why, const char* value, int arg 
 // the field takes the text (characters that may not stand in it are then
 // left out by Copy_Filtered_Text).
 bool Take_Text_Check(unsigned field, const char* value, unsigned max, bool cut);
+
+// What was typed into field when it was refused (not when it was stored cut
+// or without some characters); null otherwise.
+const char* Refused_Text(unsigned field);
+
+// The value of field's input, HTML-escaped: what was typed when the field was
+// refused, otherwise the stored text (at most n bytes of it) or number.
+void Put_Field_Text(unsigned field, const char* stored, unsigned n);
+void Put_Field_Number(unsigned field, long stored);
 
 // Fields noted so far in this request.
 unsigned Refusal_Count();

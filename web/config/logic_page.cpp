@@ -56,7 +56,7 @@ void Put_Group_Tabs(unsigned shown) {
 void Put_Text_Input(long field, unsigned size, const char* text, unsigned n) {
   printf("  <td><input type=text name=\"p%.4lu\" size=%u maxlength=%u value=\"", static_cast<unsigned long>(field),
          size, size);
-  Put_Html_Field(text, n);
+  Put_Field_Text(static_cast<unsigned>(field), text, n);
   fputs("\">", stdout);
   Put_Refusal_Note(static_cast<unsigned>(field));
   fputs("</td>\r\n", stdout);
@@ -66,11 +66,15 @@ void Put_Server_Row(const ShutdownServer& s, unsigned k) {
   printf(" <tr height=25 style=\"background-color:#cccccc\">\r\n  <td id=bb12c>%u</td>\r\n", k + 1);
   Put_Text_Input(FIELD_NAME + k, NAME_LENGTH_MAX, s.name, NAME_LENGTH_MAX);
   Put_Text_Input(FIELD_ADDRESS + k, ADDRESS_LENGTH_MAX, s.address, ADDRESS_LENGTH_MAX);
-  printf("  <td><input type=text name=\"p%.4lu\" size=4 maxlength=4 value=\"%u\">",
-         static_cast<unsigned long>(FIELD_PORT + k), static_cast<unsigned>(s.port));
+  printf("  <td><input type=text name=\"p%.4lu\" size=4 maxlength=4 value=\"",
+         static_cast<unsigned long>(FIELD_PORT + k));
+  Put_Field_Number(FIELD_PORT + k, s.port);
+  fputs("\">", stdout);
   Put_Refusal_Note(FIELD_PORT + k);
-  printf("</td>\r\n  <td><input type=text name=\"p%.4lu\" size=4 maxlength=4 value=\"%u\">s",
-         static_cast<unsigned long>(FIELD_DELAY + k), static_cast<unsigned>(s.delay));
+  printf("</td>\r\n  <td><input type=text name=\"p%.4lu\" size=4 maxlength=4 value=\"",
+         static_cast<unsigned long>(FIELD_DELAY + k));
+  Put_Field_Number(FIELD_DELAY + k, s.delay);
+  fputs("\">s", stdout);
   Put_Refusal_Note(FIELD_DELAY + k);
   printf("</td>\r\n  <td><input type=checkbox name=\"p%.4lu\" %s value=1></td>\r\n </tr>\r\n",
          static_cast<unsigned long>(FIELD_ENABLED + k), s.enabled ? "checked" : "");

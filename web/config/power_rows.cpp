@@ -132,14 +132,16 @@ void Print_Outlet_Group_Rows(unsigned u, unsigned s, int fresh) {
     printf(" <tr height=27 style=\"background-color:#cccccc\"><td>%u</td><td><input type=text name=\"p%.3u\" size=16"
            " maxlength=20 value=\"",
            j + 1, 130 + j);
-    Put_Html_Field(config.output_name[item], 20);
+    Put_Field_Text(130 + j, config.output_name[item], 20);
     fputs("\">", stdout);
     Put_Refusal_Note(130 + j);
-    printf("</td><td><input type=text name=\"p%.3u\" size=2 maxlength=2 value=\"%d\"><b>s</b>", 140 + j,
-           config.output_time[item]);
+    printf("</td><td><input type=text name=\"p%.3u\" size=2 maxlength=2 value=\"", 140 + j);
+    Put_Field_Number(140 + j, config.output_time[item]);
+    fputs("\"><b>s</b>", stdout);
     Put_Refusal_Note(140 + j);
-    printf("</td><td><input type=text name=\"p%.3u\" size=2 maxlength=2 value=\"%d\">", 200 + j,
-           config.output_link[item]);
+    printf("</td><td><input type=text name=\"p%.3u\" size=2 maxlength=2 value=\"", 200 + j);
+    Put_Field_Number(200 + j, config.output_link[item]);
+    fputs("\">", stdout);
     Put_Refusal_Note(200 + j);
     fputs("</td><td>", stdout);
     unsigned on = status.output_value[item] != 0;

@@ -16,15 +16,15 @@
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_session.h"
 #include "web/common/web_rights.h"
+#include "web/config/access_pages.h"
 #include "web/config/apply_fields.h"
 #include "web/config/config_html.h"
 #include "web/config/config_parts.h"
 #include "web/config/config_state.h"
+#include "web/config/form_refusals.h"
 
 uint8_t link_done[100];
 uint8_t status_fields_cleared;
-int32_t held_limit_1;
-int32_t held_limit_3;
 uint8_t boxes_pending;
 uint8_t shown_switch_state = NO_SHOWN_STATE;
 
@@ -59,6 +59,15 @@ int32_t Value_Number(const char* text) {
   if (v > INT32_MAX) return INT32_MAX;
   if (v < INT32_MIN) return INT32_MIN;
   return static_cast<int32_t>(v);
+}
+
+// A number field's text is a number: anything else is refused whatever the
+// row would make of it (strtoll reads "12abc" as 12 and "abc" as 0).
+bool Value_Is_Number(const ApplyPair& pair, const FieldRow& row) {
+  if (row.flags & TEXT_VALUE) return true;
+  if ((row.flags & DECIMAL) ? Is_Decimal_Number(pair.value) : Is_Whole_Number(pair.value)) return true;
+  Refuse_Field(pair.n, REFUSED_NUMBER, pair.value);
+  return false;
 }
 
 // The index a row's target takes for this pair; false when it is out of bounds.
@@ -142,7 +151,7 @@ void Apply_Unit_Field(unsigned unit, unsigned b, const char* name, const char* v
     if (!(row.right == NEEDS_OPERATE ? operate : change)) continue;
     if (row.record == ON_UNIT ? !pair.config : !pair.general) continue;
     unsigned index = 0;
-    if (!Row_Index(pair, row, &index)) continue;
+    if (!Row_Index(pair, row, &index) || !Value_Is_Number(pair, row)) continue;
     row.apply(pair, row, index);
   }
 }
@@ -168,7 +177,6 @@ unsigned Apply_Unit_Post(unsigned unit, unsigned sub) {
   current_item = NO_ITEM;
   status_fields_cleared = 0;
   memset(link_done, 0, sizeof link_done);
-  held_limit_1 = held_limit_3 = 0;
   boxes_pending = 0;
   shown_switch_state = NO_SHOWN_STATE;
   const UserTable& users = cgi_image.user_table;
@@ -193,10 +201,9 @@ unsigned Apply_Unit_Post(unsigned unit, unsigned sub) {
       form_cursor = 0;
       // The pair scanned last (the submit button) is not applied.
       while (Cgi_Next_Pair()) {
-        Url_Decode(form_name);
-        Url_Decode(form_value);
-        Apply_Unit_Field(unit, sub, form_name, form_value);
+        if (Decode_Form_Pair()) Apply_Unit_Field(unit, sub, form_name, form_value);
       }
+      Apply_Held_Limits();
     }
   }
   if (Config_Unit_Ok(unit) && cgi_image.unit_config[unit].unit_type == UNIT_TYPE_COOLING)

@@ -9,15 +9,19 @@
 // Applier state of one post (reset by Apply_Unit_Post).
 extern uint8_t link_done[100];        // per link number: its outputs were switched in this post
 extern uint8_t status_fields_cleared; // the first p041 cleared the central status bytes
-extern int32_t held_limit_1;          // p164 of the current row, kept for p166
-extern int32_t held_limit_3;          // p165 of the current row, kept for p166
 extern uint8_t boxes_pending;         // p019/p021 seen: the slot's boxes clear at its message block
 extern uint8_t shown_switch_state;    // p070: the switch state the page showed; NO_SHOWN_STATE without it
 constexpr uint8_t NO_SHOWN_STATE = 255;
 
 // Applies one posted pair (both texts URL-decoded) to unit (0..3, or 4 and
-// above for the central unit) on sub-index b.
+// above for the central unit) on sub-index b. A number field's text that is
+// not a number is refused. The limits of a row are held for Apply_Held_Limits.
 void Apply_Unit_Field(unsigned unit, unsigned b, const char* name, const char* value);
+
+// Stores the limits held since the last call where they keep their order
+// with the rest of their row as posted, and refuses the others; page 67 calls
+// it after the post's last pair.
+void Apply_Held_Limits();
 
 // Switches every output of type 18 with link number n on all four units:
 // code 1 off, 2 on.
@@ -31,5 +35,8 @@ int32_t Parse_Decimal_Tenths(const char* text, bool half_steps);
 // Tenths rounded to whole units from 10.0 up, to half units below.
 int32_t Quantize_Tenths(int32_t tenths);
 
-// True when text holds a digit, '-' or '+'.
-bool Has_Digit_Or_Sign(const char* text);
+// A number field's text: a whole number is an optional sign and digits, a
+// decimal one may hold one "." or "," among its digits. Nothing else stands
+// in either, not even a blank.
+bool Is_Whole_Number(const char* text);
+bool Is_Decimal_Number(const char* text);

@@ -97,21 +97,30 @@ TEST(CgiForm, PairsAreScannedAndCut) {
   cgi_program = &STATUS_PROGRAM;
 }
 
+// A "%" that starts no escape stays as typed, and so does "%00", which the
+// decoder reports: a NUL would end the text where the sender did not.
 TEST(CgiForm, UrlDecode) {
   struct Case {
     const char* in;
     const char* out;
+    bool whole;
   } cases[] = {
-      {"%41%62+c", "Ab c"}, {"%4a", "J"}, {"%4A", "J"}, {"ab%", "ab"}, {"ab%4", "ab"}, {"a+%2B%25", "a +%"},
+      {"%41%62+c", "Ab c", true}, {"%4a", "J", true},     {"%4A", "J", true},       {"a+%2B%25", "a +%", true},
+      {"ab%", "ab%", true},       {"ab%4", "ab%4", true}, {"%ZZ", "%ZZ", true},     {"%G1", "%G1", true},
+      {"%1G", "%1G", true},       {"%%41", "%A", true},   {"100%+", "100% ", true}, {"%2", "%2", true},
+      {"%00abc", "%00abc", false}, {"a%00", "a%00", false}, {"%C3%BC", "\xC3\xBC", true}, {"%ff", "\xFF", true},
   };
   for (const Case& c : cases) {
     char text[32];
     snprintf(text, sizeof text, "%s", c.in);
-    Url_Decode(text);
+    EXPECT_EQ(Url_Decode(text), c.whole) << c.in;
     EXPECT_STREQ(text, c.out) << c.in;
   }
-  EXPECT_EQ(Hex_Pair_Value("ff"), 255);
-  EXPECT_EQ(Hex_Pair_Value("0F"), 15);
+  struct {
+    const char* text;
+    int value;
+  } pairs[] = {{"ff", 255}, {"0F", 15}, {"00", 0}, {"ZZ", -1}, {"G1", -1}, {"1G", -1}, {"1", -1}, {"", -1}, {"@0", -1}};
+  for (const auto& p : pairs) EXPECT_EQ(Hex_Pair_Value(p.text), p.value) << p.text;
 }
 
 }  // namespace

@@ -202,7 +202,7 @@ TEST_F(ConfigPage, RefusedFieldsSayWhy) {
       {"p020=Rack+7&ok=OK", "", "Rack 7"},
       {"p022=abcdefghijklmnopqrstuvw&ok=OK", "id=\"refused-p022\">#2611", "IO-1"},
       {"p023=900&ok=OK", "id=\"refused-p023\">#2615", "IO-1"},
-      {"p3004=x&ok=OK", "id=\"refused-p3004\">#2620: &quot;x&quot; #2615", "IO-1"},
+      {"p3004=x&ok=OK", "id=\"refused-p3004\">#2620: &quot;x&quot; #2616", "IO-1"},
   };
   for (const auto& c : cases) {
     strcpy(cgi_image.unit_status[0].name, "IO-1");

@@ -3,6 +3,9 @@
 #include <string>
 
 #include "common/ip_address.h"
+#include "common/text_numbers.h"
+#include "common/text_table.h"
+#include "web/config/form_refusals.h"
 #include "tests/web/config/config_tables_fixture.h"
 
 namespace {
@@ -175,6 +178,37 @@ TEST_F(ConfigTables, ServersOfALogicGroup) {
   Form("S1=29&p2000=x&ok=1");
   Printed([] { Apply_Logic_Post(0, 4); });
   EXPECT_EQ(combinations_dirty, 0);
+}
+
+// A port or delay that is no number, and a name with a NUL, are refused:
+// the server keeps them, and the page after the post shows what was typed
+// with its note.
+TEST_F(ConfigTables, LogicRefusalsShowWhatWasTyped) {
+  ShutdownServer& s = cgi_image.shutdown_servers[2][3];
+  s.port = 6003, s.delay = 10;
+  strcpy(s.name, "ups");
+  Clear_Refusals();
+  Form("p2003=ups%00x&p2023=60x&p2033=&ok=1");
+  Printed([] { Apply_Logic_Post(0, 2); });
+  EXPECT_STREQ(s.name, "ups");
+  EXPECT_EQ(s.port, 6003);
+  EXPECT_EQ(s.delay, 10);
+  const std::string page = Printed([] { Print_Logic_Page(0, 2); });
+  const struct {
+    const char* field;
+    const char* shown;
+    int note;
+  } refused[] = {{"p2003", "ups%00x", TEXT_REFUSED_NUL}, {"p2023", "60x", TEXT_REFUSED_NUMBER},
+                 {"p2033", "", TEXT_REFUSED_NUMBER}};
+  for (const auto& r : refused) {
+    EXPECT_NE(page.find(std::string("name=\"") + r.field + "\" size=" ), std::string::npos) << r.field;
+    const size_t at = page.find(std::string("name=\"") + r.field + "\"");
+    const size_t value = page.find("value=\"", at) + 7;
+    EXPECT_EQ(page.substr(value, page.find('"', value) - value), r.shown) << r.field;
+    EXPECT_NE(page.find(std::string("id=\"refused-") + r.field + "\">" + Get_Text(r.note)), std::string::npos)
+        << r.field << "\n" << page;
+  }
+  Clear_Refusals();
 }
 
 TEST_F(ConfigTables, TestButtonOnlyRaisesTheRequest) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "web/common/cgi_session.h"
 #include "web/config/config_parts.h"
 #include "web/config/config_state.h"
+#include "web/config/form_refusals.h"
 
 namespace {
 
@@ -100,10 +102,20 @@ TEST_F(ConfigApply, ValueReaders) {
     int32_t in, out;
   } quantized[] = {{97, 95}, {98, 100}, {104, 100}, {105, 110}, {0, 0}, {3, 5}, {2, 0}, {99, 100}};
   for (const auto& q : quantized) EXPECT_EQ(Quantize_Tenths(q.in), q.out) << q.in;
-  EXPECT_TRUE(Has_Digit_Or_Sign("x-"));
-  EXPECT_TRUE(Has_Digit_Or_Sign("a7"));
-  EXPECT_FALSE(Has_Digit_Or_Sign(""));
-  EXPECT_FALSE(Has_Digit_Or_Sign("abc"));
+  struct {
+    const char* text;
+    bool whole, decimal;
+  } numbers[] = {
+      {"12", true, true},     {"-3", true, true},   {"+4", true, true},    {"007", true, true},
+      {"12,5", false, true},  {",5", false, true},  {"5.", false, true},   {"-1.5", false, true},
+      {"", false, false},     {"abc", false, false}, {"12abc", false, false}, {"x-", false, false},
+      {"a7", false, false},   {"-", false, false},  {".", false, false},   {"1.2.3", false, false},
+      {" 12", false, false},  {"12 ", false, false}, {"1 0", false, false}, {"%00", false, false},
+  };
+  for (const auto& c : numbers) {
+    EXPECT_EQ(Is_Whole_Number(c.text), c.whole) << c.text;
+    EXPECT_EQ(Is_Decimal_Number(c.text), c.decimal) << c.text;
+  }
 }
 
 // Limits at the ends of each sensor type's range, in Celsius and Fahrenheit.
@@ -132,8 +144,14 @@ TEST_F(ConfigApply, LimitRangesBySensorType) {
     cgi_image.general_settings.temperature_unit = c.fahrenheit;
     UnitConfig& config = cgi_image.unit_config[1];
     config.sensor_type[4] = c.type;
+    // The other limits out of the way of the order: only the range is tried here.
+    const bool upper = strstr("p023 p104", c.field), lower = strstr("p025 p106", c.field);
+    config.high_limit[4] = upper ? 0 : INT32_MAX;
+    config.warning_limit[4] = upper ? INT32_MIN : lower ? INT32_MAX : 0;
+    config.low_limit[4] = lower ? 0 : INT32_MIN;
     std::string v = std::to_string(c.v);
     Apply_Unit_Field(1, 4, c.field, v.c_str());
+    Apply_Held_Limits();
     // p023/p104 limit 1, p024/p105 limit 3, p025/p106 limit 2.
     int32_t stored = strstr("p023 p104", c.field)   ? config.high_limit[4]
                      : strstr("p024 p105", c.field) ? config.warning_limit[4]
@@ -147,7 +165,9 @@ TEST_F(ConfigApply, LimitRangesBySensorType) {
   config.sensor_type[2] = 11;
   config.scale_low[2] = 500;
   config.scale_high[2] = -500;
+  config.warning_limit[2] = config.low_limit[2] = -500;
   Apply_Unit_Field(0, 2, "p023", "-500");
+  Apply_Held_Limits();
   EXPECT_EQ(config.high_limit[2], -500);
   Apply_Unit_Field(0, 2, "p3005", "101");
   EXPECT_EQ(config.offset[2], 0);
@@ -291,6 +311,60 @@ TEST_F(ConfigApply, HeldLimitsStayOrdered) {
   EXPECT_EQ(config.high_limit[8], 150);
   EXPECT_EQ(config.warning_limit[8], 95);
   EXPECT_EQ(config.low_limit[8], 20);
+}
+
+// A row's limits are judged against each other as posted: a row may move
+// all of them in one post, two moved limits at odds are both refused, and one
+// taken only beside a refused one falls back too. An impulse input's limit 2
+// is a hold time, outside the order.
+TEST_F(ConfigApply, LimitsKeepTheirOrderAsPosted) {
+  struct {
+    uint8_t type;
+    int32_t stored[3];  // upper, warning, lower
+    const char* form;
+    int32_t after[3];
+  } slots[] = {
+      {10, {260, 220, 40}, "p023=20&p025=30&ok=OK", {260, 220, 40}},
+      {10, {260, 220, 40}, "p023=30&p024=20&p025=5&ok=OK", {120, 80, 20}},
+      {10, {260, 220, 40}, "p023=40&p024=30&p025=35&ok=OK", {260, 220, 40}},
+      {10, {260, 220, 40}, "p024=65&ok=OK", {260, 260, 40}},
+      {10, {260, 220, 40}, "p025=56&ok=OK", {260, 220, 40}},
+      {12, {85, 75, 0}, "p023=70&p024=70&p025=70&ok=OK", {70, 70, 70}},
+      {5, {100, 50, 0}, "p025=120&ok=OK", {100, 50, 120}},
+      {5, {100, 50, 0}, "p024=101&ok=OK", {100, 50, 0}},
+      {30, {130, 70, 0}, "p164=5&ok=OK", {130, 70, 0}},
+      {30, {130, 70, 0}, "p164=6&p165=5&p166=1&ok=OK", {60, 50, 10}},
+  };
+  for (const auto& c : slots) {
+    SetUp();
+    UnitConfig& config = cgi_image.unit_config[0];
+    config.sensor_type[2] = c.type;
+    config.high_limit[2] = c.stored[0], config.warning_limit[2] = c.stored[1], config.low_limit[2] = c.stored[2];
+    Clear_Refusals();
+    Post(0, 2, c.form);
+    const int32_t after[3] = {config.high_limit[2], config.warning_limit[2], config.low_limit[2]};
+    for (int i = 0; i < 3; i++) EXPECT_EQ(after[i], c.after[i]) << c.form << " limit " << i;
+  }
+  // Two limits the unit holds: the power module's current, the main unit's channels.
+  struct {
+    uint8_t unit_type;
+    unsigned sub;
+    const char* form;
+    int32_t upper, lower;  // items 1 and 2 of the power module, 15 and 16 of channel 7
+  } items[] = {
+      {8, 0, "p021=0&p100=8&p101=4&ok=OK", 8, 4},     {8, 0, "p021=0&p100=6&p101=10&ok=OK", 0, 0},
+      {10, 7, "p160=230&p161=220&ok=OK", 2300, 2200}, {10, 7, "p160=230&p161=240&ok=OK", 0, 0},
+  };
+  for (const auto& c : items) {
+    SetUp();
+    cgi_image.unit_config[0].unit_type = c.unit_type;
+    Post(0, c.sub, c.form);
+    const int32_t* value = cgi_image.unit_status[0].output_value;
+    const unsigned k = c.unit_type == 8 ? 1 : 15;
+    EXPECT_EQ(value[k], c.upper) << c.form;
+    EXPECT_EQ(value[k + 1], c.lower) << c.form;
+  }
+  Clear_Refusals();
 }
 
 TEST_F(ConfigApply, OffsetOutsideItsRangeIsReset) {

@@ -7,6 +7,7 @@
 #include <sys/prctl.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -343,17 +344,24 @@ struct EditCase {
 };
 
 const EditCase edit_cases[] = {
-    {"climate", 0, {{"p022", "Inlet+rear"}, {"p023", "30"}},
+    {"climate", 0, {{"p022", "Inlet+rear"}, {"p023", "40"}},
      [](const SharedSegment& s) {
        EXPECT_EQ(Text(s.unit_config[U].message_text[0]), "Inlet rear");
-       EXPECT_EQ(s.unit_config[U].high_limit[0], 30 * 4);
+       EXPECT_EQ(s.unit_config[U].high_limit[0], 40 * 4);
      }},
-    {"io", 1, {{"p023", "70"}, {"p025", "15"}},
+    {"io", 1, {{"p023", "80"}, {"p025", "15"}},
      [](const SharedSegment& s) {
-       EXPECT_EQ(s.unit_config[U].high_limit[1], 70);
+       EXPECT_EQ(s.unit_config[U].high_limit[1], 80);
        EXPECT_EQ(s.unit_config[U].low_limit[1], 15);
      }},
-    {"io-fahrenheit", 0, {{"p023", "86"}}, [](const SharedSegment& s) { EXPECT_EQ(s.unit_config[U].high_limit[0], 30 * 4); }},
+    {"io-fahrenheit", 0, {{"p023", "140"}}, [](const SharedSegment& s) { EXPECT_EQ(s.unit_config[U].high_limit[0], 60 * 4); }},
+    // A row whose limits all move down keeps its order as posted.
+    {"io", 0, {{"p023", "30"}, {"p024", "20"}, {"p025", "5"}},
+     [](const SharedSegment& s) {
+       EXPECT_EQ(s.unit_config[U].high_limit[0], 30 * 4);
+       EXPECT_EQ(s.unit_config[U].warning_limit[0], 20 * 4);
+       EXPECT_EQ(s.unit_config[U].low_limit[0], 5 * 4);
+     }},
     {"io", 3, {{"p032", "15"}},
      [](const SharedSegment& s) {
        EXPECT_EQ(s.unit_config[U].output_time[3], 15);
@@ -385,6 +393,122 @@ TEST_F(ConfigRoundTrip, ChangedFieldsLandAndShow) {
       std::string shown = value;
       for (char& ch : shown) ch = ch == '+' ? ' ' : ch;
       EXPECT_EQ(Field_Value(after, field), shown) << field;
+    }
+  }
+}
+
+// What a refused field shows on the page after the post: the typed text,
+// decoded and HTML-escaped as the input's value.
+std::string Shown_As_Typed(const char* encoded) {
+  std::string decoded;
+  for (const char* p = encoded; *p; ++p) {
+    if (*p == '+') {
+      decoded += ' ';
+    } else if (*p == '%' && isxdigit(static_cast<unsigned char>(p[1])) && isxdigit(static_cast<unsigned char>(p[2])) &&
+               strncmp(p, "%00", 3) != 0) {
+      decoded += static_cast<char>(std::stoi(std::string(p + 1, 2), nullptr, 16));
+      p += 2;
+    } else {
+      decoded += *p;
+    }
+  }
+  std::string shown;
+  for (char ch : decoded) {
+    switch (ch) {
+      case '<': shown += "&lt;"; break;
+      case '>': shown += "&gt;"; break;
+      case '&': shown += "&amp;"; break;
+      case '"': shown += "&quot;"; break;
+      default: shown += ch;
+    }
+  }
+  return shown;
+}
+
+// Text typed into number fields, limits typed out of their order and a NUL
+// in a value, through each unit kind's own form: every such field is
+// refused with its note and shows what was typed, and the segment keeps
+// what it held (the rest of the form goes back unchanged).
+struct RefusalCase {
+  const char* trip;
+  unsigned tab;
+  bool info;  // the information view, which the info button opens
+  std::vector<std::pair<const char*, const char*>> typed;    // field, URL-encoded text
+  std::vector<std::pair<const char*, const char*>> refused;  // field, its note's text
+};
+
+constexpr const char* NOT_A_NUMBER = "#2616";
+constexpr const char* OUT_OF_ORDER = "#2617";      // upper, warning and lower limit
+constexpr const char* OUT_OF_ORDER_TWO = "#2670";  // upper and lower limit
+constexpr const char* HOLDS_NUL = "#2671";
+
+const RefusalCase refusal_cases[] = {
+    // I/O unit: a temperature, a humidity, an output, the information view.
+    {"io", 0, false, {{"p023", "abc"}, {"p038", "abc"}}, {{"p023", NOT_A_NUMBER}, {"p038", NOT_A_NUMBER}}},
+    {"io", 0, false, {{"p023", "12abc"}, {"p024", ""}, {"p025", "-"}},
+     {{"p023", NOT_A_NUMBER}, {"p024", NOT_A_NUMBER}, {"p025", NOT_A_NUMBER}}},
+    {"io", 0, false, {{"p023", "20"}, {"p025", "30"}}, {{"p023", OUT_OF_ORDER}, {"p025", OUT_OF_ORDER}}},
+    {"io", 0, false, {{"p024", "70"}}, {{"p024", OUT_OF_ORDER}}},
+    {"io", 1, false, {{"p023", "50"}, {"p038", "%3Cb%3E"}}, {{"p023", OUT_OF_ORDER}, {"p038", NOT_A_NUMBER}}},
+    {"io", 3, false, {{"p032", "1+0"}}, {{"p032", NOT_A_NUMBER}}},
+    {"io", 0, true, {{"p3004", "abc"}, {"p3005", "1x"}}, {{"p3004", NOT_A_NUMBER}, {"p3005", NOT_A_NUMBER}}},
+    {"io-fahrenheit", 0, false, {{"p025", "150"}}, {{"p025", OUT_OF_ORDER}}},
+    {"io", 0, false, {{"p022", "%00abc"}}, {{"p022", HOLDS_NUL}}},
+    // Climate unit: temperature and humidity.
+    {"climate", 0, false, {{"p024", "x"}}, {{"p024", NOT_A_NUMBER}}},
+    {"climate", 1, false, {{"p023", "60"}, {"p025", "80"}}, {{"p023", OUT_OF_ORDER}, {"p025", OUT_OF_ORDER}}},
+    // In Fahrenheit: 150 is above the upper limit's 149.
+    {"fan-control", 0, false, {{"p023", "abc"}, {"p024", "150"}}, {{"p023", NOT_A_NUMBER}, {"p024", OUT_OF_ORDER}}},
+    // Wireless unit: a temperature, a raw input, a cooling device's setting.
+    {"wireless", 0, false, {{"p023", "abc"}, {"p025", "66"}}, {{"p023", NOT_A_NUMBER}, {"p025", OUT_OF_ORDER}}},
+    {"wireless", 4, false, {{"p025", "abc"}}, {{"p025", NOT_A_NUMBER}}},
+    {"wireless", 5, false, {{"p2302", "abc"}}, {{"p2302", NOT_A_NUMBER}}},
+    // Cooling and liquid cooling: set points the unit holds.
+    {"cooling", 3, false, {{"p112", "abc"}, {"p114", ""}}, {{"p112", NOT_A_NUMBER}, {"p114", NOT_A_NUMBER}}},
+    {"liquid-cooling", 1, false, {{"p080", "abc"}, {"p081", "2.5"}}, {{"p080", NOT_A_NUMBER}, {"p081", NOT_A_NUMBER}}},
+    // Power module: the current limits the unit holds, time and link.
+    {"power-module", 0, false, {{"p100", "abc"}, {"p102", ""}, {"p107", "x"}},
+     {{"p100", NOT_A_NUMBER}, {"p102", NOT_A_NUMBER}, {"p107", NOT_A_NUMBER}}},
+    {"power-module", 0, false, {{"p100", "6"}, {"p101", "10"}}, {{"p100", OUT_OF_ORDER_TWO}, {"p101", OUT_OF_ORDER_TWO}}},
+    // Power strip: a phase's limits in decimals, an outlet's time and link.
+    {"power-strip", 0, false, {{"p164", "abc"}, {"p165", "1,2,3"}}, {{"p164", NOT_A_NUMBER}, {"p165", NOT_A_NUMBER}}},
+    {"power-strip", 0, false, {{"p164", "5"}}, {{"p164", OUT_OF_ORDER}}},
+    {"power-strip", 1, false, {{"p141", "abc"}, {"p201", ""}}, {{"p141", NOT_A_NUMBER}, {"p201", NOT_A_NUMBER}}},
+    // Power main unit: voltage and current channels.
+    {"power-main", 0, false, {{"p160", "abc"}}, {{"p160", NOT_A_NUMBER}}},
+    {"power-main", 0, false, {{"p160", "230"}, {"p161", "240"}}, {{"p160", OUT_OF_ORDER_TWO}, {"p161", OUT_OF_ORDER_TWO}}},
+    {"power-main", 3, false, {{"p162", "5"}, {"p163", "8"}}, {{"p162", OUT_OF_ORDER_TWO}, {"p163", OUT_OF_ORDER_TWO}}},
+    // Central unit: a supply input's limits, hysteresis and offset.
+    {"central", 0, false, {{"p046", "abc"}, {"p051", "abc"}, {"p052", "5V"}},
+     {{"p046", NOT_A_NUMBER}, {"p051", NOT_A_NUMBER}, {"p052", NOT_A_NUMBER}}},
+    {"central", 0, false, {{"p046", "100"}, {"p047", "200"}}, {{"p046", OUT_OF_ORDER_TWO}, {"p047", OUT_OF_ORDER_TWO}}},
+    {"central", 0, false, {{"p045", "In%00"}}, {{"p045", HOLDS_NUL}}},
+};
+
+TEST_F(ConfigRoundTrip, RefusedFieldsKeepTheStoredValueAndShowWhatWasTyped) {
+  for (const RefusalCase& r : refusal_cases) {
+    TripCase one = Trip_Case(r.trip);
+    SCOPED_TRACE(std::string(r.trip) + " tab " + std::to_string(r.tab));
+    one.tabs = {r.tab};
+    Load(one);
+    const std::string info = "info=x";
+    std::vector<Form> forms = r.info ? Read_Forms({Serve(Query(67, Unit(one), r.tab), &info)}) : Forms(one);
+    ASSERT_EQ(forms.size(), 1u);
+    std::string body = forms[0].body;
+    for (const auto& [field, value] : r.typed) {
+      body = Replace_Pair(body, field, value);
+      ASSERT_FALSE(body.empty()) << field << " is not on the page: " << forms[0].body;
+    }
+    auto before = std::make_unique<SharedSegment>(*shared_segment);
+    const std::string after = Serve(forms[0].target, &body);
+    for (size_t at : Changed_Offsets(*before, *shared_segment)) ADD_FAILURE() << body << ": " << Where(at);
+    for (const auto& [field, note] : r.refused) {
+      EXPECT_NE(after.find(std::string("id=\"refused-") + field + "\">" + note), std::string::npos)
+          << field << " " << note << "\n" << after;
+      std::string typed;
+      for (const auto& [f, v] : r.typed)
+        if (strcmp(f, field) == 0) typed = v;
+      EXPECT_EQ(Field_Value(after, field), Shown_As_Typed(typed.c_str())) << field;
     }
   }
 }
