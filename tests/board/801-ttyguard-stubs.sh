@@ -65,16 +65,20 @@ fi
 kill -USR1 "$guard"
 direct() { grep -q -- ' -r ttyS1$' "$starts"; }
 wait_until 7 direct || fail "no start on the direct line after the mode signal: $(cat $starts)"
-wait_until 10 logged 1 '^mode 2 ' || fail "no mode logged: $(guard_lines)"
 # By the supervisor's clock: the end that chose 8 s, the mode signal taken and
 # the start after that end. A signal taken within the last second of the delay
 # cannot show the cut (the start itself takes a moment).
-read -r ended mode_at began pid < <(guard_lines | awk '
-  function ms(t) { return int(t * 1000 + 0.5) }
-  / restart in 8000 ms$/ && !e { e = ms($5) }
-  $1 == "mode" && !m { m = ms($4) }
-  e && $3 == "started" && !s { s = ms($5); pid = $2 }
-  END { print e, m, s, pid }')
+cut_times() {
+  guard_lines | awk '
+    function ms(t) { return int(t * 1000 + 0.5) }
+    / restart in 8000 ms$/ && !e { e = ms($5) }
+    $1 == "mode" && !m { m = ms($4) }
+    e && $3 == "started" && !s { s = ms($5); pid = $2 }
+    END { if (m && s) print e, m, s, pid }'
+}
+cut_logged() { [ -n "$(cut_times)" ]; }
+wait_until 10 cut_logged || fail "no mode and start logged after the 8 s delay: $(guard_lines)"
+read -r ended mode_at began pid < <(cut_times)
 if [ "$mode_at" -gt $((ended + 7000)) ]; then
   echo "the signal was taken $((mode_at - ended)) ms into the 8 s delay: the cut is not judged"
 else
