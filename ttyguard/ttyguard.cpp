@@ -111,7 +111,8 @@ struct Stamp {
 };
 Stamp Stamp_Of(int64_t ms) {
   Stamp s;
-  snprintf(s.text, sizeof s.text, "%lld.%03lld s", static_cast<long long>(ms / 1000), static_cast<long long>(ms % 1000));
+  snprintf(s.text, sizeof s.text, "%lld.%03lld s", static_cast<long long>(ms / 1000),
+           static_cast<long long>(ms % 1000));
   return s;
 }
 
