@@ -5,6 +5,10 @@
 // The handlers only record what arrived. The main loop runs with the signals
 // blocked and waits with them unblocked (ppoll), so a signal that comes
 // between a fork and the wait is never missed.
+//
+// With the standard streams closed, syslog carries what it did: each mgetty's
+// start and end with its life and the restart delay chosen, each stop and
+// each mode taken, at the times of the monotonic clock that it judges by.
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -15,6 +19,7 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <syslog.h>
 #include <unistd.h>
 
 #include "ttyguard/mgetty_args.h"
@@ -100,6 +105,17 @@ int64_t Next_Delay(int64_t delay) {
   return delay * 2 > MAX_DELAY_MS ? MAX_DELAY_MS : delay * 2;
 }
 
+// "12.345 s": a moment of the monotonic clock in the syslog lines.
+struct Stamp {
+  char text[32];
+};
+Stamp Stamp_Of(int64_t ms) {
+  Stamp s;
+  snprintf(s.text, sizeof s.text, "%lld.%03lld s", static_cast<long long>(ms / 1000),
+           static_cast<long long>(ms % 1000));
+  return s;
+}
+
 struct timespec Ms_To_Timespec(int64_t ms) {
   struct timespec t;
   t.tv_sec = static_cast<time_t>(ms / 1000);
@@ -116,17 +132,20 @@ void Stop_Child() {
   sigemptyset(&chld);
   sigaddset(&chld, SIGCHLD);
   int64_t deadline = Now_Ms() + STOP_WAIT_MS;
+  const char* how = "stopped";
   while (waitpid(child_pid, nullptr, WNOHANG) == 0) {
     int64_t left = deadline - Now_Ms();
     if (left <= 0) {
       kill(child_pid, SIGKILL);
       waitpid(child_pid, nullptr, 0);
+      how = "killed";
       break;
     }
     // Ends on SIGCHLD or at the deadline; the loop looks at the child again.
     struct timespec t = Ms_To_Timespec(left);
     sigtimedwait(&chld, nullptr, &t);
   }
+  syslog(LOG_INFO, "mgetty %d %s at %s", static_cast<int>(child_pid), how, Stamp_Of(Now_Ms()).text);
   child_pid = -1;
 }
 
@@ -178,6 +197,7 @@ int main(int argc, char** argv) {
   close(0);
   close(1);
   close(2);
+  openlog("ttyguard", LOG_PID, LOG_DAEMON);
 
   sigset_t wait_mask = old_mask;
   for (int s : handled_signals) sigdelset(&wait_mask, s);
@@ -194,13 +214,18 @@ int main(int argc, char** argv) {
       child_ended = 0;
       // Only our own mgetty: a delay grows while it keeps ending at once.
       if (child_pid != -1 && waitpid(child_pid, nullptr, WNOHANG) == child_pid) {
+        const int64_t ended = Now_Ms();
+        const int64_t life = ended - started;
+        delay = life < SHORT_LIFE_MS ? Next_Delay(delay) : 0;
+        restart_at = ended + delay;
+        syslog(LOG_INFO, "mgetty %d ended at %s after %lld ms, restart in %lld ms", static_cast<int>(child_pid),
+               Stamp_Of(ended).text, static_cast<long long>(life), static_cast<long long>(delay));
         child_pid = -1;
-        delay = Now_Ms() - started < SHORT_LIFE_MS ? Next_Delay(delay) : 0;
-        restart_at = Now_Ms() + delay;
       }
     }
     if (mode_changed) {
       mode_changed = 0;
+      syslog(LOG_INFO, "mode %d at %s", static_cast<int>(mode), Stamp_Of(Now_Ms()).text);
       Stop_Child();
       // A repeated SIGINT keeps the line free: only a mode that runs
       // mgetty ends the hold.
@@ -213,7 +238,10 @@ int main(int argc, char** argv) {
       // A failed fork is tried again like a mgetty that ended at once.
       if (child_pid == -1) {
         delay = Next_Delay(delay);
-        restart_at = Now_Ms() + delay;
+        restart_at = started + delay;
+        syslog(LOG_ERR, "fork failed at %s, restart in %lld ms", Stamp_Of(started).text, static_cast<long long>(delay));
+      } else {
+        syslog(LOG_INFO, "mgetty %d started at %s", static_cast<int>(child_pid), Stamp_Of(started).text);
       }
     }
     // Wait for a signal; while a restart is due, no longer than its delay.

@@ -14,17 +14,39 @@ timeout=$(nrvseg get user_table+44 i32)
 [ "$timeout" -gt 900 ] || fail "administrator time-out $timeout"
 
 # nrv_main's wall clock: the real one plus the offset the date stand-in keeps.
-fake_now() { echo $((EPOCHSECONDS + $(cat $FAKE_CLOCK))); }
+offset() { echo $(($(cat $FAKE_CLOCK))); }
+fake_now() { echo $((EPOCHSECONDS + $(offset))); }
 
 # The administrator signed in 600 s ago.
-opened=$EPOCHSECONDS
 nrvseg set admin_session+8 i32 $(($(fake_now) - 600)) >/dev/null
 nrvseg set admin_session+4 u32 4242 >/dev/null
 nrvseg set admin_session u8 1 >/dev/null
-left() { echo $((timeout - ($(fake_now) - $(nrvseg get admin_session+8 i32)))); }
-want() { echo $((timeout - 600 - (EPOCHSECONDS - opened))); }
-# Within 3 s: the test's reads and the daemon's step are a second or two apart.
-left_kept() { local d=$(($(left) - $(want))); [ "${d#-}" -le 3 ]; }
+last_access() { nrvseg get admin_session+8 i32; }
+# Judged by the daemon's records, not by the test's pace: the session's last
+# access moves by exactly the steps of nrv_main's clock (its offset from the
+# real one), so the time left runs down with the real clock alone.
+first_access=$(last_access)
+first_offset=$(offset)
+kept() { [ $(($(last_access) - first_access)) = $(($(offset) - first_offset)) ]; }
+report() {
+  local a o
+  a=$(last_access) o=$(offset)
+  echo "the last access moved $((a - first_access)) s, the clock $((o - first_offset)) s;" \
+    "$((timeout - (EPOCHSECONDS + o - a))) s left"
+}
+# settled: until the ageing that takes a step has moved the session.
+settled() {
+  local end=$((SECONDS + $(hang_limit 15)))
+  until kept; do [ $SECONDS -lt "$end" ] || return 1; sleep 0.1; done
+}
+# aged: waits for one more ageing of the sessions: it takes a last access
+# lying further ahead of its clock than a few seconds as now.
+not_ahead() { [ "$(nrvseg get 'sessions[15]+8' i32)" != "$1" ]; }
+aged() {
+  local ahead=$(($(fake_now) + 100000))
+  nrvseg set 'sessions[15]+8' i32 $ahead >/dev/null
+  wait_for "no ageing of the sessions" 15 not_ahead $ahead
+}
 
 for step in -3600 -28800 28800; do
   clock=$(cat $FAKE_CLOCK)
@@ -33,19 +55,23 @@ for step in -3600 -28800 28800; do
   nrvseg set 'client_slots[3]+13' text9 "$(TZ=$tz date -d "@$target" +%H:%M:%S)" >/dev/null
   nrvseg set 'client_slots[3]+22' u8 3 >/dev/null
   wait_for "the clock was not set ($step s)" 15 bash -c "[ \"\$(cat $FAKE_CLOCK)\" != '$clock' ]"
-  # Less by the seconds the request took to be carried out on a loaded machine.
-  moved=$(($(cat $FAKE_CLOCK) - clock))
-  [ $((moved - step)) -ge -15 ] && [ $((moved - step)) -le 15 ] || fail "the clock moved $moved s for a step of $step s"
+  # nrv_main set the time asked for (the clock moves less by the time the
+  # request took, which the session follows all the same).
+  stamp=$(TZ=$tz date -d "@$target" +%m%d%H%M%Y.%S)
+  grep -qxF "date $stamp" /board/log/calls || fail "no 'date $stamp' for a step of $step s: $(grep '^date [0-9]' /board/log/calls)"
   # The sessions are aged every 15 passes; the step reaches them there.
-  wait_for "after $step s: $(left) s left, want $(want) s" 15 left_kept
-  sleep 2
-  left_kept || fail "after $step s and a few ageings: $(left) s left, want $(want) s"
+  settled || fail "after $step s: $(report)"
+  aged
+  aged
+  kept || fail "after $step s and a few ageings: $(report)"
   field_is admin_session u8 1 || fail "the step of $step s ended the session"
 done
 
 # Forward 8 h by another program: nrv_main is told of no step.
 echo "+$(($(cat $FAKE_CLOCK) + 28800))" | sed 's/^+-/-/' > $FAKE_CLOCK
-sleep 2
+settled || fail "after the outside step: $(report)"
+aged
+aged
 field_is admin_session u8 1 || fail "the outside step ended the session"
-left_kept || fail "after the outside step: $(left) s left, want $(want) s"
+kept || fail "after the outside step and a few ageings: $(report)"
 echo "112-clock-step-sessions: ok"

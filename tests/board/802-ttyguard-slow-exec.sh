@@ -2,7 +2,10 @@
 # ttyguard on a board so loaded that starting a program takes long: strace
 # holds every exec of its children for 1.5 s. A stand-in mgetty that ends at
 # once is still restarted on the doubling delay: its life counts from the
-# exec, not from the fork.
+# exec, not from the fork. Judged by the supervisor's log: each life begins
+# no sooner than the delay and the 1.5 s hold after the last end, and the
+# delay follows the life it measured (a life past 1 s on a loaded machine
+# rightly sets it to 0).
 set -eu
 . "$(dirname "$0")/849-ttyguard-lib.sh"
 
@@ -17,8 +20,6 @@ chmod 755 /tmp/mgetty
 
 count() { [ -e "$starts" ] && wc -l <"$starts" || echo 0; }
 has_starts() { [ "$(count)" -ge "$1" ]; }
-at() { sed -n "$1p" "$starts" | cut -d' ' -f1; }
-at_least() { awk -v a="$1" -v b="$2" -v d="$3" 'BEGIN { exit !(b - a >= d) }'; }
 
 rm -f /var/run/ttyguard.pid
 # The sanitizer build's leak check cannot run under a tracer and would end the
@@ -29,10 +30,13 @@ tracer=$!
 wait_until 20 [ -s /var/run/ttyguard.pid ] || fail "no pid file"
 guard=$(cat /var/run/ttyguard.pid)
 
-# After each start: 1 s, then 2 s of delay, each followed by the held exec.
+# Three starts and the two ends between them.
 wait_until 60 has_starts 3 || fail "only $(count) starts"
-at_least "$(at 1)" "$(at 2)" 2.45 || fail "second start too early: $(cat $starts)"
-at_least "$(at 2)" "$(at 3)" 3.45 || fail "third start too early: $(cat $starts)"
+wait_until 20 logged 2 ' ended at ' || fail "no ends logged: $(guard_lines)"
+faults=$(restart_faults 1500)
+[ -z "$faults" ] || fail "restarts: $faults"$'\n'"$(guard_lines)"
+faults=$(stub_faults "$starts" 1.5)
+[ -z "$faults" ] || fail "starts too early: $faults"$'\n'"$(cat $starts)"$'\n'"$(guard_lines)"
 
 kill -TERM "$guard"
 status=0
