@@ -32,6 +32,9 @@ int main(int argc, char* argv[]) {
   Main_Loop();
   Save_Pending_Config();
   Save_Changed_Logs();
+  // A change that no save took is lost with this stop: never end as if all
+  // were well.
+  const int unsaved = Report_Unsaved_Records();
   Release_Ipc();
-  return 0;
+  return unsaved ? 1 : 0;
 }
