@@ -21,6 +21,9 @@ number_saved() { [ "$(file_text 337 31)" = "$1" ]; }
 # count TEXT FILE: lines of FILE that hold TEXT.
 count() { local n; n=$(grep -cF -- "$1" "$2" 2>/dev/null) || true; echo "${n:-0}"; }
 more_than() { [ "$(count "$1" "$2")" -gt "$3" ]; }
+# events_told TEXT: the event log's syslog lines that hold TEXT.
+events_told() { local n; n=$(grep 'NRV_Event' $syslog | grep -cF -- "$1") || true; echo "${n:-0}"; }
+more_told() { [ "$(events_told "$1")" -gt "$2" ]; }
 syslog_count() { grep -F -- "$1" $syslog | grep -c 'nrv_main' || true; }
 
 # stop_with_owed_change NUMBER: a page edits the number while the flash is
@@ -43,9 +46,10 @@ stop_with_owed_change() {
 a_lost_change_is_told() {
   rm -f /home/hb2/filler /home/hb2/empty.*
   local before
-  before=$(count 'changes to NRV.CFG were lost at the last stop' $events)
+  # The event log itself may have lost the told event again: syslog keeps all.
+  before=$(events_told 'changes to NRV.CFG were lost at the last stop')
   start_nrv_main
-  wait_for "the lost change not told" 15 more_than 'changes to NRV.CFG were lost at the last stop' $events "$before"
+  wait_for "the lost change not told" 15 more_told 'changes to NRV.CFG were lost at the last stop' "$before"
   [ ! -e "$1" ] || fail "$1 still there after the start"
   expect_eq "$(nrvseg get general_settings+337 text31)" +491111 "the number after the restart"
 }
@@ -68,6 +72,7 @@ grep -q "NRV.CFG could not be saved: its changes are lost at this stop" /board/l
 expect_eq "$(stat -c %s /home/hb2/NRV.CFG.lost)" 0 "the marker's size"
 a_lost_change_is_told /home/hb2/NRV.CFG.lost
 grep -q 'changes to EVENT.LOGS were lost at the last stop' $events || fail "the lost event log not told"
+expect_eq "$(events_told 'changes to NRV.CFG were lost at the last stop')" 1 "events of the lost change"
 
 # Not even an empty file fits: the marker goes to the RAM file system.
 dd if=/dev/zero of=/home/hb2/filler bs=4k 2>/dev/null || true
@@ -85,5 +90,6 @@ kill -TERM "$daemon_pid"
 status=0
 wait "$daemon_pid" || status=$?
 expect_eq "$status" 0 "nrv_main's status after a clean stop"
+daemon_pid=
 [ -z "$(ls /home/hb2/*.lost /tmpfs/tmp/*.lost 2>/dev/null)" ] || fail "a marker after a clean stop"
 echo "113-unsaved-at-stop: ok"
