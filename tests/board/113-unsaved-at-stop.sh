@@ -62,10 +62,12 @@ wait_for "the first number was not saved" 15 number_saved +491111
 # The flash's blocks are full: an empty file still fits beside the records.
 dd if=/dev/zero of=/home/hb2/filler bs=4k 2>/dev/null || true
 stop_with_owed_change +492222
-expect_eq "$(syslog_count 'NRV.CFG could not be saved: its changes are lost at this stop')" 1 \
-  "syslog lines of the unsaved NRV.CFG"
-expect_eq "$(syslog_count 'EVENT.LOGS could not be saved: its changes are lost at this stop')" 1 \
-  "syslog lines of the unsaved event log"
+# The syslog receiver writes its lines in its own time.
+syslog_has() { [ "$(syslog_count "$1")" = "$2" ]; }
+wait_for "syslog lines of the unsaved NRV.CFG: $(syslog_count 'NRV.CFG could not')" 15 \
+  syslog_has 'NRV.CFG could not be saved: its changes are lost at this stop' 1
+wait_for "syslog lines of the unsaved event log" 15 \
+  syslog_has 'EVENT.LOGS could not be saved: its changes are lost at this stop' 1
 grep -q "NRV.CFG could not be saved: its changes are lost at this stop" /board/log/nrv_main.out ||
   fail "no console line of the unsaved NRV.CFG"
 [ -e /home/hb2/NRV.CFG.lost ] || fail "no marker beside the records"
@@ -79,8 +81,8 @@ dd if=/dev/zero of=/home/hb2/filler bs=4k 2>/dev/null || true
 i=0
 while touch /home/hb2/empty.$i 2>/dev/null; do i=$((i + 1)); done
 stop_with_owed_change +493333
-expect_eq "$(syslog_count 'NRV.CFG could not be saved: its changes are lost at this stop')" 2 \
-  "syslog lines of the unsaved NRV.CFG after the second stop"
+wait_for "syslog lines of the unsaved NRV.CFG after the second stop" 15 \
+  syslog_has 'NRV.CFG could not be saved: its changes are lost at this stop' 2
 [ ! -e /home/hb2/NRV.CFG.lost ] || fail "a marker on the full flash"
 [ -e /tmpfs/tmp/NRV.CFG.lost ] || fail "no marker on the RAM file system"
 a_lost_change_is_told /tmpfs/tmp/NRV.CFG.lost
