@@ -1,6 +1,6 @@
 // nrv_main: the monitoring daemon. Creates and fills the segment, runs its
 // main loop until the quit byte or SIGTERM/SIGINT, then removes segment and
-// semaphore.
+// semaphore. Ends with status 1 when a record file could not be saved.
 #include <cstdio>
 #include <sys/klog.h>
 
