@@ -5,10 +5,6 @@
 
 namespace {
 
-bool Salt_Char(char c) {
-  return c == '.' || c == '/' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 // "$1$", 1 to 8 salt characters, optionally "$", nothing else. Checked
 // before crypt: other methods take a cost from the setting and can hold the
 // daemon for hours.
@@ -16,7 +12,7 @@ bool MD5_Setting(const char* setting) {
   if (!setting || strncmp(setting, "$1$", 3) != 0) return false;
   size_t n = 0;
   const char* p = setting + 3;
-  while (n <= MD5_CRYPT_SALT && Salt_Char(p[n])) n++;
+  while (n <= MD5_CRYPT_SALT && Is_Crypt_Char(p[n])) n++;
   if (n == 0 || n > MD5_CRYPT_SALT) return false;
   p += n;
   if (*p == '$') p++;
@@ -24,6 +20,10 @@ bool MD5_Setting(const char* setting) {
 }
 
 }  // namespace
+
+int Is_Crypt_Char(int c) {
+  return c == '.' || c == '/' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 int Hash_Password(const char* password, const char* setting, char* salt, char* hash) {
   if (!MD5_Setting(setting)) return 0;

@@ -8,6 +8,9 @@ constexpr size_t MD5_CRYPT_SALT = 8;
 constexpr size_t MD5_CRYPT_HASH = 22;
 constexpr size_t PASSWORD_HASH_KEPT = 12;
 
+// 1 when c belongs to the crypt alphabet of salts and hashes (./0-9A-Za-z).
+int Is_Crypt_Char(int c);
+
 // MD5-crypt of password with setting ("$1$" + 8 salt characters + "$"):
 // 1 and salt[8], hash[12] filled; 0 when the setting is not an MD5 setting
 // (refused before crypt runs), or crypt refuses it or gives another form

@@ -78,6 +78,12 @@ enum TextNumber : uint16_t {
   TEXT_EV_USERS_FAILED = 2553,      // %s: status word
   TEXT_EV_USERS_TAKEN = 2554,       // %s: export time
   TEXT_EV_COMBINATIONS_TAKEN = 2557,
+  TEXT_EV_TRANSFER_DAMAGED = 2650,  // %s%s: file name, its first damaged record
+  TEXT_EV_NET_ITEMS_REFUSED = 2651, // %s: the refused items of a net.cfg upload
+  TEXT_EV_NET_MANY_REFUSED = 2652,  // %d%s: count of refused items, the first five
+  TEXT_EV_NET_NO_ITEM = 2653,       // a net.cfg upload without a single item
+  TEXT_EV_CHANGES_LOST = 2654,      // %s: record file whose changes a stop lost
+  TEXT_SYSLOG_NOT_SAVED = 2655,     // %s: record file not saved at a stop
   TEXT_EV_DOWNLOAD = 2449,          // %d%s%d%d: unit number, unit name, version
   TEXT_EV_SAVE_FAILED = 2570,       // %s: record file name
   TEXT_EV_SAVED_AGAIN = 2571,       // %s: record file name, saved after a failure

@@ -2,8 +2,9 @@
 // through the slow task's checks: "nrv.cfg", "nrv.user", "nrv.cmb" and the
 // delayed "nrv_quit.cfg". The installation runs with the defaults the seeds
 // were exported from, so a seed's topology matches and its body is read.
-// Whatever the file, it is gone afterwards, and every unit keeps its own
-// serial number and change mark.
+// Whatever the file, it is gone afterwards, every unit keeps its own
+// serial number and change mark, and what stands afterwards passes the
+// import's record checks.
 //
 // Input: [selector][file bytes...]; selector & 3 picks the file.
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "daemon/records/access_files.h"
 #include "daemon/records/combination_file.h"
 #include "daemon/records/config_file.h"
+#include "daemon/records/record_checks.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/base/time_base.h"
 #include "daemon/records/transfer_files.h"
@@ -63,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size--;
   Running_Installation();
   const char* path = nullptr;
+  char damaged[96];
   switch (selector & 3) {
     case 0:
       path = "/home/nrv/upload/nrv.cfg";
@@ -74,11 +77,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Fuzz_Put_File(path, data, size);
       Check_Twice(Import_User_File);
       for (const auto& name : nrv_work.user_table.user_name) Fuzz_Require(name[sizeof name - 1] == 0, "user names end inside their field");
+      Fuzz_Require(!Find_Damaged_Record(&nrv_work.user_table, sizeof nrv_work.user_table, 1, nullptr, user_table_checks,
+                                        user_table_check_count, damaged, sizeof damaged),
+                   "the user table passes the import's checks");
       break;
     case 2:
       path = "/home/nrv/upload/nrv.cmb";
       Fuzz_Put_File(path, data, size);
       Check_Twice(Import_Combination_File);
+      Fuzz_Require(!Find_Damaged_Record(nrv_work.combinations, sizeof nrv_work.combinations[0], 160, "combination",
+                                        combination_checks, combination_check_count, damaged, sizeof damaged),
+                   "the combinations pass the import's checks");
       break;
     default:
       path = "/home/nrv/upload/nrv_quit.cfg";

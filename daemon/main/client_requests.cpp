@@ -2,6 +2,11 @@
 // record save, the client slots' requests and the watched network settings.
 #include "daemon/main/client_requests.h"
 
+#include <cstdio>
+#include <fcntl.h>
+#include <syslog.h>
+#include <unistd.h>
+
 #include "common/event_entry.h"
 #include "common/shm.h"
 #include "common/text_format.h"
@@ -119,6 +124,61 @@ void Save_Pending_Config() {
   }
   for (int r = 0; r < SAVED_RECORDS; r++) {
     if (save_marks[r].owed) record_savers[r].save();
+  }
+}
+
+namespace {
+
+// Where the marker of a lost change may stand: beside the record files, so
+// that it outlives a power cycle, and on the RAM file system, which takes an
+// empty file when the flash is full and outlives a restart of the daemon.
+const char* const lost_marker_folders[] = {".", "/tmpfs/tmp"};
+
+void Lost_Marker_Path(const char* folder, const char* name, char* path, size_t room) {
+  snprintf(path, room, "%s/%s.lost", folder, name);
+}
+
+// An empty file: its name is the whole message, and it needs no data block.
+bool Write_Lost_Marker(const char* name) {
+  for (const char* folder : lost_marker_folders) {
+    char path[64];
+    Lost_Marker_Path(folder, name, path, sizeof path);
+    const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) continue;
+    const bool ok = fsync(fd) == 0;
+    if (close(fd) == 0 && ok) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int Report_Unsaved_Records() {
+  int unsaved = 0;
+  for (int r = 0; r < SAVED_RECORDS; r++) {
+    if (!save_marks[r].owed) continue;
+    unsaved++;
+    const char* name = record_savers[r].name;
+    char text[EVENT_TEXT_SIZE + 1];
+    Format_Text(text, sizeof text, Get_Text(TEXT_SYSLOG_NOT_SAVED), "s", name);
+    printf("%s\n\r", text);
+    Send_Syslog("nrv_main", LOG_ERR, text);
+    if (!Write_Lost_Marker(name)) printf("'%s.lost' %s\n\r", name, File_Status_Word(FS_CREATION_FAILED));
+  }
+  return unsaved;
+}
+
+void Report_Lost_Changes() {
+  for (const RecordSaver& saver : record_savers) {
+    bool lost = false;
+    for (const char* folder : lost_marker_folders) {
+      char path[64];
+      Lost_Marker_Path(folder, saver.name, path, sizeof path);
+      if (access(path, F_OK) != 0) continue;
+      lost = true;
+      unlink(path);
+    }
+    if (lost) Tell_Save(TEXT_EV_CHANGES_LOST, saver.name);
   }
 }
 

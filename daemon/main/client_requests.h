@@ -13,6 +13,16 @@ void Process_Client_Requests();
 // daemon does not lose them.
 void Save_Pending_Config();
 
+// At the daemon's end, after its last saves: each record file still owed is
+// named on the console and in syslog (which reaches the remote log), and a
+// marker "FILE.lost" is left, in the working folder or, when the flash takes
+// not even an empty file, in /tmpfs/tmp. Returns the number of such files.
+int Report_Unsaved_Records();
+
+// At start-up, once the event log is loaded: every marker of the last stop
+// becomes the event "changes to FILE were lost at the last stop" and goes.
+void Report_Lost_Changes();
+
 // Slow task 6, in this order: the administrator session, then the sessions of
 // users 1..16. A session idle for longer than its time-out is ended; logins,
 // logouts and time-outs become events.

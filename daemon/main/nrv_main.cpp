@@ -1,6 +1,6 @@
 // nrv_main: the monitoring daemon. Creates and fills the segment, runs its
 // main loop until the quit byte or SIGTERM/SIGINT, then removes segment and
-// semaphore.
+// semaphore. Ends with status 1 when a record file could not be saved.
 #include <cstdio>
 #include <sys/klog.h>
 
@@ -32,6 +32,9 @@ int main(int argc, char* argv[]) {
   Main_Loop();
   Save_Pending_Config();
   Save_Changed_Logs();
+  // A change that no save took is lost with this stop: never end as if all
+  // were well.
+  const int unsaved = Report_Unsaved_Records();
   Release_Ipc();
-  return 0;
+  return unsaved ? 1 : 0;
 }

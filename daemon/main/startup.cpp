@@ -13,6 +13,7 @@
 #include "daemon/clock/clock.h"
 #include "daemon/records/combination_file.h"
 #include "daemon/records/config_file.h"
+#include "daemon/main/client_requests.h"
 #include "daemon/main/options.h"
 #include "daemon/main/daemon.h"
 #include "daemon/records/language.h"
@@ -103,6 +104,7 @@ const char* Init_Services() {
   Clear_Active_Alarm_List();
   Load_Event_Logs();
   Load_Alarm_History();
+  Report_Lost_Changes();
   // Needs the logs and the texts: a DHCP change is an event before the restart.
   Reconcile_Dhcp();
   Write_Event_Log_Text();

@@ -5,7 +5,8 @@
 // "nrv.cmb", the language file "web_f.txt" and, after a unit set-up,
 // "nrv_quit.cfg" from the upload folder. An upload is read only once two
 // checks in a row saw it unchanged, and is deleted (or, a good language
-// file, moved) whatever its outcome.
+// file, moved) whatever its outcome. Every record an upload brings is checked
+// first (record_checks.h): one damaged record refuses the whole file.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -14,6 +14,7 @@
 #include "daemon/records/config_file.h"
 #include "daemon/base/file_ops.h"
 #include "daemon/records/language.h"
+#include "daemon/records/record_checks.h"
 #include "daemon/records/record_file.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/base/time_base.h"
@@ -115,6 +116,47 @@ FileStatus Read_Transfer_Header(FILE* file, RecordFileHeader* header, uint32_t m
   return FS_OK;
 }
 
+constexpr size_t DAMAGE_TEXT = 96;
+
+// The first damaged record of the combination blocks in the scratch copy.
+int Damaged_Combination_Blocks(char* out, size_t room) {
+  return Find_Damaged_Record(body.combinations, sizeof body.combinations[0], 160, "combination", combination_checks,
+                             combination_check_count, out, room) ||
+         Find_Damaged_Record(body.combination_logic, sizeof body.combination_logic[0], 4, "logic entry",
+                             combination_checks, combination_check_count, out, room) ||
+         Find_Damaged_Record(body.shutdown_servers, sizeof body.shutdown_servers[0][0], 40, "shutdown server",
+                             shutdown_server_checks, shutdown_server_check_count, out, room);
+}
+
+// The first damaged record of a "nrv.cfg" body; the unit records must also
+// carry the types of the file's own topology, which came from them.
+int Damaged_Config_Body(const TransferTopology& topology, char* out, size_t room) {
+  for (int u = 0; u < UNIT_COUNT; u++) {
+    const UnitConfig& unit = body.unit_config[u];
+    if (unit.unit_type != topology.unit_type[u]) {
+      snprintf(out, room, "unit %d, unit type", u + 1);
+      return 1;
+    }
+    const int sensors = topology.sensor_count[u] < UNIT_SENSORS ? topology.sensor_count[u] : UNIT_SENSORS;
+    for (int j = 0; j < sensors; j++) {
+      if (unit.sensor_type[j] == topology.sensor_type[u][j]) continue;
+      snprintf(out, room, "unit %d, sensor type %d", u + 1, j + 1);
+      return 1;
+    }
+  }
+  return Find_Damaged_Record(body.unit_config, sizeof body.unit_config[0], UNIT_COUNT, "unit", unit_config_checks,
+                             unit_config_check_count, out, room) ||
+         Find_Damaged_Record(&body.general_settings, sizeof body.general_settings, 1, "general settings",
+                             general_settings_checks, general_settings_check_count, out, room) ||
+         Damaged_Combination_Blocks(out, room);
+}
+
+// A file with a damaged record is refused whole; the event names the record.
+void Tell_Damaged(const char* file, const char* record) {
+  printf("'%s' damaged: %s\n\r", file, record);
+  Event_With(TEXT_EV_TRANSFER_DAMAGED, "ss", file, record);
+}
+
 // Publishes whole table regions of the working copy under one lock.
 void Publish_Tables(const RegionId* regions, int count) {
   ShmCopy list[4];
@@ -180,7 +222,10 @@ void Read_Config_Upload(const UploadCheck& check, FILE* file) {
     status = Read_Record_Blocks(file, blocks, sizeof blocks / sizeof blocks[0]);
     if (status != FS_OK) mismatch = MISMATCH_SHORT;
   }
-  if (mismatch != MISMATCH_NONE) {
+  char damaged[DAMAGE_TEXT];
+  if (status == FS_OK && mismatch == MISMATCH_NONE && Damaged_Config_Body(topology, damaged, sizeof damaged)) {
+    Tell_Damaged(check.name, damaged);
+  } else if (mismatch != MISMATCH_NONE) {
     Event_With(TEXT_EV_TRANSFER_REFUSED, "ss", check.name, Get_Text(TEXT_TRANSFER_MISMATCH + static_cast<int>(mismatch)));
   } else if (status == FS_OK) {
     char stamp[32];
@@ -245,7 +290,12 @@ void Import_User_File() {
   if (status == FS_OK && fread(&users, 1, sizeof users, file) != sizeof users) status = FS_READ_FAILED;
   fclose(file);
   Remove_Upload(user_check);
-  if (status != FS_OK) {
+  char damaged[DAMAGE_TEXT];
+  if (status == FS_OK &&
+      Find_Damaged_Record(&users, sizeof users, 1, nullptr, user_table_checks, user_table_check_count, damaged,
+                          sizeof damaged)) {
+    Tell_Damaged(user_check.name, damaged);
+  } else if (status != FS_OK) {
     printf("'%s' %s\n\r", user_check.name, File_Status_Word(status));
     Event_With(TEXT_EV_USERS_FAILED, "s", File_Status_Word(status), nullptr);
   } else {
@@ -282,7 +332,10 @@ void Import_Combination_File() {
   }
   fclose(file);
   Remove_Upload(combination_check);
-  if (status != FS_OK) {
+  char damaged[DAMAGE_TEXT];
+  if (status == FS_OK && Damaged_Combination_Blocks(damaged, sizeof damaged)) {
+    Tell_Damaged(combination_check.name, damaged);
+  } else if (status != FS_OK) {
     printf("'%s' %s\n\r", combination_check.name, File_Status_Word(status));
     Event_With(TEXT_EV_TRANSFER_FAILED, "ss", combination_check.name, File_Status_Word(status));
   } else {

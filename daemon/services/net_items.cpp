@@ -266,7 +266,8 @@ uint16_t Apply_Net_Item(uint16_t number, const char* value) {
   }
   switch (item->kind) {
     case ITEM_FLAG:
-      Put_Value(net, *item, atol(value) == 1 ? 1 : 0);
+      if (!Parse_Number(value, &v)) return Refuse(number);
+      Put_Value(net, *item, v == 1 ? 1 : 0);
       return 0;
     case ITEM_RANGE:
       if (Parse_Number(value, &v) && v >= 0 && v <= item->max) {

@@ -110,45 +110,101 @@ void Take_Stamp(const char* header, char* stamp, size_t size) {
   stamp[n] = 0;
 }
 
+// One piece of a line, at most PIECE - 1 bytes up to and with its line end;
+// its length counts a NUL inside it too. 0 at the end of the file.
+size_t Read_Piece(FILE* file, char* piece) {
+  size_t n = 0;
+  int c;
+  while (n + 1 < PIECE && (c = getc(file)) != EOF) {
+    piece[n++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  piece[n] = 0;
+  return n;
+}
+
 // One piece of a line: the item's result, or 0 for a line without an item.
-uint16_t Take_Item_Line(const char* piece, bool* is_item) {
+// A value holding a NUL, a control character or a byte beyond 7 bits is
+// refused as it stands: cut or filtered it would be another value.
+uint16_t Take_Item_Line(const char* piece, size_t length, bool* is_item) {
   *is_item = false;
-  if (strlen(piece) < 5 || piece[4] != ':' || piece[0] == '#' || piece[0] == ';') return 0;
+  if (length < 5 || piece[4] != ':' || piece[0] == '#' || piece[0] == ';') return 0;
   *is_item = true;
   uint16_t number = 0;
   for (int i = 0; i < 4 && piece[i] >= '0' && piece[i] <= '9'; i++) number = static_cast<uint16_t>(number * 10 + (piece[i] - '0'));
-  char filtered[PIECE];
-  size_t n = 0;
-  for (const char* p = piece; *p && n + 1 < sizeof filtered; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    if (c < 0x80 && c != '\r' && c != '\n') filtered[n++] = static_cast<char>(c);
+  if (length > 5 && piece[length - 1] == '\n') length--;
+  if (length > 5 && piece[length - 1] == '\r') length--;
+  char value[PIECE];
+  const size_t n = length - 5;
+  memcpy(value, piece + 5, n);
+  value[n] = 0;
+  for (size_t i = 0; i < n; i++) {
+    const unsigned char c = static_cast<unsigned char>(value[i]);
+    if (c < 0x20 || c >= 0x7F) {
+      printf("net.cfg item %d refused: character %d\n\r", number, c);
+      return Find_Net_Item(number) ? number : NET_ITEM_UNKNOWN;
+    }
   }
-  filtered[n] = 0;
-  return Apply_Net_Item(number, n > 5 ? filtered + 5 : "");
+  return Apply_Net_Item(number, value);
+}
+
+constexpr int REFUSED_NAMED = 5;
+
+// The refused items of one upload: their count and the first five.
+struct RefusedItems {
+  int count;
+  uint16_t first[REFUSED_NAMED];
+};
+
+void Note_Refused(RefusedItems* refused, uint16_t number) {
+  if (refused->count < REFUSED_NAMED) refused->first[refused->count] = number;
+  refused->count++;
+}
+
+// The event of an upload: taken, or taken with every refused item named
+// (more than five: their count and the first five).
+void Tell_Import(const RefusedItems& refused, const char* stamp) {
+  char text[EVENT_TEXT_SIZE + 1];
+  char list[REFUSED_NAMED * 6 + 1] = "";
+  const int named = refused.count < REFUSED_NAMED ? refused.count : REFUSED_NAMED;
+  for (int i = 0; i < named; i++) {
+    const size_t used = strlen(list);
+    snprintf(list + used, sizeof list - used, "%s%d", i ? ", " : "", refused.first[i]);
+  }
+  if (refused.count == 0) {
+    Format_Text(text, sizeof text, Get_Text(TEXT_EV_NET_TAKEN), "s", stamp);
+  } else if (refused.count == 1) {
+    Format_Text(text, sizeof text, Get_Text(TEXT_EV_NET_REFUSED), "i", static_cast<int>(refused.first[0]));
+  } else if (refused.count <= REFUSED_NAMED) {
+    Format_Text(text, sizeof text, Get_Text(TEXT_EV_NET_ITEMS_REFUSED), "s", list);
+  } else {
+    Format_Text(text, sizeof text, Get_Text(TEXT_EV_NET_MANY_REFUSED), "is", refused.count, list);
+  }
+  Add_Event(text, 1);
 }
 
 void Import_File(FILE* file) {
   char piece[PIECE];
   char stamp[STAMP_MAX + 1] = "";
   if (fgets(piece, sizeof piece, file)) Take_Stamp(piece, stamp, sizeof stamp);
-  uint16_t refused = 0;
-  while (fgets(piece, sizeof piece, file)) {
+  RefusedItems refused{};
+  int items = 0;
+  while (size_t length = Read_Piece(file, piece)) {
     bool is_item;
-    uint16_t result = Take_Item_Line(piece, &is_item);
-    if (result != 0) refused = result;
+    uint16_t result = Take_Item_Line(piece, length, &is_item);
+    if (is_item) items++;
+    if (result != 0) Note_Refused(&refused, result);
   }
   fclose(file);
   if (unlink(NET_TEXT_UPLOAD_PATH) != 0) perror("net.cfg");
   Reset_Upload_Sighting(&upload_sighting);
+  if (items == 0) {
+    Add_Event(Get_Text(TEXT_EV_NET_NO_ITEM), 1);
+    return;
+  }
   nrv_work.net_config.changed = 1;
   Save_Net = 1;
-  char text[EVENT_TEXT_SIZE + 1];
-  if (refused != 0) {
-    Format_Text(text, sizeof text, Get_Text(TEXT_EV_NET_REFUSED), "i", static_cast<int>(refused));
-  } else {
-    Format_Text(text, sizeof text, Get_Text(TEXT_EV_NET_TAKEN), "s", stamp);
-  }
-  Add_Event(text, 1);
+  Tell_Import(refused, stamp);
 }
 
 }  // namespace

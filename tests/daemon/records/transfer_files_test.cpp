@@ -145,7 +145,7 @@ TEST_F(TransferBoard, RefusedImportsTakeNothingAndDeleteTheFile) {
 
 TEST_F(TransferBoard, RoundTripTakesEverythingButSerialsAndChangeMarks) {
   nrv_work.general_settings.temperature_unit = 1;
-  nrv_work.combinations[3].operator_12 = 9;
+  nrv_work.combinations[3].operator_12 = 1;
   const std::vector<uint8_t> file = Exported();
   nrv_work.general_settings.temperature_unit = 0;
   nrv_work.combinations[3].operator_12 = 0;
@@ -162,8 +162,8 @@ TEST_F(TransferBoard, RoundTripTakesEverythingButSerialsAndChangeMarks) {
   EXPECT_FALSE(Exists(CONFIG_UPLOAD));
   EXPECT_EQ(nrv_work.general_settings.temperature_unit, 1);
   EXPECT_EQ(nrv_work.general_settings.changed, 1);
-  EXPECT_EQ(nrv_work.combinations[3].operator_12, 9);
-  EXPECT_EQ(shared_segment->combinations[3].operator_12, 9);
+  EXPECT_EQ(nrv_work.combinations[3].operator_12, 1);
+  EXPECT_EQ(shared_segment->combinations[3].operator_12, 1);
   EXPECT_EQ(nrv_work.unit_config[0].serial, 4711u);
   EXPECT_EQ(nrv_work.unit_config[1].changed, 1);
   EXPECT_EQ(nrv_work.unit_config[2].serial, 1002u);
@@ -270,7 +270,7 @@ TEST_F(TransferBoard, UserFileRoundTripAndRefusal) {
 }
 
 TEST_F(TransferBoard, CombinationFileOfTheCurrentLayoutOnly) {
-  nrv_work.combinations[5].operator_12 = 3;
+  nrv_work.combinations[5].operator_12 = 1;
   Save_Combinations();
   const std::vector<uint8_t> file = Read_Bytes(COMBINATION_FILE_COPY);
   ASSERT_EQ(file.size(), 5056u);
@@ -293,7 +293,7 @@ TEST_F(TransferBoard, CombinationFileOfTheCurrentLayoutOnly) {
     Import_Combination_File();
   }
   EXPECT_EQ(Last_Event(), Get_Text(TEXT_EV_COMBINATIONS_TAKEN));
-  EXPECT_EQ(nrv_work.combinations[5].operator_12, 3);
+  EXPECT_EQ(nrv_work.combinations[5].operator_12, 1);
   EXPECT_EQ(Read_Bytes("/home/hb2/NRV.CMB").size(), 5056u);
 }
 
@@ -324,4 +324,158 @@ TEST_F(TransferBoard, LanguageFileTakenOnlyWhenValid) {
   EXPECT_FALSE(Exists("/home/nrv/upload/web_f.txt"));
   EXPECT_EQ(Read_File("/home/hb2/web_f.txt"), good);
   EXPECT_EQ(Last_Event(), Get_Text(TEXT_EV_TEXTS_TAKEN));
+}
+
+namespace {
+
+// Bytes that a damaged upload carries: from a fixed seed, so every run sees
+// the same file.
+void Scramble(std::vector<uint8_t>& file, size_t offset, size_t count, uint32_t seed) {
+  for (size_t i = 0; i < count; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    file[offset + i] = static_cast<uint8_t>(seed >> 16);
+  }
+}
+
+void Put_Bytes(std::vector<uint8_t>& file, size_t offset, const std::string& bytes) {
+  memcpy(file.data() + offset, bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+// A file with one damaged record is refused whole, and the event names the
+// first damaged record; the same files undamaged are taken.
+TEST_F(TransferBoard, DamagedRecordsRefuseTheWholeFile) {
+  // Texts as the defaults and the pages leave them: a German default name
+  // (UTF-8), a Latin-1 letter of an older page, the allowed punctuation.
+  Put(nrv_work.unit_config[0].sensor_name[0], "T\xc3\xbcrkontakt");
+  Put(nrv_work.unit_config[0].sensor_name[1], "K\xfchl 1");
+  Put(nrv_work.unit_config[0].message_text[2], "Door (east) #2: 5%");
+  Put(nrv_work.user_table.admin_name, "admin");
+  memcpy(nrv_work.user_table.admin_salt, "saltSALT", 8);
+  memcpy(nrv_work.user_table.admin_hash, "0123456789ab", 12);
+  Put(nrv_work.user_table.user_name[2], "operator");
+  memcpy(nrv_work.user_table.user_password[2], "abcdefgh./0123456789", 20);
+  nrv_work.combinations[4].condition1 = {2, 7, 0x85};
+  nrv_work.combinations[4].condition3 = {10, 3, 4};
+  nrv_work.combinations[4].operator_pairs = 1;
+  nrv_work.combinations[4].output_action = 2;
+  Put(nrv_work.shutdown_servers[1][3].address, "10.1.2.3");
+  nrv_work.shutdown_servers[1][3].enabled = 1;
+  const std::vector<uint8_t> cfg = Exported();
+  Export_User_File();
+  const std::vector<uint8_t> user = Read_Bytes(USER_TRANSFER_EXPORT);
+  Save_Combinations();
+  const std::vector<uint8_t> cmb = Read_Bytes(COMBINATION_FILE_COPY);
+  ASSERT_EQ(cmb.size(), 5056u);
+
+  constexpr size_t UNITS = H + sizeof(TransferTopology);
+  constexpr size_t SETTINGS = UNITS + UNIT_COUNT * sizeof(UnitConfig);
+  constexpr size_t CFG_COMBINATIONS = SETTINGS + sizeof(GeneralSettings);
+  constexpr size_t CMB_SERVERS = H + 160 * sizeof(Combination) + 4 * sizeof(LogicEntry);
+  const size_t unit1 = UNITS + sizeof(UnitConfig);  // the second unit
+  enum Kind { CFG, USER, CMB };
+  const char* const uploads[] = {CONFIG_UPLOAD, "/home/nrv/upload/nrv.user", "/home/nrv/upload/nrv.cmb"};
+  const std::vector<uint8_t>* const goods[] = {&cfg, &user, &cmb};
+  const struct {
+    Kind kind;
+    const char* what;
+    size_t offset;
+    std::string bytes;  // put at offset; empty: 100 or 300 scrambled bytes
+    const char* event;  // null: any event of a refusal of this file
+  } cases[] = {
+      {USER, "100 bytes after the header", H, "", nullptr},
+      {USER, "control character in the administrator's name", H + offsetof(UserTable, admin_name) + 2, "\x01",
+       "nrv.user refused: administrator name damaged"},
+      {USER, "a name without its end", H + offsetof(UserTable, user_name[4]), std::string(21, 'a'),
+       "nrv.user refused: user name 5 damaged"},
+      {USER, "'$' in a salt", H + offsetof(UserTable, user_password[2]) + 3, "$",
+       "nrv.user refused: user password 3 damaged"},
+      {USER, "half a hash", H + offsetof(UserTable, admin_hash) + 6, std::string(6, '\0'),
+       "nrv.user refused: administrator password damaged"},
+      {CMB, "300 bytes", H + 400, "", nullptr},
+      {CMB, "condition unit 5", H + 16 * sizeof(Combination) + offsetof(Combination, condition2), "\x05",
+       "nrv.cmb refused: combination 17, condition 2 damaged"},
+      {CMB, "message state 24", H + 4 * sizeof(Combination) + offsetof(Combination, condition1) + 2, "\x98",
+       "nrv.cmb refused: combination 5, condition 1 damaged"},
+      {CMB, "operator 2", H + 159 * sizeof(Combination) + offsetof(Combination, operator_34), "\x02",
+       "nrv.cmb refused: combination 160, operator 2 damaged"},
+      {CMB, "logic result 3", H + 160 * sizeof(Combination) + sizeof(LogicEntry) + 15, "\x03",
+       "nrv.cmb refused: logic entry 2, result damaged"},
+      {CMB, "server address", CMB_SERVERS + 13 * sizeof(ShutdownServer) + 21, "10.1.2.300",
+       "nrv.cmb refused: shutdown server 14, address damaged"},
+      {CMB, "server name", CMB_SERVERS + 39 * sizeof(ShutdownServer), "a<",
+       "nrv.cmb refused: shutdown server 40, name damaged"},
+      {CFG, "300 bytes in the unit records", unit1 + offsetof(UnitConfig, sensor_name), "", nullptr},
+      {CFG, "a unit type against its topology", UNITS + offsetof(UnitConfig, unit_type), "\x06",
+       "nrv.cfg refused: unit 1, unit type damaged"},
+      {CFG, "a sensor type against its topology", UNITS + 2 * sizeof(UnitConfig) + offsetof(UnitConfig, sensor_type) + 59,
+       "\x01", "nrv.cfg refused: unit 3, sensor type 60 damaged"},
+      {CFG, "sensor name", unit1 + offsetof(UnitConfig, sensor_name) + 12 * CONFIG_TEXT_SIZE, "a\x7f",
+       "nrv.cfg refused: unit 2, sensor name 13 damaged"},
+      {CFG, "broken UTF-8", UNITS + offsetof(UnitConfig, message_text), "ab\x85",
+       "nrv.cfg refused: unit 1, message text 1 damaged"},
+      {CFG, "message count", UNITS + 3 * sizeof(UnitConfig) + offsetof(UnitConfig, message_count), "\x3d",
+       "nrv.cfg refused: unit 4, message count damaged"},
+      {CFG, "delay", unit1 + offsetof(UnitConfig, delay) + 4 * 7, std::string("\xe8\x03\0\0", 4),
+       "nrv.cfg refused: unit 2, delay 8 damaged"},
+      {CFG, "ping target", SETTINGS + offsetof(GeneralSettings, ping_target), "\x05",
+       "nrv.cfg refused: general settings, ping target damaged"},
+      {CFG, "schedule text", SETTINGS + offsetof(GeneralSettings, schedule_end) + 6 * 5, "00:00!",
+       "nrv.cfg refused: general settings, schedule end 6 damaged"},
+      {CFG, "combination", CFG_COMBINATIONS + 2 * sizeof(Combination) + 15, "\x07",
+       "nrv.cfg refused: combination 3, result damaged"},
+  };
+  nrv_work.general_settings.temperature_unit = 1;
+  uint32_t seed = 7;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> file = *goods[c.kind];
+    if (c.bytes.empty()) {
+      Scramble(file, c.offset, c.kind == USER ? 100 : 300, seed++);
+    } else {
+      Put_Bytes(file, c.offset, c.bytes);
+    }
+    Write_Bytes(uploads[c.kind], file);
+    Put(nrv_work.user_table.user_name[2], "");
+    nrv_work.combinations[4].output_action = 0;
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 2; ++i, at += 3000) {
+      now = at;
+      Import_Config_File(0);
+      Import_User_File();
+      Import_Combination_File();
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(Exists(uploads[c.kind]));
+    const std::string name = c.kind == CFG ? "nrv.cfg" : c.kind == USER ? "nrv.user" : "nrv.cmb";
+    if (c.event) {
+      EXPECT_EQ(Last_Event(), c.event);
+    } else {
+      EXPECT_EQ(Last_Event().rfind(name + " refused: ", 0), 0u) << Last_Event();
+    }
+    EXPECT_NE(out.find("'" + name + "' damaged: "), std::string::npos) << out;
+    EXPECT_EQ(nrv_work.general_settings.temperature_unit, 1);
+    EXPECT_STREQ(nrv_work.user_table.user_name[2], "");
+    EXPECT_EQ(nrv_work.combinations[4].output_action, 0);
+    EXPECT_EQ(Slot(SLOT_DAEMON).users_changed, 0);
+    EXPECT_EQ(Slot(SLOT_DAEMON).combinations_changed, 0);
+  }
+
+  // Undamaged, each is taken.
+  for (Kind kind : {CFG, USER, CMB}) {
+    Write_Bytes(uploads[kind], *goods[kind]);
+    for (int i = 0; i < 2; ++i, at += 3000) {
+      now = at;
+      Import_Config_File(0);
+      Import_User_File();
+      Import_Combination_File();
+    }
+    EXPECT_FALSE(Exists(uploads[kind]));
+    EXPECT_EQ(Last_Event().find("refused"), std::string::npos) << Last_Event();
+  }
+  EXPECT_STREQ(nrv_work.user_table.user_name[2], "operator");
+  EXPECT_EQ(nrv_work.combinations[4].output_action, 2);
+  EXPECT_EQ(nrv_work.general_settings.temperature_unit, 0);
+  EXPECT_STREQ(nrv_work.unit_config[0].sensor_name[0], "T\xc3\xbcrkontakt");
 }

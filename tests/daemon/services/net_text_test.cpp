@@ -304,3 +304,52 @@ TEST_F(NetText, HashItemsReachThePasswordFileOnlyAsHashes) {
 }
 
 }  // namespace
+
+// An item holding a NUL or a character it may not hold is refused as it
+// stands, never cut or filtered; every refused item is named (more than five:
+// their count and the first five); a file without an item is not taken.
+TEST_F(NetText, DamagedItemsAreRefusedAndNamed) {
+  const std::string nul("0204:pub\0lic\n", 13);
+  struct Case {
+    std::string file;
+    const char* event;
+    bool taken;  // the record marked for a save
+  } cases[] = {
+      {Upload(nul + "0101:10.0.0.1\n"), "net.cfg taken over; item 204 refused", true},
+      {Upload("0201:K\xfchlraum\n0202:Caf\xc3\xa9\n0101:10.0.0.1\n"), "net.cfg taken over; items refused: 201, 202",
+       true},
+      {Upload("0203:bell\a\n0104:1x\n0101:10.0.0.1\n"), "net.cfg taken over; items refused: 203, 104", true},
+      {Upload(nul + "0205:a\x01\n0206:\x7f\n0209:\xff\n0210:b\tc\n0805:d\x1b\n0101:10.0.0.1\n"),
+       "net.cfg taken over; 6 items refused, the first five: 204, 205, 206, 209, 210", true},
+      {"", "net.cfg not taken: it holds no item", false},
+      {";Network Configurations, 12.12.2026 23:59:58\n;1.1\n# 0101:10.0.0.9\n;--eof--\n",
+       "net.cfg not taken: it holds no item", false},
+  };
+  uint32_t at = 300000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.event);
+    Set_Net_Defaults();
+    Net().changed = 0;
+    Save_Net = 0;
+    Write_Text_File(UPLOAD, c.file);
+    testing::internal::CaptureStdout();
+    for (int k = 0; k < 3 && access(UPLOAD, F_OK) == 0; k++) {
+      now = at += 3000;
+      Import_Net_Text();
+    }
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(access(UPLOAD, F_OK), -1);
+    EXPECT_EQ(Events().back(), c.event);
+    EXPECT_EQ(Net().changed, c.taken ? 1 : 0);
+    EXPECT_EQ(Save_Net, c.taken ? 1 : 0);
+    // Nothing refused reached the record, not even in part.
+    EXPECT_STREQ(Net().read_community, "pantle");
+    EXPECT_STREQ(Net().write_community, "pantle");
+    EXPECT_STREQ(Net().trap_community, "pantle");
+    EXPECT_STREQ(Net().unit_name, "Name of the Unit");
+    EXPECT_STREQ(Net().contact, "Contact Person");
+    EXPECT_STREQ(Net().location, "Location of the Unit");
+    EXPECT_EQ(Net().dhcp, 0);
+    EXPECT_STREQ(Net().ip_address, c.taken ? "10.0.0.1" : "192.168.0.190");
+  }
+}
