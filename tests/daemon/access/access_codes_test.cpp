@@ -10,6 +10,10 @@
 #include <string>
 #include <unistd.h>
 
+// At -O1 with the sanitizers GCC 12 warns inside libstdc++'s regex (a state
+// moved before the library set its std::function): a false alarm about the
+// library's own code, so off for this file only.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
 #include <sys/stat.h>
 
