@@ -10,11 +10,6 @@
 #include <string>
 #include <unistd.h>
 
-// At -O1 with the sanitizers GCC 12 warns inside libstdc++'s regex (a state
-// moved before the library set its std::function): a false alarm about the
-// library's own code, so off for this file only.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <regex>
 #include <sys/stat.h>
 
 #include "common/shm.h"
@@ -27,6 +22,7 @@
 #include "daemon/records/factory_defaults.h"
 #include "daemon/base/shared_copy.h"
 #include "tests/test_files.h"
+#include "tests/test_regex.h"
 
 namespace {
 

@@ -7,11 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-// At -O1 with the sanitizers GCC 12 warns inside libstdc++'s regex (a state
-// moved before the library set its std::function): a false alarm about the
-// library's own code, so off for this file only.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <regex>
 #include <string>
 
 #include "common/sensor_type.h"
@@ -24,6 +19,7 @@
 #include "daemon/base/shared_copy.h"
 #include "daemon/base/time_base.h"
 #include "tests/test_files.h"
+#include "tests/test_regex.h"
 
 namespace {
 
