@@ -94,7 +94,7 @@ web: programs
 
 bench: configure
 	cmake --build build -j $(JOBS) --target programs benchmarks
-	NRV_BUILD=$(CURDIR)/build sim/board run -- bench/run build
+	bench/run build
 
 # The builds that only run their tests go without debug information.
 ci:

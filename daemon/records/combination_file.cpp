@@ -43,7 +43,8 @@ void Default_Servers() {
   for (int g = 0; g < SHUTDOWN_GROUPS; g++) {
     for (int n = 0; n < SHUTDOWN_SERVERS_PER_GROUP; n++) {
       ShutdownServer& s = nrv_work.shutdown_servers[g][n];
-      snprintf(s.name, sizeof s.name, "Server %.2d:%.2d", g + 1, n + 1);
+      // Two digits each: the byte casts tell the compiler the numbers are small.
+      snprintf(s.name, sizeof s.name, "Server %.2d:%.2d", static_cast<uint8_t>(g + 1), static_cast<uint8_t>(n + 1));
       snprintf(s.address, sizeof s.address, "0.0.0.0");
       s.port = DEFAULT_SERVER_PORT;
     }

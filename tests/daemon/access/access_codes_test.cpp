@@ -10,7 +10,6 @@
 #include <string>
 #include <unistd.h>
 
-#include <regex>
 #include <sys/stat.h>
 
 #include "common/shm.h"
@@ -23,6 +22,7 @@
 #include "daemon/records/factory_defaults.h"
 #include "daemon/base/shared_copy.h"
 #include "tests/test_files.h"
+#include "tests/test_regex.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <regex>
 #include <string>
 
 #include "common/sensor_type.h"
@@ -20,6 +19,7 @@
 #include "daemon/base/shared_copy.h"
 #include "daemon/base/time_base.h"
 #include "tests/test_files.h"
+#include "tests/test_regex.h"
 
 namespace {
 

@@ -103,7 +103,7 @@ TEST_F(RecordFiles, AccessLoadStatusTable) {
   for (auto& unit : stored.door)
     for (AccessDoorCodes& door : unit)
       for (int k = 0; k < ACCESS_DOOR_CODES; k++) {
-        snprintf(door.code_range[k], ACCESS_CODE_TEXT, "%d;%d", 1000 + k, 2000 + k);
+        ASSERT_LT(snprintf(door.code_range[k], ACCESS_CODE_TEXT, "%d;%d", 1000 + k, 2000 + k), ACCESS_CODE_TEXT);
         door.mode[k] = 1;
       }
   memcpy(stored.door[3][1].code_range[7], "1234567890", 10);  // fills its field, no NUL

@@ -87,7 +87,7 @@ class CombinationFile : public ::testing::Test {
       for (int n = 0; n < 10; n++) {
         const ShutdownServer& s = nrv_work.shutdown_servers[g][n];
         char name[21];
-        snprintf(name, sizeof name, "Server %.2d:%.2d", g + 1, n + 1);
+        ASSERT_LT(snprintf(name, sizeof name, "Server %.2d:%.2d", g + 1, n + 1), static_cast<int>(sizeof name));
         EXPECT_STREQ(s.name, name);
         EXPECT_STREQ(s.address, "0.0.0.0");
         EXPECT_EQ(s.port, 6003);

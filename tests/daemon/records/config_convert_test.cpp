@@ -134,8 +134,8 @@ GeneralSettings Settings_Marker() {
   }
   for (int i = 0; i < 8; ++i) {
     gs.schedule_day[i] = static_cast<uint8_t>(i + 1);
-    snprintf(gs.schedule_start[i], 6, "0%d:15", i);
-    snprintf(gs.schedule_end[i], 6, "1%d:45", i);
+    EXPECT_LT(snprintf(gs.schedule_start[i], 6, "0%d:15", i), 6);
+    EXPECT_LT(snprintf(gs.schedule_end[i], 6, "1%d:45", i), 6);
     gs.schedule_switch[i] = 1;
     gs.schedule_action[i] = static_cast<uint8_t>(16 + i);
   }

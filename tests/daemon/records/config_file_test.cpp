@@ -18,7 +18,7 @@ class ConfigFile : public ConfigBoard {
       c.serial = 1000 + u;
       c.unit_type = 4;
       c.unit_byte = 9;
-      snprintf(c.sensor_name[0], sizeof c.sensor_name[0], "Rack %d inlet", u + 1);
+      ASSERT_LT(snprintf(c.sensor_name[0], sizeof c.sensor_name[0], "Rack %d inlet", u + 1), CONFIG_TEXT_SIZE);
       snprintf(c.message_text[59], sizeof c.message_text[59], "Door %d", u + 1);
       c.high_limit[0] = 300 + u;
       c.message_count = 12;

@@ -78,7 +78,7 @@ TEST_F(EventLogTest, EmptyRingGivesTheHeaderOnly) {
 TEST_F(EventLogTest, The151stEventOverwritesTheOldest) {
   char text[16];
   for (int i = 0; i < 151; ++i) {
-    snprintf(text, sizeof text, "event %d", i);
+    ASSERT_LT(snprintf(text, sizeof text, "event %d", i), static_cast<int>(sizeof text));
     Add_Event(text, 1);
   }
   const EventLog& log = nrv_work.event_log;

@@ -87,7 +87,7 @@ TEST(LoginGuard, EntriesByAccountAndByName) {
   const int strangers = sizeof guard.stranger / sizeof guard.stranger[0];
   char name[8];
   for (int n = 0; n < 3 * strangers; n++) {
-    snprintf(name, sizeof name, "s%d", n);
+    ASSERT_LT(snprintf(name, sizeof name, "s%d", n), static_cast<int>(sizeof name));
     Try(guard, 0, name, 20 + n, false);
   }
   const uint32_t later = 20 + 3 * strangers;  // still inside the lock of "locked"

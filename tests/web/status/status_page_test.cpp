@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <regex>
 #include <string>
 
 #include "common/shm.h"
+#include "tests/test_regex.h"
 #include "tests/web/printed.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_program.h"

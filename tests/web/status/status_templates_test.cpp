@@ -4,11 +4,11 @@
 // every picture it names exists.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "common/text_table.h"
 #include "tests/test_files.h"
+#include "tests/test_regex.h"
 #include "web/status/status_template.h"
 
 namespace {
