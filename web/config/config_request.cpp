@@ -230,6 +230,7 @@ void Config_Dispatch(unsigned page, unsigned unit, unsigned sub) {
     page_printed = true;
     return;
   }
+  form_posted = Takes_Post(page, entry->rule, target);
   if (Takes_Post(page, entry->rule, target) && !Monitoring_Runs()) {
     post_refused = true;
     page_notice = Get_Text(TEXT_POST_NOT_SAVED);

@@ -14,5 +14,6 @@ extern uint8_t access_dirty;          // the access table was edited
 extern uint8_t combinations_dirty;    // combinations, their logic or the shutdown servers were edited
 extern uint8_t set_requests_dirty;    // the request slot's set requests were edited
 extern bool page_printed;             // a whole page (no rights, error) is out: print nothing more
+extern bool form_posted;              // the request posts a form to be applied (told under the heading)
 extern bool post_refused;             // the posted form is not taken: the page shows what is stored
 extern const char* page_notice;       // told under the page's heading; null for none
