@@ -104,25 +104,31 @@ bool Post_Stores_Nothing() {
 }
 
 // The outputs this request switched, of every unit (a switch may take its
-// linked outputs along): the snapshot held no request byte of the pages' slot.
-void Put_Switched_Outputs() {
+// linked outputs along): the snapshot held no request byte of the pages'
+// slot. Prints them when print is true; returns how many there are.
+unsigned Put_Switched_Outputs(bool print) {
+  unsigned count = 0;
   for (unsigned u = 0; u < UNIT_COUNT; u++) {
     const SetRequest& request = cgi_image.set_requests[u][SLOT_CGI];
     for (unsigned j = 0; j < CONFIG_OUTPUTS; j++) {
       const uint8_t code = request.output_request[j];
       if (code != OUTPUT_REQUEST_SWITCH_ON && code != OUTPUT_REQUEST_SWITCH_OFF) continue;
-      const char* name = cgi_image.unit_config[u].output_name[j];
-      char named[6 * CONFIG_TEXT_SIZE + 4] = "";
-      if (name[0]) {
-        char escaped[6 * CONFIG_TEXT_SIZE + 1];
-        Xml_Escape(escaped, sizeof escaped, name, strnlen(name, CONFIG_TEXT_SIZE - 1));
-        snprintf(named, sizeof named, " (%s)", escaped);
+      if (print) {
+        const char* name = cgi_image.unit_config[u].output_name[j];
+        char named[6 * CONFIG_TEXT_SIZE + 4] = "";
+        if (name[0]) {
+          char escaped[6 * CONFIG_TEXT_SIZE + 1];
+          Xml_Escape(escaped, sizeof escaped, name, strnlen(name, CONFIG_TEXT_SIZE - 1));
+          snprintf(named, sizeof named, " (%s)", escaped);
+        }
+        if (count) fputs(" ", stdout);
+        printf(Get_Text(code == OUTPUT_REQUEST_SWITCH_ON ? TEXT_OUTPUT_SWITCHED_ON : TEXT_OUTPUT_SWITCHED_OFF),
+               static_cast<int>(j + 1), named);
       }
-      fputs(" ", stdout);
-      printf(Get_Text(code == OUTPUT_REQUEST_SWITCH_ON ? TEXT_OUTPUT_SWITCHED_ON : TEXT_OUTPUT_SWITCHED_OFF),
-             static_cast<int>(j + 1), named);
+      count++;
     }
   }
+  return count;
 }
 
 // Under the heading, what became of the form just posted: saved, or (told
@@ -130,9 +136,12 @@ void Put_Switched_Outputs() {
 void Print_Post_Outcome() {
   if (!form_posted || post_refused || page_notice) return;
   const bool saved = Refusal_Count() == 0 && !Post_Stores_Nothing();
+  const unsigned switched = Put_Switched_Outputs(false);
+  if (!saved && !switched) return;
   fputs("<p class=\"done\" id=\"done\">", stdout);
   if (saved) fputs(Get_Text(TEXT_POST_SAVED), stdout);
-  Put_Switched_Outputs();
+  if (saved && switched) fputs(" ", stdout);
+  Put_Switched_Outputs(true);
   fputs("</p>\r\n", stdout);
 }
 

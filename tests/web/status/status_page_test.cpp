@@ -304,6 +304,36 @@ TEST_F(StatusPage, NavigationLineFollowsTheRights) {
   EXPECT_NE(out.find("id=\"signout\" target=\"_top\">#2606</a>"), std::string::npos) << out;
 }
 
+// Clear says under the heading what it cleared: every unit for the
+// administrator, those a user may change for a user; no word without it.
+TEST_F(StatusPage, ClearSaysWhatItCleared) {
+  const char line[] = "$1290$\n";
+  const struct {
+    uint8_t slot;
+    bool clear;
+    const char* done;
+  } cases[] = {{17, true, "<p class=\"done\" id=\"done\">#2688</p>"},
+               {1, true, "<p class=\"done\" id=\"done\">#2689</p>"},
+               {1, false, nullptr}};
+  for (const auto& c : cases) {
+    request_user_slot = c.slot;
+    Status_Read_Snapshot(100);
+    cgi_image.general_settings.web_mode = 1;
+    if (c.clear) {
+      std::string refusal = Printed([] { EXPECT_TRUE(Request_Clear_Alarms_Quiet(110, 0, 0)); });
+      EXPECT_EQ(refusal, "");
+    }
+    Nav_Set_Page(100, 0, 0);
+    std::string out = Printed([&] { Substitute_Line(line, strlen(line), 100, 0, 0, 0); });
+    if (c.done) {
+      EXPECT_NE(out.find(c.done), std::string::npos) << out;
+      EXPECT_EQ(shared_segment->client_slots[SLOT_CGI].client_command, 100 + c.slot);
+    } else {
+      EXPECT_EQ(out.find("id=\"done\""), std::string::npos) << out;
+    }
+  }
+}
+
 // The overview, unit and supply pages refresh through their automatic pages;
 // pages with forms and details stay as they are.
 TEST_F(StatusPage, RefreshThroughTheAutomaticPages) {
