@@ -86,7 +86,7 @@ void Put_Fault_Rows(unsigned u, unsigned s, uint32_t v, const FaultList& f) {
   for (unsigned k = 0; k < f.bits; k++) {
     if (!((v >> k) & 1)) continue;
     printf(" <tr height=25 style=\"background-color:%s\">\r\n  <td colspan=3 id=bb12c>%s</td>\r\n </tr>\r\n",
-           warning ? TEXT_ORANGE : TEXT_RED, Get_Text((warning ? f.warning_text : f.alarm_text) + static_cast<int>(k)));
+           warning ? "#ff9900" : "#ff0000", Get_Text((warning ? f.warning_text : f.alarm_text) + static_cast<int>(k)));
     listed++;
   }
   if (listed < 3) Put_Blank_Rows(3 - listed);

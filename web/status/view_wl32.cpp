@@ -10,7 +10,6 @@
 #include "common/text_table.h"
 #include "common/xml_text.h"
 #include "web/common/cgi_image.h"
-#include "web/common/status_colours.h"
 #include "web/common/cgi_session.h"
 #include "web/common/tab_classes.h"
 #include "web/common/web_rights.h"
@@ -59,9 +58,9 @@ struct RowGroup {
 };
 
 const RowGroup row_groups[] = {
-    {warning_order, sizeof warning_order, false, 0x1C14, TEXT_ORANGE, 2699},
-    {alarm_order, sizeof alarm_order, false, 0x207F03EB, TEXT_RED, 2699},
-    {second_order, sizeof second_order, true, 0x7C, TEXT_RED, 2731},
+    {warning_order, sizeof warning_order, false, 0x1C14, "#ff9900", 2699},
+    {alarm_order, sizeof alarm_order, false, 0x207F03EB, "#ff0000", 2699},
+    {second_order, sizeof second_order, true, 0x7C, "#ff0000", 2731},
 };
 
 void Print_Alarm_Rows(unsigned unit, unsigned sensor) {

@@ -263,9 +263,9 @@ TEST_F(ConfigPagesRows, FaultListsFillToThreeRows) {
     EXPECT_EQ(Blank_Rows(after), 1 + c.blank_after) << c.bits;
   }
   cgi_image.unit_status[U].sensor_value[2] = 0x0003;
-  EXPECT_TRUE(Has(Printed([] { Print_State_Rows(U, 2, 3); }), "#8b0000\">\r\n  <td colspan=3 id=bb12c>#146</td>"));
+  EXPECT_TRUE(Has(Printed([] { Print_State_Rows(U, 2, 3); }), "#ff0000\">\r\n  <td colspan=3 id=bb12c>#146</td>"));
   cgi_image.unit_config[U].sensor_type[2] = 29;  // the warning kind
-  EXPECT_TRUE(Has(Printed([] { Print_State_Rows(U, 2, 3); }), "#6a3a00\">\r\n  <td colspan=3 id=bb12c>#131</td>"));
+  EXPECT_TRUE(Has(Printed([] { Print_State_Rows(U, 2, 3); }), "#ff9900\">\r\n  <td colspan=3 id=bb12c>#131</td>"));
 }
 
 TEST_F(ConfigPagesRows, SwitchOnlyForOperators) {
