@@ -1,7 +1,7 @@
 // Walks the login pages in Debian's chromium through the board's web server
 // and prints one line per step for the scenario to check:
 //   title <text> | redirect <url> | signed-out <text> | message <text> | forged <url>
-//   | back <url> <units shown: 0|1>
+//   | back <url at the end> <the overview's units shown at once: 0|1>
 // Usage: node login.js STEP...   (steps: admin, user1, signout:<query>,
 // message, forged:<query>, back: after admin, sign out by the navigation
 // line's link and go back); the profile lives in a fresh folder under /tmp.
@@ -38,10 +38,10 @@ run(async (page, name, [arg]) => {
     // Back from the sign-out page must not show the last overview as if it
     // were live: the browser asks again and is sent to the login form.
     await Promise.all([page.waitForURL(/nrvlogin\.cgi\?/), page.click('#nav a#signout')]);
-    await page.goBack();
+    await page.goBack({ waitUntil: 'domcontentloaded' });
+    // What Back shows at once, before any refresh of the page could run.
+    const units = await page.evaluate(() => (document.getElementById('units') ? 1 : 0)).catch(() => 0);
     await page.waitForURL(/nrvlogin\.cgi\?/, { timeout: limit(10000) }).catch(() => {});
-    await page.waitForLoadState('domcontentloaded');
-    const units = (await page.$('#units')) ? 1 : 0;
     console.log(`back ${page.url()} ${units}`);
   } else {
     throw new Error('unknown step ' + name);
