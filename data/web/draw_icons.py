@@ -26,6 +26,9 @@ RED = (220, 0, 0)
 GREY = (128, 128, 128)
 LIGHT_GREY = (190, 190, 190)
 DARK = (40, 40, 40)
+# A door or lock that is not there: lighter than the fitted ones' lines, yet
+# 4.5:1 on the grey page and on white.
+ABSENT = (52, 52, 52)
 WHITE = (255, 255, 255)
 BLUE = (20, 90, 200)
 STEEL = (90, 96, 110)
@@ -113,16 +116,16 @@ def badge(c, kind, x, y, size=9, halo=True):
             c.rect(x - rim, y - rim, x + size + rim, y + size + rim, fill=CLEAR, radius=1.5)
     s = size
     if kind == "ok":
-        c.ellipse(x, y, x + s, y + s, fill=GREEN, outline=WHITE, width=0.75)
+        c.ellipse(x, y, x + s, y + s, fill=GREEN, outline=DARK, width=1)
         c.line([(x + s * 0.25, y + s * 0.52), (x + s * 0.43, y + s * 0.72), (x + s * 0.76, y + s * 0.3)], WHITE,
                s * 0.15)
     elif kind == "warn":
         c.polygon([(x + s / 2, y - 0.5), (x + s + 0.5, y + s), (x - 0.5, y + s)], fill=ORANGE, outline=DARK,
-                  width=0.6)
+                  width=1)
         c.line([(x + s / 2, y + s * 0.32), (x + s / 2, y + s * 0.64)], DARK, s * 0.14)
         c.ellipse(x + s / 2 - 0.7, y + s * 0.74, x + s / 2 + 0.7, y + s * 0.9, fill=DARK)
     elif kind == "alarm":
-        c.rect(x, y, x + s, y + s, fill=RED, outline=WHITE, width=0.75, radius=1)
+        c.rect(x, y, x + s, y + s, fill=RED, outline=DARK, width=1, radius=1)
         m = s * 0.28
         c.line([(x + m, y + m), (x + s - m, y + s - m)], WHITE, s * 0.15)
         c.line([(x + s - m, y + m), (x + m, y + s - m)], WHITE, s * 0.15)
@@ -229,8 +232,8 @@ def door(kind):
     """A rack door in its frame: shut, swung open, or only the frame."""
     c = badged("warn" if kind == "open" else None)
     if kind == "none":
-        c.rect(2, 0.5, 14, 15.5, outline=GREY, width=1)
-        c.line([(5, 8), (11, 8)], GREY, 1.2)
+        c.rect(2, 0.5, 14, 15.5, outline=ABSENT, width=1.2)
+        c.line([(5, 8), (11, 8)], ABSENT, 1.2)
         with_badge(c, None)
         return c.image()
     c.rect(2, 0.5, 14, 15.5, fill=DARK, outline=DARK, width=1)
@@ -240,7 +243,7 @@ def door(kind):
     else:
         # The opening shows dark; the door stands out to the left in perspective.
         c.rect(3, 1.5, 13, 14.5, fill=(70, 70, 70))
-        c.polygon([(2, 0.5), (7, 3), (7, 13), (2, 15.5)], fill=ORANGE, outline=DARK, width=0.6)
+        c.polygon([(2, 0.5), (7, 3), (7, 13), (2, 15.5)], fill=ORANGE, outline=DARK, width=2)
         c.rect(5, 7, 6, 9.5, fill=WHITE)
     with_badge(c, "warn" if kind == "open" else None)
     return c.image()
@@ -253,7 +256,7 @@ def lock(kind):
     mark = {"open": "warn", "granted": "ok"}.get(kind)
     c = badged(mark)
     body = {"locked": RED, "open": ORANGE, "granted": GREEN, "none": None}[kind]
-    shackle = GREY if kind == "none" else DARK
+    shackle = ABSENT if kind == "none" else DARK
     if kind == "locked":
         c.arc(4, 1.5, 12, 9.5, 180, 360, shackle, 1.8)
         c.line([(4.9, 5.5), (4.9, 8)], shackle, 1.8)
@@ -263,12 +266,12 @@ def lock(kind):
         c.line([(11.1, 4.3), (11.1, 8)], shackle, 1.8)
         c.line([(4.9, 4.3), (4.9, 5.5)], shackle, 1.8)
     if body:
-        c.rect(2, 7.5, 14, 15.5, fill=body, outline=DARK, width=0.7, radius=1.2)
+        c.rect(2, 7, 14, 15.5, fill=body, outline=DARK, width=1.6, radius=1.2)
         c.ellipse(7, 9.5, 9, 11.5, fill=DARK)
         c.line([(8, 11), (8, 13.5)], DARK, 1.2)
     else:
-        c.rect(2, 7.5, 14, 15.5, outline=GREY, width=1.2, radius=1.2)
-        c.line([(5.5, 11.5), (10.5, 11.5)], GREY, 1.2)
+        c.rect(2, 7, 14, 15.5, outline=ABSENT, width=1.6, radius=1.2)
+        c.line([(5.5, 11.5), (10.5, 11.5)], ABSENT, 1.2)
     with_badge(c, mark)
     return c.image()
 

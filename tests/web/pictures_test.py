@@ -9,6 +9,9 @@ Usage: pictures_test.py PICTURE_FOLDER STYLE_SHEET
 - The rack background numbers its height units at 9 pixels each.
 - Links on the overview's coloured rows and on the green and red tabs stand
   at least 4.5:1 against every colour of those rows.
+- The door and lock pictures are outlined: next to every pixel of their
+  edge (within two pixels) lies one that stands 4.5:1 on the grey page and
+  on white.
 - The state colours of values and texts, the colours the pages print, and the
   links of the navigation line stand at least 4.5:1 on every page background.
 """
@@ -111,6 +114,22 @@ class Pictures(unittest.TestCase):
         for cls in (".active_ok", ".active_alarm", ".nactive_ok", ".nactive_alarm"):
             rule = style_rule(cls)
             self.assertGreaterEqual(contrast(hex_colour(rule["color"]), hex_colour(rule["background-color"])), 4.5, cls)
+
+    def test_door_and_lock_outlines_stand_out(self):
+        for name in KINDS["door"] + KINDS["lock"]:
+            img = picture(name)
+            w, h = img.size
+            px = img.load()
+            opaque = lambda x, y: 0 <= x < w and 0 <= y < h and px[x, y][3] >= 128
+            for background in ("#b2b6c2", "#ffffff"):
+                bg = hex_colour(background)
+                for y in range(h):
+                    for x in range(w):
+                        if not opaque(x, y) or all(opaque(x + dx, y + dy) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))):
+                            continue
+                        near = max(contrast(px[x + dx, y + dy][:3], bg)
+                                   for dx in range(-2, 3) for dy in range(-2, 3) if opaque(x + dx, y + dy))
+                        self.assertGreaterEqual(near, 4.5, f"{name}: edge at {x},{y} on {background}")
 
     def test_state_colours_and_links_read_on_every_background(self):
         header = open(f"{SOURCE}/web/common/status_colours.h").read()
