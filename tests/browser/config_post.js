@@ -60,7 +60,8 @@ run(async (page, name, [a, b]) => {
       });
       return [r.status, await r.text()];
     }, [base + 'nrvget.cgi?' + a, b || '']);
-    const doc = text.replace(/<[^>]*>/g, ' ');
+    // The page's text: its body, without the head's title and script.
+    const doc = text.replace(/^[\s\S]*?<body[^>]*>/i, '').replace(/<[^>]*>/g, ' ');
     console.log(`fetch ${status} ` + oneLine(doc));
   } else if (name === 'clock') {
     await page.clock.install();

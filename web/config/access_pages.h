@@ -38,6 +38,9 @@ void Print_Form_Page_End(FormButtons buttons);
 // each two-digit field held to 99.
 void Format_Config_Link(char* out, unsigned size, const char* program, unsigned page, unsigned unit_field,
                         unsigned sub_field);
+// The name of output index of unit u as its pages show it: the outlet's own
+// name on the power modules that name their outlets, else its item's.
+const char* Output_Name(unsigned u, unsigned index);
 // "<page> - Unit n [type]": the heading of a page of one unit, by the page's text.
 void Format_Page_Heading(char* out, size_t size, int page_text, unsigned unit);
 // The two cells of a head table's title row: back to back_url (a unit's

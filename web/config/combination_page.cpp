@@ -128,20 +128,6 @@ unsigned Result_Options(unsigned u, unsigned row) {
   return options;
 }
 
-const char* Output_Name(unsigned u, unsigned index) {
-  const UnitConfig& config = cgi_image.unit_config[u];
-  if (!Config_Item_Ok(index)) return "";
-  switch (config.unit_type) {
-    case UNIT_TYPE_QEL_8:
-    case UNIT_TYPE_QEL_S:
-    case UNIT_TYPE_QEL_SB:
-    case UNIT_TYPE_QEL_6:
-      return config.output_name[index];
-    default:
-      return config.message_text[index];
-  }
-}
-
 bool May_Change_Combination(unsigned u) {
   const uint8_t mode = cgi_image.general_settings.web_mode;
   return Config_May_Change(cgi_image.user_table, mode, request_user_slot, u) &&
@@ -173,6 +159,20 @@ void Put_Note_Row(int height, const char* colour, const char* text) {
 }
 
 }  // namespace
+
+const char* Output_Name(unsigned u, unsigned index) {
+  const UnitConfig& config = cgi_image.unit_config[u];
+  if (!Config_Item_Ok(index)) return "";
+  switch (config.unit_type) {
+    case UNIT_TYPE_QEL_8:
+    case UNIT_TYPE_QEL_S:
+    case UNIT_TYPE_QEL_SB:
+    case UNIT_TYPE_QEL_6:
+      return config.output_name[index];
+    default:
+      return config.message_text[index];
+  }
+}
 
 void Print_Combination_Page(unsigned u, unsigned sub) {
   if (page_printed) return;

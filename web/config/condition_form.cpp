@@ -91,7 +91,7 @@ void Print_Form_Page_Start(const char* heading, const char* target) {
   Print_Cgi_Header();
   snprintf(url, sizeof url, "nrvstatus.cgi?1000101%.2u%.10u", static_cast<unsigned>(request_user_slot),
            request_session);
-  Print_Page_Head(120, url, "#000000", 18, heading, 10);
+  Print_Page_Head(120, url, "#000000", 18, heading, 10, nullptr, target != nullptr);
   if (target) printf("<form action=/%s method=post>\r\n", target);
 }
 

@@ -14,6 +14,7 @@
 #include "web/common/cgi_session.h"
 #include "web/common/status_colours.h"
 #include "web/common/tab_classes.h"
+#include "web/config/access_pages.h"
 #include "web/config/config_state.h"
 #include "web/config/form_refusals.h"
 #include "web/common/cgi_pages.h"
@@ -114,7 +115,7 @@ unsigned Put_Switched_Outputs(bool print) {
       const uint8_t code = request.output_request[j];
       if (code != OUTPUT_REQUEST_SWITCH_ON && code != OUTPUT_REQUEST_SWITCH_OFF) continue;
       if (print) {
-        const char* name = cgi_image.unit_config[u].output_name[j];
+        const char* name = Output_Name(u, j);
         char named[6 * CONFIG_TEXT_SIZE + 4] = "";
         if (name[0]) {
           char escaped[6 * CONFIG_TEXT_SIZE + 1];
@@ -134,8 +135,8 @@ unsigned Put_Switched_Outputs(bool print) {
 // Under the heading, what became of the form just posted: saved, or (told
 // by the refusal summary) not every field taken; and the outputs it switched.
 void Print_Post_Outcome() {
-  if (!form_posted || post_refused || page_notice) return;
-  const bool saved = Refusal_Count() == 0 && !Post_Stores_Nothing();
+  if (form_posted == POST_NONE || post_refused || page_notice) return;
+  const bool saved = form_posted == POST_CHANGE && Refusal_Count() == 0 && !Post_Stores_Nothing();
   const unsigned switched = Put_Switched_Outputs(false);
   if (!saved && !switched) return;
   fputs("<p class=\"done\" id=\"done\">", stdout);
@@ -166,7 +167,8 @@ void Format_Unit_Caption(char* out, size_t size, unsigned unit) {
 }
 
 void Print_Page_Head(unsigned refresh_seconds, const char* refresh_url, const char* heading_colour,
-                     unsigned heading_points, const char* heading, unsigned top_margin, const char* page_name) {
+                     unsigned heading_points, const char* heading, unsigned top_margin, const char* page_name,
+                     bool has_form) {
   char style[120];
   uint8_t background = cgi_image.general_settings.page_background;
   if (background >= 1 && background <= 3) {
@@ -197,7 +199,8 @@ void Print_Page_Head(unsigned refresh_seconds, const char* refresh_url, const ch
   if (strncmp(refresh_url, "nrvstatus.cgi?100", 17) == 0) {
     printf("<p class=\"note\" id=\"returns\" data-stays=\"%s\">", Get_Text(TEXT_NAV_STAYS));
     printf(Get_Text(TEXT_NAV_RETURNS), static_cast<int>(refresh_seconds));
-    printf(" %s</p>\r\n", Get_Text(TEXT_NAV_RETURNS_STOPS));
+    if (has_form) printf(" %s", Get_Text(TEXT_NAV_RETURNS_STOPS));
+    fputs("</p>\r\n", stdout);
   }
   Print_Refusal_Summary();
   Print_Post_Outcome();
@@ -213,10 +216,10 @@ void Put_Way_Back(const char* back_url, int back_text, const char* home_url) {
 void Print_No_Rights_Page() {
   char url[48];
   Print_Cgi_Header();
-  form_posted = false;  // nothing of a form is taken without the rights
+  form_posted = POST_NONE;  // nothing of a form is taken without the rights
   snprintf(url, sizeof url, "nrvstatus.cgi?1000101%.2u%.10u", static_cast<unsigned>(request_user_slot),
            request_session);
-  Print_Page_Head(30, url, "#000000", 18, Get_Text(210), 80);
+  Print_Page_Head(30, url, "#000000", 18, Get_Text(210), 80, nullptr, false);
   fputs("</center>\r\n</body>\r\n</html>\r\n", stdout);
 }
 

@@ -15,10 +15,10 @@ void Format_Unit_Caption(char* out, size_t size, unsigned unit);
 // Page head up to the heading, and under it what became of a post; the
 // background follows the general settings. The title is the heading and
 // page_name (none for null). The page goes to refresh_url after
-// refresh_seconds unless its form is typed into.
+// refresh_seconds unless its form is typed into (has_form: its note says so).
 void Print_Page_Head(unsigned refresh_seconds, const char* refresh_url, const char* heading_colour,
                      unsigned heading_points, const char* heading, unsigned top_margin,
-                     const char* page_name = nullptr);
+                     const char* page_name = nullptr, bool has_form = true);
 
 // The back link to back_url (none for null) worded by text back_text, which
 // names where it goes, and the home link to home_url.

@@ -354,8 +354,13 @@ TEST_F(ConfigRequest, PostSaysWhatBecameOfIt) {
     unsigned page, unit_field;
     const char* form;  // null: the page only looked at
     const char* done;  // the line under the heading; null for none
+    const char* who = ADMIN;
   };
+  constexpr char OPERATOR[] = "020222222222";  // user 2, who may only operate unit 1
+  shared_segment->user_table.unit_rights[1] = 0x04;
   const Case cases[] = {
+      {67, 1, "p021=2&p103=1&ok=OK", "#2686", OPERATOR},
+      {67, 1, "p020=Renamed&ok=OK", nullptr, OPERATOR},
       {67, 1, "p020=Renamed&ok=OK", "#2685"},
       {67, 1, "p021=2&p103=1&ok=OK", "#2685 #2686"},
       {67, 1, "p020=Far-too-long-name&p021=2&p103=1&ok=OK", "#2686"},
@@ -375,7 +380,7 @@ TEST_F(ConfigRequest, PostSaysWhatBecameOfIt) {
       unsetenv("REQUEST_METHOD");
       unsetenv("QUERY_STRING");
     }
-    Served r = Serve_Query(Query(c.page, c.unit_field, 1));
+    Served r = Serve_Query(Query(c.page, c.unit_field, 1, c.who));
     const size_t at = r.page.find("<p class=\"done\" id=\"done\">");
     if (!c.done) {
       EXPECT_EQ(at, std::string::npos) << r.page;
