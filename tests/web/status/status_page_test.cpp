@@ -220,7 +220,8 @@ TEST_F(StatusPage, UnitFieldOfTheQuery) {
 TEST_F(StatusPage, FixedPagesByteExact) {
   request_user_slot = 17;
   EXPECT_EQ(Printed([] { Print_Info_Page(210); }),
-            "<html>\r\n<head>\r\n<link rel=\"stylesheet\" type=\"text/css\" href=\"nrv-lx.css\">\r\n</head>\r\n"
+            "<html>\r\n<head>\r\n<title>NRV-LX/HB2 #210</title>\r\n"
+            "<link rel=\"stylesheet\" type=\"text/css\" href=\"nrv-lx.css\">\r\n</head>\r\n"
             "<body style=\"background-color:#b2b6c2; background-image: url(images/rmbck4.jpg); "
             "background-repeat:no-repeat; background-attachment:fixed; margin-top:80px; padding:0px\">\r\n<center>\r\n"
             "<h1 style=\"color:#000000; font-size:18pt\">#210</h1>\r\n</center>\r\n</body>\r\n</html>\r\n");
