@@ -15,9 +15,10 @@ import math
 import os
 import sys
 
-from PIL import Image, ImageChops, ImageDraw
+from PIL import Image, ImageChops, ImageDraw, ImageFilter
 
 SCALE = 4
+RIM = 6  # subpixels of a state picture's rim
 MATTE = (200, 202, 208)
 
 GREEN = (0, 140, 0)
@@ -27,7 +28,7 @@ GREY = (128, 128, 128)
 LIGHT_GREY = (190, 190, 190)
 DARK = (40, 40, 40)
 # A door or lock that is not there: lighter than the fitted ones' lines, yet
-# 4.5:1 on the grey page and on white.
+# 4.5:1 on the grey page and on white (the rim, below, parts it as well).
 ABSENT = (52, 52, 52)
 WHITE = (255, 255, 255)
 BLUE = (20, 90, 200)
@@ -43,6 +44,9 @@ class Canvas:
         self.d = ImageDraw.Draw(self.img)
         # Below 1 while a symbol leaves room for its badge.
         self.zoom = 1.0
+        # A state picture gets a dark rim inside its outline, so that it
+        # stands out on the grey pages and on white alike.
+        self.rim = False
 
     def _k(self):
         return SCALE * self.zoom
@@ -78,7 +82,20 @@ class Canvas:
 
 
     def image(self):
-        small = self.img.resize((self.w, self.h), Image.LANCZOS)
+        img = self.img
+        if self.rim:
+            # The rim lies inside the shape, which keeps its outline: every
+            # pixel near a transparent one, or near the picture's edge, is dark.
+            alpha = img.getchannel("A")
+            edge = ImageChops.subtract(alpha, alpha.filter(ImageFilter.MinFilter(2 * RIM + 1)))
+            strip = Image.new("L", img.size, 255)
+            ImageDraw.Draw(strip).rectangle([RIM, RIM, img.width - 1 - RIM, img.height - 1 - RIM], fill=0)
+            edge = ImageChops.lighter(edge, ImageChops.multiply(strip, alpha))
+            rgb = img.convert("RGB")
+            rgb.paste(DARK, mask=edge.point(lambda v: 255 if v else 0))
+            rgb.putalpha(alpha)
+            img = rgb
+        small = img.resize((self.w, self.h), Image.LANCZOS)
         return flatten(small)
 
 
@@ -160,6 +177,7 @@ def badged(kind):
     whole picture, or its upper left 16 pixels when a badge is to come in the
     lower right corner. Finish it with with_badge."""
     c = Canvas(SYMBOL, SYMBOL)
+    c.rim = True
     c.zoom = SYMBOL / 16 if kind is None else 1.0
     return c
 
@@ -196,7 +214,7 @@ def fan(kind):
     colour = {"ok": GREEN, "warn": ORANGE, "alarm": RED, "off": LIGHT_GREY}[kind]
     edge = GREY if kind == "off" else DARK
     c = badged(kind)
-    c.ellipse(0.5, 0.5, 15.5, 15.5, outline=GREY if kind == "off" else STEEL, width=1.2)
+    c.ellipse(0.5, 0.5, 15.5, 15.5, outline=GREY if kind == "off" else STEEL, width=1.6)
     cx = cy = 8
     for k in range(3):
         a = -math.pi / 2 + k * 2 * math.pi / 3
@@ -306,6 +324,7 @@ def rack_device(kind):
     """A device in the rack picture: one height unit high (9 pixels), with a
     state mark, so that it stays inside the device's rows."""
     c = Canvas(24, 9)
+    c.rim = True
     c.rect(0.5, 0.5, 15.5, 8.5, fill=WHITE, outline=DARK, width=0.8, radius=1)
     c.line([(3, 4.5), (10, 4.5)], GREY, 1)
     c.ellipse(11.5, 3, 14, 6, fill=GREEN if kind == "ok" else GREY)

@@ -9,9 +9,8 @@ Usage: pictures_test.py PICTURE_FOLDER STYLE_SHEET
 - The rack background numbers its height units at 9 pixels each.
 - Links on the overview's coloured rows and on the green and red tabs stand
   at least 4.5:1 against every colour of those rows.
-- The door and lock pictures are outlined: next to every pixel of their
-  edge (within two pixels) lies one that stands 4.5:1 on the grey page and
-  on white.
+- Each state picture is outlined: next to every pixel of its edge (within
+  two pixels) lies one that stands 4.5:1 on the grey page and on white.
 - The state colours of values and texts, the colours the pages print, and the
   links of the navigation line stand at least 4.5:1 on every page background.
 """
@@ -115,8 +114,8 @@ class Pictures(unittest.TestCase):
             rule = style_rule(cls)
             self.assertGreaterEqual(contrast(hex_colour(rule["color"]), hex_colour(rule["background-color"])), 4.5, cls)
 
-    def test_door_and_lock_outlines_stand_out(self):
-        for name in KINDS["door"] + KINDS["lock"]:
+    def test_state_pictures_are_outlined_to_stand_out(self):
+        for name in [n for names in KINDS.values() for n in names]:
             img = picture(name)
             w, h = img.size
             px = img.load()
