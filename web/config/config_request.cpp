@@ -286,6 +286,7 @@ int Config_Serve(int argc, char** argv) {
   ConfigQuery query;
   if (!Config_Cut_Query(argv[1], &query)) return 1;
   post_refused = false;
+  form_posted = POST_NONE;
   page_notice = nullptr;
   Config_Read_Snapshot(query.page);
   Cgi_Set_Time_Zone();
