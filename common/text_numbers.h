@@ -107,6 +107,15 @@ enum TextNumber : uint16_t {
   TEXT_NAV_SIGN_OUT = 2606,
   TEXT_NAV_BACK = 2607,
   TEXT_NAV_RETURNS = 2608,          // %d: seconds until the page returns to the overview
+  TEXT_NAV_RETURNS_STOPS = 2691,    // follows TEXT_NAV_RETURNS: typing stops the return
+  TEXT_NAV_STAYS = 2692,            // replaces both once the form was typed into
+  TEXT_NAV_BACK_CONFIG = 2690,      // the way back to a unit's configuration page
+  // What became of a post or a button.
+  TEXT_POST_SAVED = 2685,
+  TEXT_OUTPUT_SWITCHED_ON = 2686,   // %d%s: output number, " (name)" or nothing
+  TEXT_OUTPUT_SWITCHED_OFF = 2687,  // %d%s
+  TEXT_CLEARED_ALL = 2688,          // the administrator's Clear
+  TEXT_CLEARED_MAY_CHANGE = 2689,   // a user's Clear
   // A field of a configuration post that was not taken as it stood.
   TEXT_REFUSED_SOME = 2610,
   TEXT_REFUSED_LENGTH = 2611,       // %d: the longest text the field takes

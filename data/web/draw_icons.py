@@ -15,9 +15,10 @@ import math
 import os
 import sys
 
-from PIL import Image, ImageChops, ImageDraw
+from PIL import Image, ImageChops, ImageDraw, ImageFilter
 
 SCALE = 4
+RIM = 6  # subpixels of a state picture's rim
 MATTE = (200, 202, 208)
 
 GREEN = (0, 140, 0)
@@ -26,6 +27,9 @@ RED = (220, 0, 0)
 GREY = (128, 128, 128)
 LIGHT_GREY = (190, 190, 190)
 DARK = (40, 40, 40)
+# A door or lock that is not there: lighter than the fitted ones' lines, yet
+# 4.5:1 on the grey page and on white (the rim, below, parts it as well).
+ABSENT = (52, 52, 52)
 WHITE = (255, 255, 255)
 BLUE = (20, 90, 200)
 STEEL = (90, 96, 110)
@@ -40,6 +44,9 @@ class Canvas:
         self.d = ImageDraw.Draw(self.img)
         # Below 1 while a symbol leaves room for its badge.
         self.zoom = 1.0
+        # A state picture gets a dark rim inside its outline, so that it
+        # stands out on the grey pages and on white alike.
+        self.rim = False
 
     def _k(self):
         return SCALE * self.zoom
@@ -75,7 +82,20 @@ class Canvas:
 
 
     def image(self):
-        small = self.img.resize((self.w, self.h), Image.LANCZOS)
+        img = self.img
+        if self.rim:
+            # The rim lies inside the shape, which keeps its outline: every
+            # pixel near a transparent one, or near the picture's edge, is dark.
+            alpha = img.getchannel("A")
+            edge = ImageChops.subtract(alpha, alpha.filter(ImageFilter.MinFilter(2 * RIM + 1)))
+            strip = Image.new("L", img.size, 255)
+            ImageDraw.Draw(strip).rectangle([RIM, RIM, img.width - 1 - RIM, img.height - 1 - RIM], fill=0)
+            edge = ImageChops.lighter(edge, ImageChops.multiply(strip, alpha))
+            rgb = img.convert("RGB")
+            rgb.paste(DARK, mask=edge.point(lambda v: 255 if v else 0))
+            rgb.putalpha(alpha)
+            img = rgb
+        small = img.resize((self.w, self.h), Image.LANCZOS)
         return flatten(small)
 
 
@@ -113,16 +133,16 @@ def badge(c, kind, x, y, size=9, halo=True):
             c.rect(x - rim, y - rim, x + size + rim, y + size + rim, fill=CLEAR, radius=1.5)
     s = size
     if kind == "ok":
-        c.ellipse(x, y, x + s, y + s, fill=GREEN, outline=WHITE, width=0.75)
+        c.ellipse(x, y, x + s, y + s, fill=GREEN, outline=DARK, width=1)
         c.line([(x + s * 0.25, y + s * 0.52), (x + s * 0.43, y + s * 0.72), (x + s * 0.76, y + s * 0.3)], WHITE,
                s * 0.15)
     elif kind == "warn":
         c.polygon([(x + s / 2, y - 0.5), (x + s + 0.5, y + s), (x - 0.5, y + s)], fill=ORANGE, outline=DARK,
-                  width=0.6)
+                  width=1)
         c.line([(x + s / 2, y + s * 0.32), (x + s / 2, y + s * 0.64)], DARK, s * 0.14)
         c.ellipse(x + s / 2 - 0.7, y + s * 0.74, x + s / 2 + 0.7, y + s * 0.9, fill=DARK)
     elif kind == "alarm":
-        c.rect(x, y, x + s, y + s, fill=RED, outline=WHITE, width=0.75, radius=1)
+        c.rect(x, y, x + s, y + s, fill=RED, outline=DARK, width=1, radius=1)
         m = s * 0.28
         c.line([(x + m, y + m), (x + s - m, y + s - m)], WHITE, s * 0.15)
         c.line([(x + s - m, y + m), (x + m, y + s - m)], WHITE, s * 0.15)
@@ -157,6 +177,7 @@ def badged(kind):
     whole picture, or its upper left 16 pixels when a badge is to come in the
     lower right corner. Finish it with with_badge."""
     c = Canvas(SYMBOL, SYMBOL)
+    c.rim = True
     c.zoom = SYMBOL / 16 if kind is None else 1.0
     return c
 
@@ -193,7 +214,7 @@ def fan(kind):
     colour = {"ok": GREEN, "warn": ORANGE, "alarm": RED, "off": LIGHT_GREY}[kind]
     edge = GREY if kind == "off" else DARK
     c = badged(kind)
-    c.ellipse(0.5, 0.5, 15.5, 15.5, outline=GREY if kind == "off" else STEEL, width=1.2)
+    c.ellipse(0.5, 0.5, 15.5, 15.5, outline=GREY if kind == "off" else STEEL, width=1.6)
     cx = cy = 8
     for k in range(3):
         a = -math.pi / 2 + k * 2 * math.pi / 3
@@ -229,8 +250,8 @@ def door(kind):
     """A rack door in its frame: shut, swung open, or only the frame."""
     c = badged("warn" if kind == "open" else None)
     if kind == "none":
-        c.rect(2, 0.5, 14, 15.5, outline=GREY, width=1)
-        c.line([(5, 8), (11, 8)], GREY, 1.2)
+        c.rect(2, 0.5, 14, 15.5, outline=ABSENT, width=1.2)
+        c.line([(5, 8), (11, 8)], ABSENT, 1.2)
         with_badge(c, None)
         return c.image()
     c.rect(2, 0.5, 14, 15.5, fill=DARK, outline=DARK, width=1)
@@ -240,7 +261,7 @@ def door(kind):
     else:
         # The opening shows dark; the door stands out to the left in perspective.
         c.rect(3, 1.5, 13, 14.5, fill=(70, 70, 70))
-        c.polygon([(2, 0.5), (7, 3), (7, 13), (2, 15.5)], fill=ORANGE, outline=DARK, width=0.6)
+        c.polygon([(2, 0.5), (7, 3), (7, 13), (2, 15.5)], fill=ORANGE, outline=DARK, width=2)
         c.rect(5, 7, 6, 9.5, fill=WHITE)
     with_badge(c, "warn" if kind == "open" else None)
     return c.image()
@@ -253,7 +274,7 @@ def lock(kind):
     mark = {"open": "warn", "granted": "ok"}.get(kind)
     c = badged(mark)
     body = {"locked": RED, "open": ORANGE, "granted": GREEN, "none": None}[kind]
-    shackle = GREY if kind == "none" else DARK
+    shackle = ABSENT if kind == "none" else DARK
     if kind == "locked":
         c.arc(4, 1.5, 12, 9.5, 180, 360, shackle, 1.8)
         c.line([(4.9, 5.5), (4.9, 8)], shackle, 1.8)
@@ -263,12 +284,12 @@ def lock(kind):
         c.line([(11.1, 4.3), (11.1, 8)], shackle, 1.8)
         c.line([(4.9, 4.3), (4.9, 5.5)], shackle, 1.8)
     if body:
-        c.rect(2, 7.5, 14, 15.5, fill=body, outline=DARK, width=0.7, radius=1.2)
+        c.rect(2, 7, 14, 15.5, fill=body, outline=DARK, width=1.6, radius=1.2)
         c.ellipse(7, 9.5, 9, 11.5, fill=DARK)
         c.line([(8, 11), (8, 13.5)], DARK, 1.2)
     else:
-        c.rect(2, 7.5, 14, 15.5, outline=GREY, width=1.2, radius=1.2)
-        c.line([(5.5, 11.5), (10.5, 11.5)], GREY, 1.2)
+        c.rect(2, 7, 14, 15.5, outline=ABSENT, width=1.6, radius=1.2)
+        c.line([(5.5, 11.5), (10.5, 11.5)], ABSENT, 1.2)
     with_badge(c, mark)
     return c.image()
 
@@ -303,6 +324,7 @@ def rack_device(kind):
     """A device in the rack picture: one height unit high (9 pixels), with a
     state mark, so that it stays inside the device's rows."""
     c = Canvas(24, 9)
+    c.rim = True
     c.rect(0.5, 0.5, 15.5, 8.5, fill=WHITE, outline=DARK, width=0.8, radius=1)
     c.line([(3, 4.5), (10, 4.5)], GREY, 1)
     c.ellipse(11.5, 3, 14, 6, fill=GREEN if kind == "ok" else GREY)

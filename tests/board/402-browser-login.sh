@@ -2,7 +2,8 @@
 # Chromium logs in through the web server as the administrator and as user 1
 # (factory defaults), lands on the overview's address with its session,
 # signs out, and sees the reason texts in German with their umlauts. A
-# forged session lands on the login form once the status pages answer.
+# forged session lands on the login form once the status pages answer. Back
+# after the sign-out shows no overview from the cache: the login form.
 set -eu
 . "$(dirname "$0")/lib.sh"
 : "${NRV_NODE_MODULES:?set NRV_NODE_MODULES to the node_modules of tests/browser}"
@@ -27,6 +28,13 @@ out=$(browse "signout:$(printf '012010117%.10u' "$admin")")
 expect_eq "$(line signed-out)" "You have been signed out." "sign-out page"
 expect_eq "$(nrvseg get admin_session u8)" 0 "administrator session after the sign-out"
 expect_eq "$(nrvseg get 'sessions[0]' u8)" 1 "user 1 session after the administrator's sign-out"
+
+# Back after signing out by the overview's own link: no page is kept, the
+# overview is asked again and its ended session sends the browser to the form.
+out=$(browse admin back)
+echo "$out"
+case "$(line back)" in "http://127.0.0.1:8080/nrvlogin.cgi?"*" 0") ;; *) fail "Back after the sign-out: $(line back)" ;; esac
+expect_eq "$(nrvseg get admin_session u8)" 0 "administrator session after the sign-out and Back"
 
 # German texts, the reason of a session's end.
 printf 'texts /home/hb2/web_f.txt\nclient_slots[3]+151 u8 4\n' > /tmp/german.fixture

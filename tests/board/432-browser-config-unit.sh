@@ -2,8 +2,10 @@
 # Chromium on the I/O unit's configuration page with nrv_main, unitbus and the
 # simulated units (config-pages.scn) behind the board's web server: the
 # administrator types a new unit name and a new sensor name and sends the
-# form; the page after the post shows both, nrv_main saves the sensor name in
-# NRV.CFG and sends the unit name to the unit.
+# form; the page after the post shows both and says they were saved, nrv_main
+# saves the sensor name in NRV.CFG and sends the unit name to the unit. The
+# page returns to the overview after 120 s (on the page's own clock), but not
+# once something was typed into it, and its note then says so.
 set -eu
 . "$(dirname "$0")/439-config-post-lib.sh"
 : "${NRV_NODE_MODULES:?set NRV_NODE_MODULES to the node_modules of tests/browser}"
@@ -13,8 +15,10 @@ start_live
 play config-pages.scn 1:2
 nrvseg set general_settings+5 u8 1 >/dev/null
 mark_log
-out=$(browse "open:$(cfg_query 47 1 1 "$admin_slot")" fill:p020:WebRack9 fill:p022:Outlet-east ok value:p020 value:p022)
+out=$(browse "open:$(cfg_query 47 1 1 "$admin_slot")" fill:p020:WebRack9 fill:p022:Outlet-east ok value:p020 value:p022 \
+  done)
 echo "$out"
+expect_eq "$(line done)" "Saved." "the line under the heading after the post"
 case "$(line url 2)" in *"nrvget.cgi?670101"*) ;; *) fail "the form went to $(line url 2)" ;; esac
 expect_eq "$(line value 1)" "p020 WebRack9" "unit name on the page after the post"
 expect_eq "$(line value 2)" "p022 Outlet-east" "sensor name on the page after the post"
@@ -29,4 +33,14 @@ expect_eq "$(nrvseg get 'unit_status[0]+0' text11)" WebRack9 "unit name in the s
 out=$(browse "open:$(cfg_query 47 1 1 "$admin_slot")" value:p020 value:p022)
 expect_eq "$(line value 1)" "p020 WebRack9" "unit name on a fresh page"
 expect_eq "$(line value 2)" "p022 Outlet-east" "sensor name on a fresh page"
+
+# Left alone the page returns to the overview; typed into, it stays with what was typed.
+out=$(browse clock "open:$(cfg_query 47 1 1 "$admin_slot")" later:125)
+echo "$out"
+case "$(line url 2)" in *"nrvstatus.cgi?100"*) ;; *) fail "the page left alone did not return: $(line url 2)" ;; esac
+out=$(browse clock "open:$(cfg_query 47 1 1 "$admin_slot")" fill:p022:Half-typed later:125 value:p022 note)
+echo "$out"
+case "$(line url 2)" in *"nrvget.cgi?47"*) ;; *) fail "the page typed into went on to $(line url 2)" ;; esac
+expect_eq "$(line value)" "p022 Half-typed" "what was typed, still there"
+expect_eq "$(line note)" "This page stays: the form holds entries not yet saved." "the note once typed into"
 echo "432-browser-config-unit: ok"

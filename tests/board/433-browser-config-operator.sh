@@ -1,7 +1,8 @@
 #!/bin/bash
 # An operator (rights 4 on the I/O unit) in Chromium, with nrv_main, unitbus
 # and the simulated units of config-pages.scn behind the board's web server:
-# switching the output on the third tab reaches the unit; renaming, a field
+# switching the output on the third tab reaches the unit and the page names
+# the output switched; renaming, a field
 # only the change right may post, changes nothing and the page comes back;
 # "info" toggles the information view and back.
 set -eu
@@ -34,12 +35,14 @@ expect_eq "$(nrvseg get 'unit_status[0]+3528' i32)" 0 "output 3 before"
 # request byte is seen before it is taken.
 mark_log
 pause_daemon
-out=$(browse "open:$(cfg_query 47 1 3 2)" check:p034:1 ok checked:p034:1) || { kill -CONT "$daemon_pid"; fail "browser"; }
+out=$(browse "open:$(cfg_query 47 1 3 2)" check:p034:1 ok checked:p034:1 done) || { kill -CONT "$daemon_pid"; fail "browser"; }
 seen=$(nrvseg get 'set_requests[3]+202' u8 || true)
 kill -CONT "$daemon_pid"
 echo "$out"
 case "$(line url 2)" in *"nrvget.cgi?670103"*) ;; *) fail "the form went to $(line url 2)" ;; esac
 expect_eq "$seen" 2 "output request of output 3 (switch on)"
+# The page says which output was switched, by its name; the operator saved nothing else.
+expect_eq "$(line done)" "Output 3 ($(nrvseg get 'unit_config[0]+5195' text21)) switched on." "the line under the heading"
 wait_for "output request not taken: $(nrvseg get 'set_requests[3]+202' u8)" 30 field_is 'set_requests[3]+202' u8 0
 # The unit's output frame: three outputs (value and time each), the third on.
 switched() { requests_since 1 | grep -q '^O03D[0-9]\{8\}D[0-9]\{8\}D0001'; }

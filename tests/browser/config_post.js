@@ -15,7 +15,11 @@
 //   body                    the page's text, on one line
 //   fetch:<query>:<body>    post <body> to nrvget.cgi?<query> from the page,
 //                           as a forged form would, and print the answer
-const { base, run } = require('./board_chromium');
+//   clock                   the page's timers on a clock of the test's own (before open)
+//   later:<seconds>         that clock moved on; then the address (url)
+//   done                    the line under the heading that tells what a post did
+//   note                    the page's note on its return to the overview
+const { base, limit, run } = require('./board_chromium');
 
 const box = (a, b) => `input[name="${a}"][value="${b}"]`;
 const oneLine = (text) => text.replace(/\s+/g, ' ').trim();
@@ -56,8 +60,22 @@ run(async (page, name, [a, b]) => {
       });
       return [r.status, await r.text()];
     }, [base + 'nrvget.cgi?' + a, b || '']);
-    const doc = text.replace(/<[^>]*>/g, ' ');
+    // The page's text: its body, without the head's title and script.
+    const doc = text.replace(/^[\s\S]*?<body[^>]*>/i, '').replace(/<[^>]*>/g, ' ');
     console.log(`fetch ${status} ` + oneLine(doc));
+  } else if (name === 'clock') {
+    await page.clock.install();
+  } else if (name === 'later') {
+    const before = page.url();
+    await page.clock.runFor(Number(a) * 1000);
+    // A page that goes on does so at once; one that stays is given a moment.
+    await page.waitForURL((u) => u.href !== before, { timeout: limit(3000) }).catch(() => {});
+    await page.waitForLoadState('domcontentloaded');
+    console.log('url ' + page.url());
+  } else if (name === 'done') {
+    console.log('done ' + oneLine(await page.innerText('#done')));
+  } else if (name === 'note') {
+    console.log('note ' + oneLine(await page.innerText('#returns')));
   } else {
     throw new Error('unknown step ' + name);
   }

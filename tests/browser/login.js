@@ -1,8 +1,10 @@
 // Walks the login pages in Debian's chromium through the board's web server
 // and prints one line per step for the scenario to check:
 //   title <text> | redirect <url> | signed-out <text> | message <text> | forged <url>
+//   | back <url at the end> <the overview's units shown at once: 0|1>
 // Usage: node login.js STEP...   (steps: admin, user1, signout:<query>,
-// message, forged:<query>); the profile lives in a fresh folder under /tmp.
+// message, forged:<query>, back: after admin, sign out by the navigation
+// line's link and go back); the profile lives in a fresh folder under /tmp.
 const { base, limit, run } = require('./board_chromium');
 
 const users = { admin: ['admin', 'pelvo'], user1: ['nrv', 'tuk'] };
@@ -32,6 +34,15 @@ run(async (page, name, [arg]) => {
     await page.waitForURL(/nrvlogin\.cgi\?/, { timeout: limit(15000) });
     await page.waitForSelector('#user');
     console.log('forged ' + page.url());
+  } else if (name === 'back') {
+    // Back from the sign-out page must not show the last overview as if it
+    // were live: the browser asks again and is sent to the login form.
+    await Promise.all([page.waitForURL(/nrvlogin\.cgi\?/), page.click('#nav a#signout')]);
+    await page.goBack({ waitUntil: 'domcontentloaded' });
+    // What Back shows at once, before any refresh of the page could run.
+    const units = await page.evaluate(() => (document.getElementById('units') ? 1 : 0)).catch(() => 0);
+    await page.waitForURL(/nrvlogin\.cgi\?/, { timeout: limit(10000) }).catch(() => {});
+    console.log(`back ${page.url()} ${units}`);
   } else {
     throw new Error('unknown step ' + name);
   }

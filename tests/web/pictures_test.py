@@ -9,7 +9,13 @@ Usage: pictures_test.py PICTURE_FOLDER STYLE_SHEET
 - The rack background numbers its height units at 9 pixels each.
 - Links on the overview's coloured rows and on the green and red tabs stand
   at least 4.5:1 against every colour of those rows.
+- Each state picture is outlined: next to every pixel of its edge (within
+  two pixels) lies one that stands 4.5:1 on the grey page and on white.
+- The state colours of values and texts, the colours the pages print, and the
+  links of the navigation line stand at least 4.5:1 on every page background.
 """
+import glob
+import os
 import re
 import sys
 import unittest
@@ -17,6 +23,10 @@ import unittest
 from PIL import Image
 
 FOLDER, STYLE = sys.argv.pop(1), sys.argv.pop(1)
+SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+# The page backgrounds (white, light grey, the grey under the background
+# picture, which is lighter than it everywhere) and the rows' grey.
+BACKGROUNDS = ["#ffffff", "#dddddd", "#b2b6c2", "#cccccc"]
 
 KINDS = {
     "door": ["rackc", "racko", "rackn"],
@@ -103,6 +113,43 @@ class Pictures(unittest.TestCase):
         for cls in (".active_ok", ".active_alarm", ".nactive_ok", ".nactive_alarm"):
             rule = style_rule(cls)
             self.assertGreaterEqual(contrast(hex_colour(rule["color"]), hex_colour(rule["background-color"])), 4.5, cls)
+
+    def test_state_pictures_are_outlined_to_stand_out(self):
+        for name in [n for names in KINDS.values() for n in names]:
+            img = picture(name)
+            w, h = img.size
+            px = img.load()
+            opaque = lambda x, y: 0 <= x < w and 0 <= y < h and px[x, y][3] >= 128
+            for background in ("#b2b6c2", "#ffffff"):
+                bg = hex_colour(background)
+                for y in range(h):
+                    for x in range(w):
+                        if not opaque(x, y) or all(opaque(x + dx, y + dy) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))):
+                            continue
+                        near = max(contrast(px[x + dx, y + dy][:3], bg)
+                                   for dx in range(-2, 3) for dy in range(-2, 3) if opaque(x + dx, y + dy))
+                        self.assertGreaterEqual(near, 4.5, f"{name}: edge at {x},{y} on {background}")
+
+    def test_state_colours_and_links_read_on_every_background(self):
+        header = open(f"{SOURCE}/web/common/status_colours.h").read()
+        states = dict(re.findall(r'inline constexpr char (TEXT_\w+)\[\] = "(#[0-9a-f]{6})"', header))
+        self.assertEqual(sorted(states), ["TEXT_BLUE", "TEXT_GREEN", "TEXT_ORANGE", "TEXT_RED"])
+        table = open(f"{SOURCE}/web/common/status_colours.cpp").read()
+        printed = set(re.findall(r'"(#[0-9a-f]{6})"', table)) | set(states.values())
+        # Text colours of the pages printed for the tests, not the black and
+        # white of the head rows nor the grey of what is not fitted.
+        for page in glob.glob(f"{SOURCE}/tests/web/golden/*.html") + glob.glob(f"{SOURCE}/tests/web/config/golden/*.html"):
+            for style in re.findall(r'style="([^"]*)"', open(page, encoding="utf-8").read()):
+                if "background" not in style:
+                    printed |= set(re.findall(r"(?<![-\w])color:\s*(#[0-9a-f]{6})", style))
+        for colour in sorted(printed - {"#ffffff", "#cccccc", "#999999", "#ffff00", "#ccccff"}):
+            for background in BACKGROUNDS:
+                self.assertGreaterEqual(contrast(hex_colour(colour), hex_colour(background)), 4.5,
+                                        f"{colour} on {background}")
+        for selector in ("a", "p.done", ".refused"):
+            colour = hex_colour(style_rule(selector)["color"])
+            for background in BACKGROUNDS:
+                self.assertGreaterEqual(contrast(colour, hex_colour(background)), 4.5, f"{selector} on {background}")
 
 
 if __name__ == "__main__":

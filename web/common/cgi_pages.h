@@ -6,11 +6,13 @@
 // Referer to other sites (the session number is in our URLs), and no page
 // of another site showing ours in a frame. Not "no-referrer": under it a
 // browser posts our own forms with "Origin: null", and they would be refused.
+// No page is kept: every one shows live states, and Back after a sign-out
+// must ask again rather than show the last overview as if it still held.
 inline constexpr char CGI_HEADER[] =
-    "Content-Type: text/html\nReferrer-Policy: same-origin\nX-Frame-Options: DENY\n\n";
+    "Content-Type: text/html\nCache-Control: no-store\nReferrer-Policy: same-origin\nX-Frame-Options: DENY\n\n";
 // The same for the one page our own pages frame (the rack picture).
 inline constexpr char CGI_HEADER_FRAMED_HERE[] =
-    "Content-Type: text/html\nReferrer-Policy: same-origin\nX-Frame-Options: SAMEORIGIN\n\n";
+    "Content-Type: text/html\nCache-Control: no-store\nReferrer-Policy: same-origin\nX-Frame-Options: SAMEORIGIN\n\n";
 
 // Prints CGI_HEADER, or CGI_HEADER_FRAMED_HERE.
 void Print_Cgi_Header(bool framed_here = false);

@@ -3,8 +3,8 @@
 namespace {
 
 const char* const page_colours[PAGE_COLOUR_COUNT] = {
-    "#000000", "#ffffff", "#ff0000", "#009900", "#0000ff", "#ff9900", "#cccccc", "#999999",
-    "#ffff00", "#ccccff", "#000000", "#000000", "#000000", "#dd8800", "#d4007b", "#0769b2",
+    "#000000", "#ffffff", TEXT_RED, TEXT_GREEN, TEXT_BLUE, TEXT_ORANGE, "#cccccc", "#999999",
+    "#ffff00", "#ccccff", "#000000", "#000000", "#000000", TEXT_ORANGE, "#8a0050", "#003f7a",
 };
 
 const uint8_t status_colours[STATUS_COLOUR_COUNT] = {

@@ -6,6 +6,7 @@
 
 #include "common/allowed_chars.h"
 #include "common/sensor_type.h"
+#include "common/text_numbers.h"
 #include "common/text_table.h"
 #include "web/common/cgi_form.h"
 #include "web/common/cgi_image.h"
@@ -93,9 +94,12 @@ void Print_Access_Page(unsigned u, unsigned sub) {
   u &= 3;
   door_select = sub & 1;
   if (!May_See_Codes(u)) return Refuse_Page();
+  char heading[200];
+  Format_Page_Heading(heading, sizeof heading, TEXT_NAV_ACCESS, u);
   if (cgi_image.system_state.access_file_present) {
     // The codes come from the code list file: nothing here to edit.
-    Print_Form_Page_Start(Get_Text(TEXT_CODE_LIST), nullptr);
+    Print_Form_Page_Start(heading, nullptr);
+    printf("<p>%s</p>\r\n", Get_Text(TEXT_CODE_LIST));
     fputs("</center>\r\n</body>\r\n</html>\r\n", stdout);
     return;
   }
@@ -108,7 +112,7 @@ void Print_Access_Page(unsigned u, unsigned sub) {
   char target[48], back[48];
   Format_Config_Link(target, sizeof target, "nrvget.cgi", 48, u + 5, door_select + 1u);
   Format_Config_Link(back, sizeof back, "nrvget.cgi", 47, u + 1, 2 * (sub & 1) + 1);
-  Print_Form_Page_Start(" ", target);
+  Print_Form_Page_Start(heading, target);
   printf("<table width=480 cellpadding=0>\r\n <colgroup>\r\n  <col span=%u width=60>\r\n </colgroup>\r\n"
          " <tr height=30 style=\"background-color:#000000; color:#ffffff\">\r\n"
          "  <td id=bb12l colspan=%u>&nbsp;&nbsp;&nbsp;&nbsp;%s %.1u</td>\r\n",

@@ -5,6 +5,7 @@
 // are the pieces they are built from. Everything works on cgi_image; the
 // appliers raise access_dirty or combinations_dirty for the write-back.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "common/combination.h"
@@ -27,7 +28,8 @@ void Apply_Combination_Field(unsigned u, const char* name, const char* value);
 void Apply_Logic_Field(unsigned g, const char* name, const char* value);
 
 // --- Shared by the three pages (condition_form.cpp) ---
-// Header, page head (120 s back to the status overview) and the form to target.
+// Header, page head (120 s back to the status overview; heading and title)
+// and the form to target (none for null).
 void Print_Form_Page_Start(const char* heading, const char* target);
 // The closing of the last table, the buttons (none, ok/reset, ok/test/reset) and the page end.
 enum FormButtons : uint8_t { FORM_NO_BUTTONS, FORM_SAVE_BUTTONS, FORM_SAVE_TEST_BUTTONS };
@@ -36,7 +38,13 @@ void Print_Form_Page_End(FormButtons buttons);
 // each two-digit field held to 99.
 void Format_Config_Link(char* out, unsigned size, const char* program, unsigned page, unsigned unit_field,
                         unsigned sub_field);
-// The two cells of a head table's title row: back to back_url, home to the status overview.
+// The name of output index of unit u as its pages show it: the outlet's own
+// name on the power modules that name their outlets, else its item's.
+const char* Output_Name(unsigned u, unsigned index);
+// "<page> - Unit n [type]": the heading of a page of one unit, by the page's text.
+void Format_Page_Heading(char* out, size_t size, int page_text, unsigned unit);
+// The two cells of a head table's title row: back to back_url (a unit's
+// configuration page), home to the status overview.
 void Print_Back_Home_Cells(const char* back_url);
 // The condition rows of an entry: group 1 (conditions 1, 2 and L1), the
 // operator L3 between the groups, group 2 (conditions 3, 4 and L2).

@@ -6,12 +6,14 @@
 
 #include "common/shm.h"
 #include "common/shm_field.h"
+#include "common/text_numbers.h"
 #include "common/text_table.h"
 #include "common/unit_type.h"
 #include "web/common/cgi_form.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_session.h"
 #include "web/common/web_rights.h"
+#include "web/common/status_colours.h"
 #include "web/config/access_pages.h"
 #include "web/config/config_html.h"
 #include "web/config/config_parts.h"
@@ -126,20 +128,6 @@ unsigned Result_Options(unsigned u, unsigned row) {
   return options;
 }
 
-const char* Output_Name(unsigned u, unsigned index) {
-  const UnitConfig& config = cgi_image.unit_config[u];
-  if (!Config_Item_Ok(index)) return "";
-  switch (config.unit_type) {
-    case UNIT_TYPE_QEL_8:
-    case UNIT_TYPE_QEL_S:
-    case UNIT_TYPE_QEL_SB:
-    case UNIT_TYPE_QEL_6:
-      return config.output_name[index];
-    default:
-      return config.message_text[index];
-  }
-}
-
 bool May_Change_Combination(unsigned u) {
   const uint8_t mode = cgi_image.general_settings.web_mode;
   return Config_May_Change(cgi_image.user_table, mode, request_user_slot, u) &&
@@ -172,6 +160,20 @@ void Put_Note_Row(int height, const char* colour, const char* text) {
 
 }  // namespace
 
+const char* Output_Name(unsigned u, unsigned index) {
+  const UnitConfig& config = cgi_image.unit_config[u];
+  if (!Config_Item_Ok(index)) return "";
+  switch (config.unit_type) {
+    case UNIT_TYPE_QEL_8:
+    case UNIT_TYPE_QEL_S:
+    case UNIT_TYPE_QEL_SB:
+    case UNIT_TYPE_QEL_6:
+      return config.output_name[index];
+    default:
+      return config.message_text[index];
+  }
+}
+
 void Print_Combination_Page(unsigned u, unsigned sub) {
   if (page_printed) return;
   u &= 3;
@@ -183,7 +185,9 @@ void Print_Combination_Page(unsigned u, unsigned sub) {
   char target[48], back[48];
   Format_Config_Link(target, sizeof target, "nrvget.cgi", 49, u + 5, sub + 1);
   Format_Config_Link(back, sizeof back, "nrvget.cgi", 47, u + 1, choice.back + 1);
-  Print_Form_Page_Start("", target);
+  char heading[200];
+  Format_Page_Heading(heading, sizeof heading, TEXT_NAV_COMBINATIONS, u);
+  Print_Form_Page_Start(heading, target);
   printf("<table width=640 cellpadding=0>\r\n <colgroup>\r\n  <col width=170>\r\n  <col width=10>\r\n"
          "  <col width=220>\r\n  <col width=80>\r\n  <col width=160>\r\n </colgroup>\r\n"
          " <tr height=30 style=\"background-color:#000000; color:#ffffff\">\r\n  <td id=bb12l colspan=3>%s</td>\r\n",
@@ -204,7 +208,7 @@ void Print_Combination_Page(unsigned u, unsigned sub) {
   Print_Condition_Rows(entry);
   Put_Result_Row(entry, choice);
   Put_Note_Row(5, "#000000", " ");
-  for (int t = 1265; t <= 1267; t++) Put_Note_Row(25, "#ff0000", Get_Text(t));
+  for (int t = 1265; t <= 1267; t++) Put_Note_Row(25, TEXT_RED, Get_Text(t));
   Put_Note_Row(5, "#000000", " ");
   Print_Form_Page_End(May_Change_Combination(u) ? FORM_SAVE_BUTTONS : FORM_NO_BUTTONS);
 }

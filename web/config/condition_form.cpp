@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/text_numbers.h"
 #include "common/text_table.h"
 #include "web/common/cgi_form.h"
 #include "web/common/cgi_image.h"
@@ -83,7 +84,7 @@ void Print_Form_Page_Start(const char* heading, const char* target) {
   Print_Cgi_Header();
   snprintf(url, sizeof url, "nrvstatus.cgi?1000101%.2u%.10u", static_cast<unsigned>(request_user_slot),
            request_session);
-  Print_Page_Head(120, url, "#000000", 18, heading, 10);
+  Print_Page_Head(120, url, "#000000", 18, heading, 10, nullptr, target != nullptr);
   if (target) printf("<form action=/%s method=post>\r\n", target);
 }
 
@@ -100,6 +101,12 @@ void Print_Form_Page_End(FormButtons buttons) {
   fputs("</form>\r\n</center>\r\n</body>\r\n</html>\r\n", stdout);
 }
 
+void Format_Page_Heading(char* out, size_t size, int page_text, unsigned unit) {
+  char caption[160];
+  Format_Unit_Caption(caption, sizeof caption, unit);
+  snprintf(out, size, "%s - %s", Get_Text(page_text), caption);
+}
+
 void Format_Config_Link(char* out, unsigned size, const char* program, unsigned page, unsigned unit_field,
                         unsigned sub_field) {
   if (unit_field > LINK_FIELD_MAX) unit_field = LINK_FIELD_MAX;
@@ -113,7 +120,7 @@ void Print_Back_Home_Cells(const char* back_url) {
   snprintf(home, sizeof home, "nrvstatus.cgi?1000101%.2u%.10u", static_cast<unsigned>(request_user_slot),
            request_session);
   fputs("  <td colspan=2>", stdout);
-  Put_Way_Back(back_url, home);
+  Put_Way_Back(back_url, TEXT_NAV_BACK_CONFIG, home);
   fputs("</td>\r\n", stdout);
 }
 

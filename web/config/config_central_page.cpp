@@ -3,6 +3,7 @@
 // limits, picked by the supply tab bar.
 #include <cstdio>
 
+#include "common/text_numbers.h"
 #include "common/text_table.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_session.h"
@@ -16,7 +17,7 @@
 namespace {
 
 constexpr int TEXT_STATE_LABEL = 30, TEXT_CHOICE_LABEL_A = 44, TEXT_CHOICE_LABEL_B = 45, TEXT_FIELD_LABEL_A = 49,
-              TEXT_FIELD_SUFFIX = 50, TEXT_FIELD_LABEL_B = 51, TEXT_CENTRAL_CAPTION = 114, TEXT_HIGH_LABEL = 115,
+              TEXT_FIELD_SUFFIX = 50, TEXT_FIELD_LABEL_B = 51, TEXT_CENTRAL_CAPTION = 114, TEXT_BACK_TO_STATUS = 1024, TEXT_HIGH_LABEL = 115,
               TEXT_LOW_LABEL = 116, TEXT_STATUS_NAMES = 240, TEXT_RANGE_LABEL = 1019, TEXT_SUPPLY_CAPTION = 1025,
               TEXT_SUPPLY_NAME_LABEL = 1026, TEXT_CHOICE_0 = 1046, TEXT_CHOICE_1 = 1047, TEXT_HYSTERESIS_LABEL = 1269,
               TEXT_OFFSET_LABEL = 1270, TEXT_NAME_LABEL = 113;
@@ -80,7 +81,7 @@ void Put_Title_Table(const GeneralSettings& settings) {
   snprintf(back, sizeof back, "nrvstatus.cgi?1800501%s", tail);
   snprintf(home, sizeof home, "nrvstatus.cgi?1000101%s", tail);
   fputs("</td>\r\n  <td>", stdout);
-  Put_Way_Back(back, home);
+  Put_Way_Back(back, TEXT_BACK_TO_STATUS, home);
   fputs("</td>\r\n </tr>\r\n</table>\r\n", stdout);
 }
 
@@ -111,7 +112,7 @@ void Print_Central_Unit_Page(unsigned unit, unsigned sub) {
   char target[48];
   snprintf(target, sizeof target, "nrvstatus.cgi?1000101%.2u%.10u", static_cast<unsigned>(request_user_slot) % 100,
            request_session);
-  Print_Page_Head(120, target, "#000000", 18, Get_Text(TEXT_CENTRAL_CAPTION), 30);
+  Print_Page_Head(120, target, "#000000", 18, Get_Text(TEXT_CENTRAL_CAPTION), 30, Get_Text(TEXT_NAV_CONFIG));
   Put_Post_Form(unit + 1, s + 1);
   Put_Title_Table(settings);
   Put_Body_Table_Start();

@@ -2,14 +2,19 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
+#include "common/client_slot.h"
 #include "common/sensor_type.h"
 #include "common/text_numbers.h"
 #include "common/text_table.h"
 #include "common/xml_text.h"
+#include "web/common/cgi_form.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_session.h"
+#include "web/common/status_colours.h"
 #include "web/common/tab_classes.h"
+#include "web/config/access_pages.h"
 #include "web/config/config_state.h"
 #include "web/config/form_refusals.h"
 #include "web/common/cgi_pages.h"
@@ -20,6 +25,7 @@ constexpr unsigned BIG_TAB_COLUMNS = 8;
 constexpr unsigned SUPPLY_TABS = 6;
 
 const char* const background_colours[3] = {"#ffffff", "#dddddd", "#b2b6c2"};
+constexpr int TEXT_UNIT_CAPTION_WORD = 109, TEXT_UNIT_CAPTION_TYPES = 800;
 
 // The working copy of a unit's configuration, or null past the bus units.
 const UnitConfig* Config_Of(unsigned unit) { return unit < UNIT_COUNT ? &cgi_image.unit_config[unit] : nullptr; }
@@ -90,6 +96,56 @@ void Put_Small_Tabs(unsigned unit, unsigned first, unsigned count, unsigned sele
   Put_Table_End();
 }
 
+// Buttons of the unit and logic forms that store nothing of the form.
+bool Post_Stores_Nothing() {
+  for (const char* button : {"info=", "progmode=", "remove=", "test="}) {
+    if (strstr(form_buffer, button)) return true;
+  }
+  return false;
+}
+
+// The outputs this request switched, of every unit (a switch may take its
+// linked outputs along): the snapshot held no request byte of the pages'
+// slot. Prints them when print is true; returns how many there are.
+unsigned Put_Switched_Outputs(bool print) {
+  unsigned count = 0;
+  for (unsigned u = 0; u < UNIT_COUNT; u++) {
+    const SetRequest& request = cgi_image.set_requests[u][SLOT_CGI];
+    for (unsigned j = 0; j < CONFIG_OUTPUTS; j++) {
+      const uint8_t code = request.output_request[j];
+      if (code != OUTPUT_REQUEST_SWITCH_ON && code != OUTPUT_REQUEST_SWITCH_OFF) continue;
+      if (print) {
+        const char* name = Output_Name(u, j);
+        char named[6 * CONFIG_TEXT_SIZE + 4] = "";
+        if (name[0]) {
+          char escaped[6 * CONFIG_TEXT_SIZE + 1];
+          Xml_Escape(escaped, sizeof escaped, name, strnlen(name, CONFIG_TEXT_SIZE - 1));
+          snprintf(named, sizeof named, " (%s)", escaped);
+        }
+        if (count) fputs(" ", stdout);
+        printf(Get_Text(code == OUTPUT_REQUEST_SWITCH_ON ? TEXT_OUTPUT_SWITCHED_ON : TEXT_OUTPUT_SWITCHED_OFF),
+               static_cast<int>(j + 1), named);
+      }
+      count++;
+    }
+  }
+  return count;
+}
+
+// Under the heading, what became of the form just posted: saved, or (told
+// by the refusal summary) not every field taken; and the outputs it switched.
+void Print_Post_Outcome() {
+  if (form_posted == POST_NONE || post_refused || page_notice) return;
+  const bool saved = form_posted == POST_CHANGE && Refusal_Count() == 0 && !Post_Stores_Nothing();
+  const unsigned switched = Put_Switched_Outputs(false);
+  if (!saved && !switched) return;
+  fputs("<p class=\"done\" id=\"done\">", stdout);
+  if (saved) fputs(Get_Text(TEXT_POST_SAVED), stdout);
+  if (saved && switched) fputs(" ", stdout);
+  Put_Switched_Outputs(true);
+  fputs("</p>\r\n", stdout);
+}
+
 }  // namespace
 
 void Put_Html_Field(const char* text, unsigned n) {
@@ -104,8 +160,15 @@ void Put_Html_Field(const char* text, unsigned n) {
   }
 }
 
+void Format_Unit_Caption(char* out, size_t size, unsigned unit) {
+  const UnitConfig* config = Config_Of(unit);
+  snprintf(out, size, "%s %u [%s]", Get_Text(TEXT_UNIT_CAPTION_WORD), unit + 1,
+           Get_Text(TEXT_UNIT_CAPTION_TYPES + (config ? config->unit_type : 0)));
+}
+
 void Print_Page_Head(unsigned refresh_seconds, const char* refresh_url, const char* heading_colour,
-                     unsigned heading_points, const char* heading, unsigned top_margin) {
+                     unsigned heading_points, const char* heading, unsigned top_margin, const char* page_name,
+                     bool has_form) {
   char style[120];
   uint8_t background = cgi_image.general_settings.page_background;
   if (background >= 1 && background <= 3) {
@@ -114,26 +177,38 @@ void Print_Page_Head(unsigned refresh_seconds, const char* refresh_url, const ch
     snprintf(style, sizeof style, "background-color:%s; background-image: url(images/rmbck%.1u.jpg);",
              background_colours[2], 3u);
   }
-  printf("<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<link rel=\"stylesheet\" type=\"text/css\" href=\"nrv-lx.css\">\r\n"
-         "<meta http-equiv=\"refresh\" content=\"%u; url=%s\">\r\n</head>\r\n"
-         "<body style=\"%s background-repeat:no-repeat; background-attachment:fixed; margin-top:%upx; padding:0px\">\r\n"
+  printf("<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>NRV-LX/HB2 %s%s%s</title>\r\n"
+         "<link rel=\"stylesheet\" type=\"text/css\" href=\"nrv-lx.css\">\r\n",
+         heading, page_name ? " - " : "", page_name ? page_name : "");
+  // The page goes on by itself, unless the operator typed into its form:
+  // what was typed is not thrown away. Without scripts the refresh stands.
+  printf("<noscript><meta http-equiv=\"refresh\" content=\"%u; url=%s\"></noscript>\r\n"
+         "<script>\r\nvar going_on = setTimeout(function () { location.href = \"%s\"; }, %u);\r\n"
+         "document.addEventListener(\"input\", function () {\r\n"
+         "  clearTimeout(going_on);\r\n"
+         "  var note = document.getElementById(\"returns\");\r\n"
+         "  if (note) note.textContent = note.getAttribute(\"data-stays\");\r\n"
+         "});\r\n</script>\r\n</head>\r\n",
+         refresh_seconds, refresh_url, refresh_url, refresh_seconds * 1000);
+  printf("<body style=\"%s background-repeat:no-repeat; background-attachment:fixed; margin-top:%upx; padding:0px\">\r\n"
          "<center>\r\n<h1 style=\"color:%s; font-size:%upt\">%s</h1>\r\n",
-         refresh_seconds, refresh_url, style, top_margin, heading_colour, heading_points, heading);
-  if (page_notice) printf("<p style=\"color:#cc0000; font-weight:bold\">%s</p>\r\n", page_notice);
+         style, top_margin, heading_colour, heading_points, heading);
+  if (page_notice) printf("<p style=\"color:%s; font-weight:bold\">%s</p>\r\n", TEXT_RED, page_notice);
   // A page that goes back to the overview by itself says so: a form left
-  // half filled in is lost then.
+  // half filled in would be lost then, were it not for the script above.
   if (strncmp(refresh_url, "nrvstatus.cgi?100", 17) == 0) {
-    fputs("<p class=\"note\" id=\"returns\">", stdout);
+    printf("<p class=\"note\" id=\"returns\" data-stays=\"%s\">", Get_Text(TEXT_NAV_STAYS));
     printf(Get_Text(TEXT_NAV_RETURNS), static_cast<int>(refresh_seconds));
+    if (has_form) printf(" %s", Get_Text(TEXT_NAV_RETURNS_STOPS));
     fputs("</p>\r\n", stdout);
   }
   Print_Refusal_Summary();
+  Print_Post_Outcome();
 }
 
-void Put_Way_Back(const char* back_url, const char* home_url) {
+void Put_Way_Back(const char* back_url, int back_text, const char* home_url) {
   if (back_url) {
-    printf("<a href=\"%s\" id=\"back\" class=\"way\" title=\"%s\">%s</a>\r\n   ", back_url, Get_Text(1024),
-           Get_Text(TEXT_NAV_BACK));
+    printf("<a href=\"%s\" id=\"back\" class=\"way\">%s</a>\r\n   ", back_url, Get_Text(back_text));
   }
   printf("<a href=\"%s\" id=\"home\" class=\"way\" title=\"%s\">%s</a>", home_url, Get_Text(1120), Get_Text(TEXT_NAV_OVERVIEW));
 }
@@ -141,9 +216,10 @@ void Put_Way_Back(const char* back_url, const char* home_url) {
 void Print_No_Rights_Page() {
   char url[48];
   Print_Cgi_Header();
+  form_posted = POST_NONE;  // nothing of a form is taken without the rights
   snprintf(url, sizeof url, "nrvstatus.cgi?1000101%.2u%.10u", static_cast<unsigned>(request_user_slot),
            request_session);
-  Print_Page_Head(30, url, "#000000", 18, Get_Text(210), 80);
+  Print_Page_Head(30, url, "#000000", 18, Get_Text(210), 80, nullptr, false);
   fputs("</center>\r\n</body>\r\n</html>\r\n", stdout);
 }
 

@@ -7,12 +7,22 @@
 #pragma once
 #include <cstdint>
 
-// Page head up to the heading; the background follows the general settings.
-void Print_Page_Head(unsigned refresh_seconds, const char* refresh_url, const char* heading_colour,
-                     unsigned heading_points, const char* heading, unsigned top_margin);
+#include <cstddef>
 
-// The back link to back_url (none for null) and the home link to home_url, in words.
-void Put_Way_Back(const char* back_url, const char* home_url);
+// "Unit n [type]" of a bus unit, as the headings name it.
+void Format_Unit_Caption(char* out, size_t size, unsigned unit);
+
+// Page head up to the heading, and under it what became of a post; the
+// background follows the general settings. The title is the heading and
+// page_name (none for null). The page goes to refresh_url after
+// refresh_seconds unless its form is typed into (has_form: its note says so).
+void Print_Page_Head(unsigned refresh_seconds, const char* refresh_url, const char* heading_colour,
+                     unsigned heading_points, const char* heading, unsigned top_margin,
+                     const char* page_name = nullptr, bool has_form = true);
+
+// The back link to back_url (none for null) worded by text back_text, which
+// names where it goes, and the home link to home_url.
+void Put_Way_Back(const char* back_url, int back_text, const char* home_url);
 
 // Header and a whole page with text 210 that returns to the status overview after 30 s.
 void Print_No_Rights_Page();

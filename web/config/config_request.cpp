@@ -230,6 +230,14 @@ void Config_Dispatch(unsigned page, unsigned unit, unsigned sub) {
     page_printed = true;
     return;
   }
+  form_posted = POST_NONE;
+  if (Takes_Post(page, entry->rule, target)) {
+    // The page's own unit: the form pages add UNIT_COUNT to it for a post.
+    const unsigned own = entry->rule == UNIT_OR_CENTRAL ? static_cast<unsigned>(target) : target % UNIT_COUNT;
+    form_posted = Config_May_Change(cgi_image.user_table, cgi_image.general_settings.web_mode, request_user_slot, own)
+                      ? POST_CHANGE
+                      : POST_OPERATE;
+  }
   if (Takes_Post(page, entry->rule, target) && !Monitoring_Runs()) {
     post_refused = true;
     page_notice = Get_Text(TEXT_POST_NOT_SAVED);
@@ -278,6 +286,7 @@ int Config_Serve(int argc, char** argv) {
   ConfigQuery query;
   if (!Config_Cut_Query(argv[1], &query)) return 1;
   post_refused = false;
+  form_posted = POST_NONE;
   page_notice = nullptr;
   Config_Read_Snapshot(query.page);
   Cgi_Set_Time_Zone();

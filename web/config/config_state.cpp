@@ -6,5 +6,6 @@ uint8_t access_dirty = 0;
 uint8_t combinations_dirty = 0;
 uint8_t set_requests_dirty = 0;
 bool page_printed = false;
+FormPosted form_posted = POST_NONE;
 bool post_refused = false;
 const char* page_notice = nullptr;

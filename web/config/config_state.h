@@ -14,5 +14,12 @@ extern uint8_t access_dirty;          // the access table was edited
 extern uint8_t combinations_dirty;    // combinations, their logic or the shutdown servers were edited
 extern uint8_t set_requests_dirty;    // the request slot's set requests were edited
 extern bool page_printed;             // a whole page (no rights, error) is out: print nothing more
+// What the request's form may do, told under the page's heading.
+enum FormPosted : uint8_t {
+  POST_NONE,     // no form, or nothing of it taken
+  POST_OPERATE,  // switches and requests only: the user may not change the unit
+  POST_CHANGE,   // the user may change what the form holds
+};
+extern FormPosted form_posted;
 extern bool post_refused;             // the posted form is not taken: the page shows what is stored
 extern const char* page_notice;       // told under the page's heading; null for none

@@ -7,6 +7,7 @@
 #include "common/sensor_type.h"
 #include "common/shm.h"
 #include "common/shm_field.h"
+#include "common/text_numbers.h"
 #include "common/text_table.h"
 #include "common/unit_type.h"
 #include "web/common/cgi_image.h"
@@ -22,10 +23,10 @@
 
 namespace {
 
-constexpr int TEXT_VERSION_LABEL = 104, TEXT_UNIT_WORD = 109, TEXT_SERIAL_LABEL = 110, TEXT_TAB_A = 111,
+constexpr int TEXT_VERSION_LABEL = 104, TEXT_SERIAL_LABEL = 110, TEXT_TAB_A = 111,
               TEXT_TAB_B = 112, TEXT_NAME_LABEL = 113, TEXT_PROGMODE_TITLE = 123, TEXT_PROGMODE_VALUE = 124,
               TEXT_REMOVE = 216, TEXT_INFO_VALUE = 632, TEXT_INFO_TITLE = 638, TEXT_INFO_VIEW_VALUE = 634,
-              TEXT_INFO_VIEW_TITLE = 640, TEXT_UNIT_TYPES = 800;
+              TEXT_INFO_VIEW_TITLE = 640, TEXT_BACK_TO_STATUS = 1024;
 constexpr unsigned STATUS_PAGE_BASE = 108;  // + unit type: the unit's status page
 constexpr char BASE_URL[] = "nrvget.cgi";
 
@@ -74,7 +75,7 @@ void Put_Title_Row(unsigned unit, unsigned sub) {
   fputs("\">", stdout);
   Put_Refusal_Note(20);
   fputs("\r\n   ", stdout);
-  Put_Way_Back(back, home);
+  Put_Way_Back(back, TEXT_BACK_TO_STATUS, home);
   fputs("</td>\r\n </tr>\r\n", stdout);
 }
 
@@ -173,8 +174,7 @@ void Print_Unit_Page(unsigned unit, unsigned sub, int first_view) {
   const UnitConfig& config = cgi_image.unit_config[unit];
   const UnitLayout& layout = Unit_Layout(config.unit_type);
   char caption[160], target[64];
-  snprintf(caption, sizeof caption, "%s %u [%s]", Get_Text(TEXT_UNIT_WORD), unit + 1,
-           Get_Text(TEXT_UNIT_TYPES + config.unit_type));
+  Format_Unit_Caption(caption, sizeof caption, unit);
   unsigned refresh = 120;
   if (config.unit_type == UNIT_TYPE_LIQUID_COOLING && sub == 4) {
     refresh = 10;
@@ -184,7 +184,7 @@ void Print_Unit_Page(unsigned unit, unsigned sub, int first_view) {
     snprintf(target, sizeof target, "nrvstatus.cgi?1000101%.2u%.10u", static_cast<unsigned>(request_user_slot) % 100,
              request_session);
   }
-  Print_Page_Head(refresh, target, "#000000", 18, caption, 0);
+  Print_Page_Head(refresh, target, "#000000", 18, caption, 0, Get_Text(TEXT_NAV_CONFIG));
   Put_Post_Form(unit + 1, sub + 1);
   fputs("<table width=480 cellpadding=0>\r\n", stdout);
   Put_Title_Row(unit, sub);

@@ -183,8 +183,8 @@ void Print_Liquid_Cooling_Info_Rows(unsigned u) {
   } else {
     snprintf(text, sizeof text, "%.1u", static_cast<unsigned>(level > 4 || level < 0 ? 4 : level));
   }
-  State_Row(Get_Text(68), "#0000ff", text);
-  State_Row(Get_Text(69), "#0000ff", Get_Text(63 + (Value(u, 26) & 1)));
+  State_Row(Get_Text(68), TEXT_BLUE, text);
+  State_Row(Get_Text(69), TEXT_BLUE, Get_Text(63 + (Value(u, 26) & 1)));
   Line_Rows(8);
   for (unsigned i = 0; i < 4; ++i) {
     char label[16];
@@ -195,11 +195,11 @@ void Print_Liquid_Cooling_Info_Rows(unsigned u) {
       Format_Degrees(t2, sizeof t2, Degrees(Fan_Temperature(Value(u, 13 + 2 * i))));
       snprintf(text, sizeof text, "%s&nbsp;&nbsp;%s&nbsp;&nbsp;%u Rpm&nbsp;&nbsp;%u Rpm", t1, t2,
                static_cast<unsigned>(Value(u, 4 + 2 * i)), static_cast<unsigned>(Value(u, 5 + 2 * i)));
-      State_Row(label, "#0000ff", text);
+      State_Row(label, TEXT_BLUE, text);
     } else if (i == 3) {
       Blank_Rows(1);
     } else {
-      State_Row(label, "#0000ff", Get_Text(1062));
+      State_Row(label, TEXT_BLUE, Get_Text(1062));
     }
   }
   Blank_Rows(1, 8);
@@ -207,20 +207,20 @@ void Print_Liquid_Cooling_Info_Rows(unsigned u) {
   Format_Degrees(t1, sizeof t1, Degrees(Value(u, 20)));
   Format_Degrees(t2, sizeof t2, Degrees(Value(u, 21)));
   snprintf(text, sizeof text, "%s&nbsp;&nbsp;%s", t1, t2);
-  State_Row(Get_Text(71), "#0000ff", text);
+  State_Row(Get_Text(71), TEXT_BLUE, text);
   Line_Rows(8);
   if ((Value(u, 27) >> 4) & 1) {
     Format_Degrees(t1, sizeof t1, Degrees(Fan_Temperature(Value(u, 22))));
     Format_Degrees(t2, sizeof t2, Degrees(Fan_Temperature(Value(u, 23))));
     snprintf(text, sizeof text, "%s&nbsp;&nbsp;%s&nbsp;&nbsp;%u l/min --> %u W", t1, t2,
              static_cast<unsigned>(Value(u, 24) & 0xff), static_cast<unsigned>(Value(u, 1)));
-    State_Row(Get_Text(72), "#0000ff", text);
+    State_Row(Get_Text(72), TEXT_BLUE, text);
   } else {
-    State_Row(Get_Text(72), "#0000ff", Get_Text(1062));
+    State_Row(Get_Text(72), TEXT_BLUE, Get_Text(1062));
   }
   if (request_user_slot == SESSION_ADMIN) {
     snprintf(text, sizeof text, "%u %s", static_cast<unsigned>(Value(u, 33)), Get_Text(73));
-    State_Row(Get_Text(74), "#0000ff", text);
+    State_Row(Get_Text(74), TEXT_BLUE, text);
     Blank_Rows(3);
   } else {
     Blank_Rows(4);
@@ -232,7 +232,7 @@ void Print_Liquid_Cooling_Control_Rows(unsigned u) {
   if (!Control_Module(u)) return Blank_Rows(12);
   bool f = Fahrenheit();
   Blank_Rows(1, 8);
-  State_Row("", "#0000ff", Get_Text(75));
+  State_Row("", TEXT_BLUE, Get_Text(75));
   Print_Radio_Rows_4("#cccccc", Get_Text(76), 86, Item(u, 4) & 0xff);
   Line_Rows(8);
   Number_Row(88, Get_Text(77), Quarter_Delta_To_Display(Item(u, 6)), 2, 2, Degree_Unit(),

@@ -11,6 +11,7 @@
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_session.h"
 #include "web/common/web_rights.h"
+#include "web/common/status_colours.h"
 #include "web/config/config_html.h"
 #include "web/config/config_parts.h"
 #include "web/config/config_rows.h"
@@ -54,7 +55,7 @@ bool Has_Code_Reader(unsigned u) {
 
 void Put_Signal_Row(unsigned u, unsigned b) {
   const unsigned level = cgi_image.unit_status[u].sensor_bus_flag[b];
-  const char* colour = level > 11 ? "#009900" : level >= 8 ? "#ff9900" : "#ff0000";
+  const char* colour = level > 11 ? TEXT_GREEN : level >= 8 ? TEXT_ORANGE : TEXT_RED;
   char text[16];
   snprintf(text, sizeof text, "%u %%", (level & 15) * 100 / 15);
   Put_State_Row(Get_Text(33), colour, text);

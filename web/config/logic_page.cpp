@@ -142,7 +142,7 @@ void Print_Logic_Page(unsigned unit, unsigned sub) {
   snprintf(home, sizeof home, "nrvstatus.cgi?1000101%.2u%.10u", static_cast<unsigned>(request_user_slot),
            request_session);
   fputs("<p class=\"nav\">", stdout);
-  Put_Way_Back(nullptr, home);
+  Put_Way_Back(nullptr, 0, home);
   fputs("</p>\r\n", stdout);
   Put_Group_Tabs(g);
   printf("<table width=660 cellpadding=0>\r\n <colgroup>\r\n  <col width=170>\r\n  <col width=10>\r\n"

@@ -13,6 +13,7 @@
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_session.h"
 #include "web/common/web_rights.h"
+#include "web/common/status_colours.h"
 #include "web/config/config_html.h"
 #include "web/config/config_parts.h"
 #include "web/config/config_state.h"
@@ -101,7 +102,7 @@ void Print_Module_Current_Rows(unsigned u, unsigned s, int fresh) {
   if (May_Operate(u)) {
     Print_Radio_Row("#ccccff", Get_Text(59), 103, on, Get_Text(1043), Get_Text(1044));
   } else {
-    State_Row(Get_Text(59), on ? "#0000ff" : "#000000", Get_Text(1043 + static_cast<int>(on)));
+    State_Row(Get_Text(59), on ? TEXT_BLUE : "#000000", Get_Text(1043 + static_cast<int>(on)));
   }
 }
 

@@ -14,6 +14,7 @@
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_session.h"
 #include "web/common/web_rights.h"
+#include "web/common/status_colours.h"
 #include "web/config/config_html.h"
 #include "web/config/config_parts.h"
 #include "web/config/config_rows.h"
@@ -95,7 +96,7 @@ void Put_Bit_Row(uint32_t v) {
   printf(" <tr height=25 style=\"background-color:#cccccc\">\r\n  <td></td>\r\n  <td id=bb12l>%s</td>\r\n  <td id=bb12l>",
          Get_Text(212));
   for (unsigned c = 0; c < 6; c++) {
-    const char* colour = !((v >> (8 + c)) & 1) ? "#999999" : ((v >> c) & 1) ? "#ff0000" : "#009900";
+    const char* colour = !((v >> (8 + c)) & 1) ? "#999999" : ((v >> c) & 1) ? TEXT_RED : TEXT_GREEN;
     printf("<span style=\"color:%s\">%u</span> ", colour, c + 1);
   }
   fputs("</td>\r\n </tr>\r\n", stdout);

@@ -91,6 +91,7 @@ bool Place_Navigation(PageLine& line, unsigned code, unsigned, unsigned) {
   if (code == PLACE_NAV_LINE) {
     // Longer than one placeholder's text: printed ahead of its line.
     if (Unit_Is_Known(shown_unit)) Print_Navigation();
+    if (status_notice) printf("<p class=\"done\" id=\"done\">%s</p>\n", status_notice);
     Place_Text(line, " ");
     return true;
   }

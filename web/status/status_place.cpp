@@ -136,12 +136,12 @@ void Place_Slot_State(PageLine& line, unsigned code, unsigned unit, unsigned slo
   unsigned state = status.sensor_bus_state[slot];
   unsigned level = status.sensor_bus_flag[slot] & 15;
   switch (code) {
-    case 1217: Place_Text(line, type == 110 ? "#000000" : state > 6 ? "#009900" : "#ff9900"); break;
+    case 1217: Place_Text(line, type == 110 ? "#000000" : state > 6 ? TEXT_GREEN : TEXT_ORANGE); break;
     case 1218:
       Place_Text(line, (type == 110 || type == 108) ? "--" : Get_Text(state > 6 ? 692 : 691));
       break;
     case 1219:
-      Place_Text(line, status.sensor_bus_flag[slot] > 11 ? "#009900" : status.sensor_bus_flag[slot] >= 8 ? "#ff9900" : "#ff0000");
+      Place_Text(line, status.sensor_bus_flag[slot] > 11 ? TEXT_GREEN : status.sensor_bus_flag[slot] >= 8 ? TEXT_ORANGE : TEXT_RED);
       break;
     default: Place_Format(line, "%d %%", static_cast<int>(level * 100 / 15)); break;
   }

@@ -82,11 +82,12 @@ unsigned Vam_View(unsigned page) {
 void Print_Info_Page(int text) {
   char style[STYLE_ROOM];
   Background_Style(style, sizeof style, 3);
-  printf("<html>\r\n<head>\r\n<link rel=\"stylesheet\" type=\"text/css\" href=\"nrv-lx.css\">\r\n</head>\r\n"
+  printf("<html>\r\n<head>\r\n<title>NRV-LX/HB2 %s</title>\r\n"
+         "<link rel=\"stylesheet\" type=\"text/css\" href=\"nrv-lx.css\">\r\n</head>\r\n"
          "<body style=\"%s background-repeat:no-repeat; background-attachment:fixed; margin-top:80px; "
          "padding:0px\">\r\n<center>\r\n<h1 style=\"color:#000000; font-size:18pt\">%s</h1>\r\n</center>\r\n"
          "</body>\r\n</html>\r\n",
-         style, Get_Text(text));
+         Get_Text(text), style, Get_Text(text));
 }
 
 void Page_Render(unsigned page, unsigned unit, unsigned index, unsigned vam_flag) {

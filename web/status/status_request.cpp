@@ -22,6 +22,7 @@ bool users_dirty;
 bool set_requests_dirty;
 bool unit_config_dirty;
 uint8_t rights_level;
+const char* status_notice;
 
 namespace {
 
@@ -39,6 +40,8 @@ constexpr uint8_t CLIENT_CMD_CLEAR_BASE = 100;  // + user slot: 101..116 a user,
 void Write_Clear_Command() {
   Shm_Put_Byte(&shared_segment->client_slots[SLOT_CGI].client_command,
                static_cast<uint8_t>(CLIENT_CMD_CLEAR_BASE + request_user_slot));
+  // The daemon clears every unit for the administrator, for a user those it may change.
+  status_notice = Get_Text(request_user_slot == SESSION_ADMIN ? TEXT_CLEARED_ALL : TEXT_CLEARED_MAY_CHANGE);
 }
 
 void Print_Refusal() {
@@ -51,6 +54,7 @@ void Print_Refusal() {
 void Status_Read_Snapshot(unsigned page) {
   Cgi_Read_Image(Status_Page_Reads(page));
   form_read = -1;
+  status_notice = nullptr;
 }
 
 void Status_Write_Back(unsigned unit) {

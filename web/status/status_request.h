@@ -8,6 +8,9 @@ extern bool users_dirty;        // the user table's layout mask changed
 extern bool set_requests_dirty; // a set request of the CGI slot changed
 extern bool unit_config_dirty;  // the request unit's configuration changed
 
+// What a button of this request did, told under the page's heading; null for nothing.
+extern const char* status_notice;
+
 // View level 0..7 of the page being printed, read by the placeholders.
 extern uint8_t rights_level;
 

@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr const char* RED = "#ff0000";
-constexpr const char* GREEN = "#009900";
-constexpr const char* ORANGE = "#ff9900";
+constexpr const char* RED = TEXT_RED;
+constexpr const char* GREEN = TEXT_GREEN;
+constexpr const char* ORANGE = TEXT_ORANGE;
 constexpr const char* GREY = "#cccccc";
 constexpr int32_t NO_READING = 240;  // quarter degrees above this: no reading
 constexpr unsigned COOLING_DEVICES = 10;

@@ -19,9 +19,9 @@ unsigned current_outlet;
 
 namespace {
 
-constexpr const char* RED = "#ff0000";
-constexpr const char* GREEN = "#009900";
-constexpr const char* ORANGE = "#ff9900";
+constexpr const char* RED = TEXT_RED;
+constexpr const char* GREEN = TEXT_GREEN;
+constexpr const char* ORANGE = TEXT_ORANGE;
 constexpr const char* BLACK = "#000000";
 constexpr unsigned MODULES = 4;
 constexpr size_t POWER_SETTING_AT = 2992;  // UnitConfig +2992 + 4 slot: a slot's mark, shown with text 697
@@ -324,7 +324,7 @@ bool Place_Supply(PageLine& line, unsigned code, unsigned unit, unsigned) {
       } else if (Supply_Has_Alarm(p)) {
         Place_Text(line, "background-image: url(images/b_alarm.gif);");
       } else {
-        Place_Format(line, "background-color:%s;", GREEN);
+        Place_Text(line, "background-color:#009900;");  // a row, black on green
       }
       break;
     case 1822:

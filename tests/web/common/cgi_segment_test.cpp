@@ -49,6 +49,18 @@ TEST_F(CgiSegment, FixedPagesByteExact) {
             "</body></html>\n");
 }
 
+// Every page, framed or not, tells the browser to keep no copy: Back after a
+// sign-out must not show the last states as if they were live.
+TEST_F(CgiSegment, NoPageIsKept) {
+  for (bool framed : {false, true}) {
+    const std::string page = Printed([framed] { Print_Cgi_Header(framed); });
+    const std::string head = page.substr(0, page.find("\n\n") + 1);
+    EXPECT_NE(head.find("\nCache-Control: no-store\n"), std::string::npos) << head;
+  }
+  const std::string error = Printed([] { Print_Error_Page("x", 1); });
+  EXPECT_LT(error.find("Cache-Control: no-store\n"), error.find("\n\n"));
+}
+
 // Changes made by others between the snapshot and the write-back survive;
 // only what this request changed goes back.
 TEST_F(CgiSegment, WriteBackKeepsOthersChanges) {

@@ -25,7 +25,10 @@ def check(path):
     with open(path, "rb") as f:
         doc = html5lib.parse(f.read(), namespaceHTMLElements=False)
     faults = []
-    if any(el.tag in ("svg", "script", "x") for el in doc.iter()):
+    # The page's own script (its return to the overview) is the head's one.
+    own = doc.find("head").findall("script")
+    if any(el.tag in ("svg", "x") for el in doc.iter()) or len(own) != 1 or \
+            sum(el.tag == "script" for el in doc.iter()) != 1:
         faults.append("a data text became markup")
     forms = doc.findall(".//form")
     if name == "config-access-list.html":

@@ -19,10 +19,11 @@ import check_golden_forms  # noqa: E402
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..")
 FIELD = re.compile(r"^p\d{3,4}$")
 # What the page frame adds around a unit's body: its elements, the name field, the buttons.
-FRAME_TAGS = {"link", "center", "h1", "colgroup", "col", "br", "p", "span"}  # p, span: the frame's notes
+# p, span: the frame's notes; title, noscript: the head's title and refresh without scripts.
+FRAME_TAGS = {"link", "center", "h1", "colgroup", "col", "br", "p", "span", "title", "noscript"}
 TAGS = check_golden_forms.TAGS | FRAME_TAGS
 FRAME_FAULTS = {"unknown field p020", "unknown field ok", "unknown field reset"} | {
-    "element <%s>" % t for t in FRAME_TAGS}
+    "element <%s>" % t for t in FRAME_TAGS | {"script"}}
 
 
 def texts_of(number):
@@ -48,8 +49,12 @@ def common(raw, doc):
     faults = []
     if raw.count(b"<html") != 1:
         faults.append("not one page: %d <html>" % raw.count(b"<html"))
+    # One script, the head's own (the page's return to the overview).
+    scripts = [el for el in doc.iter() if el.tag == "script"]
+    if len(scripts) != 1 or scripts[0] not in doc.find("head"):
+        faults.append("%d scripts, not the head's one" % len(scripts))
     for el in doc.iter():
-        if isinstance(el.tag, str) and el.tag not in TAGS:
+        if isinstance(el.tag, str) and el.tag not in TAGS | {"script"}:
             faults.append("element <%s>" % el.tag)
     if b'<meta charset="utf-8">' not in raw:
         faults.append("no utf-8 charset")

@@ -161,12 +161,19 @@ TEST_F(ConfigPage, RedirectRefreshAndTitleRow) {
             "<meta http-equiv=\"refresh\" content=\"0; URL=nrvstatus.cgi?1710301174294967295\">\r\n"
             "</head>\r\n<body>\r\n</body>\r\n</html>\r\n");
   cgi_image.unit_config[1].unit_type = 7;
-  EXPECT_TRUE(Has(Page(1, 4), "content=\"10; url=nrvget.cgi?470205174294967295\""));
+  // The page goes on by itself only while its form is not typed into (and
+  // by the refresh without scripts); one that returns to the overview says so.
+  EXPECT_TRUE(Has(Page(1, 4), "<noscript><meta http-equiv=\"refresh\" content=\"10; url=nrvget.cgi?470205174294967295\">"
+                              "</noscript>"));
+  EXPECT_TRUE(Has(Page(1, 4), "location.href = \"nrvget.cgi?470205174294967295\"; }, 10000);"));
   EXPECT_TRUE(Has(Page(1, 3), "content=\"120; url=nrvstatus.cgi?100010117"));
-  // The way back is in words, and a page that returns to the overview says when.
-  EXPECT_TRUE(Has(Page(1, 3), "<p class=\"note\" id=\"returns\">#2608</p>"));
+  EXPECT_TRUE(Has(Page(1, 3), "document.addEventListener(\"input\", function () {\r\n  clearTimeout(going_on);"));
+  EXPECT_TRUE(Has(Page(1, 3), "<p class=\"note\" id=\"returns\" data-stays=\"#2692\">#2608 #2691</p>"));
   EXPECT_FALSE(Has(Page(1, 4), "id=\"returns\""));
-  EXPECT_TRUE(Has(Page(1, 3), "id=\"back\" class=\"way\" title=\"#1024\">#2607</a>"));
+  // Title and heading name the unit and the page; the way back says where it goes.
+  EXPECT_TRUE(Has(Page(1, 3), "<title>NRV-LX/HB2 #109 2 [#807] - #2601</title>"));
+  EXPECT_TRUE(Has(Page(1, 3), "<h1 style=\"color:#000000; font-size:18pt\">#109 2 [#807]</h1>"));
+  EXPECT_TRUE(Has(Page(1, 3), "id=\"back\" class=\"way\">#1024</a>"));
   EXPECT_TRUE(Has(Page(1, 3), "id=\"home\" class=\"way\" title=\"#1120\">#2600</a>"));
   // The name field is text; a cooling-device slot links its own status page.
   strcpy(cgi_image.unit_status[0].name, "<i>x</i>");

@@ -345,3 +345,81 @@ TEST_F(ConfigRequest, PostWithoutTheDaemonChangesNothing) {
   unsetenv("REQUEST_METHOD");
   unsetenv("QUERY_STRING");
 }
+
+// A post says under the heading what became of it: saved, or not every
+// field taken (the refusal line); the outputs it switched; nothing for a
+// button that stores nothing or a page only looked at.
+TEST_F(ConfigRequest, PostSaysWhatBecameOfIt) {
+  struct Case {
+    unsigned page, unit_field;
+    const char* form;  // null: the page only looked at
+    const char* done;  // the line under the heading; null for none
+    const char* who = ADMIN;
+  };
+  constexpr char OPERATOR[] = "020222222222";  // user 2, who may only operate unit 1
+  shared_segment->user_table.unit_rights[1] = 0x04;
+  const Case cases[] = {
+      {67, 1, "p021=2&p103=1&ok=OK", "#2686", OPERATOR},
+      {67, 1, "p020=Renamed&ok=OK", nullptr, OPERATOR},
+      {67, 1, "p020=Renamed&ok=OK", "#2685"},
+      {67, 1, "p021=2&p103=1&ok=OK", "#2685 #2686"},
+      {67, 1, "p020=Far-too-long-name&p021=2&p103=1&ok=OK", "#2686"},
+      {67, 1, "p020=Far-too-long-name&ok=OK", nullptr},
+      {67, 1, "info=x", nullptr},
+      {47, 1, nullptr, nullptr},
+      {48, 5, "p021=0&p050=1234&ok=OK", "#2685"},
+      {49, 5, "p010=2&ok=OK", "#2685"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.page) + " " + (c.form ? c.form : "-"));
+    shared_segment->unit_status[0].output_value[2] = 0;
+    if (c.form) {
+      setenv("REQUEST_METHOD", "GET", 1);
+      setenv("QUERY_STRING", c.form, 1);
+    } else {
+      unsetenv("REQUEST_METHOD");
+      unsetenv("QUERY_STRING");
+    }
+    Served r = Serve_Query(Query(c.page, c.unit_field, 1, c.who));
+    const size_t at = r.page.find("<p class=\"done\" id=\"done\">");
+    if (!c.done) {
+      EXPECT_EQ(at, std::string::npos) << r.page;
+      continue;
+    }
+    ASSERT_NE(at, std::string::npos) << r.page;
+    EXPECT_LT(r.page.find("</h1>"), at) << "under the heading";
+    EXPECT_EQ(r.page.substr(at, r.page.find("</p>", at) - at), std::string("<p class=\"done\" id=\"done\">") + c.done);
+  }
+  unsetenv("REQUEST_METHOD");
+  unsetenv("QUERY_STRING");
+}
+
+// Every configuration page has a title naming the unit and the page and a
+// heading; the access and combination pages' way back names the unit's
+// configuration page, where it goes.
+TEST_F(ConfigRequest, TitlesHeadingsAndTheWayBack) {
+  shared_segment->unit_config[0].unit_type = 2;  // an access unit
+  const struct {
+    unsigned page, unit_field;
+    const char* title;
+  } cases[] = {
+      {47, 1, "<title>NRV-LX/HB2 #109 1 [#802] - #2601</title>"},
+      {47, 5, "<title>NRV-LX/HB2 #114 - #2601</title>"},
+      {48, 1, "<title>NRV-LX/HB2 #2602 - #109 1 [#802]</title>"},
+      {49, 1, "<title>NRV-LX/HB2 #2603 - #109 1 [#802]</title>"},
+      {51, 1, "<title>NRV-LX/HB2 #621</title>"},
+  };
+  unsetenv("REQUEST_METHOD");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    Served r = Serve_Query(Query(c.page, c.unit_field, 1));
+    EXPECT_TRUE(Has(r.page, c.title)) << r.page;
+    const size_t h1 = r.page.find("font-size:18pt\">");
+    ASSERT_NE(h1, std::string::npos);
+    EXPECT_NE(r.page[h1 + 16], '<') << "an empty heading";
+    if (c.page == 48 || c.page == 49) {
+      EXPECT_TRUE(Has(r.page, "\" id=\"back\" class=\"way\">#2690</a>")) << r.page;
+      EXPECT_TRUE(Has(r.page, "<a href=\"nrvget.cgi?4701")) << "back to the unit's configuration page";
+    }
+  }
+}

@@ -100,7 +100,7 @@ TEST_F(ConfigApplyRows, ModuleSwitchNeedsTheOperateRight) {
   Operator(1, 3);
   std::string rows = Printed([] { Print_Module_Current_Rows(1, 0, 1); });
   EXPECT_FALSE(Has(rows, "p103"));
-  EXPECT_TRUE(Has(rows, "<font color=\"#0000ff\">#1044</font>"));
+  EXPECT_TRUE(Has(rows, "<font color=\"#0000cc\">#1044</font>"));
 }
 
 TEST_F(ConfigApplyRows, StripLimitsAndOutlets) {
@@ -158,8 +158,8 @@ TEST_F(ConfigApplyRows, CoolingDeviceHeaderAndList) {
   std::string list = Printed([] { EXPECT_EQ(Print_Device_Header(1, 0x42), 1); });
   EXPECT_EQ(Count(list, "<option"), 3u);
   EXPECT_FALSE(Has(list, "selected"));
-  EXPECT_TRUE(Has(list, "value=\"1\" style=\"color:#ff0000\"> Slave 1")) << list;
-  EXPECT_TRUE(Has(list, "value=\"2\" style=\"color:#ff9900\"> Slave 2"));
+  EXPECT_TRUE(Has(list, "value=\"1\" style=\"color:#8b0000\"> Slave 1")) << list;
+  EXPECT_TRUE(Has(list, "value=\"2\" style=\"color:#6a3a00\"> Slave 2"));
   // One device: the name without a link.
   status.sensor_count = 4;
   EXPECT_FALSE(Has(Printed([] { Print_Device_Header(1, 2); }), "<a "));

@@ -392,8 +392,8 @@ TEST_F(ConfigPagesBodies, WirelessSignalLevels) {
   const struct {
     uint8_t level;
     const char* row;
-  } cases[] = {{10, "color:#ff9900\">66 %<"}, {12, "color:#009900\">80 %<"}, {7, "color:#ff0000\">46 %<"},
-               {255, "color:#009900\">100 %<"}};
+  } cases[] = {{10, "color:#6a3a00\">66 %<"}, {12, "color:#005200\">80 %<"}, {7, "color:#8b0000\">46 %<"},
+               {255, "color:#005200\">100 %<"}};
   for (const auto& c : cases) {
     cgi_image.unit_status[U].sensor_bus_flag[2] = c.level;
     EXPECT_TRUE(Has(Printed([] { Print_Unit_Body(U, 2, 1); }), c.row)) << unsigned(c.level);

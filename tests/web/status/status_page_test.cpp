@@ -220,7 +220,8 @@ TEST_F(StatusPage, UnitFieldOfTheQuery) {
 TEST_F(StatusPage, FixedPagesByteExact) {
   request_user_slot = 17;
   EXPECT_EQ(Printed([] { Print_Info_Page(210); }),
-            "<html>\r\n<head>\r\n<link rel=\"stylesheet\" type=\"text/css\" href=\"nrv-lx.css\">\r\n</head>\r\n"
+            "<html>\r\n<head>\r\n<title>NRV-LX/HB2 #210</title>\r\n"
+            "<link rel=\"stylesheet\" type=\"text/css\" href=\"nrv-lx.css\">\r\n</head>\r\n"
             "<body style=\"background-color:#b2b6c2; background-image: url(images/rmbck4.jpg); "
             "background-repeat:no-repeat; background-attachment:fixed; margin-top:80px; padding:0px\">\r\n<center>\r\n"
             "<h1 style=\"color:#000000; font-size:18pt\">#210</h1>\r\n</center>\r\n</body>\r\n</html>\r\n");
@@ -302,6 +303,36 @@ TEST_F(StatusPage, NavigationLineFollowsTheRights) {
   std::string out = Printed([&] { Substitute_Line(line, strlen(line), 110, 2, 0, 0); });
   EXPECT_NE(out.find("href=\"nrvget.cgi?4903041742949672"), std::string::npos) << out;
   EXPECT_NE(out.find("id=\"signout\" target=\"_top\">#2606</a>"), std::string::npos) << out;
+}
+
+// Clear says under the heading what it cleared: every unit for the
+// administrator, those a user may change for a user; no word without it.
+TEST_F(StatusPage, ClearSaysWhatItCleared) {
+  const char line[] = "$1290$\n";
+  const struct {
+    uint8_t slot;
+    bool clear;
+    const char* done;
+  } cases[] = {{17, true, "<p class=\"done\" id=\"done\">#2688</p>"},
+               {1, true, "<p class=\"done\" id=\"done\">#2689</p>"},
+               {1, false, nullptr}};
+  for (const auto& c : cases) {
+    request_user_slot = c.slot;
+    Status_Read_Snapshot(100);
+    cgi_image.general_settings.web_mode = 1;
+    if (c.clear) {
+      std::string refusal = Printed([] { EXPECT_TRUE(Request_Clear_Alarms_Quiet(110, 0, 0)); });
+      EXPECT_EQ(refusal, "");
+    }
+    Nav_Set_Page(100, 0, 0);
+    std::string out = Printed([&] { Substitute_Line(line, strlen(line), 100, 0, 0, 0); });
+    if (c.done) {
+      EXPECT_NE(out.find(c.done), std::string::npos) << out;
+      EXPECT_EQ(shared_segment->client_slots[SLOT_CGI].client_command, 100 + c.slot);
+    } else {
+      EXPECT_EQ(out.find("id=\"done\""), std::string::npos) << out;
+    }
+  }
 }
 
 // The overview, unit and supply pages refresh through their automatic pages;

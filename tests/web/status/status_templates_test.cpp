@@ -1,7 +1,8 @@
 // The web folder as the status pages need it: every template the code names
 // is there, its lines fit the engine's buffer and end in a line feed, every
-// placeholder is known to a handler, every language text is registered, and
-// every picture it names exists.
+// placeholder is known to a handler, every language text is registered,
+// every picture it names exists, and every page head has a title naming
+// the page (by a placeholder or a text) and a heading.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,6 +42,11 @@ TEST(StatusTemplates, NamedTemplatesAreSoundAndComplete) {
     }
     // Attribute values are quoted.
     EXPECT_FALSE(std::regex_search(body, std::regex("<[^>]* [a-z-]+=[^\"' >][^>]*>"))) << name;
+    // A page head: a title that names more than the product, and a heading.
+    if (body.find("<html") != std::string::npos) {
+      EXPECT_TRUE(std::regex_search(body, std::regex("<title>NRV-LX/HB2 [^<]*\\$[^<]*</title>"))) << name;
+      EXPECT_NE(body.find("<h1"), std::string::npos) << name;
+    }
   }
   // Page heads declare their character set.
   for (const char* head : {"nrvstat1.html", "nrvio1.html", "nrvcu1.html", "nrvyut1.html", "nrvwlu1.html"}) {
