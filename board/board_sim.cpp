@@ -3,7 +3,9 @@
 // that the descriptor is the simulator's device and changes the state, as the
 // driver would change the hardware.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +67,19 @@ uint8_t Sum(const uint8_t* bytes, int n) {
 int Io_Error() {
   errno = EIO;
   return -1;
+}
+
+// One line of the supply log; a board without /board/log keeps none.
+void Log_Supply(int u, const char* what, const uint8_t* bytes, int count, const char* notes) {
+  static FILE* log = fopen(SIM_SUPPLY_LOG_PATH, "ae");
+  if (!log) return;
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  fprintf(log, "%lld.%06ld %d %s", static_cast<long long>(ts.tv_sec), ts.tv_nsec / 1000, u + 1, what);
+  for (int i = 0; i < count; i++) fprintf(log, " %u", bytes[i]);
+  fprintf(log, "%s\n", notes);
+  // Flushed at once: a child of the program must not inherit the line.
+  fflush(log);
 }
 
 }  // namespace
@@ -131,20 +146,26 @@ int Board_I2c_Write_Read(int fd, uint16_t addr, const uint8_t* out, uint16_t out
     in[0] = Sim_Get(&su.bad_head) ? 'E' : 'A';
     for (int i = 0; i < 3; i++) in[1 + i] = static_cast<uint8_t>(Sim_Get(&su.raw[i]));
     in[4] = static_cast<uint8_t>(Sim_Get(&su.flags));
-    in[5] = static_cast<uint8_t>(Sum(in, 5) + (Sim_Get(&su.bad_sum) ? 1 : 0));
+    const bool bad_sum = Sim_Get(&su.bad_sum) != 0;
+    in[5] = static_cast<uint8_t>(Sum(in, 5) + (bad_sum ? 1 : 0));
     Sim_Add(&su.polls, 1);
+    char notes[24];
+    snprintf(notes, sizeof notes, "%s%s", bad_sum ? " badsum" : "", in[0] == 'A' ? "" : " badhead");
+    Log_Supply(u, "read", in + 1, 3, notes);
     return 0;
   }
   if (out_len == 8 && out[0] == 'S' && in_len == 0) {
     if (out[6] != static_cast<uint8_t>(addr * 2) || out[7] != Sum(out, 7)) return Io_Error();
     if (Sim_Get(&su.no_write)) {
       Sim_Add(&su.refused, 1);
+      Log_Supply(u, "write", out + 1, 4, " refused");
       return Io_Error();
     }
     uint32_t word;
     memcpy(&word, out + 1, 4);
     Sim_Put(&su.indicators, word);
     Sim_Add(&su.writes, 1);
+    Log_Supply(u, "write", out + 1, 4, "");
     return 0;
   }
   return Io_Error();

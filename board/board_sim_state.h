@@ -10,6 +10,12 @@ constexpr char SIM_DIR[] = "/board/boardsim";
 constexpr char SIM_STATE_PATH[] = "/board/boardsim/state";
 constexpr char SIM_PID_PATH[] = "/board/boardsim/pid";
 constexpr char SIM_SYSLOG_PATH[] = "/board/log/syslog";
+// Every supply-unit frame as the unit saw it, written by the drivers:
+//   SECONDS UNIT read V1 V2 V3 [badsum] [badhead]
+//   SECONDS UNIT write I0 I1 I2 I3 [refused]
+// SECONDS on the monotonic clock (as the unit simulator logs its frames), so
+// a scenario times what a program read and wrote by the program's own pace.
+constexpr char SIM_SUPPLY_LOG_PATH[] = "/board/log/supply";
 constexpr char SIM_LOG_SOCKET[] = "/dev/log";
 constexpr uint32_t SIM_MAGIC = 0x4D534242;  // "BBSM"
 

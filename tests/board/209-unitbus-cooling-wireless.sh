@@ -33,8 +33,8 @@ for i in $(seq 4 15); do cmd_set 1 "$((56 + 4 * i))" i32 "$((i + 20))"; done
 mark_log
 handshake 1 send_outputs >/dev/null || fail "output job not answered"
 expect_eq "$(bus 1 0 u8)" 4 "status after the output job"
-expect_eq "$(requests_since 1 | cut -c1 | tr -d '\n')" "OY" "output job in two steps"
-expect_eq "$(requests_since 1 | head -1 | cut -c2-39)" "04D00010000D00000000D00000000+002C0000" "O payload"
+expect_eq "$(commanded_since 1 | cut -c1 | tr -d '\n')" "OY" "output job in two steps"
+expect_eq "$(commanded_since 1 | head -1 | cut -c2-39)" "04D00010000D00000000D00000000+002C0000" "O payload"
 idle 1
 fetch_until 1 "$((488 + 4 * 12))" i32 32
 expect_eq "$(bus 1 "$((488 + 4 * 3))" i32)" 300 "mode output of 300 read back"

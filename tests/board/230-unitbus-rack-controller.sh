@@ -14,7 +14,8 @@ start_units rack.scn
 nrvseg set 'unit_config[0]+4' u32 3001
 start_unitbus
 
-# One exchange: every answer but l and v completes the daemon's command.
+# One exchange: every answer but l answers the daemon's command (v without
+# completing it: X follows).
 cycle() { idle 1; fetch 1; }
 # until_true TRIES 'CONDITION': cycles until the condition holds.
 until_true() {
@@ -26,7 +27,10 @@ tag_type() { bus 1 $((22 + $1)) u8; }   # height unit index
 tag_state() { bus 1 $((324 + $1)) u8; }
 flags() { nrvseg get 'vam_request[0]+0' u32; }
 # Request bodies of unit 1 since the mark, checksums off, on one line.
-sent() { requests_since 1 | sed 's/..$//' | tr '\n' ' '; }
+sent() { commanded_since 1 | sed 's/..$//' | tr '\n' ' '; }
+# After v the identification goes on with X: versions_asked
+# requests|requests_since waits for it.
+versions_asked() { "$1" 1 | grep -q '^X'; }
 # acknowledge: the web client asks to acknowledge the tag of height unit 4
 # (client slot 3: set_requests[0*9+3]) and the daemon sends handshake Q; the
 # answer q reports 2, so the request byte shows when it is done.
@@ -39,6 +43,7 @@ acknowledge() {
 
 fetch 1
 fetch 2
+wait_for "versions not asked for: $(requests 1 | tr '\n' ' ')" 10 versions_asked requests
 expect_eq "$(requests 1 | grep -v '^I' | cut -c1 | head -4 | tr -d '\n')" LLVX "identification, texts, versions"
 expect_eq "$(bus 1 1 u8)" 15 "unit type"
 expect_eq "$(bus 1 21 u8)" 42 "height units from 126 holes"
@@ -85,6 +90,7 @@ nrvseg set 'vam_request[0]+0' u32 0x80000000
 mark_log
 cycle
 cycle
+wait_for "versions not asked for: $(sent)" 10 versions_asked requests_since
 expect_eq "$(sent | cut -c1-6)" UMoved "rack description"
 expect_eq "$(sent | tr ' ' '\n' | cut -c1 | tr -d '\n')" ULVX "then a new identification"
 expect_eq "$(flags)" 0 "description bit cleared"

@@ -50,3 +50,20 @@ requests() { rx_frames "$1" < /board/log/unitsim; }
 # mark_log: remembers how far the request log is, for requests_since.
 mark_log() { log_mark=$(wc -l < /board/log/unitsim); }
 requests_since() { tail -n +"$((log_mark + 1))" /board/log/unitsim | rx_frames "$1"; }
+# commanded_since UNIT: requests_since without an identification that unitbus
+# started on its own. A line whose daemon writes no new command for 20 s is
+# taken as lost and identified afresh (L; a rack controller then reads V and
+# X), as on a board whose daemon stalls; a scenario plays the daemon at its
+# own pace and may stall so on a busy machine. Such an L is left out only when
+# the simulator's log shows the 20 s without a request before it (less a
+# second: the simulator logs a frame once it has read all of it).
+commanded_since() {
+  awk -v u="$1" -v mark="$log_mark" '
+    $2 != u || $3 != "rx" { next }
+    { text = substr($0, index($0, " rx ") + 4); letter = substr(text, 1, 1)
+      gap = last == "" ? 0 : $1 - last; last = $1 }
+    letter == "L" && gap >= 19 { fresh = 1; next }
+    fresh && (letter == "V" || letter == "X") { next }
+    { fresh = 0 }
+    NR > mark { print text }' /board/log/unitsim
+}

@@ -6,7 +6,8 @@
 # reaches the unit as "J" and comes back; a limit edited in the unit's
 # configuration goes out by "B" and returns in limit_reports; the main unit
 # publishes 48 values and 26 outputs; a module that falls silent is missing
-# and, once every module is silent, the unit is lost and found again.
+# and, once every module is silent, the unit is lost, reset by a re-detection
+# and found again.
 set -eu
 . "$(dirname "$0")/349-monitor-lib.sh"
 
@@ -67,8 +68,12 @@ units 1 module 2 silent on
 wait_for "module 2 not missing" 60 field_is 'bus_status[0]+849' u8 1
 units 1 silent on
 wait_status 1 12 u8 5 90
-units 1 silent off , module 2 silent off
+# Re-detected while still silent, the lost unit is reset (absent, no serial)
+# and comes back as a changed unit. A lost unit that answers before nrv_main
+# takes the re-detection is simply back in service: the order is ours to keep.
 nrvseg set 'client_slots[3]+0' u8 1 >/dev/null
+wait_status 1 12 u8 7 60
+units 1 silent off , module 2 silent off
 wait_status 1 12 u8 6 90
 nrvseg set 'client_slots[3]+0' u8 1 >/dev/null
 wait_status 1 12 u8 1 60

@@ -15,6 +15,22 @@ supply_state_is() { [ "$(ss $((92 + $1 - 1)) u8)" = "$2" ]; }
 both_found() { supply_state_is 1 6 && supply_state_is 2 6; }
 refused_is() { boardsim read supply 2 | grep -q "refused $1\$"; }
 
+# The delays are judged by nrv_main's own pace: the times at which it read
+# and wrote the units' frames (the supply log), not how fast this script ran.
+supply_log=/board/log/supply
+supply_mark() { supply_mark=$(wc -l < $supply_log); }
+# supply_gap A B: seconds from the last supply-log line that matches the awk
+# condition A to the first line after the mark that matches B ($1 seconds,
+# $2 unit, $3 read or write, $4 on the bytes).
+supply_gap() {
+  awk -v mark="$supply_mark" "$1 { a = \$1 } NR > mark && a != \"\" && ($2) { printf \"%.3f\\n\", \$1 - a; exit }" $supply_log
+}
+# expect_delay GAP WHAT: a 5 s delay counted in nrv_main's 100 ms ticks: at
+# least 4.8 s after its pass began, which may be a little before its read.
+expect_delay() {
+  awk -v g="$1" 'BEGIN { exit !(g != "" && g >= 4.6) }' || fail "$2 after ${1:-no} s, want 5 s: $(tail -8 $supply_log)"
+}
+
 start_nrv_main
 # Relay plain with acknowledgement, buzzer on.
 for o in 2 3 4; do nrvseg set "general_settings+$o" u8 1 >/dev/null; done
@@ -43,16 +59,9 @@ expect_eq "$(ss 120 u8)" 4 "state of voltage 1"
 
 # -- voltage 1 over its high limit: not before 5 s, then the whole report
 changes=$(nrvseg get status_change_list+1804 u16)
-sent=$EPOCHREALTIME
+supply_mark
 boardsim supply 1 251 120 50
 wait_for "value 251 not seen" 10 field_is system_state+96 i32 251
-sleep 3.5
-state=$(ss 120 u8)
-# The delay starts when nrv_main reads the value, never before it was sent: a
-# look within 4.8 s of sending is surely inside it (a busy machine may look later).
-if awk -v a="$sent" -v b="$EPOCHREALTIME" 'BEGIN { exit !(b - a < 4.8) }'; then
-  expect_eq "$state" 4 "state within the 5 s delay"
-fi
 wait_for "voltage 1 not high: $(ss 120 u8)" 10 field_is system_state+120 u8 6
 wait_for "no alarm listed" 10 field_is alarm_list+21200 u8 1
 expect_eq "$(nrvseg get 'alarm_list[0]+4' u8)/$(nrvseg get 'alarm_list[0]+5' u8)/$(nrvseg get 'alarm_list[0]+6' u8)" \
@@ -64,6 +73,8 @@ expect_eq "$(nrvseg get "status_change_list[$newest]+4" u8)/$(nrvseg get "status
 wait_for "no voltage syslog line: $(tail -3 $syslog)" 10 grep -aq 'NRV_Volt_Log.*Unit 1\[05|01\], Voltage 1:1: .*(251 V)' $syslog
 wait_for "indicators in alarm: $(indicators 1)" 10 indicators_are 1 "3 1 3 3"
 wait_for "relay not on: $(boardsim read relay)" 10 board_is relay on
+expect_delay "$(supply_gap '$2 == 1 && $3 == "read" && $4 == 240' '$2 == 1 && $3 == "write" && $4 == 3 && $5 == 1')" \
+  "alarm indicators of voltage 1 from its last read within the limits"
 
 # -- back at 245, not at 246
 boardsim supply 1 246 120 50
@@ -77,13 +88,14 @@ wait_for "relay not off: $(boardsim read relay)" 10 board_is relay off
 wait_for "indicators back: $(indicators 1)" 10 indicators_are 1 "1 3 3 3"
 
 # -- unit 2 with a bad sum: lost after 5 s, values 0, state 7
+supply_mark
 boardsim supply 2 badsum
-sleep 3.5
-expect_eq "$(ss 93 u8)" 1 "unit 2 within 5 s"
 wait_for "unit 2 not lost: $(ss 93 u8)" 10 supply_state_is 2 5
 expect_eq "$(ss 123 u8)/$(ss 124 u8)/$(ss 125 u8)" 7/7/7 "voltage states of the lost unit"
 expect_eq "$(ss 108 i32)/$(ss 112 i32)/$(ss 116 i32)" 0/0/0 "values of the lost unit"
 wait_for "indicators of the lost unit: $(indicators 2)" 10 indicators_are 2 "7 0 0 0"
+expect_delay "$(supply_gap '$2 == 2 && $3 == "read" && !/bad/' '$2 == 2 && $3 == "write" && $4 == 7')" \
+  "indicators of the lost unit 2 from its last good read"
 boardsim supply 2 goodsum
 wait_for "unit 2 not back: $(ss 93 u8)" 10 supply_state_is 2 1
 wait_for "unit 2's voltage not ok again" 10 field_is system_state+123 u8 4
