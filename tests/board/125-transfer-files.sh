@@ -47,7 +47,9 @@ with open(sys.argv[2], "wb") as out:
         time.sleep(1)
 PY
 wait_for "the slow upload was not taken" 60 test ! -e /home/nrv/upload/nrv.cfg
-wait_for "the slow upload was not told" 60 test "$(grep -cF "nrv.cfg of $when taken over" /home/nrv/download/event.log)" -ge 2
+# Counted at every try of the wait, not once before it.
+told_twice() { [ "$(grep -cF "nrv.cfg of $when taken over" /home/nrv/download/event.log)" -ge 2 ]; }
+wait_for "the slow upload was not told" 60 told_twice
 events | grep -qF "file too short" && fail "a half upload was read: $(events)"
 
 kill -TERM "$daemon_pid"

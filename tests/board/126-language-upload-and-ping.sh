@@ -24,7 +24,9 @@ cmp -s /home/hb2/web_e.txt /home/hb2/web_f.txt || fail "web_f.txt not moved into
 for address in 127.0.0.1 192.0.2.1 1.2.3.256; do
   nrvseg set 'client_slots[3]+134' text16 "$address"
   nrvseg set 'client_slots[3]+133' u8 1
-  wait_for "ping request $address not taken" 30 test "$(nrvseg get 'client_slots[3]+133' u8)" = 0
+  # The byte is read again until nrv_main takes it: a busy daemon takes it
+  # later than the first read.
+  wait_for "ping request $address not taken" 30 field_is 'client_slots[3]+133' u8 0
 done
 wait_event "Ping to 127.0.0.1 answered"
 wait_event "Ping to 192.0.2.1 not answered"
