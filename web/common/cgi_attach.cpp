@@ -27,7 +27,8 @@ void Report_Attach_Failure(const char* call, int err) {
   fflush(stdout);
 }
 
-// Nothing was written: the locks come before every write-back.
+// A write-back waits for the lock too: what the request would give back
+// is not written.
 void Report_Busy() {
   Cgi_Drop_Page();
   Print_Error_Page(Get_Text(TEXT_LOCK_BUSY), EBUSY);
