@@ -178,6 +178,8 @@ latencies() {
   for _ in $(seq "$repeat"); do
     for n in 0 "${loads[@]}"; do
       m=$(latency "$n")
+      # A run that could not measure leaves no median: no ratio without it.
+      [ -n "$m" ] || unmeasured "the alarm latency with $n clients could not be measured"
       medians[$n]="${medians[$n]:-} $m"
       sum[$n]=$((${sum[$n]:-0} + m))
     done
