@@ -9,6 +9,10 @@
 #  2. bench/monitor_latency.sh (LATENCY_ROUNDS changes) unloaded and with
 #     each load in turn, REPEAT times (goal: a median within 1.1x of the
 #     unloaded one).
+#  3. The same with the whole board on one core (taskset), unloaded and with
+#     32 clients: what the pages then cost the alarms is CPU time alone, which
+#     the page programs' lower priority leaves to the daemons (goal: a median
+#     within 1.2x of the unloaded one on that core).
 # Runs in a board started by root (the CGIs run as the web user).
 set -eu
 build=$(cd "${1:-build}" && pwd)
@@ -18,7 +22,7 @@ window=${WINDOW:-20}
 repeat=${REPEAT:-2}
 latency_rounds=${LATENCY_ROUNDS:-30}
 loads=(${LOADS:-8 32})
-parts=${PARTS:-frames latency}  # either part alone: PARTS=frames or PARTS=latency
+parts=${PARTS:-frames latency one_core}  # some parts alone: PARTS="frames one_core"
 admin=4294967295
 scenarios=$here/../sim/scenarios
 seg() { "$bin/nrvseg" "$@"; }
@@ -165,14 +169,17 @@ latency() {
   stop_load
   awk '/^changes/ { getline; print $2 }' /tmp/web_load.latency
 }
-# latencies: each load in turn, REPEAT times (the machine's own load drifts
-# in minutes), the mean of the medians of each.
+# latencies [NAME GOAL]: each load in turn, REPEAT times (the machine's own
+# load drifts in minutes), the mean of the medians of each; the figures'
+# names end in NAME.
 latencies() {
   local -A medians sum
-  local n m
+  local n m name=${1:-} goal=${2:-1.1}
   for _ in $(seq "$repeat"); do
     for n in 0 "${loads[@]}"; do
       m=$(latency "$n")
+      # A run that could not measure leaves no median: no ratio without it.
+      [ -n "$m" ] || unmeasured "the alarm latency with $n clients could not be measured"
       medians[$n]="${medians[$n]:-} $m"
       sum[$n]=$((${sum[$n]:-0} + m))
     done
@@ -182,16 +189,33 @@ latencies() {
     printf "%-10s %-24s %10d %7.2f\n" "$n" "${medians[$n]# }" $((sum[$n] / repeat)) \
       "$(awk -v m="${sum[$n]}" -v u="${sum[0]}" 'BEGIN { print u ? m / u : 0 }')"
   done
-  echo "goal: a median within 1.1x of the unloaded one"
+  echo "goal: a median within ${goal}x of the unloaded one"
   for n in "${loads[@]}"; do
-    figure "alarm_latency_${n}_clients" "$(awk -v m="${sum[$n]}" -v u="${sum[0]}" 'BEGIN { printf "%.2f", u ? m / u : 0 }')" \
-      x_unloaded "<=1.1"
+    figure "alarm_latency_${n}_clients$name" "$(awk -v m="${sum[$n]}" -v u="${sum[0]}" 'BEGIN { printf "%.2f", u ? m / u : 0 }')" \
+      x_unloaded "<=$goal"
   done
+}
+
+# --- 3. the alarm latency on one core ---
+# one_core: the first core this script may use, for the web server started
+# again, the clients and the monitoring alike (all inherit it).
+one_core() {
+  local core
+  core=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')
+  (
+    taskset -pc "$core" "$BASHPID" >/dev/null
+    "$here/../sim/web" stop >/dev/null 2>&1 || true
+    "$here/../sim/web" start >/dev/null
+    echo "one core: $core" >&2
+    loads=(32)
+    latencies _one_core 1.2
+  )
 }
 
 for part in $parts; do
   case $part in
     frames) frame_rates ;;
     latency) latencies ;;
+    one_core) one_core ;;
   esac
 done

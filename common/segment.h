@@ -7,6 +7,7 @@
 
 #include "common/client_slot.h"
 #include "common/records.h"
+#include "common/reserved_area.h"
 #include "common/system_state.h"
 
 constexpr key_t SHM_KEY = 1234;
@@ -127,7 +128,7 @@ struct SharedSegment {
   ExtUnitData ext_unit_data[UNIT_COUNT];
   WirelessSensorTable wireless_sensors[UNIT_COUNT];
   UnitValues unit_values[UNIT_COUNT];
-  uint8_t reserved[5888];  // never accessed
+  ReservedArea reserved;
   LimitSync limit_requests[UNIT_COUNT];
   LimitSync limit_reports[UNIT_COUNT];
   ClientSlot client_slots[CLIENT_SLOT_COUNT];
@@ -188,6 +189,8 @@ NRV_CHECK_REGION(REGION_TEXT_MARKER, text_marker);
 NRV_CHECK_REGION(REGION_TEXT_OFFSETS, text_offsets);
 NRV_CHECK_REGION(REGION_TEXT_POOL, text_pool);
 #undef NRV_CHECK_REGION
+// Read and written in place: one aligned word.
+static_assert(offsetof(SharedSegment, reserved.records_loaded) % 4 == 0);
 
 // Address of a region inside a segment-shaped image (the segment or a working copy).
 inline uint8_t* Region_Ptr(SharedSegment* image, RegionId id) {

@@ -19,14 +19,18 @@ SharedSegment* shared_segment = nullptr;
 uint8_t shm_debug_mask = 0;
 uint8_t shm_lock_report = 0;
 uint8_t shm_lock_outside_queue = 0;
+int64_t shm_lock_wait_limit_ms = 0;
+void (*shm_busy_report)() = nullptr;
 void (*shm_fail_report)(const char* call, int err) = nullptr;
 
 // A creator that died between semget and its first semop leaves the set unusable;
 // later programs give it this long before they initialise it themselves.
 constexpr int SEM_INIT_WAIT_STEPS = 50;
 constexpr useconds_t SEM_INIT_WAIT_STEP_US = 100000;
-// A daemon's hold is a fraction of this.
-constexpr useconds_t SEM_RETRY_US = 200;
+// A daemon's hold is a fraction of the first sleep; a longer wait is a
+// stopped or busy holder, and the sleep grows to spare the CPU.
+constexpr unsigned SEM_RETRY_FIRST_US = 200;
+constexpr unsigned SEM_RETRY_LONGEST_US = 3200;
 
 namespace {
 
@@ -116,7 +120,33 @@ int Sem_Wait_Lock(int set_id) {
   }
 }
 
+// The wait outside the queue: tries with growing sleeps between, until the
+// limit if there is one.
+int Sem_Try_Lock(int set_id) {
+  const timespec start = Monotonic_Now();
+  int rc;
+  for (unsigned tries = 1; (rc = Sem_Op(set_id, -1, SEM_UNDO | IPC_NOWAIT)) < 0 && errno == EAGAIN; tries++) {
+    if (shm_lock_wait_limit_ms > 0) {
+      const timespec t = Monotonic_Now();
+      const int64_t waited_ms = (t.tv_sec - start.tv_sec) * 1000 + (t.tv_nsec - start.tv_nsec) / 1000000;
+      if (waited_ms >= shm_lock_wait_limit_ms) {
+        if (shm_busy_report) shm_busy_report();
+        errno = EBUSY;
+        return -1;
+      }
+    }
+    usleep(Shm_Lock_Retry_Us(tries));
+  }
+  return rc;
+}
+
 }  // namespace
+
+unsigned Shm_Lock_Retry_Us(unsigned tries) {
+  unsigned us = SEM_RETRY_FIRST_US;
+  for (unsigned i = 1; i < tries && us < SEM_RETRY_LONGEST_US; i++) us *= 2;
+  return us < SEM_RETRY_LONGEST_US ? us : SEM_RETRY_LONGEST_US;
+}
 
 static time_t Sem_Last_Op_Time(int set_id) {
   struct semid_ds ds;
@@ -185,8 +215,7 @@ int Sem_Lock(int set_id) {
   int rc = Sem_Op(set_id, -1, SEM_UNDO | IPC_NOWAIT);
   if (rc == 0 || errno != EAGAIN) return rc;
   if (!shm_lock_outside_queue) return Sem_Wait_Lock(set_id);
-  while ((rc = Sem_Op(set_id, -1, SEM_UNDO | IPC_NOWAIT)) < 0 && errno == EAGAIN) usleep(SEM_RETRY_US);
-  return rc;
+  return Sem_Try_Lock(set_id);
 }
 
 int Sem_Unlock(int set_id) {

@@ -24,6 +24,17 @@ extern uint8_t shm_lock_report;
 // program queued there would keep the daemons waiting for its wake-up.
 extern uint8_t shm_lock_outside_queue;
 
+// The wait outside the queue: a sleep after each try, doubling from 200 us
+// to 3.2 ms, so that many waiting pages cost little CPU. With a limit (the
+// page programs: 10 s) a lock still not free then calls shm_busy_report (the
+// page programs' ends the process with its error page) and, should that
+// return, fails with EBUSY; without one (0) it waits as long as the holder.
+extern int64_t shm_lock_wait_limit_ms;
+extern void (*shm_busy_report)();
+
+// The sleep after the given number of failed tries of a wait outside the queue.
+unsigned Shm_Lock_Retry_Us(unsigned tries);
+
 // Called with the failing call's name and errno before a failed semaphore or
 // segment call ends the process (the CGI programs answer with a page).
 extern void (*shm_fail_report)(const char* call, int err);

@@ -88,6 +88,8 @@ enum TextNumber : uint16_t {
   TEXT_EV_SAVE_FAILED = 2570,       // %s: record file name
   TEXT_EV_SAVED_AGAIN = 2571,       // %s: record file name, saved after a failure
   TEXT_POST_NOT_SAVED = 2572,       // configuration page: a post while nrv_main is not running
+  TEXT_LOCK_BUSY = 2640,            // error page: a page program gave up waiting for the lock
+  TEXT_POST_MAY_BE_LOST = 2641,     // a post written back while nrv_main ended
   // The status pages: plain texts; the bases take a state or a type.
   TEXT_PAGE_UNKNOWN = 17,           // error page of a page or unit the pages do not know
   TEXT_NO_VIEW = 209,               // a unit the user may not see

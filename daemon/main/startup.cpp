@@ -48,6 +48,10 @@ void Start_Reachability_Check() {
   Ping_At_Start(address);
 }
 
+// Posts are taken from now on: what a page writes into the segment is no
+// longer overwritten by the files.
+void Mark_Records_Loaded() { Shm_Put_Word(&shared_segment->reserved.records_loaded, static_cast<uint32_t>(getpid())); }
+
 }  // namespace
 
 void On_Timer_Tick(int) { ms_counter = ms_counter + 100; }
@@ -76,6 +80,9 @@ const char* Init_Process() {
   Write_Web_Server_Conf();
   Snmp_Init();
   Set_Host_Name();
+  // A segment left by an nrv_main that was killed keeps its mark: cleared
+  // before the pid names this one, so no page sees both before the load.
+  Shm_Put_Word(&shared_segment->reserved.records_loaded, 0);
   shared_segment->client_slots[SLOT_DAEMON].pid = getpid();
   return nullptr;
 }
@@ -117,6 +124,7 @@ const char* Init_Services() {
   }
   Report_Factory_Door_Codes();
   Copy_To_Shared(1, 1);
+  Mark_Records_Loaded();
   Export_Config_File();
   Export_Net_Text();
   Export_User_File();
@@ -137,6 +145,7 @@ void Publish_Start_Again() {
   // Readers of the new segment have not seen the list yet.
   status_changes_dirty = 1;
   Copy_To_Shared(1, 1);
+  Mark_Records_Loaded();
 }
 
 void Release_Ipc() {

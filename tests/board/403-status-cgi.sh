@@ -11,6 +11,7 @@ post() { printf '%s' "$2" | REQUEST_METHOD=POST CONTENT_LENGTH=${#2} HTTP_HOST=h
 admin=4294967295
 
 nrvseg fixture tests/web/status.fixture
+stand_in_nrv_main
 
 page=$(cgi "100010117$admin")
 case "$page" in "Content-Type: text/html"*) ;; *) fail "overview header: $page" ;; esac

@@ -14,6 +14,8 @@ admin=4294967295
 cgi() { (cd /home/hb2/web && ${NRV_EMULATOR:-} ./nrvstatus.cgi "$@"); }
 post() { printf '%s' "$2" | REQUEST_METHOD=POST CONTENT_LENGTH=${#2} HTTP_HOST=hb2 HTTP_ORIGIN=http://hb2 cgi "$1"; }
 load() { nrvseg fixture "$fix/base.fix"; nrvseg fixture "$fix/$1.fix"; }
+nrvseg fixture "$fix/base.fix"
+stand_in_nrv_main
 
 # golden NAME QUERY: the page of the loaded fixture against NAME.html.
 golden() {

@@ -13,6 +13,8 @@ fix=$root/tests/web/fixtures
 browse() { NODE_PATH=$NRV_NODE_MODULES HOME=/tmp node "$root/tests/browser/views.js" "$@"; }
 line() { echo "$out" | sed -n "s/^$1 //p" | sed -n "${2:-1}p"; }
 load() { nrvseg fixture "$fix/base.fix"; nrvseg fixture "$fix/$1.fix"; }
+nrvseg fixture "$fix/base.fix"
+stand_in_nrv_main
 admin=4294967295
 
 sim/web start

@@ -12,6 +12,7 @@ url=http://127.0.0.1:8080
 admin=4294967295
 nrvseg fixture tests/web/status.fixture
 nrvseg fixture tests/web/login.fixture
+stand_in_nrv_main
 sim/web start
 trap 'sim/web stop' EXIT
 

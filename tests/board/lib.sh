@@ -36,6 +36,16 @@ wait_for() {
 # field_is ADDR TYPE VALUE: the segment field holds VALUE.
 field_is() { [ "$(nrvseg get "$1" "$2" 2>/dev/null)" = "$3" ]; }
 
+# stand_in_nrv_main: on a segment filled from fixtures, a process under the
+# command name nrv_main with its pid in slot 0 and as the mark of loaded
+# record files: the pages take posts only then. The board ends it.
+stand_in_nrv_main() {
+  cp /bin/sleep /tmp/nrv_main
+  /tmp/nrv_main infinity &
+  nrvseg set 'client_slots[0]+28' u32 $! >/dev/null
+  nrvseg set reserved+5884 u32 $! >/dev/null
+}
+
 # start_snmp_agent: Debian's snmpd on the board's 127.0.0.1:161 with the
 # snmpd.conf nrv_main wrote, its pid in the agent's client slot (where
 # nrv_main finds it to send SIGHUP); agent_pid is its pid.

@@ -296,6 +296,55 @@ TEST_F(Shm, LongWaitNamesTheHolderAndGoesOnWaiting) {
   close(out[0]);
 }
 
+// The page programs' wait outside the queue: its sleeps double from 200 us
+// to 3.2 ms; with a limit, a holder that never gives the lock back ends the
+// wait in the busy report, and a holder that gives it back in time is
+// waited for.
+TEST_F(Shm, PageWaitBacksOffAndEndsAtItsLimit) {
+  const unsigned sleeps[] = {200, 400, 800, 1600, 3200, 3200, 3200};
+  for (unsigned tries = 1; tries <= 7; tries++) EXPECT_EQ(Shm_Lock_Retry_Us(tries), sleeps[tries - 1]) << tries;
+  EXPECT_EQ(Shm_Lock_Retry_Us(100000), 3200u);
+
+  Sem_Create();
+  pid_t holder = fork();
+  if (holder == 0) {
+    Sem_Lock(sem_set_id);
+    raise(SIGSTOP);
+    Sem_Unlock(sem_set_id);
+    _exit(0);
+  }
+  int stopped;
+  ASSERT_EQ(waitpid(holder, &stopped, WUNTRACED), holder);
+  ASSERT_TRUE(WIFSTOPPED(stopped));
+  // limit, what the waiter's lock call ended in: 3 the busy report, 0 the lock
+  struct Case {
+    int64_t limit_ms;
+    int status;
+  };
+  for (const Case c : {Case{300, 3}, Case{600000, 0}}) {
+    SCOPED_TRACE(c.limit_ms);
+    pid_t waiter = fork();
+    if (waiter == 0) {
+      shm_lock_outside_queue = 1;
+      shm_lock_wait_limit_ms = c.limit_ms;
+      shm_busy_report = [] { _exit(3); };
+      if (Sem_Lock(sem_set_id) != 0) _exit(2);
+      Sem_Unlock(sem_set_id);
+      _exit(0);
+    }
+    // The long limit: the holder goes on and gives the lock back.
+    if (c.status == 0) kill(holder, SIGCONT);
+    int status;
+    ASSERT_EQ(waitpid(waiter, &status, 0), waiter);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << status;
+    if (c.status == 3) {
+      EXPECT_EQ(Sem_Value(sem_set_id), 0) << "the lock is still the holder's";
+    }
+  }
+  waitpid(holder, nullptr, 0);
+  EXPECT_EQ(Sem_Value(sem_set_id), 1);
+}
+
 namespace {
 
 volatile sig_atomic_t segment_looks;

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "common/client_slot.h"
-#include "common/process_name.h"
 #include "common/shm.h"
 #include "common/shm_field.h"
 #include "common/text_numbers.h"
@@ -12,6 +11,7 @@
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_origin.h"
 #include "web/common/cgi_pages.h"
+#include "web/common/cgi_post.h"
 #include "web/common/cgi_query.h"
 #include "web/common/cgi_session.h"
 #include "web/common/web_rights.h"
@@ -177,12 +177,13 @@ bool Takes_Post(unsigned page, UnitRule rule, int target) {
   return page == 67 || rule == POST_ONLY || (rule == UNIT_OR_POST && target >= static_cast<int>(UNIT_COUNT));
 }
 
-// Only nrv_main saves what a form changes in the segment, and when it starts
-// it loads the files over the segment: a form taken while it is not running
-// would show as taken and then be lost. Its pid is in slot 0.
-bool Monitoring_Runs() {
-  return Process_Is(Shm_Get_Int(&shared_segment->client_slots[SLOT_DAEMON].pid), "nrv_main");
-}
+// The post this request took: its page is shown again with a notice when
+// nrv_main ended before the write-back was through.
+struct TakenPost {
+  const ConfigPage* entry;
+  unsigned target;
+};
+TakenPost taken_post;
 
 const ConfigPage& Page_Of(unsigned page) {
   return page >= FIRST_PAGE && page < FIRST_PAGE + 25 ? page_table[page - FIRST_PAGE] : error_page;
@@ -237,10 +238,12 @@ void Config_Dispatch(unsigned page, unsigned unit, unsigned sub) {
     form_posted = Config_May_Change(cgi_image.user_table, cgi_image.general_settings.web_mode, request_user_slot, own)
                       ? POST_CHANGE
                       : POST_OPERATE;
-  }
-  if (Takes_Post(page, entry->rule, target) && !Monitoring_Runs()) {
-    post_refused = true;
-    page_notice = Get_Text(TEXT_POST_NOT_SAVED);
+    if (Cgi_Monitoring_Runs()) {
+      taken_post = {entry, static_cast<unsigned>(target)};
+    } else {
+      post_refused = true;
+      page_notice = Get_Text(TEXT_POST_NOT_SAVED);
+    }
   }
   entry->run(page, static_cast<unsigned>(target), sub);
 }
@@ -288,6 +291,7 @@ int Config_Serve(int argc, char** argv) {
   post_refused = false;
   form_posted = POST_NONE;
   page_notice = nullptr;
+  taken_post = {};
   Config_Read_Snapshot(query.page);
   Cgi_Set_Time_Zone();
   request_user_slot = query.user_slot;
@@ -301,6 +305,15 @@ int Config_Serve(int argc, char** argv) {
   }
   // A refused post leaves the segment as it found it, the session's time too.
   if (!post_refused && Config_Write_Back_Needed()) Config_Write_Back(query.unit);
+  // Checked again after the write-back: nrv_main may have ended since the
+  // check before it, and its next start loads the files over the change.
+  if (taken_post.entry && !Cgi_Monitoring_Runs()) {
+    Cgi_Drop_Page();
+    post_refused = true;
+    page_printed = false;
+    page_notice = Get_Text(TEXT_POST_MAY_BE_LOST);
+    taken_post.entry->run(query.page, taken_post.target, query.sub);
+  }
   fflush(stdout);
   return 0;
 }

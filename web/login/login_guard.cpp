@@ -42,7 +42,7 @@ bool Sooner_Given_Up(const LoginGuardEntry& a, const LoginGuardEntry& b, uint32_
 
 }  // namespace
 
-LoginGuard& Login_Guard() { return *reinterpret_cast<LoginGuard*>(shared_segment->reserved); }
+LoginGuard& Login_Guard() { return *reinterpret_cast<LoginGuard*>(shared_segment->reserved.login_guard); }
 
 uint32_t Login_Guard_Clock() {
   timespec t{};

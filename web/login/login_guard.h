@@ -37,7 +37,7 @@ struct LoginGuard {
 #pragma pack(pop)
 static_assert(sizeof(LoginGuardEntry) == 32);
 static_assert(offsetof(LoginGuardEntry, locked_until) == 24);
-static_assert(sizeof(LoginGuard) <= sizeof(SharedSegment::reserved));
+static_assert(sizeof(LoginGuard) <= sizeof(ReservedArea::login_guard));
 
 // The table in the segment.
 LoginGuard& Login_Guard();

@@ -9,6 +9,7 @@
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_origin.h"
 #include "web/common/cgi_pages.h"
+#include "web/common/cgi_post.h"
 #include "web/common/cgi_query.h"
 #include "web/common/cgi_session.h"
 #include "web/common/web_rights.h"
@@ -112,6 +113,25 @@ void Unit_Clear(unsigned page, unsigned shown, unsigned unit, unsigned index, un
   Page_Render(shown, unit, index, 1);
 }
 
+// Requests that write what nrv_main keeps or acts on: the layout switch, the
+// clear buttons, the LED buttons and the rack forms.
+bool Request_Writes(unsigned page) {
+  switch (Range_Of(page).kind) {
+    case DISPATCH_UNIT: return page == 169;
+    case DISPATCH_OVERVIEW_CLEAR:
+    case DISPATCH_SUPPLY_CLEAR:
+    case DISPATCH_UNIT_CLEAR: return Form_Has_Button("clear=");
+    case DISPATCH_LED: return Form_Has_Button("clear=") || Form_Has_Button("led_on=") || Form_Has_Button("led_off=");
+    case DISPATCH_VAM_FORM: return true;
+    default: return false;
+  }
+}
+
+void Print_Post_Notice(int text) {
+  Print_Cgi_Header();
+  Print_Info_Page(text);
+}
+
 }  // namespace
 
 StatusQuery Status_Cut_Query(const uint64_t* f) {
@@ -198,6 +218,7 @@ int Status_Serve(int argc, char** argv) {
   uint64_t f[5];
   if (!Cgi_Query_Fields(argv[1], widths, 5, f)) return 1;
   StatusQuery query = Status_Cut_Query(f);
+  bool taken = false, refused = false;
   Status_Read_Snapshot(query.page);
   Cgi_Set_Time_Zone();
   request_user_slot = query.user_slot;
@@ -207,10 +228,23 @@ int Status_Serve(int argc, char** argv) {
   } else if (Cgi_Refuse_Foreign_Post()) {
   } else if (!Check_Session(query.page)) {
     Print_Wrong_User_Page(SESSION_STATE_WRONG_USER, 11);
+  } else if (!Request_Writes(query.page)) {
+    Status_Dispatch(query.page, query.unit, query.index);
+  } else if (!Cgi_Monitoring_Runs()) {
+    Print_Post_Notice(TEXT_POST_NOT_SAVED);
+    refused = true;
   } else {
     Status_Dispatch(query.page, query.unit, query.index);
+    taken = true;
   }
-  if (sessions_changed || users_dirty || set_requests_dirty || unit_config_dirty) Status_Write_Back(query.unit);
+  // A refused post leaves the segment as it found it, the session's time too.
+  if (!refused && (sessions_changed || users_dirty || set_requests_dirty || unit_config_dirty))
+    Status_Write_Back(query.unit);
+  // Checked again after the write-back: nrv_main may have ended since.
+  if (taken && !Cgi_Monitoring_Runs()) {
+    Cgi_Drop_Page();
+    Print_Post_Notice(TEXT_POST_MAY_BE_LOST);
+  }
   fflush(stdout);
   return 0;
 }

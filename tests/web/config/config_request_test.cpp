@@ -82,6 +82,7 @@ class ConfigRequest : public ::testing::Test {
     // nrvget takes a post only while nrv_main runs: the test stands in for it.
     prctl(PR_SET_NAME, "nrv_main");
     s.client_slots[SLOT_DAEMON].pid = getpid();
+    s.reserved.records_loaded = static_cast<uint32_t>(getpid());
     s.admin_session.in_use = 1;
     s.admin_session.session_number = ADMIN_SESSION;
     s.sessions[1].in_use = 1;
@@ -319,13 +320,25 @@ TEST_F(ConfigRequest, PostWithoutTheDaemonChangesNothing) {
   }
   char c;
   ASSERT_EQ(read(ready[0], &c, 1), 1);
-  const int32_t not_running[] = {0, other, 1 << 30};
+  // The pid in slot 0, and the mark of the nrv_main that loaded the files:
+  // no nrv_main, another program, a pid that runs nothing, and nrv_main
+  // itself before its load (mark 0) or under a mark its predecessor left.
+  struct Daemon {
+    int32_t pid;
+    uint32_t loaded;
+  };
+  const Daemon not_running[] = {{0, 0},
+                                {other, static_cast<uint32_t>(other)},
+                                {1 << 30, 1 << 30},
+                                {getpid(), 0},
+                                {getpid(), static_cast<uint32_t>(other)}};
   setenv("REQUEST_METHOD", "GET", 1);
   auto before = std::make_unique<SharedSegment>();
-  for (int32_t pid : not_running) {
+  for (const Daemon& d : not_running) {
     for (const Post& p : posts) {
-      SCOPED_TRACE(std::to_string(pid) + " page " + std::to_string(p.page));
-      shared_segment->client_slots[SLOT_DAEMON].pid = pid;
+      SCOPED_TRACE(std::to_string(d.pid) + "/" + std::to_string(d.loaded) + " page " + std::to_string(p.page));
+      shared_segment->client_slots[SLOT_DAEMON].pid = d.pid;
+      shared_segment->reserved.records_loaded = d.loaded;
       *before = *shared_segment;
       setenv("QUERY_STRING", p.form, 1);
       Served r = Serve_Query(Query(p.page, p.unit_field, 1));
@@ -337,6 +350,7 @@ TEST_F(ConfigRequest, PostWithoutTheDaemonChangesNothing) {
   kill(other, SIGKILL);
   waitpid(other, nullptr, 0);
   shared_segment->client_slots[SLOT_DAEMON].pid = getpid();
+  shared_segment->reserved.records_loaded = static_cast<uint32_t>(getpid());
   *before = *shared_segment;
   setenv("QUERY_STRING", posts[0].form, 1);
   Served taken = Serve_Query(Query(67, 1, 1));

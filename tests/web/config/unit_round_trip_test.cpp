@@ -217,6 +217,7 @@ class ConfigRoundTrip : public ::testing::Test {
     // nrvget takes a post only while nrv_main runs: the test stands in for it.
     prctl(PR_SET_NAME, "nrv_main");
     shared_segment->client_slots[SLOT_DAEMON].pid = getpid();
+    shared_segment->reserved.records_loaded = static_cast<uint32_t>(getpid());
     char dir[] = "/tmp/round-trip-XXXXXX";
     ASSERT_TRUE(mkdtemp(dir));
     work_dir = dir;

@@ -1,0 +1,59 @@
+#include "web/common/cgi_post.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/client_slot.h"
+#include "common/process_name.h"
+#include "common/shm.h"
+#include "common/shm_field.h"
+
+namespace {
+
+FILE* real_stdout;
+FILE* held;
+char* held_text;
+size_t held_size;
+
+void Open_Hold() {
+  held = open_memstream(&held_text, &held_size);
+  // Without memory the page goes out as it is printed.
+  if (held) stdout = held;
+}
+
+void Close_Hold() {
+  stdout = real_stdout;
+  fclose(held);
+  held = nullptr;
+}
+
+void Send_Page() {
+  if (!held) return;
+  Close_Hold();
+  fwrite(held_text, 1, held_size, stdout);
+  free(held_text);
+  fflush(stdout);
+}
+
+}  // namespace
+
+bool Cgi_Monitoring_Runs() {
+  const int pid = Shm_Get_Int(&shared_segment->client_slots[SLOT_DAEMON].pid);
+  return Process_Is(pid, "nrv_main") &&
+         Shm_Get_Word(&shared_segment->reserved.records_loaded) == static_cast<uint32_t>(pid);
+}
+
+void Cgi_Hold_Page() {
+  if (held) return;
+  fflush(stdout);
+  real_stdout = stdout;
+  Open_Hold();
+  atexit(Send_Page);
+}
+
+void Cgi_Drop_Page() {
+  if (!held) return;
+  Close_Hold();
+  free(held_text);
+  Open_Hold();
+}

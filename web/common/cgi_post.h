@@ -1,0 +1,18 @@
+// What keeps a posted change: only nrv_main saves what a page writes into
+// the segment, and its start loads the record files over the segment. A post
+// is taken only while the nrv_main in slot 0 runs and has loaded them; one
+// written back while nrv_main ended is told on the page.
+//
+// Every page is held in memory and sent when the program ends, so that it
+// can still give way: to the busy page when the lock does not come, to the
+// notice when nrv_main ended during a post.
+#pragma once
+
+// True while slot 0 names a running nrv_main that has loaded the record files.
+bool Cgi_Monitoring_Runs();
+
+// From now on the page goes into memory; it is sent when the program ends.
+void Cgi_Hold_Page();
+
+// Forgets what the page printed so far (the page that replaces it follows).
+void Cgi_Drop_Page();
