@@ -38,8 +38,10 @@ expect_eq "$checked" 5 "guesses whose password was checked"
 expect_eq "$refused" 15 "guesses refused unchecked"
 # The two sentences of a checked guess that locked stand on lines of their own.
 grep -l "$locked" /tmp/guess* | xargs grep -l "$wrong<br>$" >/dev/null || fail "sentences run together: $(cat /tmp/guess1)"
-# The count, in the segment's reserved region (the first entry): the five checked.
+# The count and the lock's end, in the segment's reserved region (the first
+# entry): the five checked.
 expect_eq "$(nrvseg get 'reserved+37' u8)" 5 "failures counted for the administrator from this address"
+until=$(nrvseg get 'reserved+56' u32)
 
 # The right password from the same address: refused unchecked, a minute's lock at most.
 page=$(post 'user=admin&pass=pelvo&end=1')
@@ -60,6 +62,7 @@ case "$page" in *"$locked "*) ;; *) fail "the first address is no longer locked:
 again=$(seconds "$page")
 [ "$again" -le "$first" ] || fail "the lock grew from $first to $again seconds"
 expect_eq "$(nrvseg get 'reserved+37' u8)" 5 "failures after the refused tries"
+expect_eq "$(nrvseg get 'reserved+56' u32)" "$until" "end of the lock after the refused tries"
 
 # One event for the lock-out, in the event log and in syslog, with the address.
 event='Login locked: admin (from 192.168.0.20)'
