@@ -80,6 +80,13 @@ struct NetConfig {
 #pragma pack(pop)
 
 static_assert(sizeof(NetConfig) == 1200);
+
+// The one port the web server listens on, as its configuration is written:
+// the HTTPS port with SSL on, else the HTTP port; 0 when that is no port.
+inline int32_t Web_Listen_Port(const NetConfig& net) {
+  const int32_t port = net.ssl ? net.https_port : net.http_port;
+  return port >= 1 && port <= 65535 ? port : 0;
+}
 static_assert(offsetof(NetConfig, trap_enabled) == 3);
 static_assert(offsetof(NetConfig, ftp_enabled) == 7);
 static_assert(offsetof(NetConfig, telnet_enabled) == 8);

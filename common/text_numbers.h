@@ -141,7 +141,7 @@ enum TextNumber : uint16_t {
   TEXT_LOGIN_TIMED_OUT = 2965,      // the last session timed out
   TEXT_LOGIN_WRONG_USER = 2966,     // the last session was no longer valid
   TEXT_LOGIN_SIGNED_OUT = 2967,
-  TEXT_LOGIN_LOCKED = 2968,         // %d: seconds until the next try is taken
-  TEXT_EV_LOGIN_LOCKED = 2969,      // %s: the name the logins were tried with
+  TEXT_LOGIN_LOCKED = 2630,         // %d: seconds until a try from this address is taken again
+  TEXT_EV_LOGIN_LOCKED = 2631,      // %s%s: the name the logins were tried with, the client's address
   TEXT_POST_FOREIGN = 2970,         // error page: a form posted from another site's page
 };

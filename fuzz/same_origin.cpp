@@ -1,6 +1,6 @@
 // The Origin or Referer header against the Host header, both from the
-// browser: any two texts end in a yes or no, an origin matches itself under
-// a plain host, and case in the host name does not matter.
+// browser, and the Host against the device's own names: any two texts end in
+// a yes or no, and case in the host name does not matter.
 #include <cctype>
 #include <cstdint>
 #include <string>
@@ -19,5 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string upper = host;
   for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
   Fuzz_Require(Same_Origin(url.c_str(), upper.c_str(), https) == same, "host case does not matter");
+  const OwnHost device = {"192.168.0.190", "hb2", 80};
+  Fuzz_Require(Host_Is_Own(upper.c_str(), https, device) == Host_Is_Own(host.c_str(), https, device),
+               "host case does not matter to the device's names");
   return 0;
 }

@@ -84,7 +84,7 @@ int Write_Web_Server_Conf() {
   }
   const NetConfig& net = nrv_work.net_config;
   const bool ssl = net.ssl != 0;
-  const int32_t listen_port = ssl ? net.https_port : net.http_port;
+  const int32_t listen_port = Web_Listen_Port(net);
   if (!Is_Port(listen_port)) Report_Refused("Listen", ssl ? "HTTPS port" : "HTTP port");
   static TextBuffer b;
   Text_Clear(&b);

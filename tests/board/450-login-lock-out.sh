@@ -1,19 +1,27 @@
 #!/bin/bash
 # Password guessing against the login program beside a running nrv_main:
-# twenty wrong administrator passwords at once get five checks, the rest are
-# refused unchecked and lock the name; then even the right password is
-# refused, and the one lock-out is one event in the event log and syslog.
-# A name that is no account gets the very same pages.
+# twenty wrong administrator passwords at once from one address get five
+# checks, the rest are refused unchecked and uncounted, and the name is
+# locked for that address alone: the right password from there is refused
+# without the lock growing, from another address it opens the session. The
+# lock-out is one event naming the address. A name that is no account gets
+# the very same pages, and the lock-outs of such names give one event in all.
 set -eu
 . "$(dirname "$0")/149-nrv-main-lib.sh"
 
+# post FORM [ADDRESS]: the form posted from the client at ADDRESS to the
+# device's own address.
 post() {
   printf '%s' "$1" | (cd /home/hb2/web &&
-    REQUEST_METHOD=POST CONTENT_LENGTH=${#1} HTTP_HOST=hb2 HTTP_ORIGIN=http://hb2 ${NRV_EMULATOR:-} ./nrvlogin.cgi)
+    REQUEST_METHOD=POST CONTENT_LENGTH=${#1} REMOTE_ADDR=${2:-192.168.0.20} HTTP_HOST=192.168.0.190 \
+      HTTP_ORIGIN=http://192.168.0.190 ${NRV_EMULATOR:-} ./nrvlogin.cgi)
 }
+# seconds PAGE: the seconds of the page's lock sentence.
+seconds() { sed -n 's/.*try again in \([0-9]*\) seconds.*/\1/p' <<<"$1"; }
 syslog=/board/log/syslog
 wrong='Wrong user name or password'
-locked='Too many failed logins: try again in'
+locked='Too many failed logins from this address: try again in'
+uncounted='Tries until then are not counted.'
 
 start_daemon
 
@@ -28,19 +36,42 @@ checked=$(grep -l "$wrong" /tmp/guess* | wc -l)
 refused=$(grep -L "$wrong" /tmp/guess* | xargs grep -l "$locked" | wc -l)
 expect_eq "$checked" 5 "guesses whose password was checked"
 expect_eq "$refused" 15 "guesses refused unchecked"
-# The count is the account's, in the segment's reserved region: all twenty.
-expect_eq "$(nrvseg get 'reserved+533' u8)" 20 "failures counted for the administrator"
+# The two sentences of a checked guess that locked stand on lines of their own.
+grep -l "$locked" /tmp/guess* | xargs grep -l "$wrong<br>$" >/dev/null || fail "sentences run together: $(cat /tmp/guess1)"
+# The count and the lock's end, in the segment's reserved region (the first
+# entry): the five checked.
+expect_eq "$(nrvseg get 'reserved+37' u8)" 5 "failures counted for the administrator from this address"
+# The lock stretched to ten minutes in place, so that a slow machine stays
+# inside it for the steps below.
+until=$(( $(nrvseg get 'reserved+56' u32) + 540 ))
+nrvseg set 'reserved+56' u32 "$until" >/dev/null
 
-# The right password now: refused like a guess, no session.
+# The right password from the same address: refused unchecked, a minute's lock at most.
 page=$(post 'user=admin&pass=pelvo&end=1')
-case "$page" in *"$locked 900 seconds."*) ;; *) fail "right password while locked: $page" ;; esac
+case "$page" in *"$locked "*" seconds. $uncounted"*) ;; *) fail "right password while locked: $page" ;; esac
 case "$page" in *"$wrong"*) fail "the right password was checked while locked" ;; esac
+first=$(seconds "$page")
+[ "$first" -ge 1 ] && [ "$first" -le 600 ] || fail "lock of $first seconds"
 expect_eq "$(nrvseg get admin_session u8)" 0 "administrator session while locked"
 
-# One event for the lock-out, in the event log and in syslog.
+# From another address the administrator gets in.
+post 'user=admin&pass=pelvo&end=1' 192.168.0.77 | grep -q 'URL=nrvstatus.cgi?100010117' ||
+  fail "the administrator at another address was refused"
+expect_eq "$(nrvseg get admin_session u8)" 1 "administrator session from another address"
+
+# The first address is still locked, and its tries have not lengthened the lock.
+page=$(post 'user=admin&pass=pelvo&end=1')
+case "$page" in *"$locked "*) ;; *) fail "the first address is no longer locked: $page" ;; esac
+again=$(seconds "$page")
+[ "$again" -le "$first" ] || fail "the lock grew from $first to $again seconds"
+expect_eq "$(nrvseg get 'reserved+37' u8)" 5 "failures after the refused tries"
+expect_eq "$(nrvseg get 'reserved+56' u32)" "$until" "end of the lock after the refused tries"
+
+# One event for the lock-out, in the event log and in syslog, with the address.
+event='Login locked: admin (from 192.168.0.20)'
 wait_for "no lock-out event in syslog: $(grep NRV_Event $syslog | tail -3)" 30 \
-  grep -q 'NRV_Event: Login locked: admin' "$syslog"
-wait_for "no lock-out event in event.log" 30 grep -aq 'Login locked: admin' /home/nrv/download/event.log
+  grep -qF "NRV_Event: $event" "$syslog"
+wait_for "no lock-out event in event.log" 30 grep -aqF "$event" /home/nrv/download/event.log
 expect_eq "$(grep -c 'NRV_Event: Login locked: admin' "$syslog")" 1 "lock-out events in syslog"
 
 # A user and a name that is no account, one try at a time: the same pages
@@ -50,6 +81,26 @@ for i in 1 2 3 4 5; do
   b=$(post "user=nobody&pass=guess$i&end=1")
   expect_eq "$b" "$a" "page of try $i for a stranger"
 done
-case "$a" in *"$wrong $locked 60 seconds."*) ;; *) fail "fifth failure: $a" ;; esac
+case "$a" in *"$wrong<br>"$'\n'"$locked 60 seconds. $uncounted"*) ;; *) fail "fifth failure: $a" ;; esac
 wait_for "no lock-out event for the stranger" 30 grep -q 'NRV_Event: Login locked: nobody' "$syslog"
+
+# Three more names that are no account, locked at once: no event of their
+# own. A user's lock-out from a third address still has its event, which
+# comes after any the strangers' tries gave.
+tries=()
+for name in ghost1 ghost2 ghost3; do
+  for i in 1 2 3 4 5; do
+    post "user=$name&pass=guess$i&end=1" 192.168.0.99 >/dev/null &
+    tries+=($!)
+  done
+done
+wait "${tries[@]}"
+tries=()
+for i in 1 2 3 4 5; do
+  post "user=nrv&pass=guess$i&end=1" 192.168.0.55 >/dev/null &
+  tries+=($!)
+done
+wait "${tries[@]}"
+wait_for "no lock-out event for the user" 30 grep -qF 'NRV_Event: Login locked: nrv (from 192.168.0.55)' "$syslog"
+expect_eq "$(grep -c 'NRV_Event: Login locked: ghost' "$syslog")" 0 "lock-out events of further strangers"
 echo "login lock-out: ok"

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Forms posted into a signed-in browser from another site's page, through
 # the board's web server: a post is taken only when its Origin, or without
-# one its Referer, is this server; any other is refused with the error page
+# one its Referer, is this server and its Host one of the device's own names
+# (not a name rebound to the device); any other is refused with the error page
 # and changes nothing, not even the session's time. Every page tells the
 # browser to send no Referer to another site and not to show it in another
 # site's frame.
@@ -51,14 +52,36 @@ http://user@127.0.0.1:8080||no
 ||no
 CASES
 
+# A page of a name that resolves to the device (DNS rebinding) posts under
+# its own origin, but its Host is none of the device's: refused too.
+rebound=(-H 'Host: evil.example:8080' -H 'Origin: http://evil.example:8080')
+nrvseg set 'client_slots[3]' u8 0 >/dev/null
+nrvseg set 'admin_session+8' i32 5 >/dev/null
+page=$(clear "${rebound[@]}")
+case "$page" in *"Error 'Form from another site refused'"*) ;; *) fail "not refused under a foreign Host: $page" ;; esac
+expect_eq "$(nrvseg get 'client_slots[3]' u8)" 0 "clear command under a foreign Host"
+expect_eq "$(nrvseg get 'admin_session+8' i32)" 5 "session time under a foreign Host"
+# The device's own names pass, on the loopback with the relay's port too.
+for host in 127.0.0.1:8080 localhost:8080 localhost:9000; do
+  nrvseg set 'client_slots[3]' u8 0 >/dev/null
+  clear -H "Host: $host" -H "Origin: http://$host" >/dev/null
+  expect_eq "$(nrvseg get 'client_slots[3]' u8)" 117 "clear command under Host $host"
+done
+
 # The configuration pages and the login program take the same rule: a
 # foreign login opens no session.
-page=$(curl -sS -H 'Origin: http://evil.example' --data 'p021=0&ok=OK' "$url/nrvget.cgi?67010117$admin")
-case "$page" in *"Error 'Form from another site refused'"*) ;; *) fail "configuration post not refused: $page" ;; esac
-nrvseg set admin_session u8 0 >/dev/null
-page=$(curl -sS -H 'Origin: http://evil.example' --data 'user=admin&pass=pelvo&end=1' "$url/nrvlogin.cgi")
-case "$page" in *"Error 'Form from another site refused'"*) ;; *) fail "login not refused: $page" ;; esac
-expect_eq "$(nrvseg get admin_session u8)" 0 "session after a foreign login"
+# refused_elsewhere HEADER...: a configuration post and a login with the headers.
+refused_elsewhere() {
+  local page what="headers '$*'"
+  page=$(curl -sS "$@" --data 'p021=0&ok=OK' "$url/nrvget.cgi?67010117$admin")
+  case "$page" in *"Error 'Form from another site refused'"*) ;; *) fail "configuration post not refused, $what: $page" ;; esac
+  nrvseg set admin_session u8 0 >/dev/null
+  page=$(curl -sS "$@" --data 'user=admin&pass=pelvo&end=1' "$url/nrvlogin.cgi")
+  case "$page" in *"Error 'Form from another site refused'"*) ;; *) fail "login not refused, $what: $page" ;; esac
+  expect_eq "$(nrvseg get admin_session u8)" 0 "session after a foreign login, $what"
+}
+refused_elsewhere -H 'Origin: http://evil.example'
+refused_elsewhere "${rebound[@]}"
 curl -sS -H "Origin: $own" --data 'user=admin&pass=pelvo&end=1' "$url/nrvlogin.cgi" | grep -q 'URL=nrvstatus.cgi' ||
   fail "own login refused"
 admin=$(printf %.10u "$(nrvseg get admin_session+4 u32)")

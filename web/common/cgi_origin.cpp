@@ -1,9 +1,14 @@
 #include "web/common/cgi_origin.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <strings.h>
+#include <unistd.h>
 
+#include "common/net_config.h"
+#include "common/shm.h"
 #include "common/text_numbers.h"
 #include "common/text_table.h"
 #include "web/common/cgi_pages.h"
@@ -80,7 +85,38 @@ const char* Header(const char* name) {
   return value && *value ? value : nullptr;
 }
 
+// The device's own names from the segment and the system: the configured
+// address, the host name and the port the web server listens on.
+bool Host_Is_Device(const char* host, bool https) {
+  char address[sizeof(NetConfig::ip_address) + 1] = {};
+  unsigned port = 0;
+  if (shared_segment) {
+    Sem_Lock(sem_set_id);
+    const NetConfig& net = shared_segment->net_config;
+    memcpy(address, net.ip_address, sizeof net.ip_address);
+    port = static_cast<unsigned>(Web_Listen_Port(net));
+    Sem_Unlock(sem_set_id);
+  }
+  char name[HOST_NAME_MAX + 1] = {};
+  if (gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
+  return Host_Is_Own(host, https, {address, name, port});
+}
+
 }  // namespace
+
+bool Host_Is_Own(const char* host, bool https, const OwnHost& own) {
+  Origin named;
+  if (!Parse_Authority(host, strlen(host), https, &named)) return false;
+  // Only a relay or tunnel on the browser's own machine brings a loopback
+  // name here, and only its own pages share that origin: any port will do.
+  for (const char* loopback : {"localhost", "127.0.0.1", "[::1]"})
+    if (strcasecmp(named.host, loopback) == 0) return true;
+  const unsigned port = own.port ? own.port : (https ? 443u : 80u);
+  if (named.port != port) return false;
+  for (const char* name : {own.address, own.name})
+    if (name && *name && strcasecmp(named.host, name) == 0) return true;
+  return false;
+}
 
 bool Same_Origin(const char* url, const char* host, bool https) {
   Origin from;
@@ -95,7 +131,8 @@ bool Cgi_Post_Foreign() {
   const char* host = Header("HTTP_HOST");
   const char* from = Header("HTTP_ORIGIN");
   if (!from) from = Header("HTTP_REFERER");
-  return !host || !from || !Same_Origin(from, host, Request_Is_Https());
+  const bool https = Request_Is_Https();
+  return !host || !from || !Same_Origin(from, host, https) || !Host_Is_Device(host, https);
 }
 
 bool Cgi_Refuse_Foreign_Post() {

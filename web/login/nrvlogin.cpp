@@ -39,6 +39,7 @@ const uint8_t QUERY_WIDTHS[] = {3, 2, 2, 2, 10};
 
 constexpr size_t NAME_ROOM = sizeof(UserTable::admin_name);
 constexpr size_t EVENT_TEXT_ROOM = sizeof(ClientSlot::event_text);
+constexpr size_t ADDRESS_SHOWN = 45;  // the longest IPv6 address text
 constexpr int EVENT_TRIES = 30;
 constexpr useconds_t EVENT_RETRY_US = 100000;
 
@@ -55,19 +56,22 @@ void Show_Form(int argc, char** argv) {
   Print_Login_Page(message ? Get_Text(message) : "");
 }
 
-// The event of a lock-out, with the name as tried (allowed characters only).
-// nrv_main takes a waiting text within a few passes; a stopped daemon keeps
-// the first one waiting.
-void Report_Lock_Out(const char* name) {
+// The event of a lock-out, with the name as tried and the client's address
+// (allowed characters only). nrv_main takes a waiting text within a few
+// passes; a stopped daemon keeps the first one waiting.
+void Report_Lock_Out(const char* name, const char* client) {
   char shown[NAME_ROOM + 1];
   Copy_Filtered_Text(shown, name, NAME_ROOM, false);
+  char from[ADDRESS_SHOWN + 1];
+  Copy_Filtered_Text(from, client ? client : "", ADDRESS_SHOWN, false);
   char text[EVENT_TEXT_ROOM];
-  Format_Text(text, sizeof text, Get_Text(TEXT_EV_LOGIN_LOCKED), "s", shown);
+  Format_Text(text, sizeof text, Get_Text(TEXT_EV_LOGIN_LOCKED), "ss", shown, from);
   for (int tries = 0; tries < EVENT_TRIES && !Login_Post_Event(text); tries++) usleep(EVENT_RETRY_US);
 }
 
 // The page of a refused or failed login: the same for every name, and as
-// late. wait: seconds the name stays locked; checked: its password was looked at.
+// late. wait: seconds the name stays locked for this address; checked: its
+// password was looked at. The two sentences stand on lines of their own.
 void Print_Failure(bool checked, uint32_t wait) {
   char message[2 * EVENT_TEXT_ROOM] = "";
   if (checked) snprintf(message, sizeof message, "%s", Get_Text(TEXT_LOGIN_FAILED));
@@ -75,7 +79,7 @@ void Print_Failure(bool checked, uint32_t wait) {
     char locked[EVENT_TEXT_ROOM];
     Format_Text(locked, sizeof locked, Get_Text(TEXT_LOGIN_LOCKED), "i", static_cast<int>(wait));
     size_t used = strlen(message);
-    snprintf(message + used, sizeof message - used, "%s%s", used ? " " : "", locked);
+    snprintf(message + used, sizeof message - used, "%s%s", used ? "<br>\n" : "", locked);
   }
   sleep(1);
   Print_Login_Page(message);
@@ -96,12 +100,16 @@ void Check_Login() {
   explicit_bzero(form_value, sizeof form_value);
   // Counted and checked under the lock: however many tries run at once,
   // no more passwords are looked at than the count allows.
+  const char* client = getenv("REMOTE_ADDR");
+  uint8_t address[LOGIN_ADDRESS_ROOM];
+  Login_Client_Address(client, address);
   UserTable users;
   Sem_Lock(sem_set_id);
   memcpy(&users, &shared_segment->user_table, sizeof users);
   unsigned slot = Login_Find_Slot(users, name);
   uint32_t now = Login_Guard_Clock();
-  uint32_t wait = Login_Guard_Begin(Login_Guard_Entry(Login_Guard(), slot, name, now), now);
+  LoginGuard& guard = Login_Guard();
+  uint32_t wait = Login_Guard_Begin(Login_Guard_Entry(guard, name, address, slot != 0, now), now);
   Sem_Unlock(sem_set_id);
   if (wait) {
     explicit_bzero(password, sizeof password);
@@ -112,12 +120,12 @@ void Check_Login() {
   explicit_bzero(password, sizeof password);
   Sem_Lock(sem_set_id);
   now = Login_Guard_Clock();
-  // Looked up again: another name may have taken a stranger's entry meanwhile.
-  LoginGuardEntry& entry = Login_Guard_Entry(Login_Guard(), slot, name, now);
-  bool locked = Login_Guard_End(entry, ok, now);
+  // Looked up again: another try may have taken the entry meanwhile.
+  LoginGuardEntry& entry = Login_Guard_Entry(guard, name, address, slot != 0, now);
+  bool locked = Login_Guard_End(guard, entry, ok, now);
   wait = Login_Guard_Wait(entry, now);
   Sem_Unlock(sem_set_id);
-  if (locked) Report_Lock_Out(name);
+  if (locked) Report_Lock_Out(name, client);
   uint32_t number = ok ? Login_New_Number() : 0;
   if (number == 0) {
     Print_Failure(true, wait);

@@ -1,8 +1,8 @@
-// The origin rule of posted forms: scheme, host and port as the request's Host.
+// The origin rule of posted forms: scheme, host and port as the request's
+// Host, and that Host one of the device's own.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
+#include "common/net_config.h"
 #include "web/common/cgi_origin.h"
 
 namespace {
@@ -41,45 +41,61 @@ TEST(CgiOrigin, SameSchemeHostAndPort) {
   for (const auto& c : cases) EXPECT_EQ(Same_Origin(c.url, c.host, c.https), c.same) << c.url << " / " << c.host;
 }
 
-// Origin first, Referer only without one; a GET is never refused.
-TEST(CgiOrigin, PostsWithoutOurOriginAreForeign) {
+// The device's own names: the loopback ones with any port, the configured
+// address and the host name with the port the web server listens on.
+TEST(CgiOrigin, HostMustBeTheDevicesOwn) {
+  const OwnHost device = {"192.168.0.190", "hb2", 80};
+  const OwnHost no_port = {"10.0.0.5", "hb2", 0};
+  const OwnHost ssl = {"10.0.0.5", "", 8443};
   const struct {
-    const char* method;
     const char* host;
-    const char* origin;
-    const char* referer;
-    bool foreign;
+    bool https;
+    const OwnHost& own;
+    bool taken;
   } cases[] = {
-      {"POST", "hb2", "http://hb2", nullptr, false},
-      {"POST", "hb2", nullptr, "http://hb2/nrvget.cgi?47010117", false},
-      {"POST", "hb2", "", "http://hb2/", false},  // an empty Origin counts as none
-      {"POST", "hb2", "http://evil.example", "http://hb2/", true},
-      {"POST", "hb2", nullptr, "http://evil.example/", true},
-      {"POST", "hb2", nullptr, nullptr, true},
-      {"POST", nullptr, "http://hb2", nullptr, true},
-      {"GET", "hb2", "http://evil.example", nullptr, false},
-      {nullptr, nullptr, nullptr, nullptr, false},
+      {"192.168.0.190", false, device, true},
+      {"192.168.0.190:80", false, device, true},
+      {"HB2", false, device, true},
+      {"localhost:9000", false, device, true},  // a relay on the browser's machine
+      {"LOCALHOST", true, device, true},
+      {"127.0.0.1:8080", false, device, true},
+      {"[::1]:8080", false, device, true},
+      {"evil.example:8080", false, device, false},
+      {"evil.example", false, device, false},
+      {"hb2.evil.example", false, device, false},
+      {"127.0.0.1.evil.example", false, device, false},
+      {"192.168.0.19", false, device, false},
+      {"[::2]", false, device, false},
+      {"192.168.0.190:8080", false, device, false},  // not the port the server listens on
+      {"hb2", true, device, false},                  // 443 under HTTPS
+      {"hb2:", false, device, false},
+      {"evil.example@hb2", false, device, false},
+      {"", false, device, false},
+      {"hb2", false, no_port, true},  // no port known: the scheme's default
+      {"hb2", true, no_port, true},
+      {"hb2:8080", false, no_port, false},
+      {"10.0.0.5:8443", true, ssl, true},
+      {"10.0.0.5", true, ssl, false},
   };
+  for (const auto& c : cases) EXPECT_EQ(Host_Is_Own(c.host, c.https, c.own), c.taken) << c.host << " " << c.https;
+}
+
+// The port of the web server's configuration: HTTPS with SSL on, else HTTP.
+TEST(CgiOrigin, ListenPortFromTheNetworkRecord) {
+  const struct {
+    uint8_t ssl;
+    int32_t http;
+    int32_t https;
+    int32_t port;
+  } cases[] = {{0, 80, 443, 80}, {1, 80, 443, 443}, {0, 8080, 443, 8080}, {1, 8080, 8443, 8443},
+               {0, 0, 443, 0},   {0, 70000, 443, 0}, {1, 80, -1, 0}};
   for (const auto& c : cases) {
-    auto set = [](const char* name, const char* value) { value ? setenv(name, value, 1) : unsetenv(name); };
-    set("REQUEST_METHOD", c.method);
-    set("HTTP_HOST", c.host);
-    set("HTTP_ORIGIN", c.origin);
-    set("HTTP_REFERER", c.referer);
-    unsetenv("REQUEST_SCHEME");
-    unsetenv("HTTPS");
-    EXPECT_EQ(Cgi_Post_Foreign(), c.foreign) << (c.origin ? c.origin : "-") << " " << (c.referer ? c.referer : "-");
+    NetConfig net{};
+    net.ssl = c.ssl;
+    net.http_port = c.http;
+    net.https_port = c.https;
+    EXPECT_EQ(Web_Listen_Port(net), c.port) << int{c.ssl} << " " << c.http << " " << c.https;
   }
-  setenv("REQUEST_METHOD", "POST", 1);
-  setenv("HTTP_HOST", "hb2", 1);
-  setenv("HTTP_ORIGIN", "https://hb2", 1);
-  EXPECT_TRUE(Cgi_Post_Foreign());
-  setenv("REQUEST_SCHEME", "https", 1);
-  EXPECT_FALSE(Cgi_Post_Foreign());
-  unsetenv("REQUEST_SCHEME");
-  setenv("HTTPS", "on", 1);
-  EXPECT_FALSE(Cgi_Post_Foreign());
-  unsetenv("HTTPS");
 }
 
 }  // namespace

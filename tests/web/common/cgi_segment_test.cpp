@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/sem.h>
@@ -11,6 +12,7 @@
 #include "common/shm.h"
 #include "web/common/cgi_attach.h"
 #include "web/common/cgi_image.h"
+#include "web/common/cgi_origin.h"
 #include "web/common/cgi_pages.h"
 #include "web/common/cgi_program.h"
 #include "web/common/cgi_session.h"
@@ -153,6 +155,75 @@ TEST_F(CgiSegment, LockWaitsOutsideTheQueue) {
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   close(done[0]);
+}
+
+// Origin first, Referer only without one; a GET is never refused. The board's
+// host name is hb2; a segment without a network record knows no port.
+TEST_F(CgiSegment, PostsWithoutOurOriginAreForeign) {
+  const struct {
+    const char* method;
+    const char* host;
+    const char* origin;
+    const char* referer;
+    bool foreign;
+  } cases[] = {
+      {"POST", "hb2", "http://hb2", nullptr, false},
+      {"POST", "hb2", nullptr, "http://hb2/nrvget.cgi?47010117", false},
+      {"POST", "hb2", "", "http://hb2/", false},  // an empty Origin counts as none
+      {"POST", "hb2", "http://evil.example", "http://hb2/", true},
+      {"POST", "hb2", nullptr, "http://evil.example/", true},
+      {"POST", "hb2", nullptr, nullptr, true},
+      {"POST", nullptr, "http://hb2", nullptr, true},
+      {"GET", "hb2", "http://evil.example", nullptr, false},
+      // A name that resolves to the device: its own origin, but not the device's Host.
+      {"POST", "evil.example:8080", "http://evil.example:8080", nullptr, true},
+      {"POST", "127.0.0.1:8080", "http://127.0.0.1:8080", nullptr, false},
+      {nullptr, nullptr, nullptr, nullptr, false},
+  };
+  auto set = [](const char* name, const char* value) { value ? setenv(name, value, 1) : unsetenv(name); };
+  for (const auto& c : cases) {
+    set("REQUEST_METHOD", c.method);
+    set("HTTP_HOST", c.host);
+    set("HTTP_ORIGIN", c.origin);
+    set("HTTP_REFERER", c.referer);
+    unsetenv("REQUEST_SCHEME");
+    unsetenv("HTTPS");
+    EXPECT_EQ(Cgi_Post_Foreign(), c.foreign) << (c.origin ? c.origin : "-") << " " << (c.referer ? c.referer : "-");
+  }
+  setenv("REQUEST_METHOD", "POST", 1);
+  setenv("HTTP_HOST", "hb2", 1);
+  setenv("HTTP_ORIGIN", "https://hb2", 1);
+  EXPECT_TRUE(Cgi_Post_Foreign());
+  setenv("REQUEST_SCHEME", "https", 1);
+  EXPECT_FALSE(Cgi_Post_Foreign());
+  unsetenv("REQUEST_SCHEME");
+  setenv("HTTPS", "on", 1);
+  EXPECT_FALSE(Cgi_Post_Foreign());
+  unsetenv("HTTPS");
+  // The configured address and port of the network record.
+  NetConfig& net = shared_segment->net_config;
+  snprintf(net.ip_address, sizeof net.ip_address, "%s", "192.168.0.190");
+  net.http_port = 8080;
+  const struct {
+    const char* host;
+    bool foreign;
+  } own[] = {{"192.168.0.190:8080", false}, {"hb2:8080", false}, {"192.168.0.190", true}, {"hb2", true},
+             {"192.168.0.191:8080", true}, {"localhost:8081", false}};
+  for (const auto& c : own) {
+    setenv("HTTP_HOST", c.host, 1);
+    setenv("HTTP_ORIGIN", (std::string("http://") + c.host).c_str(), 1);
+    EXPECT_EQ(Cgi_Post_Foreign(), c.foreign) << c.host;
+  }
+  net.ssl = 1;
+  net.https_port = 8443;
+  setenv("REQUEST_SCHEME", "https", 1);
+  setenv("HTTP_HOST", "hb2:8443", 1);
+  setenv("HTTP_ORIGIN", "https://hb2:8443", 1);
+  EXPECT_FALSE(Cgi_Post_Foreign());
+  setenv("HTTP_HOST", "hb2:8080", 1);
+  setenv("HTTP_ORIGIN", "https://hb2:8080", 1);
+  EXPECT_TRUE(Cgi_Post_Foreign());
+  unsetenv("REQUEST_SCHEME");
 }
 
 }  // namespace
