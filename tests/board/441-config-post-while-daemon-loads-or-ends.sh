@@ -46,7 +46,7 @@ trace=/tmp/nrvget.trace
 : >"$trace"
 cd /home/hb2/web
 printf '%s' "$form" | ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 REQUEST_METHOD=POST \
-  CONTENT_LENGTH=${#form} HTTP_HOST=hb2 HTTP_ORIGIN=http://hb2 \
+  CONTENT_LENGTH=${#form} HTTP_HOST=127.0.0.1 HTTP_ORIGIN=http://127.0.0.1 \
   strace -qq -o "$trace" -e trace=semtimedop,semop -e inject=semtimedop,semop:delay_enter=8000000:when=3 \
   ${NRV_EMULATOR:-} ./nrvget.cgi "$(cfg_query 67 1 1 "$admin_slot")" >/tmp/late.page &
 tracer=$!

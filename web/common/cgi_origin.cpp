@@ -88,6 +88,8 @@ const char* Header(const char* name) {
 // The device's own names from the segment and the system: the configured
 // address, the host name and the port the web server listens on.
 bool Host_Is_Device(const char* host, bool https) {
+  // A loopback name needs nothing of the segment: no lock taken for it.
+  if (Host_Is_Own(host, https, OwnHost{})) return true;
   char address[sizeof(NetConfig::ip_address) + 1] = {};
   unsigned port = 0;
   if (shared_segment) {
