@@ -26,7 +26,7 @@ units 4 value 2 35
 wait_shows 30 129 4 1 "Temperature 35 &deg;C"
 
 # The controller's identification and rack texts, read by unitbus.
-play rack.scn 2:2
+play rack.scn 1:15 2:2
 # The occupied count follows the tags nrv_main has taken so far.
 wait_shows 30 123 1 2 Rack-A1 "Data centre North / Building 7 / Level 2 / Room 2.14" "Row C / C-07" "03001" "/ 42 ("
 shows 170 1 2 "42 height units" || fail "rack picture"

@@ -21,7 +21,9 @@ start_live() {
 # play SCENARIO UNIT:TYPE...: a fresh system (nrv_main without record files,
 # the simulator playing the scenario, unitbus) in place of the last one, the
 # administrator signed in, until each listed unit (1-4) is set up as its
-# type; a unit the daemon finds changed is set up by a re-detection.
+# type; a unit the daemon finds changed is set up by a re-detection. List
+# every unit the pages show: a re-detection sets up only the units identified
+# by then, and a rack controller's identification takes the longest.
 play() {
   local scenario=$1 unit_type u t end
   shift

@@ -24,7 +24,7 @@ reached() {
 start_live
 checked=0 combinations=0
 for entry in "config-pages.scn 1:2 2:3 3:4 4:5" "power.scn 1:9 2:18 3:10 4:4" \
-             "cooling-wireless.scn 1:7 2:6 3:11 4:21" "rack.scn 2:2"; do
+             "cooling-wireless.scn 1:7 2:6 3:11 4:21" "rack.scn 1:15 2:2"; do
   set=${entry%%.scn*}
   # shellcheck disable=SC2086
   play $entry

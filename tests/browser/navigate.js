@@ -61,7 +61,9 @@ run(async (page, name, [user, password, dir, prefix]) => {
     const href = await rows[i].getAttribute('href');
     const kind = href.slice(href.indexOf('?') + 1, href.indexOf('?') + 4);
     const at = `unit${i + 1}-${kind}`;
-    await Promise.all([page.waitForURL((u) => u.href.endsWith(href), { timeout: limit(15000) }), rows[i].click()]);
+    // By selector, not by handle: the overview refreshes itself and a handle goes stale.
+    const row = `#units tr.unit td.name a[href="${href}"]`;
+    await follow(page, row);
     await record(page, at, dir, prefix);
     const offered = await page.$$eval('#nav a', (as) => as.map((a) => a.id));
     for (const target of targets) {
@@ -74,8 +76,7 @@ run(async (page, name, [user, password, dir, prefix]) => {
       await record(page, key, dir, prefix);
       await follow(page, '#home');
       await page.waitForSelector('#units');
-      const again = (await page.$$('#units tr.unit td.name a'))[i];
-      await Promise.all([page.waitForURL((u) => u.href.endsWith(href), { timeout: limit(15000) }), again.click()]);
+      await follow(page, row);
     }
     await follow(page, '#nav a#home');
     await page.waitForSelector('#units');
