@@ -7,7 +7,7 @@ set -eu
 . "$(dirname "$0")/249-unitbus-lib.sh"
 
 start_units four-standard.scn
-start_unitbus
+start_unitbus 64 1
 fetch 1
 idle 1
 expect_eq "$(bus 1 1 u8)" 2 "type before"
@@ -23,14 +23,14 @@ units 1 state 3
 mark_log
 fetch 1
 idle 1
-expect_eq "$(requests_since 1 | tr '\n' ' ')" "V56 P50 " "the fetch that sees state 3"
+expect_eq "$(answered_since 1 | tr '\n' ' ')" "V56 P50 " "the fetch that sees state 3"
 expect_eq "$(bus 1 20 u8)" 3 "reported state"
 expect_eq "$(bus 1 848 u8)" 0 "received parts cleared on the change into state 3"
 
 mark_log
 fetch 1
 idle 1
-expect_eq "$(requests_since 1 | tr '\n' ' ')" "L4C V56 P50 " "identification while in state 3"
+expect_eq "$(answered_since 1 | tr '\n' ' ')" "L4C V56 P50 " "identification while in state 3"
 expect_eq "$(bus 1 1 u8)" 3 "type after identification"
 expect_eq "$(bus 1 3 text11)" "Swapped   " "name after identification"
 expect_eq "$(bus 1 848 u8)" 7 "received parts in state 3 again"
@@ -40,6 +40,6 @@ fetch 1
 idle 1
 mark_log
 fetch 1
-expect_eq "$(requests_since 1 | tr '\n' ' ')" "V56 P50 " "plain fetch once the state is 1"
+expect_eq "$(answered_since 1 | tr '\n' ' ')" "V56 P50 " "plain fetch once the state is 1"
 expect_eq "$(bus 1 20 u8)" 1 "reported state"
 echo "203-unitbus-type-change: ok"

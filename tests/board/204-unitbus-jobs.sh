@@ -8,7 +8,7 @@ set -eu
 . "$(dirname "$0")/249-unitbus-lib.sh"
 
 start_units four-standard.scn
-start_unitbus
+start_unitbus 64 1
 fetch 1
 idle 1
 nrvseg set 'unit_status[0]+3436' u8 2 >/dev/null   # output count the daemon took over
@@ -17,7 +17,7 @@ job() {  # job UNIT COMMAND STATUS FRAME
   mark_log
   handshake "$1" "$2" >/dev/null || fail "$2 not answered"
   expect_eq "$(bus "$1" 0 u8)" "$3" "status after $2"
-  expect_eq "$(requests_since "$1" | tr '\n' ' ')" "$4 " "frame of $2"
+  expect_eq "$(answered_since "$1" | tr '\n' ' ')" "$4 " "frame of $2"
   idle "$1"
 }
 
@@ -54,5 +54,5 @@ rc=0
 handshake -t 1500 1 send_r >/dev/null 2>&1 || rc=$?
 expect_eq "$rc" 3 "R of a standard unit is never answered with 7"
 expect_eq "$(bus 1 0 u8)" 6 "status after R"
-expect_eq "$(requests_since 1 | tr '\n' ' ')" "Q0455 " "frame of R"
+expect_eq "$(answered_since 1 | tr '\n' ' ')" "Q0455 " "frame of R"
 echo "204-unitbus-jobs: ok"

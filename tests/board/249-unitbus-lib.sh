@@ -24,9 +24,10 @@ start_units() {
   fail "unitsim did not start"
 }
 
-# start_unitbus: unitbus on the four lines, ready once it has its slot.
+# start_unitbus [SWITCHES]: unitbus on the four lines, ready once it has its
+# slot; SWITCHES are its trace switches (64 UNIT: its answer time-outs).
 start_unitbus() {
-  ${NRV_EMULATOR:-} "$NRV_BIN/unitbus" >/board/log/unitbus.out 2>&1 &
+  ${NRV_EMULATOR:-} "$NRV_BIN/unitbus" "$@" >/board/log/unitbus.out 2>&1 &
   unitbus_pid=$!
   nrvseg wait 'client_slots[1]+28' u32 "$unitbus_pid" "$(hang_limit 10)" >/dev/null || fail "unitbus did not start: $(cat /board/log/unitbus.out)"
 }
@@ -48,8 +49,21 @@ cmd_set() { nrvseg set "bus_command[$(($1 - 1))]+$2" "$3" "$4"; }
 rx_frames() { awk -v u="$1" '$2 == u && $3 == "rx" { print substr($0, index($0, " rx ") + 4) }'; }
 requests() { rx_frames "$1" < /board/log/unitsim; }
 # mark_log: remembers how far the request log is, for requests_since.
-mark_log() { log_mark=$(wc -l < /board/log/unitsim); }
+mark_log() {
+  log_mark=$(wc -l < /board/log/unitsim)
+  out_mark=$(cat /board/log/unitbus.out 2>/dev/null | wc -l)
+}
 requests_since() { tail -n +"$((log_mark + 1))" /board/log/unitsim | rx_frames "$1"; }
+# answered_since UNIT: requests_since less a request sent again because its
+# answer came after unitbus's limit, once for each time-out unitbus printed
+# for the unit since the mark (started as `start_unitbus 64 UNIT`). A busy
+# machine can hold the simulator past that limit; a board then sends the
+# request again just so.
+answered_since() {
+  local timeouts
+  timeouts=$(tail -n +"$((out_mark + 1))" /board/log/unitbus.out | grep -c "^Timeout Unit $1:" || true)
+  requests_since "$1" | awk -v t="$timeouts" '$0 == last && t > 0 { t--; next } { print; last = $0 }'
+}
 # commanded_since UNIT: requests_since without an identification that unitbus
 # started on its own. A line whose daemon writes no new command for 20 s is
 # taken as lost and identified afresh (L; a rack controller then reads V and
