@@ -24,7 +24,7 @@ printf '%-28s median %7.1f us  p95 %7.1f us  %6s kB peak RSS\n' "trivial static 
 spread() {
   local median p95 rss
   read -r median p95 rss < <(if [ -n "${3:-}" ]; then
-    REQUEST_METHOD=POST HTTP_HOST=hb2 HTTP_ORIGIN=http://hb2 CONTENT_LENGTH=$(stat -c %s "$3") "$tools/exec_spread" -i "$3" "$count" ./nrvget.cgi "$2"
+    REQUEST_METHOD=POST HTTP_HOST=127.0.0.1 HTTP_ORIGIN=http://127.0.0.1 CONTENT_LENGTH=$(stat -c %s "$3") "$tools/exec_spread" -i "$3" "$count" ./nrvget.cgi "$2"
   else "$tools/exec_spread" "$count" ./nrvget.cgi "$2"; fi)
   printf '%-28s median %7.1f us  p95 %7.1f us  %6s kB peak RSS  %.2fx\n' "$1" "$median" "$p95" "$rss" \
     "$(awk -v a="$median" -v b="$base_median" 'BEGIN { print a / b }')"
@@ -56,8 +56,8 @@ page_ok "47050117${admin}" "<form"
 spread "central unit, page 47" "47050117${admin}" "" central_page47
 
 # A power unit with eight outlets in module 1: the whole outlet-group form.
-# nrvget takes a post only while nrv_main runs: a sleeping stand-in under its
-# name, its pid in slot 0.
+# nrvget takes a post only while nrv_main runs and has loaded its records: a
+# sleeping stand-in under its name, its pid in slot 0 and in the loaded mark.
 standin=$(mktemp -d)
 cp "$(command -v sleep)" "$standin/nrv_main"
 "$standin/nrv_main" 3600 &
@@ -65,6 +65,7 @@ standin_pid=$!
 trap 'kill $standin_pid; rm -rf "$standin" "${form:-}"' EXIT
 seg fixture "$fix/base.fix"
 seg set 'client_slots[0]+28' u32 "$standin_pid"
+seg set reserved+5884 u32 "$standin_pid"
 seg set 'unit_config[0]+9' u8 9
 seg set 'unit_config[0]+10' u8 30
 seg set 'unit_config[0]+7617' u8 1
@@ -76,6 +77,6 @@ form=$(mktemp)
   for j in 0 1 2 3 4 5 6 7; do printf '&p13%d=Outlet+%d&p14%d=%d&p20%d=0&p15%d=%d' "$j" "$j" "$j" $((j + 10)) "$j" "$j" $((j % 2)); done
   printf '&ok=OK'
 } >"$form"
-REQUEST_METHOD=POST HTTP_HOST=hb2 HTTP_ORIGIN=http://hb2 CONTENT_LENGTH=$(stat -c %s "$form") ./nrvget.cgi "67010117${admin}" <"$form" >/dev/null
+REQUEST_METHOD=POST HTTP_HOST=127.0.0.1 HTTP_ORIGIN=http://127.0.0.1 CONTENT_LENGTH=$(stat -c %s "$form") ./nrvget.cgi "67010117${admin}" <"$form" >/dev/null
 "$build/bin/nrvseg" dump 'unit_config[0]+3672' 21 | grep -qF 'Outlet 0' || { echo "config_pages: the form did not land" >&2; exit 1; }
 spread "outlet-group form, page 67" "67010117${admin}" "$form"
