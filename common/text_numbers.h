@@ -132,6 +132,14 @@ enum TextNumber : uint16_t {
   TEXT_REFUSED_FIELD = 2620,        // heads the list of entries whose field the page no longer shows
   TEXT_REFUSED_ORDER_TWO = 2670,    // the order of a row with an upper and a lower limit only
   TEXT_REFUSED_NUL = 2671,          // the posted text held an encoded NUL
+  // The rack controller's pages: labels of the rack texts, what became of a post or an LED button.
+  TEXT_RACK_LOCATION = 1247,        // then building, level, room, row, rack number
+  TEXT_RACK_SENT = 1253,
+  TEXT_RACK_LEDS_ON = 1259,
+  TEXT_RACK_LEDS_OFF = 1260,
+  TEXT_RACK_LEDS_ON_TITLE = 1261,
+  TEXT_RACK_LEDS_OFF_TITLE = 1262,
+  TEXT_RACK_LEDS_SENT = 1263,
   // The login page: plain texts.
   TEXT_LOGIN_TITLE = 2960,
   TEXT_LOGIN_NAME = 2961,

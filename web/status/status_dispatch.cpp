@@ -97,7 +97,10 @@ void Request_Leds(unsigned unit) {
   if (!admin && View_Rights_Level(cgi_image.user_table, WEB_MODE_FULL, request_user_slot, unit) < 2) return;
   uint32_t bits = Form_Has_Button("led_off=") ? VAM_REQ_LED_OFF : Form_Has_Button("led_on=") ? VAM_REQ_LED_ON : 0;
   // unitbus clears bits of this word in place: never a plain store.
-  if (bits) Shm_Set_Word_Bits(&shared_segment->vam_request[unit].flags, bits);
+  if (bits) {
+    Shm_Set_Word_Bits(&shared_segment->vam_request[unit].flags, bits);
+    status_notice = Get_Text(TEXT_RACK_LEDS_SENT);
+  }
 }
 
 // A clear request on a unit page, shown as page shown (or home without a unit).
@@ -176,9 +179,11 @@ void Status_Dispatch(unsigned page, unsigned unit, unsigned index) {
       if (Unit_Lost(unit)) {
         Page_Render(STS_PAGE_REDIRECT_HOME, unit, index, 1);
       } else {
-        // A refused post has printed its no-rights page already.
+        // A refused post has printed its no-rights page already. Entries not
+        // taken are shown on the form, not lost behind the wait page.
         int stored = Vam_Post(unit, index);
-        if (!vam_post_refused) Page_Render(page == 172 ? 171 : stored ? 179 : 173, unit, index, 0);
+        unsigned shown = page == 172 ? 171 : stored && Vam_Note_Count() == 0 ? 179 : 173;
+        if (!vam_post_refused) Page_Render(shown, unit, index, 0);
       }
       break;
     case DISPATCH_SUPPLY:
