@@ -140,6 +140,11 @@ page=$(post "174010217$admin" 'p2113=srv-neu&p2127=401&end=1')
 expect_eq "$(note p2127)" '&quot;401&quot;: Not taken: outside the range.' "note of a voltage past 400"
 case "$(done_line)" in "Sent to the rack controller"*) ;; *) fail "no sent line beside the note" ;; esac
 expect_eq "$(nrvseg get 'vam_request[0]' u32) $(nrvseg get 'vam_request[0]+608' i32)" "8 230" "tag name sent, voltage kept"
+# The LED buttons say what they did.
+load rack
+page=$(post "263010217$admin" 'led_on=LEDs on')
+expect_eq "$(done_line)" "Sent to the rack controller: it switches the LEDs within a few seconds." "LED line"
+expect_eq "$(nrvseg get 'vam_request[0]' u32)" $((0x10000000)) "LED request"
 # The basic detail form keeps the settings it does not show.
 load rack
 nrvseg set 'unit_config[0]+6534' u8 1; nrvseg set 'unit_config[0]+6834' u8 3

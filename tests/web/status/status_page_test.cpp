@@ -306,6 +306,11 @@ TEST_F(StatusPage, NavigationLineFollowsTheRights) {
   std::string out = Printed([&] { Substitute_Line(line, strlen(line), 110, 2, 0, 0); });
   EXPECT_NE(out.find("href=\"nrvget.cgi?4903041742949672"), std::string::npos) << out;
   EXPECT_NE(out.find("id=\"signout\" target=\"_top\">#2606</a>"), std::string::npos) << out;
+  // A rack controller's configuration is its rack text page: no forwarding page between.
+  cgi_image.unit_config[1].unit_type = 15;
+  Nav_Set_Page(123, 1, 0);
+  out = Printed([&] { Substitute_Line(line, strlen(line), 123, 1, 0, 0); });
+  EXPECT_NE(out.find("href=\"nrvstatus.cgi?1710201174294967295\" id=\"config\""), std::string::npos) << out;
 }
 
 // Clear says under the heading what it cleared: every unit for the
