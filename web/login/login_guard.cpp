@@ -120,7 +120,7 @@ void Login_Client_Address(const char* text, uint8_t address[LOGIN_ADDRESS_ROOM])
   in6_addr v6{};
   if (inet_pton(AF_INET6, text, &v6) == 1 && v6.s6_addr[0] != 0xff) {
     memcpy(address, &v6, LOGIN_ADDRESS_ROOM);
-    bool mapped = memcmp(address, LOOPBACK_V4, 12) == 0;
+    bool mapped = memcmp(address, LOOPBACK_V4, 12) == 0;  // the IPv4-mapped prefix: an IPv4 client
     if (!mapped && memcmp(address, LOOPBACK_V6, LOGIN_ADDRESS_ROOM) != 0) memset(address + 8, 0, 8);
     return;
   }
