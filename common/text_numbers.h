@@ -143,5 +143,7 @@ enum TextNumber : uint16_t {
   TEXT_LOGIN_SIGNED_OUT = 2967,
   TEXT_LOGIN_LOCKED = 2630,         // %d: seconds until a try from this address is taken again
   TEXT_EV_LOGIN_LOCKED = 2631,      // %s%s: the name the logins were tried with, the client's address
+  TEXT_LOGIN_NAME_LOCKED = 2632,    // %d: seconds until a try for this name from a new address is taken again
+  TEXT_EV_LOGIN_LOCKED_AGAIN = 2633,  // %s%s%d: as 2631, and the tries refused since the name's last such event
   TEXT_POST_FOREIGN = 2970,         // error page: a form posted from another site's page
 };
