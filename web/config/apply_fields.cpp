@@ -425,7 +425,7 @@ const FieldRow field_rows[] = {
     {162, 162, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, DECIMAL, 50, 200, Set_Channel_Limit},
     {163, 163, CH, ON_UNIT, AT_NONE, 1, 0, 0, 0, DECIMAL, 0, 100, Set_Channel_Limit},
     // Cooling devices: stored in place for the bus daemon.
-    {2302, 2307, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, 0, 0, 0, Apply_Cooling_Setting},
+    {2302, 2307, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, UNTOUCHED_TOO, 0, 0, Apply_Cooling_Setting},
     {2330, 2348, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, 0, 0, 2, Apply_Cooling_Switch},
     // Sensor scaling.
     {3000, 3000, CH, ON_UNIT, AT_SLOT, 0, UC(unit_text), 10, 4, TEXT_VALUE, 0, 0, Store_Text},

@@ -54,7 +54,7 @@ enum ApplyFlags : uint16_t {
   RANGE_B = 0x40,      // the slot's limit-2 range
   TIMES_TEN = 0x80,    // stored in tenths
   DECIMAL = 0x100,     // a decimal number ("12,5")
-  UNTOUCHED_TOO = 0x200,  // applied when untouched too: it keeps the stored value in its range
+  UNTOUCHED_TOO = 0x200,  // applied untouched too (not judged then): it mends what follows the stored value
 };
 
 struct FieldRow;
