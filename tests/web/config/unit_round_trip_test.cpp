@@ -575,7 +575,9 @@ TEST_F(ConfigRoundTrip, RefusedFieldsKeepTheStoredValueAndShowWhatWasTyped) {
       const std::string link = std::string("<a href=\"#refused-") + field + "\">";
       const size_t named = line.find(link);
       EXPECT_NE(named, std::string::npos) << field << ": " << line;
-      if (named != std::string::npos) EXPECT_NE(line.compare(named + link.size(), 6, "&quot;"), 0) << line;
+      if (named != std::string::npos) {
+        EXPECT_NE(line.compare(named + link.size(), 6, "&quot;"), 0) << line;
+      }
       EXPECT_NE(after.find(std::string("id=\"refused-") + field + "\">" + note), std::string::npos)
           << field << " " << note << "\n" << after;
       std::string typed;
