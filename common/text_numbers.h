@@ -119,7 +119,7 @@ enum TextNumber : uint16_t {
   TEXT_CLEARED_ALL = 2688,          // the administrator's Clear
   TEXT_CLEARED_MAY_CHANGE = 2689,   // a user's Clear
   // A field of a configuration post that was not taken as it stood.
-  TEXT_REFUSED_SOME = 2610,
+  TEXT_REFUSED_SOME = 2610,         // %s: the fields not taken, each a link to its note
   TEXT_REFUSED_LENGTH = 2611,       // %d: the longest text the field takes
   TEXT_REFUSED_CHARACTERS = 2612,   // %s: the characters
   TEXT_STORED_WITHOUT = 2613,       // %s: the characters left out

@@ -52,8 +52,10 @@ bool Apply_Cooling_Setting(ApplyPair& pair, const FieldRow&, unsigned b) {
     int32_t* request = &(table.*s.request)[b];
     int32_t now = Shm_Get_Int(current);
     bool in_range = (pair.v >= s.lo && pair.v <= s.hi) || pair.v == s.also;
-    if (!in_range) Refuse_Field(pair.n, REFUSED_RANGE, pair.value);
-    if (in_range && pair.v != now) {
+    // An untouched setting is not judged, but its request still follows the
+    // device: a send for another setting carries it.
+    if (!in_range && !pair.untouched) Refuse_Field(pair.n, REFUSED_RANGE, pair.value);
+    if (in_range && !pair.untouched && pair.v != now) {
       Shm_Put_Int(request, pair.v * 10);
       Shm_Add_Word(Change_Counter(table, b), 1);
       Shm_Put_Int(current, pair.v);
