@@ -70,8 +70,11 @@ enum TextNumber : uint16_t {
   TEXT_LST_OUTPUT = 2499,
   TEXT_EV_NET_REFUSED = 2555,      // %d: the refused item of a net.cfg upload
   TEXT_EV_NET_TAKEN = 2556,        // %s: the upload's creation stamp
+  TEXT_EV_NET_TAKEN_UNSTAMPED = 2558,  // %d: items taken from an upload without a stamp
   // Transfer files.
   TEXT_TRANSFER_MISMATCH = 2540,    // + mismatch code 1..7: its name
+  TEXT_TRANSFER_TOO_LONG = 2548,    // a transfer file longer than its kind's length
+  TEXT_TRANSFER_SHARED_NAME = 2549, // %s%s: two account fields of one name
   TEXT_EV_TRANSFER_REFUSED = 2550,  // %s%s: file name, mismatch name
   TEXT_EV_TRANSFER_TAKEN = 2551,    // %s%s: file name, export time
   TEXT_EV_TRANSFER_FAILED = 2552,   // %s%s: file name, status word
