@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string upper = host;
   for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
   Fuzz_Require(Same_Origin(url.c_str(), upper.c_str(), https) == same, "host case does not matter");
-  const OwnHost device = {"192.168.0.190", "hb2", 80};
-  Fuzz_Require(Host_Is_Own(upper.c_str(), https, device) == Host_Is_Own(host.c_str(), https, device),
+  const OwnHost device = {"hb2", {"lan.example"}, {"192.168.0.190", "2001:db8::5"}};
+  Fuzz_Require(Host_Is_Own(upper.c_str(), device) == Host_Is_Own(host.c_str(), device),
                "host case does not matter to the device's names");
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "common/shm.h"
+#include "common/text_numbers.h"
 #include "web/common/cgi_attach.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_origin.h"
@@ -157,28 +158,31 @@ TEST_F(CgiSegment, LockWaitsOutsideTheQueue) {
   close(done[0]);
 }
 
-// Origin first, Referer only without one; a GET is never refused. The board's
-// host name is hb2; a segment without a network record knows no port.
+// Origin first, Referer only without one; a GET is never refused. A page of
+// its own Host is refused only when that Host is not the device's, and told
+// so. The board's host name is hb2.
 TEST_F(CgiSegment, PostsWithoutOurOriginAreForeign) {
+  constexpr int OWN = 0, FOREIGN = TEXT_POST_FOREIGN, NOT_OWN = TEXT_POST_NOT_OWN_HOST;
   const struct {
     const char* method;
     const char* host;
     const char* origin;
     const char* referer;
-    bool foreign;
+    int refusal;
   } cases[] = {
-      {"POST", "hb2", "http://hb2", nullptr, false},
-      {"POST", "hb2", nullptr, "http://hb2/nrvget.cgi?47010117", false},
-      {"POST", "hb2", "", "http://hb2/", false},  // an empty Origin counts as none
-      {"POST", "hb2", "http://evil.example", "http://hb2/", true},
-      {"POST", "hb2", nullptr, "http://evil.example/", true},
-      {"POST", "hb2", nullptr, nullptr, true},
-      {"POST", nullptr, "http://hb2", nullptr, true},
-      {"GET", "hb2", "http://evil.example", nullptr, false},
+      {"POST", "hb2", "http://hb2", nullptr, OWN},
+      {"POST", "hb2", nullptr, "http://hb2/nrvget.cgi?47010117", OWN},
+      {"POST", "hb2", "", "http://hb2/", OWN},  // an empty Origin counts as none
+      {"POST", "hb2", "http://evil.example", "http://hb2/", FOREIGN},
+      {"POST", "hb2", nullptr, "http://evil.example/", FOREIGN},
+      {"POST", "hb2", nullptr, nullptr, FOREIGN},
+      {"POST", nullptr, "http://hb2", nullptr, FOREIGN},
+      {"GET", "hb2", "http://evil.example", nullptr, OWN},
       // A name that resolves to the device: its own origin, but not the device's Host.
-      {"POST", "evil.example:8080", "http://evil.example:8080", nullptr, true},
-      {"POST", "127.0.0.1:8080", "http://127.0.0.1:8080", nullptr, false},
-      {nullptr, nullptr, nullptr, nullptr, false},
+      {"POST", "evil.example:8080", "http://evil.example:8080", nullptr, NOT_OWN},
+      {"POST", "evil.example:8080", "http://hb2:8080", nullptr, FOREIGN},
+      {"POST", "127.0.0.1:8080", "http://127.0.0.1:8080", nullptr, OWN},
+      {nullptr, nullptr, nullptr, nullptr, OWN},
   };
   auto set = [](const char* name, const char* value) { value ? setenv(name, value, 1) : unsetenv(name); };
   for (const auto& c : cases) {
@@ -188,42 +192,33 @@ TEST_F(CgiSegment, PostsWithoutOurOriginAreForeign) {
     set("HTTP_REFERER", c.referer);
     unsetenv("REQUEST_SCHEME");
     unsetenv("HTTPS");
-    EXPECT_EQ(Cgi_Post_Foreign(), c.foreign) << (c.origin ? c.origin : "-") << " " << (c.referer ? c.referer : "-");
+    EXPECT_EQ(Cgi_Post_Refusal(), c.refusal) << (c.origin ? c.origin : "-") << " " << (c.referer ? c.referer : "-");
   }
   setenv("REQUEST_METHOD", "POST", 1);
   setenv("HTTP_HOST", "hb2", 1);
   setenv("HTTP_ORIGIN", "https://hb2", 1);
-  EXPECT_TRUE(Cgi_Post_Foreign());
+  EXPECT_EQ(Cgi_Post_Refusal(), FOREIGN);
   setenv("REQUEST_SCHEME", "https", 1);
-  EXPECT_FALSE(Cgi_Post_Foreign());
+  EXPECT_EQ(Cgi_Post_Refusal(), OWN);
   unsetenv("REQUEST_SCHEME");
   setenv("HTTPS", "on", 1);
-  EXPECT_FALSE(Cgi_Post_Foreign());
+  EXPECT_EQ(Cgi_Post_Refusal(), OWN);
   unsetenv("HTTPS");
-  // The configured address and port of the network record.
+  // The configured address of the network record, with any port.
   NetConfig& net = shared_segment->net_config;
   snprintf(net.ip_address, sizeof net.ip_address, "%s", "192.168.0.190");
   net.http_port = 8080;
   const struct {
     const char* host;
-    bool foreign;
-  } own[] = {{"192.168.0.190:8080", false}, {"hb2:8080", false}, {"192.168.0.190", true}, {"hb2", true},
-             {"192.168.0.191:8080", true}, {"localhost:8081", false}};
+    int refusal;
+  } own[] = {{"192.168.0.190:8080", OWN}, {"hb2:8080", OWN}, {"192.168.0.190", OWN}, {"hb2:81", OWN},
+             {"192.168.0.191:8080", NOT_OWN}, {"localhost:8081", OWN}, {"[::1]", OWN}};
   for (const auto& c : own) {
     setenv("HTTP_HOST", c.host, 1);
     setenv("HTTP_ORIGIN", (std::string("http://") + c.host).c_str(), 1);
-    EXPECT_EQ(Cgi_Post_Foreign(), c.foreign) << c.host;
+    EXPECT_EQ(Cgi_Post_Refusal(), c.refusal) << c.host;
   }
-  net.ssl = 1;
-  net.https_port = 8443;
-  setenv("REQUEST_SCHEME", "https", 1);
-  setenv("HTTP_HOST", "hb2:8443", 1);
-  setenv("HTTP_ORIGIN", "https://hb2:8443", 1);
-  EXPECT_FALSE(Cgi_Post_Foreign());
-  setenv("HTTP_HOST", "hb2:8080", 1);
-  setenv("HTTP_ORIGIN", "https://hb2:8080", 1);
-  EXPECT_TRUE(Cgi_Post_Foreign());
-  unsetenv("REQUEST_SCHEME");
+  unsetenv("REQUEST_METHOD");
 }
 
 }  // namespace
