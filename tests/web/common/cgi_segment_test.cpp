@@ -104,6 +104,56 @@ TEST_F(CgiSegment, WriteBackKeepsOthersChanges) {
   EXPECT_FALSE(sessions_changed);
 }
 
+// A program queued for the lock while a page writes back (as a holder that
+// then stops would be) gets it at the page's first unlock: by then the page's
+// change is in the segment with its change mark and the session's time, so
+// the change is either written and marked for saving, or not written.
+TEST_F(CgiSegment, WriteBackIsOneHoldOfTheLock) {
+  shared_segment->sessions[0] = {1, {}, 111, 10, "nrv", 0};
+  const RegionSet regions = Region_Bit(REGION_UNIT_CONFIG) | Region_Bit(REGION_SESSIONS);
+  Cgi_Read_Image(regions);
+  request_user_slot = 1;
+  request_session = 111;
+  ASSERT_TRUE(Check_Session(100));
+  memcpy(cgi_image.unit_config[0].sensor_name[0], "mine", 5);
+  cgi_image.unit_config[0].changed = 1;
+  const CgiMark marks[] = {{Cgi_Offset(&cgi_image.unit_config[0].changed), 1}};
+  ASSERT_EQ(Sem_Lock(sem_set_id), 0);
+  auto queued = [](unsigned short n) {
+    for (int i = 0; i < 3000 && semctl(sem_set_id, 0, GETNCNT) < n; i++) usleep(1000);
+    return semctl(sem_set_id, 0, GETNCNT) == n;
+  };
+  const pid_t page = fork();
+  if (page == 0) {
+    Cgi_Write_Back(regions, marks, 1);
+    _exit(0);
+  }
+  ASSERT_TRUE(queued(1));
+  // 0: the whole change, 1: a part of it. None of it: the page was not first
+  // in the queue (a machine so busy that its wait began anew): look again.
+  const pid_t next = fork();
+  if (next == 0) {
+    for (int tries = 0; tries < 3000; tries++) {
+      if (Sem_Lock(sem_set_id) != 0) _exit(3);
+      const bool name = strcmp(shared_segment->unit_config[0].sensor_name[0], "mine") == 0;
+      const bool mark = shared_segment->unit_config[0].changed == 1;
+      const bool time = shared_segment->sessions[0].last_access != 10;
+      Sem_Unlock(sem_set_id);
+      if (name || mark || time) _exit(name && mark && time ? 0 : 1);
+      usleep(10000);
+    }
+    _exit(2);
+  }
+  ASSERT_TRUE(queued(2));
+  ASSERT_EQ(Sem_Unlock(sem_set_id), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(next, &status, 0), next);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the change without its mark or the session's time";
+  ASSERT_EQ(waitpid(page, &status, 0), page);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 TEST_F(CgiSegment, SessionTimeOnlyForTheSameLiveSession) {
   struct Case {
     uint8_t in_use;
