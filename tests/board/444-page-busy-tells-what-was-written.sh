@@ -9,6 +9,8 @@
 #   nothing was changed, and nothing was: no name, no mark, no session time;
 # - nrvstatus's clear stopped before its write-back: the clear request went
 #   out in place, and the busy page says that the page sent its request.
+# A form of 1.4 MB, far more than the pages read, is answered as too long,
+# not as saved, and changes nothing.
 set -eu
 . "$(dirname "$0")/lib.sh"
 
@@ -105,4 +107,16 @@ case "$page" in *"Error 'the system is busy; the page sent its request, nothing 
   *) fail "the busy page after the clear request: $page" ;; esac
 expect_eq "$(nrvseg get 'client_slots[3]' u8)" 117 "clear command of the page that gave up"
 expect_eq "$(session_time)" 5 "session time after the clear that gave up"
+head -c 1400000 /dev/zero | tr '\0' 'x' | sed 's/^/p022=Long\&ok=OK\&p023=/' >/tmp/long.form
+cd /home/hb2/web
+page=$(ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 REQUEST_METHOD=POST \
+  CONTENT_LENGTH=$(stat -c %s /tmp/long.form) HTTP_HOST=127.0.0.1 HTTP_ORIGIN=http://127.0.0.1 \
+  ${NRV_EMULATOR:-} ./nrvget.cgi "$rename_query" </tmp/long.form)
+cd "$root"
+case "$page" in *'The form was too long and was not read: nothing was changed.'*) ;;
+  *) fail "a form of 1.4 MB: no word that it was too long: $page" ;; esac
+case "$page" in *'Saved.'*) fail "a form of 1.4 MB answered as saved" ;; esac
+expect_eq "$(name)" "$stored" "sensor name after a form too long"
+expect_eq "$(mark)" 0 "change mark after a form too long"
+expect_eq "$(session_time)" 5 "session time after a form too long"
 echo "444-page-busy-tells-what-was-written: ok"
