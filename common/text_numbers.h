@@ -93,6 +93,8 @@ enum TextNumber : uint16_t {
   TEXT_POST_NOT_SAVED = 2572,       // configuration page: a post while nrv_main is not running
   TEXT_LOCK_BUSY = 2640,            // error page: a page program gave up waiting for the lock
   TEXT_POST_MAY_BE_LOST = 2641,     // a post written back while nrv_main ended
+  TEXT_LOCK_BUSY_SENT = 2675,       // error page: gave up waiting after a request was sent in place
+  TEXT_FORM_TOO_LONG = 2676,        // a posted form longer than the pages read
   // The status pages: plain texts; the bases take a state or a type.
   TEXT_PAGE_UNKNOWN = 17,           // error page of a page or unit the pages do not know
   TEXT_NO_VIEW = 209,               // a unit the user may not see
@@ -149,4 +151,5 @@ enum TextNumber : uint16_t {
   TEXT_LOGIN_NAME_LOCKED = 2632,    // %d: seconds until a try for this name from a new address is taken again
   TEXT_EV_LOGIN_LOCKED_AGAIN = 2633,  // %s%s%d: as 2631, and the tries refused since the name's last such event
   TEXT_POST_FOREIGN = 2970,         // error page: a form posted from another site's page
+  TEXT_POST_NOT_OWN_HOST = 2971,    // error page: a form posted under a name that is not the device's
 };

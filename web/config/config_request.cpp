@@ -8,6 +8,7 @@
 #include "common/shm_field.h"
 #include "common/text_numbers.h"
 #include "common/text_table.h"
+#include "web/common/cgi_form.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_origin.h"
 #include "web/common/cgi_pages.h"
@@ -238,7 +239,10 @@ void Config_Dispatch(unsigned page, unsigned unit, unsigned sub) {
     form_posted = Config_May_Change(cgi_image.user_table, cgi_image.general_settings.web_mode, request_user_slot, own)
                       ? POST_CHANGE
                       : POST_OPERATE;
-    if (Cgi_Monitoring_Runs()) {
+    if (Cgi_Form_Too_Long()) {
+      post_refused = true;
+      page_notice = Get_Text(TEXT_FORM_TOO_LONG);
+    } else if (Cgi_Monitoring_Runs()) {
       taken_post = {entry, static_cast<unsigned>(target)};
     } else {
       post_refused = true;

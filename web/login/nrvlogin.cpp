@@ -144,7 +144,12 @@ int main(int argc, char** argv) {
   const char* method = getenv("REQUEST_METHOD");
   if (method && strcmp(method, "POST") == 0) {
     // A login posted from another site's page could lock the name out.
-    if (!Cgi_Refuse_Foreign_Post()) Check_Login();
+    if (Cgi_Refuse_Foreign_Post()) return 0;
+    if (Cgi_Form_Too_Long()) {
+      Print_Login_Page(Get_Text(TEXT_FORM_TOO_LONG));
+    } else {
+      Check_Login();
+    }
   } else {
     Show_Form(argc, argv);
   }

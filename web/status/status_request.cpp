@@ -8,6 +8,7 @@
 #include "common/shm_field.h"
 #include "common/text_numbers.h"
 #include "common/text_table.h"
+#include "web/common/cgi_attach.h"
 #include "web/common/cgi_form.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_session.h"
@@ -40,6 +41,7 @@ constexpr uint8_t CLIENT_CMD_CLEAR_BASE = 100;  // + user slot: 101..116 a user,
 void Write_Clear_Command() {
   Shm_Put_Byte(&shared_segment->client_slots[SLOT_CGI].client_command,
                static_cast<uint8_t>(CLIENT_CMD_CLEAR_BASE + request_user_slot));
+  Cgi_Note_Request_Sent();
   // The daemon clears every unit for the administrator, for a user those it may change.
   status_notice = Get_Text(request_user_slot == SESSION_ADMIN ? TEXT_CLEARED_ALL : TEXT_CLEARED_MAY_CHANGE);
 }

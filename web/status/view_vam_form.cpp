@@ -14,6 +14,7 @@
 #include "common/unit_type.h"
 #include "common/vam_busy.h"
 #include "common/vam_request.h"
+#include "web/common/cgi_attach.h"
 #include "web/common/cgi_form.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_program.h"
@@ -289,6 +290,7 @@ bool Vam_Write_Rack(unsigned unit) {
   for (const TextLink& t : rack_texts) Copy_Text_Out(base, t.request, t);
   Shm_Put_Word(&request.flags, vam_change_mask);
   Vam_Busy_Write_End(busy);
+  Cgi_Note_Request_Sent();
   return true;
 }
 
@@ -311,6 +313,7 @@ bool Vam_Write_Height_Unit(unsigned unit, unsigned h) {
   request.tag_index = static_cast<uint8_t>(h);
   Shm_Put_Word(&request.flags, vam_change_mask);
   Vam_Busy_Write_End(busy);
+  Cgi_Note_Request_Sent();
   return true;
 }
 
@@ -376,6 +379,7 @@ int Vam_Post(unsigned unit, unsigned h) {
   if (strstr(form_buffer, "clear=")) {
     if (Vam_Height_Unit_Valid(unit, h)) {
       Shm_Put_Byte(&in_place.tag_requests[h], 3);
+      Cgi_Note_Request_Sent();
       result = 1;
     }
   } else if (strstr(form_buffer, "extend=")) {
