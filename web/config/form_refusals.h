@@ -41,6 +41,9 @@ void Put_Field_Number(unsigned field, long stored);
 
 // Fields noted so far in this request.
 unsigned Refusal_Count();
+// Whether a field was refused (not stored at all): the page then holds
+// entries not yet saved.
+bool Refused_Entries();
 
 // The line under the page's heading when a field was not taken.
 void Print_Refusal_Summary();
