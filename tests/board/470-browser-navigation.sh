@@ -38,7 +38,7 @@ for entry in "config-pages.scn 1:2 2:3 3:4 4:5" "power.scn 1:9 2:18 3:10 4:4" \
   [ "$units" -ge 1 ] || fail "$set: no unit page reached"
   for page in $(line page | awk '$1 ~ /^unit[0-9]-[0-9]+$/ { print $1 }'); do
     # The supply units' page (their row on the overview) has no configuration of its own.
-    case "$page" in unit[56]-180) continue ;; esac
+    case "$page" in *-180) continue ;; esac
     # A rack controller is configured on its rack pages (status page 171).
     case "$page" in *-123) reached "$page-config" 171 ;; *) reached "$page-config" 47 ;; esac
     case "$page" in *-111) reached "$page-access" 48 ;; esac
