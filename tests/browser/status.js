@@ -44,12 +44,22 @@ run(async (page, name, [a, b]) => {
     await page.goto(base + 'nrvstatus.cgi?' + a);
     console.log('url ' + page.url());
   } else if (name === 'unit') {
-    // As its link leads there (the overview refreshes itself: no click that a refresh may get ahead of).
-    const href = (await page.$$eval('#units tr.unit td.name a', (as) => as.map((l) => l.getAttribute('href'))))[a - 1];
-    await page.evaluate(() => {
-      window.leftHere = true;
-    });
-    await page.goto(base + href);
+    // As its link leads there; the overview refreshes itself, and a refresh
+    // that got ahead of the step is followed by another try.
+    for (let attempt = 1; ; attempt++) {
+      try {
+        await page.waitForSelector('#units');
+        const hrefs = await page.$$eval('#units tr.unit td.name a', (as) => as.map((l) => l.getAttribute('href')));
+        await page.evaluate(() => {
+          window.leftHere = true;
+        });
+        await page.goto(base + hrefs[a - 1]);
+        break;
+      } catch (e) {
+        if (attempt === 3) throw e;
+        await page.waitForLoadState('load').catch(() => {});
+      }
+    }
     console.log('url ' + page.url());
   } else if (name === 'back') {
     // The page Back returns to is asked for again, not shown as it was left.
