@@ -2,8 +2,8 @@
 # Chromium walks the status pages of the whole system: nrv_main, unitbus and
 # the four simulated units behind the web server. Login, the overview with
 # the four units, the I/O unit's page showing a value the simulator changed
-# on reload, sign-out; the pages in German; a user without the rights on a
-# unit sees the refusal.
+# on reload, sign-out; Back from a unit's page asks for the overview again;
+# the pages in German; a user without the rights on a unit sees the refusal.
 set -eu
 . "$(dirname "$0")/349-monitor-lib.sh"
 : "${NRV_NODE_MODULES:?set NRV_NODE_MODULES to the node_modules of tests/browser}"
@@ -44,6 +44,17 @@ expect_eq "$(line title)" "IO-Rack1" "I/O page heading"
 case "$(line value 2)" in *"|$now "*) ;; *) fail "value $now not shown: $(line value 2)" ;; esac
 case "$(line url 2)" in *"nrvlogin.cgi?0120101"*) ;; *) fail "sign-out address: $(line url 2)" ;; esac
 expect_eq "$(nrvseg get admin_session u8)" 0 "administrator session after the sign-out"
+
+# Back from a unit's page to the overview: Chromium's back/forward cache is
+# on, as it ships; the overview is asked for again at its own address (its
+# refresh would move on to page 101), not shown as it was left.
+out=$(browse login:admin:pelvo unit:1 back rows)
+echo "$out"
+case "$(line url 2)" in *"nrvstatus.cgi?110"*) ;; *) fail "unit 1's page: $(line url 2)" ;; esac
+read -r url asked shown <<<"$(line back)"
+case "$url" in *"nrvstatus.cgi?10"[01]"0101"*) ;; *) fail "Back went to $url" ;; esac
+[ "${asked:-0}" -ge 1 ] && [ "$shown" = "$url" ] || fail "the overview was not asked for again: $(line back)"
+expect_eq "$(echo "$out" | grep -c '^row ')" 4 "units on the overview after Back"
 
 # German texts; user 1 loses the view of unit 2.
 printf 'texts /home/hb2/web_f.txt\nuser_table+720 u32 0xFFFF00FF\n' > /tmp/german.fixture

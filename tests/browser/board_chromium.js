@@ -20,6 +20,8 @@ async function walk(step) {
     headless: true,
     // The board is the sandbox.
     args: ['--no-sandbox', '--disable-dev-shm-usage'],
+    // Chromium as it ships: the library would switch its back/forward cache off.
+    ignoreDefaultArgs: ['--disable-back-forward-cache'],
     timeout: limit(30000),
   });
   try {

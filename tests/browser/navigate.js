@@ -1,10 +1,11 @@
 // Walks the pages in Debian's chromium the way an operator does: signs in
 // through the form, then only clicks links. From the overview it opens each
 // unit's status page and from there every configuration page its navigation
-// line offers, going back to the overview through the pages' own links; it
-// ends with the sign-out. Prints one line per page and saves a screenshot of
+// line offers, going back to the overview through the pages' own links (from
+// the central unit's page by its way back first); it ends with the sign-out.
+// Prints one line per page and saves a screenshot of
 // each into the folder given:
-//   page <name> <query> <h1 text> | nav <name> <ids of the navigation line> |
+//   page <name> <query> <h1 text> | title <name> <title> | nav <name> <ids of the navigation line> |
 //   words <name> <the navigation line's text> | signed-out <message>
 // Usage: node navigate.js <user> <password> <screenshot folder> <prefix>
 const path = require('path');
@@ -39,6 +40,7 @@ async function record(page, name, dir, prefix) {
   const query = page.url().replace(/^.*\?/, '');
   const h1 = await page.$eval('h1', (h) => h.textContent.replace(/\s+/g, ' ').trim()).catch(() => '-');
   console.log(`page ${name} ${query} ${h1 || '-'}`);
+  console.log(`title ${name} ${await page.title()}`);
   const nav = await page.$$eval('#nav a', (as) => as.map((a) => a.id)).catch(() => []);
   if (nav.length) {
     console.log(`nav ${name} ${nav.join(' ')}`);
@@ -74,6 +76,11 @@ run(async (page, name, [user, password, dir, prefix]) => {
       seen.add(key);
       await follow(page, `#nav a#${target}`);
       await record(page, key, dir, prefix);
+      if (target === 'central') {
+        // Its way back leads to the supply units' page.
+        await follow(page, '#back');
+        await record(page, 'central-back', dir, prefix);
+      }
       await follow(page, '#home');
       await page.waitForSelector('#units');
       await follow(page, row);

@@ -182,14 +182,20 @@ void Print_Page_Head(unsigned refresh_seconds, const char* refresh_url, const ch
          heading, page_name ? " - " : "", page_name ? page_name : "");
   // The page goes on by itself, unless the operator typed into its form:
   // what was typed is not thrown away. Without scripts the refresh stands.
-  printf("<noscript><meta http-equiv=\"refresh\" content=\"%u; url=%s\"></noscript>\r\n"
-         "<script>\r\nvar going_on = setTimeout(function () { location.href = \"%s\"; }, %u);\r\n"
+  // A page showing refused entries to be mended holds them from the start.
+  const bool held = Refused_Entries();
+  if (!held) {
+    printf("<noscript><meta http-equiv=\"refresh\" content=\"%u; url=%s\"></noscript>\r\n", refresh_seconds,
+           refresh_url);
+  }
+  printf("<script>\r\nvar held = %s;\r\n"
+         "var going_on = held ? 0 : setTimeout(function () { location.href = \"%s\"; }, %u);\r\n"
          "document.addEventListener(\"input\", function () {\r\n"
          "  clearTimeout(going_on);\r\n"
          "  var note = document.getElementById(\"returns\");\r\n"
          "  if (note) note.textContent = note.getAttribute(\"data-stays\");\r\n"
-         "});\r\n</script>\r\n</head>\r\n",
-         refresh_seconds, refresh_url, refresh_url, refresh_seconds * 1000);
+         "});\r\n%s</script>\r\n</head>\r\n",
+         held ? "true" : "false", refresh_url, refresh_seconds * 1000, BACK_CACHE_SCRIPT);
   printf("<body style=\"%s background-repeat:no-repeat; background-attachment:fixed; margin-top:%upx; padding:0px\">\r\n"
          "<center>\r\n<h1 style=\"color:%s; font-size:%upt\">%s</h1>\r\n",
          style, top_margin, heading_colour, heading_points, heading);
@@ -198,8 +204,12 @@ void Print_Page_Head(unsigned refresh_seconds, const char* refresh_url, const ch
   // half filled in would be lost then, were it not for the script above.
   if (strncmp(refresh_url, "nrvstatus.cgi?100", 17) == 0) {
     printf("<p class=\"note\" id=\"returns\" data-stays=\"%s\">", Get_Text(TEXT_NAV_STAYS));
-    printf(Get_Text(TEXT_NAV_RETURNS), static_cast<int>(refresh_seconds));
-    if (has_form) printf(" %s", Get_Text(TEXT_NAV_RETURNS_STOPS));
+    if (held) {
+      fputs(Get_Text(TEXT_NAV_STAYS), stdout);
+    } else {
+      printf(Get_Text(TEXT_NAV_RETURNS), static_cast<int>(refresh_seconds));
+      if (has_form) printf(" %s", Get_Text(TEXT_NAV_RETURNS_STOPS));
+    }
     fputs("</p>\r\n", stdout);
   }
   Print_Refusal_Summary();

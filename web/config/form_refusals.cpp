@@ -214,6 +214,13 @@ bool Take_Text_Check(unsigned field, const char* value, unsigned max, bool cut) 
 
 unsigned Refusal_Count() { return refusal_count; }
 
+bool Refused_Entries() {
+  for (unsigned i = 0; i < refusal_count; i++) {
+    if (Refused_Text(refusals[i].field)) return true;
+  }
+  return false;
+}
+
 void Print_Refusal_Summary() {
   if (refusal_count == 0) return;
   char names[4096] = "";

@@ -52,6 +52,9 @@ const char* Shown_Field_Text(unsigned field);
 
 // Fields noted so far in this request.
 unsigned Refusal_Count();
+// Whether a field was refused (not stored at all): the page then holds
+// entries not yet saved.
+bool Refused_Entries();
 
 // The line under the page's heading when a field was not taken: it names
 // each such field (by its noted label, else by what was typed) with a link

@@ -336,7 +336,8 @@ TEST_F(StatusPage, ClearSaysWhatItCleared) {
 }
 
 // The overview, unit and supply pages refresh through their automatic pages;
-// pages with forms and details stay as they are.
+// pages with forms and details stay as they are. Every page asks again when
+// the browser brings it back from its back/forward cache.
 TEST_F(StatusPage, RefreshThroughTheAutomaticPages) {
   struct {
     unsigned page, unit, index, sub;
@@ -352,9 +353,10 @@ TEST_F(StatusPage, RefreshThroughTheAutomaticPages) {
     Nav_Set_Page(c.page, c.unit, c.index);
     const char line[] = "$1291$\n";
     std::string out = Printed([&] { Substitute_Line(line, strlen(line), c.page, c.unit, c.index, 0); });
-    std::string want = *c.target ? "<meta http-equiv=\"refresh\" content=\"10; url=nrvstatus.cgi?" +
-                                       std::string(c.target) + "4294967295\">\n\n"
-                                 : "\n\n";
+    std::string want = "<script>var held = false;\r\n" + std::string(BACK_CACHE_SCRIPT) + "</script>";
+    if (*c.target)
+      want += "\n<meta http-equiv=\"refresh\" content=\"10; url=nrvstatus.cgi?" + std::string(c.target) + "4294967295\">";
+    want += "\n\n";
     EXPECT_EQ(out, want) << "page " << c.page;
   }
   sub_selection = 0;
