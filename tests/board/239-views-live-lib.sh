@@ -61,7 +61,7 @@ supply_in_use() {
 
 # page PAGE UNIT [INDEX]: the status page from the web server.
 page() {
-  curl -sS --max-time 20 "http://127.0.0.1:8080/nrvstatus.cgi?$(printf '%03d%02d%02d17%.10u' "$1" "$2" "${3:-1}" "$live_session")"
+  curl -sS --max-time "$(hang_limit 20)" "http://127.0.0.1:8080/nrvstatus.cgi?$(printf '%03d%02d%02d17%.10u' "$1" "$2" "${3:-1}" "$live_session")"
 }
 # shows PAGE UNIT INDEX TEXT...: the page holds every text (tags stripped, blanks folded).
 shows() {

@@ -4,6 +4,7 @@
 # the four units, the I/O unit's page showing a value the simulator changed
 # on reload, sign-out; Back from a unit's page asks for the overview again;
 # the pages in German; a user without the rights on a unit sees the refusal.
+# Reads of the overview while it refreshes itself each see one whole page.
 set -eu
 . "$(dirname "$0")/349-monitor-lib.sh"
 : "${NRV_NODE_MODULES:?set NRV_NODE_MODULES to the node_modules of tests/browser}"
@@ -25,8 +26,9 @@ cd "$root"
 sim/web start
 trap '"$root/sim/web" stop; stop_everything' EXIT
 
-out=$(browse login:admin:pelvo rows)
+out=$(browse login:admin:pelvo rows watch)
 echo "$out"
+expect_eq "$(line watched)" "2 refreshes, rows 4" "the overview read while it refreshed itself"
 session=$(nrvseg get admin_session+4 u32)
 expect_eq "$(echo "$out" | grep -c '^row ')" 4 "units on the overview"
 case "$(line row 1)" in "IO-Rack1|I/O unit|"*) ;; *) fail "first row: $(line row 1)" ;; esac

@@ -20,7 +20,7 @@ trap 'sim/web stop' EXIT
 
 # clear HEADER...: the administrator's clear request on the overview, posted
 # with the given request headers; prints the page.
-clear() { curl -sS --max-time 60 "$@" --data 'clear=x&end=1' "$url/nrvstatus.cgi?102010117$admin"; }
+clear() { curl -sS --max-time "$(hang_limit 60)" "$@" --data 'clear=x&end=1' "$url/nrvstatus.cgi?102010117$admin"; }
 
 own=$url
 while IFS='|' read -r origin referer taken; do

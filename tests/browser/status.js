@@ -4,8 +4,10 @@
 //   | back <url> <times it was asked for again> <the address of a new document there, or ->
 // Usage: node status.js STEP...   steps: login:<name>:<password>, open:<query>,
 // unit:<n> (the page of the overview's nth row), back, reload, rows, values,
-// signout, heading.
-const { base, limit, run } = require('./board_chromium');
+// signout, heading, watch (the overview's rows read without pause until the
+// page has refreshed itself twice: "watched <refreshes> refreshes, rows <each
+// count of rows seen>").
+const { base, limit, onePage, run } = require('./board_chromium');
 
 // Every page the browser asked the server for, in order.
 const asked = [];
@@ -23,9 +25,10 @@ async function newDocument(page) {
   return '-';
 }
 
+// The rows of one page that has finished loading (the pages refresh themselves).
 async function cells(page, selector) {
-  return page.$$eval(selector, (rows) =>
-    rows.map((r) => Array.from(r.querySelectorAll('td')).map((c) => c.textContent.trim()).join('|')));
+  return onePage(page, () => page.$$eval(selector, (rows) =>
+    rows.map((r) => Array.from(r.querySelectorAll('td')).map((c) => c.textContent.trim()).join('|'))));
 }
 
 run(async (page, name, [a, b]) => {
@@ -70,7 +73,7 @@ run(async (page, name, [a, b]) => {
   } else if (name === 'reload') {
     await page.reload();
   } else if (name === 'heading') {
-    console.log('title ' + (await page.textContent('h1')).trim());
+    console.log('title ' + (await onePage(page, () => page.textContent('h1'))).trim());
   } else if (name === 'rows') {
     for (const r of await cells(page, '#units tr.unit')) console.log('row ' + r.split('|').slice(1).join('|'));
   } else if (name === 'values') {
@@ -78,10 +81,21 @@ run(async (page, name, [a, b]) => {
       const c = r.split('|');
       console.log('value ' + c[1] + '|' + c[3]);
     }
+  } else if (name === 'watch') {
+    let refreshes = 0;
+    const counted = (frame) => {
+      if (frame === page.mainFrame()) refreshes++;
+    };
+    page.on('framenavigated', counted);
+    const counts = new Set();
+    const end = Date.now() + limit(60000);
+    while (refreshes < 2 && Date.now() < end) counts.add((await cells(page, '#units tr.unit')).length);
+    page.off('framenavigated', counted);
+    console.log(`watched ${refreshes} refreshes, rows ${[...counts].join(' ')}`);
   } else if (name === 'signout') {
     await Promise.all([page.waitForURL(/nrvlogin\.cgi\?/), page.click('#signout')]);
     console.log('url ' + page.url());
-    console.log('message ' + (await page.textContent('#message')));
+    console.log('message ' + (await onePage(page, () => page.textContent('#message'))));
   } else {
     throw new Error('unknown step ' + name);
   }

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <syslog.h>
 
 #include "common/allowed_chars.h"
+#include "common/net_config.h"
 #include "common/text_numbers.h"
 #include "common/segment.h"
 #include "common/shm.h"
@@ -248,6 +250,15 @@ void Copy_Text_Out(uint8_t* base, size_t at, const TextLink& t) { memcpy(base + 
 
 }  // namespace
 
+void Vam_Tell_Busy_Wait(unsigned unit, uint32_t began_ms) {
+  uint32_t waited_ms = vam_busy_monotonic.now_ms() - began_ms;
+  // The facility of the system's messages: the line lands in syslog.nrv.
+  uint8_t local = Syslog_Local_Number(Shm_Get_Byte(&shared_segment->net_config.syslog_facility));
+  openlog("nrvstatus", LOG_PID, (16 + local) << 3);
+  syslog(LOG_WARNING, "unit %.2u: the rack controller's record stayed busy: gave up after %u ms", unit + 1u, waited_ms);
+  closelog();
+}
+
 bool Vam_Height_Unit_Valid(unsigned unit, unsigned h) {
   return Unit_Is_Bus(unit) && h < VAM_HEIGHT_UNITS && h < cgi_image.unit_status[unit].sensor_count;
 }
@@ -256,8 +267,10 @@ bool Vam_Read_Unit(unsigned unit, unsigned h) {
   memset(&vam_work, 0, sizeof vam_work);
   if (!Unit_Is_Bus(unit)) return false;
   VamUnitData& record = shared_segment->vam_unit_data[unit];
+  const uint32_t began_ms = vam_busy_monotonic.now_ms();
   if (!Vam_Busy_Read_Begin(&record.busy_word, VAM_FLAG_READING, VAM_BUSY_WAIT_MS)) {
     vam_busy_timed_out = true;
+    Vam_Tell_Busy_Wait(unit, began_ms);
     return false;
   }
   const uint8_t* base = reinterpret_cast<const uint8_t*>(&record);
@@ -281,8 +294,10 @@ bool Vam_Read_Unit(unsigned unit, unsigned h) {
 bool Vam_Write_Rack(unsigned unit) {
   if (!Unit_Is_Bus(unit)) return false;
   uint32_t* busy = &shared_segment->vam_unit_data[unit].busy_word;
+  const uint32_t began_ms = vam_busy_monotonic.now_ms();
   if (!Vam_Busy_Write_Begin(busy, VAM_BUSY_WAIT_MS)) {
     vam_busy_timed_out = true;
+    Vam_Tell_Busy_Wait(unit, began_ms);
     return false;
   }
   VamRequest& request = shared_segment->vam_request[unit];
@@ -297,8 +312,10 @@ bool Vam_Write_Rack(unsigned unit) {
 bool Vam_Write_Height_Unit(unsigned unit, unsigned h) {
   if (!Vam_Height_Unit_Valid(unit, h) || !vam_work.height_unit_read) return false;
   uint32_t* busy = &shared_segment->vam_unit_data[unit].busy_word;
+  const uint32_t began_ms = vam_busy_monotonic.now_ms();
   if (!Vam_Busy_Write_Begin(busy, VAM_BUSY_WAIT_MS)) {
     vam_busy_timed_out = true;
+    Vam_Tell_Busy_Wait(unit, began_ms);
     return false;
   }
   VamRequest& request = shared_segment->vam_request[unit];
