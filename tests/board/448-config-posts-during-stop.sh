@@ -9,6 +9,8 @@
 # the login; one that was not saved is nowhere.
 set -eu
 . "$(dirname "$0")/439-config-post-lib.sh"
+# The sanitizer build's leak check does not work in a traced process.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 
 # The fields the posts go to in turn: unit and sensor slot (1-based).
 fields=("1 1" "1 2" "2 1" "2 2" "2 3" "2 4" "2 5" "2 6")
