@@ -56,7 +56,7 @@ for round in 1 2; do
     i=$((i + 1))
     field=${fields[$(((i - 1) % ${#fields[@]}))]}
     value="R${round}B$i"
-    page=$(cfg_post 67 ${field% *} ${field#* } "$admin_slot" "p022=$value&ok=OK")
+    page=$(cfg_post 67 "${field% *}" "${field#* }" "$admin_slot" "p022=$value&ok=OK")
     case "$page" in
       *'id="done">Saved.'*) last_saved[$field]=$value maybe[$field]= ;;
       *'Settings not saved: the monitoring program is not running.'*) refused+=("$value") ;;
