@@ -95,6 +95,7 @@ enum TextNumber : uint16_t {
   TEXT_POST_MAY_BE_LOST = 2641,     // a post written back while nrv_main ended
   TEXT_LOCK_BUSY_SENT = 2675,       // error page: gave up waiting after a request was sent in place
   TEXT_FORM_TOO_LONG = 2676,        // a posted form longer than the pages read
+  TEXT_POST_OWED = 2660,            // a post taken while its record file's last save failed
   // The status pages: plain texts; the bases take a state or a type.
   TEXT_PAGE_UNKNOWN = 17,           // error page of a page or unit the pages do not know
   TEXT_NO_VIEW = 209,               // a unit the user may not see

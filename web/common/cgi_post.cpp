@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "common/client_slot.h"
+#include "common/loaded_mark.h"
 #include "common/process_name.h"
 #include "common/shm.h"
 #include "common/shm_field.h"
@@ -39,9 +40,10 @@ void Send_Page() {
 
 bool Cgi_Monitoring_Runs() {
   const int pid = Shm_Get_Int(&shared_segment->client_slots[SLOT_DAEMON].pid);
-  return Process_Is(pid, "nrv_main") &&
-         Shm_Get_Word(&shared_segment->reserved.records_loaded) == static_cast<uint32_t>(pid);
+  return Process_Is(pid, "nrv_main") && Loaded_Mark_Names(pid);
 }
+
+uint32_t Cgi_Records_Owed() { return Shm_Get_Word(&shared_segment->reserved.records_owed); }
 
 void Cgi_Hold_Page() {
   if (held) return;

@@ -11,10 +11,12 @@
 #include "common/xml_text.h"
 #include "web/common/cgi_form.h"
 #include "web/common/cgi_image.h"
+#include "web/common/cgi_post.h"
 #include "web/common/cgi_session.h"
 #include "web/common/status_colours.h"
 #include "web/common/tab_classes.h"
 #include "web/config/access_pages.h"
+#include "web/config/config_request.h"
 #include "web/config/config_state.h"
 #include "web/config/form_refusals.h"
 #include "web/common/cgi_pages.h"
@@ -132,11 +134,14 @@ unsigned Put_Switched_Outputs(bool print) {
   return count;
 }
 
-// Under the heading, what became of the form just posted: saved, or (told
-// by the refusal summary) not every field taken; and the outputs it switched.
+// Under the heading, what became of the form just posted: saved, taken but
+// not saved yet (its file's last save failed), or (told by the refusal
+// summary) not every field taken; and the outputs it switched.
 void Print_Post_Outcome() {
   if (form_posted == POST_NONE || post_refused || page_notice) return;
-  const bool saved = form_posted == POST_CHANGE && Refusal_Count() == 0 && !Post_Stores_Nothing();
+  const bool owed = form_posted == POST_CHANGE && (Config_Post_Records() & Cgi_Records_Owed()) != 0;
+  if (owed) printf("<p style=\"color:%s; font-weight:bold\" id=\"owed\">%s</p>\r\n", TEXT_RED, Get_Text(TEXT_POST_OWED));
+  const bool saved = !owed && form_posted == POST_CHANGE && Refusal_Count() == 0 && !Post_Stores_Nothing();
   const unsigned switched = Put_Switched_Outputs(false);
   if (!saved && !switched) return;
   fputs("<p class=\"done\" id=\"done\">", stdout);

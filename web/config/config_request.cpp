@@ -252,6 +252,17 @@ void Config_Dispatch(unsigned page, unsigned unit, unsigned sub) {
   entry->run(page, static_cast<unsigned>(target), sub);
 }
 
+uint32_t Config_Post_Records() {
+  uint32_t records = 0;
+  for (unsigned u = 0; u < UNIT_COUNT; u++)
+    if (cgi_image.unit_config[u].changed) records |= RECORD_OWED_CONFIG;
+  if (*General_Mark()) records |= RECORD_OWED_CONFIG;
+  if (*Net_Mark()) records |= RECORD_OWED_NET_CONFIG;
+  if (access_dirty) records |= RECORD_OWED_ACCESS;
+  if (combinations_dirty) records |= RECORD_OWED_COMBINATIONS;
+  return records;
+}
+
 bool Config_Write_Back_Needed() {
   return Any_Mark_Set() || access_dirty || combinations_dirty || sessions_changed || set_requests_dirty;
 }

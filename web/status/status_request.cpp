@@ -11,6 +11,7 @@
 #include "web/common/cgi_attach.h"
 #include "web/common/cgi_form.h"
 #include "web/common/cgi_image.h"
+#include "web/common/cgi_post.h"
 #include "web/common/cgi_session.h"
 #include "web/common/cgi_pages.h"
 #include "web/common/cgi_query.h"
@@ -57,6 +58,10 @@ void Status_Read_Snapshot(unsigned page) {
   Cgi_Read_Image(Status_Page_Reads(page));
   form_read = -1;
   status_notice = nullptr;
+}
+
+void Note_Record_Change(uint32_t record) {
+  if (Cgi_Records_Owed() & record) status_notice = Get_Text(TEXT_POST_OWED);
 }
 
 void Status_Write_Back(unsigned unit) {

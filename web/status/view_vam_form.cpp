@@ -161,6 +161,7 @@ bool Number_Of(const char* value, unsigned* number) {
 void Mark_Config_Changed(unsigned unit) {
   cgi_image.unit_config[unit].changed = 1;
   unit_config_dirty = true;
+  Note_Record_Change(RECORD_OWED_CONFIG);
 }
 
 // A field posted twice is one change: it counts only when its bits are new.

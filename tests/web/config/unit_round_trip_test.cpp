@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/client_slot.h"
+#include "common/loaded_mark.h"
 #include "common/shm.h"
 #include "common/text_numbers.h"
 #include "tests/test_files.h"
@@ -233,7 +234,7 @@ class ConfigRoundTrip : public ::testing::Test {
     // nrvget takes a post only while nrv_main runs: the test stands in for it.
     prctl(PR_SET_NAME, "nrv_main");
     shared_segment->client_slots[SLOT_DAEMON].pid = getpid();
-    shared_segment->reserved.records_loaded = static_cast<uint32_t>(getpid());
+    Put_Loaded_Mark(getpid());
     char dir[] = "/tmp/round-trip-XXXXXX";
     ASSERT_TRUE(mkdtemp(dir));
     work_dir = dir;
