@@ -16,10 +16,12 @@ void Put_Loaded_Mark(pid_t pid) {
 
 void Clear_Loaded_Mark() { Shm_Put_Word(&shared_segment->reserved.records_loaded, 0); }
 
-bool Loaded_Mark_Names(pid_t pid) {
+bool Loaded_Mark_Names(pid_t pid, uint64_t* start_marked) {
   ReservedArea& r = shared_segment->reserved;
   if (pid <= 0 || Shm_Get_Word(&r.records_loaded) != static_cast<uint32_t>(pid)) return false;
   const uint64_t marked = Shm_Get_Word(&r.loaded_start[0]) | static_cast<uint64_t>(Shm_Get_Word(&r.loaded_start[1])) << 32;
   uint64_t start;
-  return Process_Start_Time(pid, &start) && start == marked;
+  if (!Process_Start_Time(pid, &start) || start != marked) return false;
+  if (start_marked) *start_marked = marked;
+  return true;
 }

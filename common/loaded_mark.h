@@ -5,6 +5,8 @@
 #pragma once
 #include <sys/types.h>
 
+#include <cstdint>
+
 // Marks the record files as loaded by process pid (nrv_main: itself).
 void Put_Loaded_Mark(pid_t pid);
 
@@ -12,5 +14,5 @@ void Put_Loaded_Mark(pid_t pid);
 void Clear_Loaded_Mark();
 
 // True when the mark names process pid, and pid is still the process that
-// was marked.
-bool Loaded_Mark_Names(pid_t pid);
+// was marked; start (when given) takes the marked start time.
+bool Loaded_Mark_Names(pid_t pid, uint64_t* start = nullptr);

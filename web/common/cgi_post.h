@@ -14,6 +14,11 @@
 // its pid.
 bool Cgi_Monitoring_Runs();
 
+// After a write-back: true while the nrv_main that the last
+// Cgi_Monitoring_Runs found still runs with its mark. Another one started
+// in between has loaded the record files over the change.
+bool Cgi_Monitoring_Ran_Throughout();
+
 // The record files (RECORD_OWED_* bits) whose last save failed: a change to
 // one is taken, but not saved until nrv_main's next try succeeds.
 uint32_t Cgi_Records_Owed();

@@ -322,7 +322,7 @@ int Config_Serve(int argc, char** argv) {
   if (!post_refused && Config_Write_Back_Needed()) Config_Write_Back(query.unit);
   // Checked again after the write-back: nrv_main may have ended since the
   // check before it, and its next start loads the files over the change.
-  if (taken_post.entry && !Cgi_Monitoring_Runs()) {
+  if (taken_post.entry && !Cgi_Monitoring_Ran_Throughout()) {
     Cgi_Drop_Page();
     post_refused = true;
     page_printed = false;

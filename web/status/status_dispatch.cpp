@@ -248,7 +248,7 @@ int Status_Serve(int argc, char** argv) {
   if (!refused && (sessions_changed || users_dirty || set_requests_dirty || unit_config_dirty))
     Status_Write_Back(query.unit);
   // Checked again after the write-back: nrv_main may have ended since.
-  if (taken && !Cgi_Monitoring_Runs()) {
+  if (taken && !Cgi_Monitoring_Ran_Throughout()) {
     Cgi_Drop_Page();
     Print_Post_Notice(TEXT_POST_MAY_BE_LOST);
   }

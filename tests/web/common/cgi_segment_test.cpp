@@ -1,19 +1,24 @@
 // The pages that touch the segment and the write-back, in a private board.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/sem.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/client_slot.h"
+#include "common/loaded_mark.h"
 #include "common/shm.h"
 #include "common/text_numbers.h"
 #include "web/common/cgi_attach.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_origin.h"
+#include "web/common/cgi_post.h"
 #include "web/common/cgi_pages.h"
 #include "web/common/cgi_program.h"
 #include "web/common/cgi_session.h"
@@ -152,6 +157,41 @@ TEST_F(CgiSegment, WriteBackIsOneHoldOfTheLock) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the change without its mark or the session's time";
   ASSERT_EQ(waitpid(page, &status, 0), page);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A post is told as saved only when the nrv_main that took it still runs
+// after the write-back: one started in between loaded the files over it.
+TEST_F(CgiSegment, PostSavedOnlyUnderTheNrvMainThatTookIt) {
+  char own[16] = {};
+  prctl(PR_GET_NAME, own);
+  prctl(PR_SET_NAME, "nrv_main");
+  shared_segment->client_slots[SLOT_DAEMON].pid = getpid();
+  Put_Loaded_Mark(getpid());
+  ASSERT_TRUE(Cgi_Monitoring_Runs());
+  EXPECT_TRUE(Cgi_Monitoring_Ran_Throughout());
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t next = fork();
+  if (next == 0) {
+    prctl(PR_SET_NAME, "nrv_main");
+    (void)!write(ready[1], "x", 1);
+    pause();
+    _exit(0);
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  shared_segment->client_slots[SLOT_DAEMON].pid = next;
+  Put_Loaded_Mark(next);
+  EXPECT_FALSE(Cgi_Monitoring_Ran_Throughout()) << "another nrv_main loaded the files since the check";
+  ASSERT_TRUE(Cgi_Monitoring_Runs());
+  EXPECT_TRUE(Cgi_Monitoring_Ran_Throughout());
+  Clear_Loaded_Mark();
+  EXPECT_FALSE(Cgi_Monitoring_Ran_Throughout()) << "it began to stop";
+  kill(next, SIGKILL);
+  waitpid(next, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  prctl(PR_SET_NAME, own);
 }
 
 TEST_F(CgiSegment, SessionTimeOnlyForTheSameLiveSession) {
