@@ -65,7 +65,7 @@ standin_pid=$!
 trap 'kill $standin_pid; rm -rf "$standin" "${form:-}"' EXIT
 seg fixture "$fix/base.fix"
 seg set 'client_slots[0]+28' u32 "$standin_pid"
-seg set reserved+5884 u32 "$standin_pid"
+seg loaded "$standin_pid"
 seg set 'unit_config[0]+9' u8 9
 seg set 'unit_config[0]+10' u8 30
 seg set 'unit_config[0]+7617' u8 1

@@ -9,9 +9,28 @@ left=()
 for f in NRV.CFG NRV.ACC NRV.PWD NRV.CMB NET.CFG EVENT.LOGS ALARM.HISTORY; do
   [ ! -e "/home/hb2/$f" ] || left+=("/home/hb2/$f")
 done
+# What the board binds for this run, wherever it lies (the checkout, the
+# build, the working folder, NRV_BOARD_OUT), and the folders bwrap made above
+# them: the checkout may lie under /tmp. Anything beside them still counts.
+declare -A made
+bound=()
+for path in "${NRV_PROJECT:-}" "${1:-}" "${NRV_BUILD:-}" "$PWD" "${NRV_BOARD_OUT:-}"; do
+  [ -n "$path" ] && [ -d "$path" ] || continue
+  path=$(cd "$path" && pwd)
+  bound+=("$path")
+  while path=${path%/*}; [ -n "$path" ]; do made[$path]=1; done
+done
+board_made() {
+  local b
+  [ -z "${made[$1]:-}" ] || return 0
+  for b in "${bound[@]}"; do
+    case "$1" in "$b" | "$b"/*) return 0 ;; esac
+  done
+  return 1
+}
 # Folders a fresh board has empty (but for the lock and log folders it makes).
 while read -r path; do
-  left+=("$path")
+  board_made "$path" || left+=("$path")
 done < <(find /tmp /tmpfs /var /home/nrv /etc/snmp /dev/shm -xdev -mindepth 1 \
   ! -path /tmpfs/tmp ! -path /var/run ! -path /var/run/lock ! -path /var/tmp ! -path /var/log \
   ! -path /var/log/mgetty ! -path /var/net-snmp ! -path /home/nrv/download ! -path /home/nrv/upload \

@@ -148,3 +148,7 @@ static_assert(offsetof(NetConfig, mail_unit_messages) == 1162);
 static_assert(offsetof(NetConfig, syslog_server) == 1163);
 static_assert(offsetof(NetConfig, syslog_facility) == 1195);
 static_assert(offsetof(NetConfig, remote_logging) == 1196);
+
+// n of local n, the facility of the system's syslog messages (+1195): local0
+// for a stray number, which must not pick another facility.
+inline uint8_t Syslog_Local_Number(uint8_t n) { return n <= 7 ? n : 0; }

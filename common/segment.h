@@ -189,8 +189,10 @@ NRV_CHECK_REGION(REGION_TEXT_MARKER, text_marker);
 NRV_CHECK_REGION(REGION_TEXT_OFFSETS, text_offsets);
 NRV_CHECK_REGION(REGION_TEXT_POOL, text_pool);
 #undef NRV_CHECK_REGION
-// Read and written in place: one aligned word.
+// Read and written in place: aligned words.
 static_assert(offsetof(SharedSegment, reserved.records_loaded) % 4 == 0);
+static_assert(offsetof(SharedSegment, reserved.loaded_start) % 4 == 0);
+static_assert(offsetof(SharedSegment, reserved.records_owed) % 4 == 0);
 
 // Address of a region inside a segment-shaped image (the segment or a working copy).
 inline uint8_t* Region_Ptr(SharedSegment* image, RegionId id) {

@@ -1,5 +1,6 @@
 #include "common/shm_copy.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "common/shm.h"
@@ -12,9 +13,13 @@ struct ByteRun {
   bool shadowed;  // found against the shadow, which then follows it
 };
 
-// Runs gathered for one lock; a longer list is written in several locks.
+// Runs gathered for one lock. A longer list grows the room, so that one
+// write-back is one hold; only without memory for it is the list written in
+// several holds.
 constexpr int RUN_CAPACITY = 1024;
-ByteRun runs[RUN_CAPACITY];
+ByteRun first_runs[RUN_CAPACITY];
+ByteRun* runs = first_runs;
+int run_room = RUN_CAPACITY;
 int run_count;
 // A lock of this write-back failed: the rest of it is dropped.
 bool copy_failed;
@@ -27,8 +32,19 @@ void Warm_Lines(const uint8_t* dst, uint32_t offset, uint32_t length) {
   (void)at[length - 1];
 }
 
-void Flush_Runs(const SharedSegment* work, SharedSegment* shadow) {
-  if (run_count == 0) return;
+bool Grow_Runs() {
+  const int room = 2 * run_room;
+  ByteRun* more = static_cast<ByteRun*>(malloc(sizeof(ByteRun) * static_cast<size_t>(room)));
+  if (!more) return false;
+  memcpy(more, runs, sizeof(ByteRun) * static_cast<size_t>(run_count));
+  if (runs != first_runs) free(runs);
+  runs = more;
+  run_room = room;
+  return true;
+}
+
+void Flush_Runs(const SharedSegment* work, SharedSegment* shadow, void (*under_lock)() = nullptr) {
+  if (run_count == 0 && !under_lock) return;
   const uint8_t* src = reinterpret_cast<const uint8_t*>(work);
   uint8_t* dst = reinterpret_cast<uint8_t*>(shared_segment);
   if (!copy_failed) {
@@ -40,6 +56,7 @@ void Flush_Runs(const SharedSegment* work, SharedSegment* shadow) {
     return;
   }
   for (int i = 0; i < run_count; i++) memcpy(dst + runs[i].offset, src + runs[i].offset, runs[i].length);
+  if (under_lock) under_lock();
   if (Shm_Unlock() < 0) copy_failed = true;
   if (shadow) {
     uint8_t* sh = reinterpret_cast<uint8_t*>(shadow);
@@ -51,7 +68,7 @@ void Flush_Runs(const SharedSegment* work, SharedSegment* shadow) {
 }
 
 void Add_Run(const SharedSegment* work, SharedSegment* shadow, uint32_t offset, uint32_t length, bool shadowed) {
-  if (run_count == RUN_CAPACITY) Flush_Runs(work, shadow);
+  if (run_count == run_room && !Grow_Runs()) Flush_Runs(work, shadow);
   runs[run_count++] = {offset, length, shadowed};
 }
 
@@ -101,7 +118,8 @@ int Shm_Copy_In(SharedSegment* work, SharedSegment* shadow, const RegionId* regi
   return rc;
 }
 
-int Shm_Copy_Out(const SharedSegment* work, SharedSegment* shadow, const ShmCopy* list, int count) {
+int Shm_Copy_Out(const SharedSegment* work, SharedSegment* shadow, const ShmCopy* list, int count,
+                 void (*under_lock)()) {
   run_count = 0;
   copy_failed = false;
   for (int i = 0; i < count; i++) {
@@ -112,6 +130,6 @@ int Shm_Copy_Out(const SharedSegment* work, SharedSegment* shadow, const ShmCopy
       Add_Run(work, shadow, r.offset, r.size, false);
     }
   }
-  Flush_Runs(work, shadow);
+  Flush_Runs(work, shadow, under_lock);
   return copy_failed ? -1 : 0;
 }

@@ -27,7 +27,11 @@ int Shm_Copy_In(SharedSegment* work, SharedSegment* shadow, const RegionId* regi
 // program's change to bytes it did not change itself; shadow is brought up to
 // date for those runs afterwards (a region written whole leaves its shadow as
 // it is: only the regions written back by changed bytes keep one). The runs
-// are found before the lock is taken. 0, or -1 when a lock failed or the
-// segment was found removed: the rest of the write-back is dropped, never
-// written into a segment attached later.
-int Shm_Copy_Out(const SharedSegment* work, SharedSegment* shadow, const ShmCopy* list, int count);
+// are found before the lock is taken, and the whole list is written under one
+// hold. under_lock, when given, runs in that hold after the copies (the
+// marks that must never be seen without the data, nor the data without
+// them); not at all when the lock was not taken. 0, or -1 when a lock failed
+// or the segment was found removed: the rest of the write-back is dropped,
+// never written into a segment attached later.
+int Shm_Copy_Out(const SharedSegment* work, SharedSegment* shadow, const ShmCopy* list, int count,
+                 void (*under_lock)() = nullptr);

@@ -70,8 +70,11 @@ enum TextNumber : uint16_t {
   TEXT_LST_OUTPUT = 2499,
   TEXT_EV_NET_REFUSED = 2555,      // %d: the refused item of a net.cfg upload
   TEXT_EV_NET_TAKEN = 2556,        // %s: the upload's creation stamp
+  TEXT_EV_NET_TAKEN_UNSTAMPED = 2558,  // %d: items taken from an upload without a stamp
   // Transfer files.
   TEXT_TRANSFER_MISMATCH = 2540,    // + mismatch code 1..7: its name
+  TEXT_TRANSFER_TOO_LONG = 2548,    // a transfer file longer than its kind's length
+  TEXT_TRANSFER_SHARED_NAME = 2549, // %s%s: two account fields of one name
   TEXT_EV_TRANSFER_REFUSED = 2550,  // %s%s: file name, mismatch name
   TEXT_EV_TRANSFER_TAKEN = 2551,    // %s%s: file name, export time
   TEXT_EV_TRANSFER_FAILED = 2552,   // %s%s: file name, status word
@@ -90,6 +93,9 @@ enum TextNumber : uint16_t {
   TEXT_POST_NOT_SAVED = 2572,       // configuration page: a post while nrv_main is not running
   TEXT_LOCK_BUSY = 2640,            // error page: a page program gave up waiting for the lock
   TEXT_POST_MAY_BE_LOST = 2641,     // a post written back while nrv_main ended
+  TEXT_LOCK_BUSY_SENT = 2675,       // error page: gave up waiting after a request was sent in place
+  TEXT_FORM_TOO_LONG = 2676,        // a posted form longer than the pages read
+  TEXT_POST_OWED = 2660,            // a post taken while its record file's last save failed
   // The status pages: plain texts; the bases take a state or a type.
   TEXT_PAGE_UNKNOWN = 17,           // error page of a page or unit the pages do not know
   TEXT_NO_VIEW = 209,               // a unit the user may not see
@@ -120,7 +126,7 @@ enum TextNumber : uint16_t {
   TEXT_CLEARED_ALL = 2688,          // the administrator's Clear
   TEXT_CLEARED_MAY_CHANGE = 2689,   // a user's Clear
   // A field of a configuration post that was not taken as it stood.
-  TEXT_REFUSED_SOME = 2610,
+  TEXT_REFUSED_SOME = 2610,         // %s: the fields not taken, each a link to its note
   TEXT_REFUSED_LENGTH = 2611,       // %d: the longest text the field takes
   TEXT_REFUSED_CHARACTERS = 2612,   // %s: the characters
   TEXT_STORED_WITHOUT = 2613,       // %s: the characters left out
@@ -152,5 +158,8 @@ enum TextNumber : uint16_t {
   TEXT_LOGIN_SIGNED_OUT = 2967,
   TEXT_LOGIN_LOCKED = 2630,         // %d: seconds until a try from this address is taken again
   TEXT_EV_LOGIN_LOCKED = 2631,      // %s%s: the name the logins were tried with, the client's address
+  TEXT_LOGIN_NAME_LOCKED = 2632,    // %d: seconds until a try for this name from a new address is taken again
+  TEXT_EV_LOGIN_LOCKED_AGAIN = 2633,  // %s%s%d: as 2631, and the tries refused since the name's last such event
   TEXT_POST_FOREIGN = 2970,         // error page: a form posted from another site's page
+  TEXT_POST_NOT_OWN_HOST = 2971,    // error page: a form posted under a name that is not the device's
 };

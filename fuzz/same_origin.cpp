@@ -1,6 +1,7 @@
 // The Origin or Referer header against the Host header, both from the
 // browser, and the Host against the device's own names: any two texts end in
-// a yes or no, and case in the host name does not matter.
+// a yes or no, and neither case in the host name nor its port matters to
+// the device's names.
 #include <cctype>
 #include <cstdint>
 #include <string>
@@ -19,8 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string upper = host;
   for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
   Fuzz_Require(Same_Origin(url.c_str(), upper.c_str(), https) == same, "host case does not matter");
-  const OwnHost device = {"192.168.0.190", "hb2", 80};
-  Fuzz_Require(Host_Is_Own(upper.c_str(), https, device) == Host_Is_Own(host.c_str(), https, device),
-               "host case does not matter to the device's names");
+  const OwnHost device = {"hb2", {"lan.example"}, {"192.168.0.190", "2001:db8::5"}};
+  const bool own = Host_Is_Own(host.c_str(), device);
+  Fuzz_Require(Host_Is_Own(upper.c_str(), device) == own, "host case does not matter to the device's names");
+  // A host without a port of its own: a port added changes nothing.
+  const size_t close = host.rfind(']');
+  if (host.find(':', close == std::string::npos ? 0 : close) == std::string::npos)
+    Fuzz_Require(Host_Is_Own((host + ":8080").c_str(), device) == own, "the port does not matter to the device");
   return 0;
 }

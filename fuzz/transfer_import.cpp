@@ -4,7 +4,8 @@
 // were exported from, so a seed's topology matches and its body is read.
 // Whatever the file, it is gone afterwards, every unit keeps its own
 // serial number and change mark, and what stands afterwards passes the
-// import's record checks.
+// import's record checks: the administrator keeps a name and a password and
+// no two accounts share a name.
 //
 // Input: [selector][file bytes...]; selector & 3 picks the file.
 #include <unistd.h>
@@ -71,16 +72,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       path = "/home/nrv/upload/nrv.cfg";
       Fuzz_Put_File(path, data, size);
       Check_Twice(Periodic_Config_Check);
+      Fuzz_Require(!Find_Damaged_Record(nrv_work.unit_config, sizeof nrv_work.unit_config[0], UNIT_COUNT, "unit",
+                                        unit_config_checks, unit_config_check_count, damaged, sizeof damaged) &&
+                       !Find_Damaged_Record(&nrv_work.general_settings, sizeof nrv_work.general_settings, 1, nullptr,
+                                            general_settings_checks, general_settings_check_count, damaged,
+                                            sizeof damaged),
+                   "the configuration passes the import's checks");
       break;
-    case 1:
+    case 1: {
       path = "/home/nrv/upload/nrv.user";
       Fuzz_Put_File(path, data, size);
+      const UserTable before = nrv_work.user_table;
       Check_Twice(Import_User_File);
       for (const auto& name : nrv_work.user_table.user_name) Fuzz_Require(name[sizeof name - 1] == 0, "user names end inside their field");
       Fuzz_Require(!Find_Damaged_Record(&nrv_work.user_table, sizeof nrv_work.user_table, 1, nullptr, user_table_checks,
                                         user_table_check_count, damaged, sizeof damaged),
                    "the user table passes the import's checks");
+      char other[96];
+      Fuzz_Require(!Find_Admin_Taken_Away(nrv_work.user_table, before, damaged, sizeof damaged),
+                   "the administrator keeps a name and a password");
+      Fuzz_Require(!Find_Shared_Name(nrv_work.user_table, damaged, other, sizeof damaged),
+                   "no two accounts share a name");
       break;
+    }
     case 2:
       path = "/home/nrv/upload/nrv.cmb";
       Fuzz_Put_File(path, data, size);

@@ -9,6 +9,8 @@
 //   nrvseg wait ADDR TYPE VALUE [S [MS]]  wait up to S seconds (default 10) until the field
 //                                    holds VALUE, looking every MS milliseconds (default 20)
 //   nrvseg fixture FILE              create the segment if needed and fill it from FILE
+//   nrvseg loaded PID                mark the record files loaded by process PID (its pid
+//                                    and start time), as nrv_main does; 0 clears the mark
 //
 // ADDR is REGION[INDEX][+OFFSET], e.g. client_slots[3]+86 or system_state+4.
 // TYPE is u8, u16, u32, i8, i16, i32, textN (N bytes, NUL-ended) or hexN.
@@ -28,6 +30,7 @@
 #include <sys/shm.h>
 #include <unistd.h>
 
+#include "common/loaded_mark.h"
 #include "common/segment.h"
 #include "common/shm.h"
 #include "common/text_table.h"
@@ -48,7 +51,8 @@ struct FieldType {
 [[noreturn]] void Usage() {
   fprintf(stderr,
           "usage: nrvseg create | regions | dump ADDR [LENGTH] | get ADDR TYPE |\n"
-          "       set ADDR TYPE VALUE | wait ADDR TYPE VALUE [SECONDS [MS]] | fixture FILE\n"
+          "       set ADDR TYPE VALUE | wait ADDR TYPE VALUE [SECONDS [MS]] | fixture FILE |\n"
+          "       loaded PID\n"
           "ADDR: REGION[INDEX][+OFFSET]   TYPE: u8 u16 u32 i8 i16 i32 textN hexN\n");
   exit(2);
 }
@@ -283,6 +287,15 @@ int main(int argc, char** argv) {
     return 0;
   }
   Attach_Existing();
+  if (!strcmp(cmd, "loaded")) {
+    const pid_t pid = static_cast<pid_t>(Parse_Number(argv[2], "bad pid"));
+    if (pid == 0) {
+      Clear_Loaded_Mark();
+    } else {
+      Put_Loaded_Mark(pid);
+    }
+    return 0;
+  }
   Address a = Parse_Address(argv[2]);
   if (!strcmp(cmd, "dump")) {
     uint32_t len = a.end - a.offset;

@@ -6,6 +6,7 @@
 #include <syslog.h>
 
 #include "common/latin1.h"
+#include "common/net_config.h"
 #include "common/text_table.h"
 #include "daemon/base/pid_file.h"
 #include "daemon/base/shared_copy.h"
@@ -25,11 +26,7 @@ struct SyslogSettings {
 SyslogSettings last_written;
 uint8_t conf_written = 0;
 
-// local0..local7 only: a stray facility number must not pick another facility.
-uint8_t Local_Number() {
-  uint8_t n = nrv_work.net_config.syslog_facility;
-  return n <= 7 ? n : 0;
-}
+uint8_t Local_Number() { return Syslog_Local_Number(nrv_work.net_config.syslog_facility); }
 
 }  // namespace
 

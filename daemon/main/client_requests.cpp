@@ -3,11 +3,10 @@
 #include "daemon/main/client_requests.h"
 
 #include <cstdio>
-#include <fcntl.h>
 #include <syslog.h>
-#include <unistd.h>
 
 #include "common/event_entry.h"
+#include "common/loaded_mark.h"
 #include "common/shm.h"
 #include "common/text_format.h"
 #include "common/text_numbers.h"
@@ -83,14 +82,9 @@ void Save_Edited_Records() {
 // written to on every pass.
 constexpr uint32_t SAVE_RETRY_MS = 10000;
 
-struct RecordSaver {
-  const char* name;
-  void (*save)();
-};
-const RecordSaver record_savers[SAVED_RECORDS] = {
-    {"NRV.CFG", Save_Config},       {NET_CONFIG_PATH, Save_Net_Config}, {ACCESS_FILE, Save_Access_Codes},
-    {"NRV.CMB", Save_Combinations}, {USER_FILE, Save_Users},            {"EVENT.LOGS", Save_Event_Logs},
-    {"ALARM.HISTORY", Save_Alarm_History},
+// The saver of each record, by SavedRecord.
+void (*const record_savers[SAVED_RECORDS])() = {
+    Save_Config, Save_Net_Config, Save_Access_Codes, Save_Combinations, Save_Users, Save_Event_Logs, Save_Alarm_History,
 };
 
 void Tell_Save(uint16_t number, const char* name) {
@@ -104,18 +98,31 @@ void Tell_Save(uint16_t number, const char* name) {
 void Retry_Record_Saves() {
   for (int r = 0; r < SAVED_RECORDS; r++) {
     SaveMark& mark = save_marks[r];
-    if (mark.owed && now - mark.stamp >= SAVE_RETRY_MS) record_savers[r].save();
+    if (mark.owed && now - mark.stamp >= SAVE_RETRY_MS) record_savers[r]();
     if (mark.owed && !mark.told) {
       mark.told = 1;
-      Tell_Save(TEXT_EV_SAVE_FAILED, record_savers[r].name);
+      Tell_Save(TEXT_EV_SAVE_FAILED, saved_record_names[r]);
     } else if (!mark.owed && mark.told) {
       mark.told = 0;
-      Tell_Save(TEXT_EV_SAVED_AGAIN, record_savers[r].name);
+      Tell_Save(TEXT_EV_SAVED_AGAIN, saved_record_names[r]);
     }
   }
 }
 
 }  // namespace
+
+void Take_Last_Changes() {
+  // This pass's own work goes out first: the copy-in below must lose none of it.
+  Copy_To_Shared(0, 0);
+  // Under the lock: a page's write-back is whole before the mark goes, and
+  // is taken below, or comes after it, and that page finds the mark gone.
+  const bool locked = Shm_Lock() == 0;
+  Clear_Loaded_Mark();
+  if (locked) Shm_Unlock();
+  if (Copy_From_Shared() < 0) return;
+  Save_Edited_Records();
+  for (uint8_t slot = 0; slot < CLIENT_SLOT_COUNT; slot++) Take_Slot_Saves(slot);
+}
 
 void Save_Pending_Config() {
   if (config_save_pending) {
@@ -123,62 +130,31 @@ void Save_Pending_Config() {
     Save_Config();
   }
   for (int r = 0; r < SAVED_RECORDS; r++) {
-    if (save_marks[r].owed) record_savers[r].save();
+    if (save_marks[r].owed) record_savers[r]();
   }
 }
-
-namespace {
-
-// Where the marker of a lost change may stand: beside the record files, so
-// that it outlives a power cycle, and on the RAM file system, which takes an
-// empty file when the flash is full and outlives a restart of the daemon.
-const char* const lost_marker_folders[] = {".", "/tmpfs/tmp"};
-
-void Lost_Marker_Path(const char* folder, const char* name, char* path, size_t room) {
-  snprintf(path, room, "%s/%s.lost", folder, name);
-}
-
-// An empty file: its name is the whole message, and it needs no data block.
-bool Write_Lost_Marker(const char* name) {
-  for (const char* folder : lost_marker_folders) {
-    char path[64];
-    Lost_Marker_Path(folder, name, path, sizeof path);
-    const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) continue;
-    const bool ok = fsync(fd) == 0;
-    if (close(fd) == 0 && ok) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 int Report_Unsaved_Records() {
   int unsaved = 0;
   for (int r = 0; r < SAVED_RECORDS; r++) {
     if (!save_marks[r].owed) continue;
     unsaved++;
-    const char* name = record_savers[r].name;
+    const char* name = saved_record_names[r];
     char text[EVENT_TEXT_SIZE + 1];
     Format_Text(text, sizeof text, Get_Text(TEXT_SYSLOG_NOT_SAVED), "s", name);
     printf("%s\n\r", text);
     Send_Syslog("nrv_main", LOG_ERR, text);
-    if (!Write_Lost_Marker(name)) printf("'%s.lost' %s\n\r", name, File_Status_Word(FS_CREATION_FAILED));
+    if (!Write_Lost_Marker(static_cast<SavedRecord>(r)))
+      printf("'%s.lost' %s\n\r", name, File_Status_Word(FS_CREATION_FAILED));
   }
   return unsaved;
 }
 
-void Report_Lost_Changes() {
-  for (const RecordSaver& saver : record_savers) {
-    bool lost = false;
-    for (const char* folder : lost_marker_folders) {
-      char path[64];
-      Lost_Marker_Path(folder, saver.name, path, sizeof path);
-      if (access(path, F_OK) != 0) continue;
-      lost = true;
-      unlink(path);
-    }
-    if (lost) Tell_Save(TEXT_EV_CHANGES_LOST, saver.name);
+void Report_Lost_Changes(uint32_t lost) {
+  for (int r = 0; r < SAVED_RECORDS; r++) {
+    if (!(lost & 1u << r)) continue;
+    Tell_Save(TEXT_EV_CHANGES_LOST, saved_record_names[r]);
+    Remove_Lost_Markers(static_cast<SavedRecord>(r));
   }
 }
 

@@ -8,20 +8,28 @@
 // Once per main-loop pass, after the summaries and before the slow task.
 void Process_Client_Requests();
 
+// At the daemon's end, and before a reboot: from now on the pages refuse
+// posts (the loaded mark goes, under the lock); then the segment is taken
+// once more, so that every post taken before is saved: the edits marked in
+// the records (their save delay no longer waited for), and the tables that
+// a slot's request hands over.
+void Take_Last_Changes();
+
 // At the daemon's end: an edit still inside its save delay is saved now, and
 // every file whose last save failed is tried once more, so that stopping the
 // daemon does not lose them.
 void Save_Pending_Config();
 
 // At the daemon's end, after its last saves: each record file still owed is
-// named on the console and in syslog (which reaches the remote log), and a
-// marker "FILE.lost" is left, in the working folder or, when the flash takes
-// not even an empty file, in /tmpfs/tmp. Returns the number of such files.
+// named on the console and in syslog (which reaches the remote log); its
+// marker "FILE.lost", written when its save first failed, stays (written
+// now where that did not fit then). Returns the number of such files.
 int Report_Unsaved_Records();
 
-// At start-up, once the event log is loaded: every marker of the last stop
-// becomes the event "changes to FILE were lost at the last stop" and goes.
-void Report_Lost_Changes();
+// At start-up, once the event log is loaded: every marker the last run left
+// (lost: bits by SavedRecord, found before any file was saved) becomes the
+// event "changes to FILE were lost at the last stop" and goes.
+void Report_Lost_Changes(uint32_t lost);
 
 // Slow task 6, in this order: the administrator session, then the sessions of
 // users 1..16. A session idle for longer than its time-out is ended; logins,

@@ -30,6 +30,7 @@ int main(int argc, char* argv[]) {
   klogctl(8, nullptr, 4);
   klogctl(6, nullptr, 0);
   Main_Loop();
+  Take_Last_Changes();
   Save_Pending_Config();
   Save_Changed_Logs();
   // A change that no save took is lost with this stop: never end as if all

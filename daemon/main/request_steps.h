@@ -7,6 +7,10 @@
 // firmware downloads that ended.
 void Take_Slot_Requests(uint8_t slot);
 
+// Only the requests of one slot that hand a table over to be saved (access
+// codes, combinations, users): at the daemon's end.
+void Take_Slot_Saves(uint8_t slot);
+
 // First pass: the watched network settings as they stand now (the DHCP byte
 // and the three passwords start as never seen).
 void Remember_Watched_Settings();

@@ -23,6 +23,7 @@
 #include "daemon/services/net_services.h"
 #include "daemon/services/snmpd_conf.h"
 #include "daemon/services/ppp_files.h"
+#include "daemon/main/client_requests.h"
 #include "daemon/main/request_steps.h"
 #include "daemon/base/run_command.h"
 #include "daemon/base/shared_copy.h"
@@ -63,6 +64,8 @@ void Reboot(uint8_t slot) {
   printf("Reboot from %d\n\r", slot);
   for (uint8_t receiver = 0; receiver < TRAP_RECEIVERS; receiver++) Send_Link_Trap(0, receiver);
   Add_Text_Event(TEXT_EV_REBOOT);
+  // Posts in the wait below would be lost with the reboot: refused from now on.
+  Take_Last_Changes();
   Save_Event_Logs();
   Save_Alarm_History();
   Save_Net_Config();
@@ -116,6 +119,8 @@ struct SlotRequest {
   { offsetof(ClientSlot, field), nullptr, 0, action }
 
 // In the order the work must run when several requests wait in one slot.
+// The first SAVE_REQUESTS hand a table over to be saved.
+constexpr int SAVE_REQUESTS = 3;
 const SlotRequest slot_requests[] = {
     REQUEST(access_changed, access_regions, Save_Access),
     REQUEST(combinations_changed, combination_regions, Save_Combination_Tables),
@@ -190,16 +195,22 @@ void Take_Download_Report(ClientSlot& slot, uint8_t unit) {
   Shm_Swap_Byte_If(&slot.download_progress[unit], progress, 0);
 }
 
+void Take_Request(uint8_t slot_number, const SlotRequest& request) {
+  uint8_t* field = reinterpret_cast<uint8_t*>(&shared_segment->client_slots[slot_number]) + request.offset;
+  if (Shm_Get_Byte(field) == 0 || Shm_Take_Byte(field) == 0) return;
+  if (request.region_count && Copy_Regions_In(request.regions, request.region_count) < 0) return;
+  request.action(slot_number);
+}
+
 }  // namespace
 
 void Take_Slot_Requests(uint8_t slot_number) {
   ClientSlot& slot = shared_segment->client_slots[slot_number];
   Take_Net_Reload(slot);
-  for (const SlotRequest& request : slot_requests) {
-    uint8_t* field = reinterpret_cast<uint8_t*>(&slot) + request.offset;
-    if (Shm_Get_Byte(field) == 0 || Shm_Take_Byte(field) == 0) continue;
-    if (request.region_count && Copy_Regions_In(request.regions, request.region_count) < 0) continue;
-    request.action(slot_number);
-  }
+  for (const SlotRequest& request : slot_requests) Take_Request(slot_number, request);
   for (uint8_t unit = 0; unit < UNIT_COUNT; unit++) Take_Download_Report(slot, unit);
+}
+
+void Take_Slot_Saves(uint8_t slot_number) {
+  for (int r = 0; r < SAVE_REQUESTS; r++) Take_Request(slot_number, slot_requests[r]);
 }

@@ -6,6 +6,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "common/loaded_mark.h"
 #include "common/shm.h"
 #include "common/shm_field.h"
 #include "daemon/access/access_codes.h"
@@ -18,6 +19,7 @@
 #include "daemon/main/daemon.h"
 #include "daemon/records/language.h"
 #include "daemon/records/log_files.h"
+#include "daemon/records/record_saves.h"
 #include "daemon/clock/maintenance.h"
 #include "daemon/services/net_config_file.h"
 #include "daemon/services/net_services.h"
@@ -50,7 +52,11 @@ void Start_Reachability_Check() {
 
 // Posts are taken from now on: what a page writes into the segment is no
 // longer overwritten by the files.
-void Mark_Records_Loaded() { Shm_Put_Word(&shared_segment->reserved.records_loaded, static_cast<uint32_t>(getpid())); }
+void Mark_Records_Loaded() { Put_Loaded_Mark(getpid()); }
+
+// The markers of changes the last run lost, found before this run saves
+// (and so marks) anything.
+uint32_t lost_at_last_stop;
 
 }  // namespace
 
@@ -73,6 +79,7 @@ const char* Start_Timer() {
 }
 
 const char* Init_Process() {
+  lost_at_last_stop = Find_Lost_Markers();
   Sem_Create();
   sm_serv1();
   Start_Timer();
@@ -80,9 +87,10 @@ const char* Init_Process() {
   Write_Web_Server_Conf();
   Snmp_Init();
   Set_Host_Name();
-  // A segment left by an nrv_main that was killed keeps its mark: cleared
+  // A segment left by an nrv_main that was killed keeps its marks: cleared
   // before the pid names this one, so no page sees both before the load.
-  Shm_Put_Word(&shared_segment->reserved.records_loaded, 0);
+  Clear_Loaded_Mark();
+  Publish_Records_Owed();
   shared_segment->client_slots[SLOT_DAEMON].pid = getpid();
   return nullptr;
 }
@@ -111,7 +119,7 @@ const char* Init_Services() {
   Clear_Active_Alarm_List();
   Load_Event_Logs();
   Load_Alarm_History();
-  Report_Lost_Changes();
+  Report_Lost_Changes(lost_at_last_stop);
   // Needs the logs and the texts: a DHCP change is an event before the restart.
   Reconcile_Dhcp();
   Write_Event_Log_Text();
@@ -145,6 +153,7 @@ void Publish_Start_Again() {
   // Readers of the new segment have not seen the list yet.
   status_changes_dirty = 1;
   Copy_To_Shared(1, 1);
+  Publish_Records_Owed();
   Mark_Records_Loaded();
 }
 

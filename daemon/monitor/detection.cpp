@@ -1,7 +1,8 @@
 // Unit detection. A unit is examined when the bus reports it new, when the
-// panel key is held, or on a client's re-detect or clear-all command; what it
-// then gets (a reset, its defaults, a full re-initialisation) depends on its
-// unit state and on whether the bus has identified it completely.
+// panel key is held, or on a client's re-detect or clear-all command (again
+// once identified, when that came too early for a changed or new unit); what
+// it then gets (a reset, its defaults, a full re-initialisation) depends on
+// its unit state and on whether the bus has identified it completely.
 #include "daemon/monitor/detection.h"
 
 #include <cstring>
@@ -28,6 +29,12 @@ constexpr uint8_t BUS_IDENTIFIED = BUS_PART_IDENT | BUS_PART_VALUES | BUS_PART_O
 uint32_t key_stamp;
 uint8_t key_long;
 uint8_t key_taken;
+
+// A re-detection asked for while a changed or new unit is still being
+// identified (a power unit whose first module answers late reports its type
+// before its identity) cannot set it up yet: it waits for the identification
+// rather than being lost.
+uint8_t setup_waiting[UNIT_COUNT];
 
 // 1 once per hold of the panel key longer than KEY_HOLD_MS.
 bool Key_Held_Long() {
@@ -68,6 +75,14 @@ bool Reports_Again_After_Setup(uint8_t bus_type) {
   }
 }
 
+bool Identified(int unit) { return nrv_work.bus_status[unit].received_parts == BUS_IDENTIFIED; }
+
+// A changed or new unit is set up only from a complete identification.
+bool Awaits_Setup(int unit) {
+  const uint8_t state = nrv_work.unit_status[unit].unit_state;
+  return state == UNIT_STATE_CHANGED || state == UNIT_STATE_NEW;
+}
+
 void Take_Identity(int unit) {
   UnitConfig& config = nrv_work.unit_config[unit];
   const BusStatus& bus = nrv_work.bus_status[unit];
@@ -80,7 +95,7 @@ bool Examine_Unit(int unit) {
   UnitStatus& status = nrv_work.unit_status[unit];
   UnitConfig& config = nrv_work.unit_config[unit];
   const BusStatus& bus = nrv_work.bus_status[unit];
-  const bool identified = bus.received_parts == BUS_IDENTIFIED;
+  const bool identified = Identified(unit);
   bool handled = false;
 
   status.clear_request = 1;
@@ -130,6 +145,7 @@ void Init_Detection() {
   key_stamp = now;
   key_long = 0;
   key_taken = 0;
+  memset(setup_waiting, 0, sizeof setup_waiting);
 }
 
 uint8_t Take_Client_Command() {
@@ -175,10 +191,17 @@ void Detect_Units() {
         User_May_Change_Unit(unit, command - CLIENT_CMD_CLEAR_BY_USER))
       status.clear_request = 1;
 
-    const bool examine = (bus_state == UNIT_STATE_BUS_NEW && detect_done[unit] != 1) || key_redetect ||
-                         command == CLIENT_CMD_REDETECT || command == CLIENT_CMD_CLEAR_BY_ADMIN;
+    const bool asked = key_redetect || command == CLIENT_CMD_REDETECT || command == CLIENT_CMD_CLEAR_BY_ADMIN;
+    bool examine = (bus_state == UNIT_STATE_BUS_NEW && detect_done[unit] != 1) || asked;
+    if (setup_waiting[unit] && (Identified(unit) || !Awaits_Setup(unit))) {
+      // The wait ends: identified, the unit is set up now; lost or in service
+      // meanwhile, it has nothing left to set up.
+      examine = examine || Awaits_Setup(unit);
+      setup_waiting[unit] = 0;
+    }
     if (examine) {
       if (Examine_Unit(unit)) any_handled = true;
+      else if (asked && Awaits_Setup(unit) && !Identified(unit)) setup_waiting[unit] = 1;
     } else if (bus_state != UNIT_STATE_BUS_NEW) {
       detect_done[unit] = 0;
     }

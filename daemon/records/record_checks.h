@@ -1,7 +1,10 @@
-// Checks of the records a transfer file brings, as the pages and the loaders
-// take them: texts in the allowed characters and ended inside their room,
-// password hashes in the crypt alphabet, numbers in their ranges, addresses
-// as dotted quads. One table of field checks per record kind.
+// Checks of the records a transfer file brings: every field against the
+// values the system itself may store there (its defaults, its pages, its
+// units' reports), which can be wider than a page's input range. Texts in
+// the allowed characters and ended inside their room, password hashes in
+// the crypt alphabet, numbers in their ranges, addresses as dotted quads.
+// One table of field checks per record kind. A field whose every value has
+// a meaning (rights bits, session time-outs, unit bytes) has no check.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -48,3 +51,17 @@ extern const FieldCheck shutdown_server_checks[];
 extern const size_t shutdown_server_check_count;
 extern const FieldCheck user_table_checks[];
 extern const size_t user_table_check_count;
+
+struct UserTable;
+
+// The administrator's name or password that a user table upload would take
+// away from the running one, where nobody could sign in to set them again:
+// 1 and the field in out. A running table without them (a board without
+// factory defaults) may be replaced by one without them.
+int Find_Admin_Taken_Away(const UserTable& upload, const UserTable& running, char* out, size_t room);
+
+// Two accounts of a user table with the same name, which the login would
+// give to the first of them only: 1 and "FIELD" and "OTHER FIELD" (the later
+// one first, as the field descriptions of Find_Damaged_Field); 0 when every
+// name is unique.
+int Find_Shared_Name(const UserTable& table, char* field, char* other, size_t room);

@@ -6,7 +6,8 @@
 // "nrv_quit.cfg" from the upload folder. An upload is read only once two
 // checks in a row saw it unchanged, and is deleted (or, a good language
 // file, moved) whatever its outcome. Every record an upload brings is checked
-// first (record_checks.h): one damaged record refuses the whole file.
+// first (record_checks.h): one damaged record, or a file longer than its
+// kind's length, refuses the whole file.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <sys/stat.h>
 
 #include "common/shm.h"
 #include "common/shm_copy.h"
@@ -118,6 +119,21 @@ FileStatus Read_Transfer_Header(FILE* file, RecordFileHeader* header, uint32_t m
 
 constexpr size_t DAMAGE_TEXT = 96;
 
+// Each transfer file has one length, whatever its header's size word says:
+// a longer one is not the file it claims to be. A shorter one fails its reads.
+bool Upload_Too_Long(FILE* file, size_t total) {
+  struct stat st;
+  return fstat(fileno(file), &st) == 0 && static_cast<uint64_t>(st.st_size) > total;
+}
+
+// A file refused whole for a reason of its own; the event names it.
+void Tell_Refused(const char* file, const char* reason) {
+  printf("'%s' refused: %s\n\r", file, reason);
+  Event_With(TEXT_EV_TRANSFER_REFUSED, "ss", file, reason);
+}
+
+void Tell_Too_Long(const char* file) { Tell_Refused(file, Get_Text(TEXT_TRANSFER_TOO_LONG)); }
+
 // The first damaged record of the combination blocks in the scratch copy.
 int Damaged_Combination_Blocks(char* out, size_t room) {
   return Find_Damaged_Record(body.combinations, sizeof body.combinations[0], 160, "combination", combination_checks,
@@ -200,6 +216,10 @@ void Read_Config_Upload(const UploadCheck& check, FILE* file) {
   RecordFileHeader header;
   TransferMismatch mismatch = MISMATCH_NONE;
   FileStatus status = Read_Transfer_Header(file, &header, CONFIG_TRANSFER_MAGIC, 1);
+  if (status == FS_OK && Upload_Too_Long(file, CONFIG_TRANSFER_SIZE)) {
+    Tell_Too_Long(check.name);
+    return;
+  }
   if (status == FS_OK) {
     const size_t got = fread(&topology, 1, sizeof topology, file);
     if (got != sizeof topology) {
@@ -287,14 +307,24 @@ void Import_User_File() {
   if (!file) return;
   RecordFileHeader header;
   FileStatus status = Read_Transfer_Header(file, &header, USER_TRANSFER_MAGIC, 0);
-  if (status == FS_OK && fread(&users, 1, sizeof users, file) != sizeof users) status = FS_READ_FAILED;
+  const bool too_long = status == FS_OK && Upload_Too_Long(file, USER_TRANSFER_SIZE);
+  if (status == FS_OK && !too_long && fread(&users, 1, sizeof users, file) != sizeof users) status = FS_READ_FAILED;
   fclose(file);
   Remove_Upload(user_check);
-  char damaged[DAMAGE_TEXT];
-  if (status == FS_OK &&
-      Find_Damaged_Record(&users, sizeof users, 1, nullptr, user_table_checks, user_table_check_count, damaged,
-                          sizeof damaged)) {
+  char damaged[DAMAGE_TEXT], other[DAMAGE_TEXT];
+  if (too_long) {
+    Tell_Too_Long(user_check.name);
+  } else if (status == FS_OK &&
+             Find_Damaged_Record(&users, sizeof users, 1, nullptr, user_table_checks, user_table_check_count, damaged,
+                                 sizeof damaged)) {
     Tell_Damaged(user_check.name, damaged);
+  } else if (status == FS_OK && Find_Admin_Taken_Away(users, nrv_work.user_table, damaged, sizeof damaged)) {
+    Tell_Damaged(user_check.name, damaged);
+  } else if (status == FS_OK && Find_Shared_Name(users, damaged, other, sizeof damaged)) {
+    // The login would give the name to the first account only.
+    char reason[2 * DAMAGE_TEXT];
+    Format_Text(reason, sizeof reason, Get_Text(TEXT_TRANSFER_SHARED_NAME), "ss", damaged, other);
+    Tell_Refused(user_check.name, reason);
   } else if (status != FS_OK) {
     printf("'%s' %s\n\r", user_check.name, File_Status_Word(status));
     Event_With(TEXT_EV_USERS_FAILED, "s", File_Status_Word(status), nullptr);
@@ -303,6 +333,8 @@ void Import_User_File() {
     Format_Export_Time(header.Date_Code, stamp, sizeof stamp);
     Event_With(TEXT_EV_USERS_TAKEN, "s", stamp, nullptr);
     Sanitise_User_Table(&users);
+    // A table of an older unit reads as the start-up load would read it.
+    Upgrade_User_Rights(&users);
     nrv_work.user_table = users;
     const RegionId region[] = {REGION_USER_TABLE};
     Publish_Tables(region, 1);
@@ -317,11 +349,16 @@ void Import_Combination_File() {
   if (!file) return;
   RecordFileHeader header;
   FileStatus status = FS_OK;
+  constexpr size_t total = sizeof header + sizeof body.combinations + sizeof body.combination_logic +
+                           sizeof body.shutdown_servers;
+  bool too_long = false;
   if (fread(&header, 1, sizeof header, file) != sizeof header) {
     status = FS_READ_FAILED;
   } else if (header.magic != COMBINATION_FILE_MAGIC || header.Date_Code != COMBINATION_FILE_DATE ||
              header.format != COMBINATION_FILE_FORMAT) {
     status = FS_INCOMPATIBLE;
+  } else if (Upload_Too_Long(file, total)) {
+    too_long = true;
   } else {
     const RecordBlock blocks[] = {
         {body.combinations, sizeof body.combinations},
@@ -333,7 +370,9 @@ void Import_Combination_File() {
   fclose(file);
   Remove_Upload(combination_check);
   char damaged[DAMAGE_TEXT];
-  if (status == FS_OK && Damaged_Combination_Blocks(damaged, sizeof damaged)) {
+  if (too_long) {
+    Tell_Too_Long(combination_check.name);
+  } else if (status == FS_OK && Damaged_Combination_Blocks(damaged, sizeof damaged)) {
     Tell_Damaged(combination_check.name, damaged);
   } else if (status != FS_OK) {
     printf("'%s' %s\n\r", combination_check.name, File_Status_Word(status));

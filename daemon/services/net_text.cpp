@@ -123,13 +123,17 @@ size_t Read_Piece(FILE* file, char* piece) {
   return n;
 }
 
+// An item line: its fifth character is ':' and its first no comment mark.
+bool Is_Item_Line(const char* piece, size_t length) {
+  return length >= 5 && piece[4] == ':' && piece[0] != '#' && piece[0] != ';';
+}
+
 // One piece of a line: the item's result, or 0 for a line without an item.
 // A value holding a NUL, a control character or a byte beyond 7 bits is
 // refused as it stands: cut or filtered it would be another value.
 uint16_t Take_Item_Line(const char* piece, size_t length, bool* is_item) {
-  *is_item = false;
-  if (length < 5 || piece[4] != ':' || piece[0] == '#' || piece[0] == ';') return 0;
-  *is_item = true;
+  *is_item = Is_Item_Line(piece, length);
+  if (!*is_item) return 0;
   uint16_t number = 0;
   for (int i = 0; i < 4 && piece[i] >= '0' && piece[i] <= '9'; i++) number = static_cast<uint16_t>(number * 10 + (piece[i] - '0'));
   if (length > 5 && piece[length - 1] == '\n') length--;
@@ -161,9 +165,10 @@ void Note_Refused(RefusedItems* refused, uint16_t number) {
   refused->count++;
 }
 
-// The event of an upload: taken, or taken with every refused item named
-// (more than five: their count and the first five).
-void Tell_Import(const RefusedItems& refused, const char* stamp) {
+// The event of an upload: taken (with its stamp, or without one the count of
+// items taken), or taken with every refused item named (more than five:
+// their count and the first five).
+void Tell_Import(const RefusedItems& refused, const char* stamp, int items) {
   char text[EVENT_TEXT_SIZE + 1];
   char list[REFUSED_NAMED * 6 + 1] = "";
   const int named = refused.count < REFUSED_NAMED ? refused.count : REFUSED_NAMED;
@@ -171,8 +176,10 @@ void Tell_Import(const RefusedItems& refused, const char* stamp) {
     const size_t used = strlen(list);
     snprintf(list + used, sizeof list - used, "%s%d", i ? ", " : "", refused.first[i]);
   }
-  if (refused.count == 0) {
+  if (refused.count == 0 && stamp[0]) {
     Format_Text(text, sizeof text, Get_Text(TEXT_EV_NET_TAKEN), "s", stamp);
+  } else if (refused.count == 0) {
+    Format_Text(text, sizeof text, Get_Text(TEXT_EV_NET_TAKEN_UNSTAMPED), "i", items);
   } else if (refused.count == 1) {
     Format_Text(text, sizeof text, Get_Text(TEXT_EV_NET_REFUSED), "i", static_cast<int>(refused.first[0]));
   } else if (refused.count <= REFUSED_NAMED) {
@@ -186,10 +193,16 @@ void Tell_Import(const RefusedItems& refused, const char* stamp) {
 void Import_File(FILE* file) {
   char piece[PIECE];
   char stamp[STAMP_MAX + 1] = "";
-  if (fgets(piece, sizeof piece, file)) Take_Stamp(piece, stamp, sizeof stamp);
   RefusedItems refused{};
   int items = 0;
-  while (size_t length = Read_Piece(file, piece)) {
+  // The first line is the header with the stamp, unless it is an item: a
+  // file of items alone has no header, and its first item counts too.
+  size_t length = Read_Piece(file, piece);
+  if (length && !Is_Item_Line(piece, length)) {
+    Take_Stamp(piece, stamp, sizeof stamp);
+    length = Read_Piece(file, piece);
+  }
+  for (; length; length = Read_Piece(file, piece)) {
     bool is_item;
     uint16_t result = Take_Item_Line(piece, length, &is_item);
     if (is_item) items++;
@@ -204,7 +217,7 @@ void Import_File(FILE* file) {
   }
   nrv_work.net_config.changed = 1;
   Save_Net = 1;
-  Tell_Import(refused, stamp);
+  Tell_Import(refused, stamp, items - refused.count);
 }
 
 }  // namespace

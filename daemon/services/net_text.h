@@ -13,8 +13,9 @@ void Export_Net_Text();
 
 // One check of the slow-task rotation, at most every 3 s: an upload seen
 // twice in a row unchanged is applied item by item, removed, marked for the
-// save and the SNMP configuration, and told as an event (2556, or 2555 with
-// the refused item).
+// save and the SNMP configuration, and told as an event (2556 with its
+// stamp, 2558 with the count taken when it has none, or the refused items).
+// The first line is the header unless it is an item.
 void Import_Net_Text();
 
 // The password field of a system user from the password database: 0 and the

@@ -9,10 +9,9 @@ count_host() { ipcs -m 2>/dev/null | awk -v k=$key '$1 == k' | wc -l; }
 out=$(mktemp)
 trap 'kill $board 2>/dev/null || true; rm -f "$out"' EXIT
 before=$(count_host)
-sim/board run -- sh -c "${NRV_EMULATOR:-} $NRV_BIN/nrvseg create && echo ready && sleep 30" > "$out" &
+sim/board run -- sh -c "${NRV_EMULATOR:-} $NRV_BIN/nrvseg create && echo ready && sleep $(hang_limit 30)" > "$out" &
 board=$!
-for _ in $(seq 100); do grep -q ready "$out" && break; sleep 0.1; done
-grep -q ready "$out" || fail "the first board did not start"
+wait_for "the first board did not start" 10 grep -q ready "$out"
 
 other=$(sim/board run -- sh -c "ipcs -m | awk -v k=$key '\$1 == k' | wc -l")
 expect_eq "$other" 0 "segments seen in a second board"

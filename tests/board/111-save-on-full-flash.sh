@@ -2,7 +2,10 @@
 # The flash fills up under a page's edit: NRV.CFG stays whole with the old
 # settings, the event log and syslog say once that it could not be saved,
 # the save is tried again every 10 s (not on every pass), and once there is
-# room it is saved, told as an event, and survives a clean restart.
+# room it is saved, told as an event, and survives a clean restart. While it
+# is owed its marker NRV.CFG.lost stands beside it, and the central unit's
+# page says of a post that it was taken but not saved yet; once saved the
+# marker is gone and a post is "Saved." again.
 set -eu
 . "$(dirname "$0")/349-monitor-lib.sh"
 
@@ -14,6 +17,15 @@ cp -a /home/hb2 /tmp/hb2-files
 mount -t tmpfs -o size=$(($(du -sk /tmp/hb2-files | cut -f1) + 1024))k tmpfs /home/hb2
 cp -a /tmp/hb2-files/. /home/hb2/
 start_nrv_main
+# post FORM: the central unit's page (67, unit field 05) as the administrator posts it.
+nrvseg set admin_session+4 u32 4294967295 >/dev/null
+nrvseg set admin_session u8 1 >/dev/null
+nrvseg set general_settings+5 u8 1 >/dev/null
+post() {
+  (cd /home/hb2/web && printf '%s' "$1" | REQUEST_METHOD=POST CONTENT_LENGTH=${#1} HTTP_HOST=127.0.0.1 \
+    HTTP_ORIGIN=http://127.0.0.1 ${NRV_EMULATOR:-} ./nrvget.cgi 670501174294967295)
+}
+owed_word='Taken, but not saved yet: the settings file could not be written. Saving is retried every 10 seconds.'
 nrvseg set general_settings+337 text31 +491111 >/dev/null
 nrvseg set general_settings u8 1 >/dev/null
 # file_text OFFSET LENGTH: a text of NRV.CFG (its settings follow the header and the units).
@@ -35,12 +47,20 @@ sleep 12
 expect_eq "$(( $(tries) - first ))" 1 "saves tried again within 12 s"
 expect_eq "$(told 'NRV.CFG could not be saved' $events)" 1 "events of the failed save"
 expect_eq "$(grep 'NRV_Event' $syslog | grep -c 'NRV.CFG could not be saved')" 1 "syslog lines of the failed save"
+[ -e /home/hb2/NRV.CFG.lost ] || fail "no marker while NRV.CFG is owed"
+page=$(post 'p040=Owed&ok=OK')
+case "$page" in *"$owed_word"*) ;; *) fail "a post while NRV.CFG is owed: no word that it is not saved yet: $page" ;; esac
+case "$page" in *'id="done">Saved.'*) fail "a post while NRV.CFG is owed says Saved." ;; esac
 
 # Room again: the next try saves it and says so.
 rm /home/hb2/filler
 wait_for "NRV.CFG not saved once there was room" 15 grep -q 'NRV.CFG saved' $events
 expect_eq "$(file_text 337 31)" +492222 "NRV.CFG after the room came back"
+expect_eq "$(file_text 538 8)" Owed "the post taken while NRV.CFG was owed, after the room came back"
 expect_eq "$(grep 'NRV_Event' $syslog | grep -c 'NRV.CFG saved')" 1 "syslog lines of the late save"
+[ ! -e /home/hb2/NRV.CFG.lost ] || fail "the marker stays after NRV.CFG was saved"
+page=$(post 'p040=Paid&ok=OK')
+case "$page" in *'id="done">Saved.'*) ;; *) fail "a post once NRV.CFG is saved: not Saved.: $page" ;; esac
 
 # A clean restart keeps it.
 kill -TERM "$daemon_pid"

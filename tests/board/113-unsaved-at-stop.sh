@@ -1,9 +1,11 @@
 #!/bin/bash
 # nrv_main stops while the flash is full and a change is owed: it names each
 # unsaved record file in syslog, ends with a non-zero status and leaves an
-# empty marker file; the next start tells the lost change as an event. Twice:
-# a flash whose blocks are full still takes the marker beside the records; a
-# flash that takes not even an empty file leaves it on the RAM file system.
+# empty marker file; the next start tells the lost change as an event. Three
+# times: a flash whose blocks are full still takes the marker beside the
+# records; nrv_main killed with SIGKILL leaves the marker it wrote when the
+# save failed; a flash that takes not even an empty file leaves it on the
+# RAM file system.
 set -eu
 . "$(dirname "$0")/349-monitor-lib.sh"
 
@@ -26,18 +28,20 @@ events_told() { local n; n=$(grep 'NRV_Event' $syslog | grep -cF -- "$1") || tru
 more_told() { [ "$(events_told "$1")" -gt "$2" ]; }
 syslog_count() { grep -F -- "$1" $syslog | grep -c 'nrv_main' || true; }
 
-# stop_with_owed_change NUMBER: a page edits the number while the flash is
-# full; nrv_main is stopped once it told the failed save.
+# stop_with_owed_change NUMBER [SIGNAL]: a page edits the number while the
+# flash is full; nrv_main is stopped (SIGTERM) or killed (SIGKILL) once it
+# told the failed save.
 stop_with_owed_change() {
-  local told
+  local told signal=${2:-TERM} want=1
   told=$(count 'NRV.CFG could not be saved' $events)
   nrvseg set general_settings+337 text31 "$1" >/dev/null
   nrvseg set general_settings u8 1 >/dev/null
   wait_for "no event of the failed save" 15 more_than 'NRV.CFG could not be saved' $events "$told"
-  kill -TERM "$daemon_pid"
+  kill -"$signal" "$daemon_pid"
   status=0
   wait "$daemon_pid" || status=$?
-  expect_eq "$status" 1 "nrv_main's status after a stop with an owed save"
+  [ "$signal" = KILL ] && want=137
+  expect_eq "$status" "$want" "nrv_main's status after SIG$signal with an owed save"
   expect_eq "$(file_text 337 31)" +491111 "NRV.CFG after the stop"
 }
 
@@ -75,6 +79,13 @@ expect_eq "$(stat -c %s /home/hb2/NRV.CFG.lost)" 0 "the marker's size"
 a_lost_change_is_told /home/hb2/NRV.CFG.lost
 grep -q 'changes to EVENT.LOGS were lost at the last stop' $events || fail "the lost event log not told"
 expect_eq "$(events_told 'changes to NRV.CFG were lost at the last stop')" 1 "events of the lost change"
+
+# Killed: nothing runs at the end, the marker of the failed save tells it.
+dd if=/dev/zero of=/home/hb2/filler bs=4k 2>/dev/null || true
+stop_with_owed_change +494444 KILL
+[ -e /home/hb2/NRV.CFG.lost ] || fail "no marker beside the records after SIGKILL"
+a_lost_change_is_told /home/hb2/NRV.CFG.lost
+expect_eq "$(events_told 'changes to NRV.CFG were lost at the last stop')" 2 "events of the lost changes"
 
 # Not even an empty file fits: the marker goes to the RAM file system.
 dd if=/dev/zero of=/home/hb2/filler bs=4k 2>/dev/null || true

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Transfer files with the real daemon: the nrv.cfg that the start exported,
 # put back into the upload folder, is taken (event with its export time,
-# NRV.CFG and NRV.CMB saved); one whose unit 2 is of another type is refused
+# NRV.CFG and NRV.CMB saved), and so are its own nrv.user and nrv.cmb; a
+# longer nrv.user is refused; one nrv.cfg whose unit 2 is of another type is refused
 # with the name of code 2 and deleted; an upload written slowly is read only
 # once complete.
 set -eu
@@ -25,6 +26,21 @@ wait_for "the upload was not taken" 60 test ! -e /home/nrv/upload/nrv.cfg
 wait_for "NRV.CFG not saved" 30 test -s NRV.CFG
 wait_for "NRV.CMB not saved" 30 test -s NRV.CMB
 wait_event "nrv.cfg of $when taken over"
+
+# The users and combinations the start exported are taken back as they are;
+# the same users with 18 bytes more are refused whole.
+cp /home/nrv/download/nrv.user /board/export.user
+user_when=$(date -d "@$(od -An -tu4 -N4 /board/export.user | tr -d ' ')" '+%d.%m.%Y %H:%M:%S')
+cp /board/export.user /home/nrv/upload/nrv.user
+wait_for "the users were not taken" 60 test ! -e /home/nrv/upload/nrv.user
+wait_event "nrv.user of $user_when taken over"
+{ cat /board/export.user; printf '%018d' 0; } >/home/nrv/upload/nrv.user
+wait_for "the long users file was not deleted" 60 test ! -e /home/nrv/upload/nrv.user
+wait_event "nrv.user refused: file too long"
+wait_for "no nrv.cmb export" 30 test -s /home/nrv/download/nrv.cmb
+cp /home/nrv/download/nrv.cmb /home/nrv/upload/nrv.cmb
+wait_for "the combinations were not taken" 60 test ! -e /home/nrv/upload/nrv.cmb
+wait_event "nrv.cmb taken over"
 
 # Unit 2 of another type: refused, deleted.
 python3 -c 'import sys

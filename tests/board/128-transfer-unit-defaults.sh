@@ -10,15 +10,24 @@ events=/home/nrv/download/event.log
 # The second language's texts as the first: its default names carry umlauts.
 cp /home/hb2/web_f.txt /home/hb2/web_e.txt
 
-# all_set_up: unit 1 is set up, no unit waits as changed or new.
+# all_set_up: unit 1 is set up, no unit waits as changed or new. A
+# set-up takes only the units identified by then: a unit that came later
+# and waits as changed is acknowledged again.
 unit_state() { nrvseg get "unit_status[$1]+12" u8; }
 all_set_up() {
-  local u
+  local u s
   [ "$(unit_state 0)" = 1 ] || return 1
-  for u in 1 2 3; do case $(unit_state $u) in 0 | 1 | 7) ;; *) return 1 ;; esac; done
+  for u in 1 2 3; do
+    s=$(unit_state $u)
+    case $s in
+      0 | 1 | 7) ;;
+      6) nrvseg set 'client_slots[3]+0' u8 1 >/dev/null; return 1 ;;
+      *) return 1 ;;
+    esac
+  done
 }
 
-for scenario in config-pages.scn power.scn rack.scn; do
+for scenario in config-pages.scn power.scn rack.scn cooling-wireless.scn; do
   start_monitoring $scenario
   wait_for "$scenario: unit 1 not seen as changed" 60 field_is 'unit_status[0]+12' u8 6
   sleep 2

@@ -7,10 +7,9 @@ set -eu
 
 out=$(mktemp)
 trap 'kill $board 2>/dev/null || true; rm -f "$out"' EXIT
-sim/board run -- sh -c "$NRV_BIN/boardsim key press && $NRV_BIN/boardsim read panel && echo ready && sleep 30" > "$out" &
+sim/board run -- sh -c "$NRV_BIN/boardsim key press && $NRV_BIN/boardsim read panel && echo ready && sleep $(hang_limit 30)" > "$out" &
 board=$!
-for _ in $(seq 300); do grep -q ready "$out" && break; sleep 0.1; done
-grep -q ready "$out" || fail "the first board did not start"
+wait_for "the first board did not start" 30 grep -q ready "$out"
 expect_eq "$(head -1 "$out")" 0x08 "panel byte in the first board"
 expect_eq "$(sim/board run -- "$NRV_BIN/boardsim" read panel)" 0x00 "panel byte in a second board"
 

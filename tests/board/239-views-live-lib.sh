@@ -45,9 +45,23 @@ play() {
   done
 }
 
+# supply_in_use: the board's two supply units back on its bus (start_monitoring
+# keeps them off) and taken into use by a re-detection, as a central unit's
+# are once its units are set up. The supply page (status page 180, the
+# central unit's way back) shows them; with no unit in use it is the overview.
+supply_found() { field_is system_state+92 u8 6 && field_is system_state+93 u8 6; }
+supply_taken() { field_is general_settings+6 u8 2 && field_is general_settings+7 u8 2; }
+supply_in_use() {
+  boardsim supply 1 present >/dev/null
+  boardsim supply 2 present >/dev/null
+  wait_for "supply units not found: $(nrvseg get system_state+92 u8) $(nrvseg get system_state+93 u8)" 30 supply_found
+  nrvseg set 'client_slots[3]+0' u8 1 >/dev/null
+  wait_for "supply units not taken into use: $(nrvseg get general_settings+6 u16)" 30 supply_taken
+}
+
 # page PAGE UNIT [INDEX]: the status page from the web server.
 page() {
-  curl -sS --max-time 20 "http://127.0.0.1:8080/nrvstatus.cgi?$(printf '%03d%02d%02d17%.10u' "$1" "$2" "${3:-1}" "$live_session")"
+  curl -sS --max-time "$(hang_limit 20)" "http://127.0.0.1:8080/nrvstatus.cgi?$(printf '%03d%02d%02d17%.10u' "$1" "$2" "${3:-1}" "$live_session")"
 }
 # shows PAGE UNIT INDEX TEXT...: the page holds every text (tags stripped, blanks folded).
 shows() {

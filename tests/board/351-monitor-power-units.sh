@@ -7,7 +7,8 @@
 # configuration goes out by "B" and returns in limit_reports; the main unit
 # publishes 48 values and 26 outputs; a module that falls silent is missing
 # and, once every module is silent, the unit is lost, reset by a re-detection
-# and found again.
+# and found again; taken into service before unitbus has its identity, it is
+# set up once the identity is in.
 set -eu
 . "$(dirname "$0")/349-monitor-lib.sh"
 
@@ -73,6 +74,11 @@ wait_status 1 12 u8 5 90
 # takes the re-detection is simply back in service: the order is ours to keep.
 nrvseg set 'client_slots[3]+0' u8 1 >/dev/null
 wait_status 1 12 u8 7 60
+# It answers again just after unitbus asked its first module: the second
+# answers first, so nrv_main finds the unit changed before the bus has its
+# identity. Taking it into service at once then waits for the identity.
+timeout "$(hang_limit 10)" tail -n0 -f /board/log/unitsim | grep -q -m1 '^[0-9.]* 1 rx I01' ||
+  fail "unitbus does not ask module 1 of unit 1"
 units 1 silent off , module 2 silent off
 wait_status 1 12 u8 6 90
 nrvseg set 'client_slots[3]+0' u8 1 >/dev/null

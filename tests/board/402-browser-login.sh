@@ -29,11 +29,12 @@ expect_eq "$(line signed-out)" "You have been signed out." "sign-out page"
 expect_eq "$(nrvseg get admin_session u8)" 0 "administrator session after the sign-out"
 expect_eq "$(nrvseg get 'sessions[0]' u8)" 1 "user 1 session after the administrator's sign-out"
 
-# Back after signing out by the overview's own link: no page is kept, the
-# overview is asked again and its ended session sends the browser to the form.
+# Back after signing out by the overview's own link: no page is kept (the
+# browser's back/forward cache is on, as it ships), the overview is asked
+# again and its ended session sends the browser to the form.
 out=$(browse admin back)
 echo "$out"
-case "$(line back)" in "http://127.0.0.1:8080/nrvlogin.cgi?"*" 0") ;; *) fail "Back after the sign-out: $(line back)" ;; esac
+case "$(line back)" in "http://127.0.0.1:8080/nrvlogin.cgi?0110101000000000000 1") ;; *) fail "Back after the sign-out: $(line back)" ;; esac
 expect_eq "$(nrvseg get admin_session u8)" 0 "administrator session after the sign-out and Back"
 
 # German texts, the reason of a session's end.

@@ -2,8 +2,9 @@
 # Chromium walks the status pages of the whole system: nrv_main, unitbus and
 # the four simulated units behind the web server. Login, the overview with
 # the four units, the I/O unit's page showing a value the simulator changed
-# on reload, sign-out; the pages in German; a user without the rights on a
-# unit sees the refusal.
+# on reload, sign-out; Back from a unit's page asks for the overview again;
+# the pages in German; a user without the rights on a unit sees the refusal.
+# Reads of the overview while it refreshes itself each see one whole page.
 set -eu
 . "$(dirname "$0")/349-monitor-lib.sh"
 : "${NRV_NODE_MODULES:?set NRV_NODE_MODULES to the node_modules of tests/browser}"
@@ -25,8 +26,9 @@ cd "$root"
 sim/web start
 trap '"$root/sim/web" stop; stop_everything' EXIT
 
-out=$(browse login:admin:pelvo rows)
+out=$(browse login:admin:pelvo rows watch)
 echo "$out"
+expect_eq "$(line watched)" "2 refreshes, rows 4" "the overview read while it refreshed itself"
 session=$(nrvseg get admin_session+4 u32)
 expect_eq "$(echo "$out" | grep -c '^row ')" 4 "units on the overview"
 case "$(line row 1)" in "IO-Rack1|I/O unit|"*) ;; *) fail "first row: $(line row 1)" ;; esac
@@ -44,6 +46,17 @@ expect_eq "$(line title)" "IO-Rack1" "I/O page heading"
 case "$(line value 2)" in *"|$now "*) ;; *) fail "value $now not shown: $(line value 2)" ;; esac
 case "$(line url 2)" in *"nrvlogin.cgi?0120101"*) ;; *) fail "sign-out address: $(line url 2)" ;; esac
 expect_eq "$(nrvseg get admin_session u8)" 0 "administrator session after the sign-out"
+
+# Back from a unit's page to the overview: Chromium's back/forward cache is
+# on, as it ships; the overview is asked for again at its own address (its
+# refresh would move on to page 101), not shown as it was left.
+out=$(browse login:admin:pelvo unit:1 back rows)
+echo "$out"
+case "$(line url 2)" in *"nrvstatus.cgi?110"*) ;; *) fail "unit 1's page: $(line url 2)" ;; esac
+read -r url asked shown <<<"$(line back)"
+case "$url" in *"nrvstatus.cgi?10"[01]"0101"*) ;; *) fail "Back went to $url" ;; esac
+[ "${asked:-0}" -ge 1 ] && [ "$shown" = "$url" ] || fail "the overview was not asked for again: $(line back)"
+expect_eq "$(echo "$out" | grep -c '^row ')" 4 "units on the overview after Back"
 
 # German texts; user 1 loses the view of unit 2.
 printf 'texts /home/hb2/web_f.txt\nuser_table+720 u32 0xFFFF00FF\n' > /tmp/german.fixture

@@ -168,13 +168,17 @@ before=$(nrvseg dump 'unit_config[0]' 8100; nrvseg dump 'vam_request[0]' 788)
 post "174010217$admin" 'p2140=1&p2113=z&end=1' > /dev/null
 expect_eq "$(nrvseg dump 'unit_config[0]' 8100; nrvseg dump 'vam_request[0]' 788)" "$before" "post to an access unit"
 
-# A writer that never lets go: the post gives up after 5 s and says so.
+# A writer that never lets go: the post gives up after 5 s and says so, on
+# the page and in syslog with the wait by its own clock (the program's start,
+# the web server and a busy machine add to the test's own clock, not to it).
 load rack
 nrvseg set 'vam_unit_data[0]' u32 0x8000
-start=$(date +%s)
 page=$(post "174010217$admin" 'p2113=late&end=1')
-took=$(( $(date +%s) - start ))
-[ "$took" -ge 4 ] && [ "$took" -le 15 ] || fail "busy wait took $took s"
 case "$page" in *'id="busy"'*) ;; *) fail "the page does not say the record was busy" ;; esac
+gave_up() { sed -n 's/^.* nrvstatus\[[0-9]*\]: unit 01: the rack controller.s record stayed busy: gave up after \([0-9]*\) ms$/\1/p' /board/log/syslog; }
+told() { [ -n "$(gave_up)" ]; }
+wait_for "no syslog line of the wait: $(cat /board/log/syslog)" 10 told
+waited=$(gave_up)
+[ "$waited" -ge 5000 ] && [ "$waited" -le $((5000 + 1000 * $(hang_limit 1))) ] || fail "busy wait of $waited ms"
 expect_eq "$(nrvseg get 'vam_request[0]' u32)" 0 "nothing stored while a writer holds the record"
 echo "status views: ok"

@@ -8,7 +8,7 @@ set -eu
 . "$(dirname "$0")/239-views-live-lib.sh"
 
 check=$live_root/tests/web/config/check_live_page.py
-conf() { curl -sS --max-time 30 "http://127.0.0.1:8080/nrvget.cgi?$1"; }
+conf() { curl -sS --max-time "$(hang_limit 30)" "http://127.0.0.1:8080/nrvget.cgi?$1"; }
 query() { printf '%02d%02d%02d%02d%.10u' "$1" "$2" "${3:-0}" "${4:-17}" "${5:-$live_session}"; }
 
 sed 's/^name Climate-3.*/name <i>x<\/i>/' "$live_root/sim/scenarios/config-pages.scn" > /board/config-pages.scn

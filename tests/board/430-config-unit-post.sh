@@ -28,6 +28,8 @@ expect_eq "$(nrvseg get 'unit_config[0]+1332' i32)" 240 "high limit of 60 degree
 page=$(cfg_post 67 1 1 1 'p023=12abc&ok=OK')
 case "$page" in *'name="p023" size=3 maxlength=3 value="12abc"'*) ;; *) fail "the refused limit is not shown as typed" ;; esac
 case "$page" in *'id="refused-p023">Not taken: not a number.'*) ;; *) fail "the refused limit has no note" ;; esac
+# The line under the heading names it, with a link to the note.
+case "$page" in *'<a href="#refused-p023">High limit</a>'*) ;; *) fail "the line under the heading does not name the refused limit" ;; esac
 expect_eq "$(nrvseg get 'unit_config[0]+1332' i32)" 240 "high limit after text in its field"
 saved() { [ "$(file_int /home/hb2/NRV.CFG 1348)" = 240 ] && [ "$(file_text /home/hb2/NRV.CFG 5169 21)" = Inlet-west ]; }
 wait_for "NRV.CFG lacks the limit and the name: $(file_int /home/hb2/NRV.CFG 1348)" 30 saved

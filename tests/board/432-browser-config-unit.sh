@@ -5,7 +5,8 @@
 # form; the page after the post shows both and says they were saved, nrv_main
 # saves the sensor name in NRV.CFG and sends the unit name to the unit. The
 # page returns to the overview after 120 s (on the page's own clock), but not
-# once something was typed into it, and its note then says so.
+# once something was typed into it, nor while it shows a refused entry, and
+# its note then says so.
 set -eu
 . "$(dirname "$0")/439-config-post-lib.sh"
 : "${NRV_NODE_MODULES:?set NRV_NODE_MODULES to the node_modules of tests/browser}"
@@ -43,4 +44,10 @@ echo "$out"
 case "$(line url 2)" in *"nrvget.cgi?47"*) ;; *) fail "the page typed into went on to $(line url 2)" ;; esac
 expect_eq "$(line value)" "p022 Half-typed" "what was typed, still there"
 expect_eq "$(line note)" "This page stays: the form holds entries not yet saved." "the note once typed into"
+# A post with a refused entry: the page shows it to be mended, stays, and says so.
+out=$(browse clock "open:$(cfg_query 47 1 1 "$admin_slot")" fill:p023:abc ok later:125 value:p023 note)
+echo "$out"
+case "$(line url 3)" in *"nrvget.cgi?670101"*) ;; *) fail "the page with a refused entry went on to $(line url 3)" ;; esac
+expect_eq "$(line value)" "p023 abc" "the refused entry, still there"
+expect_eq "$(line note)" "This page stays: the form holds entries not yet saved." "the note with a refused entry"
 echo "432-browser-config-unit: ok"

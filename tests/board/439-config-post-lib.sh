@@ -26,11 +26,11 @@ cfg_query() {
 
 # cfg_post PAGE UNIT SUB SLOT FORM: the page nrvget answers to the posted form.
 cfg_post() {
-  curl -sS --max-time 60 -H 'Origin: http://127.0.0.1:8080' --data "$5" "http://127.0.0.1:8080/nrvget.cgi?$(cfg_query "$1" "$2" "$3" "$4")"
+  curl -sS --max-time "$(hang_limit 60)" -H 'Origin: http://127.0.0.1:8080' --data "$5" "http://127.0.0.1:8080/nrvget.cgi?$(cfg_query "$1" "$2" "$3" "$4")"
 }
 
 # cfg_page PAGE UNIT SUB SLOT: the page nrvget shows.
-cfg_page() { curl -sS --max-time 60 "http://127.0.0.1:8080/nrvget.cgi?$(cfg_query "$1" "$2" "$3" "$4")"; }
+cfg_page() { curl -sS --max-time "$(hang_limit 60)" "http://127.0.0.1:8080/nrvget.cgi?$(cfg_query "$1" "$2" "$3" "$4")"; }
 
 # refused PAGE WHAT: the page is the no-rights page (text 210) and nothing
 # besides: one document, no form.

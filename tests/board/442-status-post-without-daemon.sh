@@ -14,9 +14,9 @@ query() { printf '%03d%02d%02d17%.10u' "$1" 1 1 "$live_session"; }
 status() {
   local url="http://127.0.0.1:8080/nrvstatus.cgi?$(query "$1")"
   if [ $# -gt 1 ]; then
-    curl -sS --max-time 60 -H 'Origin: http://127.0.0.1:8080' --data "$2" "$url"
+    curl -sS --max-time "$(hang_limit 60)" -H 'Origin: http://127.0.0.1:8080' --data "$2" "$url"
   else
-    curl -sS --max-time 60 "$url"
+    curl -sS --max-time "$(hang_limit 60)" "$url"
   fi
 }
 # The pages' slot but for the pid and version each request registers.

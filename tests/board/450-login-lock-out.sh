@@ -85,8 +85,10 @@ case "$a" in *"$wrong<br>"$'\n'"$locked 60 seconds. $uncounted"*) ;; *) fail "fi
 wait_for "no lock-out event for the stranger" 30 grep -q 'NRV_Event: Login locked: nobody' "$syslog"
 
 # Three more names that are no account, locked at once: no event of their
-# own. A user's lock-out from a third address still has its event, which
-# comes after any the strangers' tries gave.
+# own. The lock-out of a user who had none yet still has its event, which
+# comes after any the strangers' tries gave (a name has one in ten minutes,
+# so it is a second user's: eve, named in the segment).
+nrvseg set 'user_table+69' text21 eve >/dev/null
 tries=()
 for name in ghost1 ghost2 ghost3; do
   for i in 1 2 3 4 5; do
@@ -97,10 +99,10 @@ done
 wait "${tries[@]}"
 tries=()
 for i in 1 2 3 4 5; do
-  post "user=nrv&pass=guess$i&end=1" 192.168.0.55 >/dev/null &
+  post "user=eve&pass=guess$i&end=1" 192.168.0.55 >/dev/null &
   tries+=($!)
 done
 wait "${tries[@]}"
-wait_for "no lock-out event for the user" 30 grep -qF 'NRV_Event: Login locked: nrv (from 192.168.0.55)' "$syslog"
+wait_for "no lock-out event for the user" 30 grep -qF 'NRV_Event: Login locked: eve (from 192.168.0.55)' "$syslog"
 expect_eq "$(grep -c 'NRV_Event: Login locked: ghost' "$syslog")" 0 "lock-out events of further strangers"
 echo "login lock-out: ok"

@@ -4,7 +4,8 @@
 # server): signed in through the form, every status page, every unit's
 # configuration page, the access codes, the combinations, the logic and the
 # central unit's page reached by clicking only, back through the pages' own
-# links, and out through the sign-out. The navigation line is in words; user
+# links (the central unit's leads to its supply units' page), and out through
+# the sign-out. The navigation line is in words; user
 # 1 (who may change every unit) gets no logic, and the central unit's page
 # only with a right on it. A screenshot of every page lands in $NRV_BOARD_OUT.
 set -eu
@@ -28,6 +29,7 @@ for entry in "config-pages.scn 1:2 2:3 3:4 4:5" "power.scn 1:9 2:18 3:10 4:4" \
   set=${entry%%.scn*}
   # shellcheck disable=SC2086
   play $entry
+  supply_in_use
   nrvseg fixture "$live_root/tests/web/login.fixture" >/dev/null
   [ "$set" != rack ] || wait_shows 30 123 1 2 Rack-A1
   out=$(walk admin pelvo "$set") || { echo "$out"; fail "$set: the walk stopped"; }
@@ -35,6 +37,8 @@ for entry in "config-pages.scn 1:2 2:3 3:4 4:5" "power.scn 1:9 2:18 3:10 4:4" \
   units=$(line page | grep -c '^unit[0-9]-[0-9]* ') || true
   [ "$units" -ge 1 ] || fail "$set: no unit page reached"
   for page in $(line page | awk '$1 ~ /^unit[0-9]-[0-9]+$/ { print $1 }'); do
+    # The supply units' page (their row on the overview) has no configuration of its own.
+    case "$page" in *-180) continue ;; esac
     # A rack controller is configured on its rack pages (status page 171).
     case "$page" in *-123) reached "$page-config" 171 ;; *) reached "$page-config" 47 ;; esac
     case "$page" in *-111) reached "$page-access" 48 ;; esac
@@ -43,6 +47,8 @@ for entry in "config-pages.scn 1:2 2:3 3:4 4:5" "power.scn 1:9 2:18 3:10 4:4" \
   combinations=$((combinations + $(line page | grep -c -- '-combinations 49' || true) ))
   reached logic 51
   reached central 4705
+  reached central-back 180
+  expect_eq "$(line title | sed -n 's/^central-back //p')" "NRV-LX/HB2 Supply units" "$set: the central unit's way back"
   # Words only: no sign a font may lack.
   bad=$(line words | grep -v '^[^ ]* [A-Za-z ]*$' || true)
   [ -z "$bad" ] || fail "$set: the navigation line holds more than words: $bad"

@@ -43,7 +43,7 @@ stand_in_nrv_main() {
   cp /bin/sleep /tmp/nrv_main
   /tmp/nrv_main infinity &
   nrvseg set 'client_slots[0]+28' u32 $! >/dev/null
-  nrvseg set reserved+5884 u32 $! >/dev/null
+  nrvseg loaded $! >/dev/null
 }
 
 # start_snmp_agent: Debian's snmpd on the board's 127.0.0.1:161 with the

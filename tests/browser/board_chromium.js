@@ -13,6 +13,55 @@ function limit(ms) {
   return ms * factor;
 }
 
+// The status pages refresh themselves every 10 s (the rack's wait page after
+// a few seconds, the configuration pages go back to the overview after
+// 120 s): a refresh replaces the document under a read that runs late.
+const replaced = (e) => /Execution context was destroyed|Cannot find context with specified id/.test(e.message);
+let marks = 0;
+
+// Runs read (page calls that only look) on one page that has finished
+// loading: a mark put on the document before is still there after, or read
+// runs again on the page that replaced it, once that one has loaded.
+async function onePage(page, read) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      await page.waitForLoadState('load');
+      const mark = ++marks;
+      const marked = await page.evaluate((m) => document.readyState === 'complete' && ((window.walkMark = m), true), mark);
+      if (marked) {
+        const result = await read();
+        if ((await page.evaluate(() => window.walkMark)) === mark) return result;
+      } else {
+        await page.waitForTimeout(100);
+      }
+    } catch (e) {
+      if (!replaced(e)) throw e;
+    }
+    if (attempt === 5) throw new Error('the page was replaced under every read: ' + page.url());
+  }
+}
+
+// Clicks the link selector and waits until the address is the link's own; a
+// click that the page's own refresh got ahead of is made again.
+async function follow(page, selector) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      const href = await page.getAttribute(selector, 'href');
+      const want = href.replace(/^\//, '');
+      await Promise.all([page.waitForURL((u) => u.href.endsWith(want), { timeout: limit(15000) }), page.click(selector)]);
+      // A page that only forwards (the rack controller's configuration) is followed to its end.
+      for (let i = 0; i < 150 && page.url().endsWith(want); i++) {
+        const html = await page.content().catch(() => 'content="0;');
+        if (!html.includes('content="0;')) break;
+        await page.waitForTimeout(100);
+      }
+      return;
+    } catch (e) {
+      if (attempt === 3) throw e;
+    }
+  }
+}
+
 async function walk(step) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
@@ -20,6 +69,8 @@ async function walk(step) {
     headless: true,
     // The board is the sandbox.
     args: ['--no-sandbox', '--disable-dev-shm-usage'],
+    // Chromium as it ships: the library would switch its back/forward cache off.
+    ignoreDefaultArgs: ['--disable-back-forward-cache'],
     timeout: limit(30000),
   });
   try {
@@ -39,6 +90,8 @@ async function walk(step) {
 module.exports = {
   base: 'http://127.0.0.1:8080/',
   limit,
+  onePage,
+  follow,
   run(step) {
     walk(step).catch((e) => {
       console.error(e.message);

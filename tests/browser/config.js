@@ -8,12 +8,12 @@
 // tabs (click every tab of the page in turn), text, field:<name>, shot:<file>,
 // summary.
 const crypto = require('crypto');
-const { base, limit, run } = require('./board_chromium');
+const { base, limit, onePage, run } = require('./board_chromium');
 
 let slotSession = '';
 
 async function tabLinks(page) {
-  return page.$$eval('td > a[href*="nrvget.cgi?47"]', (as) => as.map((a) => a.getAttribute('href')));
+  return onePage(page, () => page.$$eval('td > a[href*="nrvget.cgi?47"]', (as) => as.map((a) => a.getAttribute('href'))));
 }
 
 run(async (page, name, [a]) => {
@@ -26,7 +26,7 @@ run(async (page, name, [a]) => {
     console.log('session ' + slotSession);
   } else if (name === 'open') {
     await page.goto(base + 'nrvget.cgi?' + a + slotSession);
-    console.log('title ' + (await page.title()));
+    console.log('title ' + (await onePage(page, () => page.title())));
     console.log('tabs ' + (await tabLinks(page)).length);
   } else if (name === 'tabs') {
     const links = await tabLinks(page);
@@ -34,22 +34,28 @@ run(async (page, name, [a]) => {
       const href = links[i];
       await Promise.all([page.waitForNavigation(), page.click(`td > a[href="${href}"]`)]);
       const urlOk = page.url().endsWith(href.replace(/^\/?/, '/')) || page.url().endsWith(href);
-      const cls = await page.$eval(`td > a[href="${href}"]`, (el) => el.parentElement.className).catch(() => 'none');
-      const item = await page.$eval('input[name="p021"]', (el) => el.value).catch(() => '-');
-      const rows = crypto.createHash('md5').update(await page.innerText('form')).digest('hex').slice(0, 8);
+      const [cls, item, form] = await onePage(page, async () => [
+        await page.$$eval(`td > a[href="${href}"]`, (els) => (els.length ? els[0].parentElement.className : 'none')),
+        await page.$$eval('input[name="p021"]', (els) => (els.length ? els[0].value : '-')),
+        await page.innerText('form'),
+      ]);
+      const rows = crypto.createHash('md5').update(form).digest('hex').slice(0, 8);
       console.log(`tab ${i + 1} ${urlOk ? 'url' : 'wrong-url:' + page.url()} ${cls} ${item} ${rows}`);
     }
   } else if (name === 'summary') {
-    const first = (await page.innerText('body')).split('\n').map((t) => t.trim()).find((t) => t) || '';
-    const tabs = (await tabLinks(page)).length;
-    const field = await page.inputValue('input[name="p020"]').catch(() => '-');
+    const [body, tabs, field] = await onePage(page, async () => [
+      await page.innerText('body'),
+      (await tabLinks(page)).length,
+      await page.$$eval('input[name="p020"]', (els) => (els.length ? els[0].value : '-')),
+    ]);
+    const first = body.split('\n').map((t) => t.trim()).find((t) => t) || '';
     console.log(`summary ${first} | ${tabs} tabs | name field "${field.trim()}"`);
   } else if (name === 'text') {
-    console.log('text ' + (await page.innerText('body')).replace(/\s+/g, ' '));
+    console.log('text ' + (await onePage(page, () => page.innerText('body'))).replace(/\s+/g, ' '));
   } else if (name === 'field') {
-    console.log('field ' + a + ' ' + (await page.inputValue(`input[name="${a}"]`)));
+    console.log('field ' + a + ' ' + (await onePage(page, () => page.inputValue(`input[name="${a}"]`))));
   } else if (name === 'shot') {
-    await page.screenshot({ path: a, fullPage: true });
+    await onePage(page, () => page.screenshot({ path: a, fullPage: true }));
     console.log('shot ' + a);
   } else {
     throw new Error('unknown step ' + name);

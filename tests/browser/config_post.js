@@ -19,7 +19,7 @@
 //   later:<seconds>         that clock moved on; then the address (url)
 //   done                    the line under the heading that tells what a post did
 //   note                    the page's note on its return to the overview
-const { base, limit, run } = require('./board_chromium');
+const { base, limit, onePage, run } = require('./board_chromium');
 
 const box = (a, b) => `input[name="${a}"][value="${b}"]`;
 const oneLine = (text) => text.replace(/\s+/g, ' ').trim();
@@ -46,11 +46,11 @@ run(async (page, name, [a, b]) => {
   } else if (name === 'press') {
     await send(page, `input[type="submit"][name="${a}"]`);
   } else if (name === 'value') {
-    console.log('value ' + a + ' ' + (await page.inputValue(`[name="${a}"]`)).trim());
+    console.log('value ' + a + ' ' + (await onePage(page, () => page.inputValue(`[name="${a}"]`))).trim());
   } else if (name === 'checked') {
-    console.log(`checked ${a} ${b} ` + ((await page.isChecked(box(a, b))) ? 1 : 0));
+    console.log(`checked ${a} ${b} ` + ((await onePage(page, () => page.isChecked(box(a, b)))) ? 1 : 0));
   } else if (name === 'body') {
-    console.log('body ' + oneLine(await page.innerText('body')));
+    console.log('body ' + oneLine(await onePage(page, () => page.innerText('body'))));
   } else if (name === 'fetch') {
     const [status, text] = await page.evaluate(async ([url, data]) => {
       const r = await fetch(url, {
@@ -73,9 +73,9 @@ run(async (page, name, [a, b]) => {
     await page.waitForLoadState('domcontentloaded');
     console.log('url ' + page.url());
   } else if (name === 'done') {
-    console.log('done ' + oneLine(await page.innerText('#done')));
+    console.log('done ' + oneLine(await onePage(page, () => page.innerText('#done'))));
   } else if (name === 'note') {
-    console.log('note ' + oneLine(await page.innerText('#returns')));
+    console.log('note ' + oneLine(await onePage(page, () => page.innerText('#returns'))));
   } else {
     throw new Error('unknown step ' + name);
   }

@@ -1,7 +1,7 @@
 // Walks the login pages in Debian's chromium through the board's web server
 // and prints one line per step for the scenario to check:
 //   title <text> | redirect <url> | signed-out <text> | message <text> | forged <url>
-//   | back <url at the end> <the overview's units shown at once: 0|1>
+//   | back <url at the end> <times the overview was asked for again>
 // Usage: node login.js STEP...   (steps: admin, user1, signout:<query>,
 // message, forged:<query>, back: after admin, sign out by the navigation
 // line's link and go back); the profile lives in a fresh folder under /tmp.
@@ -36,13 +36,18 @@ run(async (page, name, [arg]) => {
     console.log('forged ' + page.url());
   } else if (name === 'back') {
     // Back from the sign-out page must not show the last overview as if it
-    // were live: the browser asks again and is sent to the login form.
+    // were live (the back/forward cache would): the browser asks again and
+    // its ended session sends it to the login form.
+    const overview = page.url();
+    let asked = 0;
+    page.on('request', (r) => {
+      if (r.isNavigationRequest() && r.url() === overview) asked++;
+    });
     await Promise.all([page.waitForURL(/nrvlogin\.cgi\?/), page.click('#nav a#signout')]);
-    await page.goBack({ waitUntil: 'domcontentloaded' });
-    // What Back shows at once, before any refresh of the page could run.
-    const units = await page.evaluate(() => (document.getElementById('units') ? 1 : 0)).catch(() => 0);
-    await page.waitForURL(/nrvlogin\.cgi\?/, { timeout: limit(10000) }).catch(() => {});
-    console.log(`back ${page.url()} ${units}`);
+    await page.goBack({ waitUntil: 'commit' });
+    await page.waitForURL(/nrvlogin\.cgi\?011/, { timeout: limit(10000) }).catch(() => {});
+    await page.waitForSelector('#user', { timeout: limit(10000) }).catch(() => {});
+    console.log(`back ${page.url()} ${asked}`);
   } else {
     throw new Error('unknown step ' + name);
   }

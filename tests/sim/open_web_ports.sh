@@ -27,7 +27,7 @@ for i in 0 1; do
   groups+=($!)
 done
 overview() {
-  curl -sS --max-time 20 "http://127.0.0.1:$1/nrvstatus.cgi?$(printf '%03d%02d%02d17%.10u' 100 1 1 4294967295)" 2>&1 |
+  curl -sS --max-time "$(hang_limit 20)" "http://127.0.0.1:$1/nrvstatus.cgi?$(printf '%03d%02d%02d17%.10u' 100 1 1 4294967295)" 2>&1 |
     grep -o 'IO-Rack1\|PDU-Rack1' | head -1 || true
 }
 for i in 0 1; do

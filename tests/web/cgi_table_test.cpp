@@ -4,7 +4,8 @@
 // negative, one past the limit, huge or no number. Each answer is the error
 // page, the sign-out page or nothing, and the segment keeps every byte but
 // the sign-out reason. With the administrator's session a post of such a
-// length is taken as no form: a whole page, and nothing asked of the daemon.
+// length is taken as no form: a whole page, and nothing asked of the daemon;
+// the page says that a form too long was not read.
 // Built once per program (NRV_TABLE_STATUS picks nrvstatus).
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "common/shm.h"
+#include "common/text_numbers.h"
 #include "tests/web/printed.h"
 #include "web/common/cgi_pages.h"
 #include "web/common/cgi_program.h"
@@ -68,6 +70,7 @@ struct Request {
 struct Served {
   int status;
   Answer answer;
+  std::string page;
 };
 
 class CgiTable : public ::testing::Test {
@@ -115,7 +118,7 @@ class CgiTable : public ::testing::Test {
     std::string page = Printed([&] { status = Serve(argc, argv); });
     dup2(saved, 0);
     close(saved);
-    return {status, Kind_Of(page)};
+    return {status, Kind_Of(page), page};
   }
 
   // The segment as it was, but for the sign-out reason (set back here).
@@ -177,6 +180,10 @@ TEST_F(CgiTable, AnUnreadableLengthIsNoForm) {
     // its parts may be "file open" errors): anything but silence or a cut page.
     EXPECT_NE(s.answer, NOTHING);
     EXPECT_NE(s.answer, OTHER);
+    // A form longer than the pages read is told, not taken as an empty one.
+    const bool too_long = strspn(length, "0123456789") == strlen(length);
+    EXPECT_EQ(s.page.find("#" + std::to_string(TEXT_FORM_TOO_LONG)) != std::string::npos, too_long) << s.page;
+    EXPECT_EQ(s.page.find("#" + std::to_string(TEXT_POST_SAVED)), std::string::npos) << s.page;
     EXPECT_EQ(shared_segment->client_slots[SLOT_CGI].client_command, 0);
     EXPECT_EQ(memcmp(shared_segment->unit_config, before->unit_config, sizeof before->unit_config), 0);
   }

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "common/shm.h"
@@ -19,8 +18,13 @@ namespace {
 // gives up.
 constexpr int64_t CGI_LOCK_WAIT_LIMIT_MS = 10000;
 // Below the daemons: many pages at once must not delay the units' polling
-// and the alarms.
-constexpr int CGI_NICE = 10;
+// and the alarms. A step down from where the web server started them, so
+// the gap stays whatever nice the server runs at.
+constexpr int CGI_NICE_STEP = 10;
+
+// A request written in place (a button's request to nrv_main or a unit)
+// before a lock gave up.
+bool request_sent;
 
 void Report_Attach_Failure(const char* call, int err) {
   Print_Error_Page(call, err);
@@ -28,10 +32,11 @@ void Report_Attach_Failure(const char* call, int err) {
 }
 
 // A write-back waits for the lock too: what the request would give back
-// is not written.
+// is not written, and neither its marks nor the session's time. Only a
+// request sent in place before stays.
 void Report_Busy() {
   Cgi_Drop_Page();
-  Print_Error_Page(Get_Text(TEXT_LOCK_BUSY), EBUSY);
+  Print_Error_Page(Get_Text(request_sent ? TEXT_LOCK_BUSY_SENT : TEXT_LOCK_BUSY), EBUSY);
   exit(1);
 }
 
@@ -39,7 +44,8 @@ void Report_Busy() {
 
 void Cgi_Attach(const CgiProgram& program, const ProgramVersion& version) {
   cgi_program = &program;
-  setpriority(PRIO_PROCESS, 0, CGI_NICE);
+  // A failure leaves the program where it was: nothing to tell.
+  if (nice(CGI_NICE_STEP) == -1) errno = 0;
   shm_lock_outside_queue = 1;
   shm_lock_wait_limit_ms = CGI_LOCK_WAIT_LIMIT_MS;
   shm_fail_report = Report_Attach_Failure;
@@ -51,3 +57,5 @@ void Cgi_Attach(const CgiProgram& program, const ProgramVersion& version) {
   Cgi_Hold_Page();
   shm_busy_report = Report_Busy;
 }
+
+void Cgi_Note_Request_Sent() { request_sent = true; }

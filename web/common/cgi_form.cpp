@@ -14,16 +14,20 @@ char form_value[FORM_VALUE_ROOM + 1];
 
 namespace {
 
-// CONTENT_LENGTH as a count: digits only, at most FORM_MAX; else -1.
+constexpr long LENGTH_TOO_LONG = -2;
+
+// CONTENT_LENGTH as a count: digits only, at most FORM_MAX; LENGTH_TOO_LONG
+// past that, -1 for any other text.
 long Content_Length(const char* text) {
   if (!*text) return -1;
   long n = 0;
+  bool too_long = false;
   for (const char* p = text; *p; ++p) {
     if (*p < '0' || *p > '9') return -1;
-    n = n * 10 + (*p - '0');
-    if (n > static_cast<long>(FORM_MAX)) return -1;
+    if (!too_long) n = n * 10 + (*p - '0');
+    too_long = too_long || n > static_cast<long>(FORM_MAX);
   }
-  return n;
+  return too_long ? LENGTH_TOO_LONG : n;
 }
 
 bool Read_Query() {
@@ -65,6 +69,18 @@ bool Cgi_Read_Request() {
   if (strcmp(method, "GET") == 0) return Read_Query();
   if (strcmp(method, "POST") == 0) return Read_Body();
   return false;
+}
+
+bool Cgi_Form_Too_Long() {
+  const char* method = getenv("REQUEST_METHOD");
+  if (!method) return false;
+  if (strcmp(method, "GET") == 0) {
+    const char* query = getenv("QUERY_STRING");
+    return query && strlen(query) > FORM_MAX;
+  }
+  if (strcmp(method, "POST") != 0) return false;
+  const char* length_text = getenv("CONTENT_LENGTH");
+  return length_text && Content_Length(length_text) == LENGTH_TOO_LONG;
 }
 
 bool Cgi_Next_Pair() {

@@ -19,6 +19,10 @@ extern char form_value[FORM_VALUE_ROOM + 1];
 // unknown method, or a form longer than FORM_MAX (form_length is then 0).
 bool Cgi_Read_Request();
 
+// True when the request's form is longer than FORM_MAX: none of it is read,
+// and the page says so rather than act on an empty form.
+bool Cgi_Form_Too_Long();
+
 // Scans the next name=value pair from form_cursor; true while a "&" followed
 // it, false at the end of the form (the fields then hold the last pair).
 bool Cgi_Next_Pair();

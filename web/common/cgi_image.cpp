@@ -54,7 +54,14 @@ void Cgi_Read_Image(RegionSet regions) {
 
 namespace {
 
-void Write_Back_Session() {
+// What the write-back stores in its hold after the changed bytes.
+const CgiMark* pending_marks;
+int pending_count;
+
+// The session's time: only while the session is still in use with the
+// request's number (one ended or taken over since the snapshot stays as it is
+// now). The caller holds the lock.
+void Store_Session_Time() {
   Session* live;
   const Session* mine;
   if (request_user_slot == SESSION_ADMIN) {
@@ -66,12 +73,17 @@ void Write_Back_Session() {
   } else {
     return;
   }
-  Sem_Lock(sem_set_id);
-  // A session ended or taken over since the snapshot stays as it is now.
   if (live->in_use && static_cast<uint32_t>(live->session_number) == request_session) {
     live->last_access = mine->last_access;
   }
-  Sem_Unlock(sem_set_id);
+}
+
+// In the write-back's hold, after the data: so the daemon never copies in a
+// change without its mark, nor a mark without its change.
+void Store_Marks_Held() {
+  if (sessions_changed) Store_Session_Time();
+  uint8_t* segment = reinterpret_cast<uint8_t*>(shared_segment);
+  for (int i = 0; i < pending_count; i++) Shm_Put_Byte(segment + pending_marks[i].offset, pending_marks[i].value);
 }
 
 }  // namespace
@@ -86,16 +98,13 @@ void Cgi_Write_Back(RegionSet regions, const CgiMark* marks, int mark_count) {
       regions & cgi_image_read & ~(Region_Bit(REGION_ADMIN_SESSION) | Region_Bit(REGION_SESSIONS)), ids);
   ShmCopy list[REGION_COUNT];
   for (int i = 0; i < count; i++) list[i] = {ids[i], COPY_CHANGED};
-  Shm_Copy_Out(&cgi_image, &cgi_shadow, list, count);
-  if (sessions_changed) {
-    Write_Back_Session();
-    sessions_changed = false;
-  }
-  uint8_t* segment = reinterpret_cast<uint8_t*>(shared_segment);
-  for (int i = 0; i < mark_count; i++) {
-    image[marks[i].offset] = marks[i].value;
-    Shm_Put_Byte(segment + marks[i].offset, marks[i].value);
-  }
+  pending_marks = marks;
+  pending_count = mark_count;
+  Shm_Copy_Out(&cgi_image, &cgi_shadow, list, count, Store_Marks_Held);
+  pending_marks = nullptr;
+  pending_count = 0;
+  sessions_changed = false;
+  for (int i = 0; i < mark_count; i++) image[marks[i].offset] = marks[i].value;
 }
 
 void Cgi_Set_Time_Zone() {

@@ -1,9 +1,9 @@
 // The CGI's private working image of the segment and its way back: a request
 // copies in the regions its page reads, once at the start; at the end only
 // the bytes this request changed go back, so a daemon's or another request's
-// change made meanwhile survives. A change mark or request byte is stored in
-// place after the other bytes, even when the image already held it (the
-// daemon may have taken the earlier one in between).
+// change made meanwhile survives. A change mark or request byte is stored
+// after the other bytes in the same hold of the lock, even when the image
+// already held it (the daemon may have taken the earlier one in between).
 #pragma once
 #include <cstdint>
 
@@ -36,11 +36,12 @@ struct CgiMark {
 // for the lock, and it is held for the copy alone, not for page faults.
 void Cgi_Read_Image(RegionSet regions);
 
-// Writes back the changed bytes of those regions that were also read (a page
-// can only give back what it read; the session regions are left out: a
-// session goes back only as its last-access time, while it is still in use
-// with the request's number, when sessions_changed is set), then stores each
-// mark in place.
+// Writes back, under one hold of the lock, the changed bytes of those regions
+// that were also read (a page can only give back what it read; the session
+// regions are left out: a session goes back only as its last-access time,
+// while it is still in use with the request's number, when sessions_changed
+// is set), then each mark: a change is in the segment with its marks, or
+// not at all.
 void Cgi_Write_Back(RegionSet regions, const CgiMark* marks, int mark_count);
 
 // Sets TZ (overwriting) to the zone text of the image's system state, bounded

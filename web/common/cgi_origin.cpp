@@ -1,9 +1,13 @@
 #include "web/common/cgi_origin.h"
 
+#include <arpa/inet.h>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ifaddrs.h>
 #include <initializer_list>
+#include <netinet/in.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -85,39 +89,113 @@ const char* Header(const char* name) {
   return value && *value ? value : nullptr;
 }
 
-// The device's own names from the segment and the system: the configured
-// address, the host name and the port the web server listens on.
-bool Host_Is_Device(const char* host, bool https) {
+// The host part names the address: text as it stands, an IPv6 address
+// (in brackets) by its value.
+bool Same_Address(const char* host, const char* address) {
+  in6_addr a, b;
+  if (host[0] != '[') return strcasecmp(host, address) == 0;
+  char inner[HOST_ROOM];
+  const size_t n = strlen(host);
+  if (n < 3 || host[n - 1] != ']') return false;
+  memcpy(inner, host + 1, n - 2);
+  inner[n - 2] = '\0';
+  return inet_pton(AF_INET6, inner, &a) == 1 && inet_pton(AF_INET6, address, &b) == 1 && memcmp(&a, &b, sizeof a) == 0;
+}
+
+// host is name.domain for one of the domains.
+bool Is_Full_Name(const char* host, const char* name, const char* domain) {
+  const size_t n = strlen(name);
+  return n && strncasecmp(host, name, n) == 0 && host[n] == '.' && strcasecmp(host + n + 1, domain) == 0;
+}
+
+// What the system says of itself: names, domains, addresses. Kept for the
+// one check a request makes.
+char host_name[HOST_NAME_MAX + 1];
+char kernel_domain[HOST_NAME_MAX + 1];
+char resolver_text[4096];
+char configured_address[sizeof(NetConfig::ip_address) + 1];
+char interface_addresses[OWN_ADDRESSES][INET6_ADDRSTRLEN];
+
+void Read_Resolver(char* text, size_t room) {
+  text[0] = '\0';
+  FILE* f = fopen("/etc/resolv.conf", "r");
+  if (!f) return;
+  const size_t n = fread(text, 1, room - 1, f);
+  text[n] = '\0';
+  fclose(f);
+}
+
+// The addresses of the device's interfaces, after the configured one.
+void Add_Interface_Addresses(OwnHost* own, int used) {
+  ifaddrs* list;
+  if (getifaddrs(&list) != 0) return;
+  for (const ifaddrs* i = list; i && used < OWN_ADDRESSES; i = i->ifa_next) {
+    if (!i->ifa_addr) continue;
+    const int family = i->ifa_addr->sa_family;
+    const void* at = nullptr;
+    if (family == AF_INET) at = &reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr;
+    if (family == AF_INET6) at = &reinterpret_cast<const sockaddr_in6*>(i->ifa_addr)->sin6_addr;
+    if (!at || !inet_ntop(family, at, interface_addresses[used], INET6_ADDRSTRLEN)) continue;
+    own->addresses[used] = interface_addresses[used];
+    used++;
+  }
+  freeifaddrs(list);
+}
+
+// The device's own names from the segment and the system.
+bool Host_Is_Device(const char* host) {
   // A loopback name needs nothing of the segment: no lock taken for it.
-  if (Host_Is_Own(host, https, OwnHost{})) return true;
-  char address[sizeof(NetConfig::ip_address) + 1] = {};
-  unsigned port = 0;
+  if (Host_Is_Own(host, OwnHost{})) return true;
+  OwnHost own = {};
+  int addresses = 0;
   if (shared_segment) {
     Sem_Lock(sem_set_id);
-    const NetConfig& net = shared_segment->net_config;
-    memcpy(address, net.ip_address, sizeof net.ip_address);
-    port = static_cast<unsigned>(Web_Listen_Port(net));
+    memcpy(configured_address, shared_segment->net_config.ip_address, sizeof shared_segment->net_config.ip_address);
     Sem_Unlock(sem_set_id);
+    own.addresses[addresses++] = configured_address;
   }
-  char name[HOST_NAME_MAX + 1] = {};
-  if (gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
-  return Host_Is_Own(host, https, {address, name, port});
+  Add_Interface_Addresses(&own, addresses);
+  if (gethostname(host_name, sizeof host_name - 1) != 0) host_name[0] = '\0';
+  own.host_name = host_name;
+  int domains = 0;
+  // The kernel's domain name, where one was set.
+  if (getdomainname(kernel_domain, sizeof kernel_domain - 1) == 0 && strcmp(kernel_domain, "(none)") != 0)
+    own.domains[domains++] = kernel_domain;
+  Read_Resolver(resolver_text, sizeof resolver_text);
+  Resolver_Domains(resolver_text, own.domains + domains, OWN_DOMAINS - domains);
+  return Host_Is_Own(host, own);
 }
 
 }  // namespace
 
-bool Host_Is_Own(const char* host, bool https, const OwnHost& own) {
+bool Host_Is_Own(const char* host, const OwnHost& own) {
   Origin named;
-  if (!Parse_Authority(host, strlen(host), https, &named)) return false;
+  if (!Parse_Authority(host, strlen(host), false, &named)) return false;
   // Only a relay or tunnel on the browser's own machine brings a loopback
-  // name here, and only its own pages share that origin: any port will do.
+  // name here, and only its own pages share that origin.
   for (const char* loopback : {"localhost", "127.0.0.1", "[::1]"})
     if (strcasecmp(named.host, loopback) == 0) return true;
-  const unsigned port = own.port ? own.port : (https ? 443u : 80u);
-  if (named.port != port) return false;
-  for (const char* name : {own.address, own.name})
-    if (name && *name && strcasecmp(named.host, name) == 0) return true;
+  for (const char* address : own.addresses)
+    if (address && *address && Same_Address(named.host, address)) return true;
+  if (!own.host_name || !*own.host_name) return false;
+  if (strcasecmp(named.host, own.host_name) == 0) return true;
+  for (const char* domain : own.domains)
+    if (domain && *domain && Is_Full_Name(named.host, own.host_name, domain)) return true;
   return false;
+}
+
+int Resolver_Domains(char* text, const char** domains, int room) {
+  int n = 0;
+  char* lines;
+  for (char* line = strtok_r(text, "\n", &lines); line; line = strtok_r(nullptr, "\n", &lines)) {
+    char* words;
+    const char* key = strtok_r(line, " \t\r", &words);
+    // Comment lines start with '#' or ';', and so are no key.
+    if (!key || (strcmp(key, "domain") != 0 && strcmp(key, "search") != 0)) continue;
+    for (char* word = strtok_r(nullptr, " \t\r", &words); word && n < room; word = strtok_r(nullptr, " \t\r", &words))
+      domains[n++] = word;
+  }
+  return n;
 }
 
 bool Same_Origin(const char* url, const char* host, bool https) {
@@ -127,18 +205,19 @@ bool Same_Origin(const char* url, const char* host, bool https) {
   return from.https == own.https && from.port == own.port && strcasecmp(from.host, own.host) == 0;
 }
 
-bool Cgi_Post_Foreign() {
+int Cgi_Post_Refusal() {
   const char* method = getenv("REQUEST_METHOD");
-  if (!method || strcmp(method, "POST") != 0) return false;
+  if (!method || strcmp(method, "POST") != 0) return 0;
   const char* host = Header("HTTP_HOST");
   const char* from = Header("HTTP_ORIGIN");
   if (!from) from = Header("HTTP_REFERER");
-  const bool https = Request_Is_Https();
-  return !host || !from || !Same_Origin(from, host, https) || !Host_Is_Device(host, https);
+  if (!host || !from || !Same_Origin(from, host, Request_Is_Https())) return TEXT_POST_FOREIGN;
+  return Host_Is_Device(host) ? 0 : TEXT_POST_NOT_OWN_HOST;
 }
 
 bool Cgi_Refuse_Foreign_Post() {
-  if (!Cgi_Post_Foreign()) return false;
-  Print_Error_Page(Get_Text(TEXT_POST_FOREIGN), 0);
+  const int refusal = Cgi_Post_Refusal();
+  if (!refusal) return false;
+  Print_Error_Page(Get_Text(refusal), 0);
   return true;
 }

@@ -12,28 +12,37 @@
 // ports count as given; host names compare without regard to case.
 bool Same_Origin(const char* url, const char* host, bool https);
 
-// The device's own names: its configured IP address and host name (either
-// may be empty) and the port its web server listens on (0: not known, the
-// scheme's default stands in).
+// The device's own names: its host name (may be empty), the domains the
+// system is configured with (the host name in each of them names the device
+// too) and its addresses (IPv6 without brackets). Unused entries are null.
+constexpr int OWN_DOMAINS = 8;
+constexpr int OWN_ADDRESSES = 16;
 struct OwnHost {
-  const char* address;
-  const char* name;
-  unsigned port;
+  const char* host_name;
+  const char* domains[OWN_DOMAINS];
+  const char* addresses[OWN_ADDRESSES];
 };
 
-// True when host (the Host header under the request's scheme) names the
-// device: localhost, 127.0.0.1 or [::1] with any port (a relay or tunnel on
-// the browser's machine), or own's address or name with own's port. Names
-// compare without regard to case; a malformed header is no own name.
-bool Host_Is_Own(const char* host, bool https, const OwnHost& own);
+// True when host (the Host header) names the device with any port (a port
+// forward or a relay changes it, and it is no defence against a name rebound
+// to the device): localhost, 127.0.0.1 and [::1], or one of own's names or
+// addresses. Names compare without regard to case, IPv6 addresses by value;
+// a malformed header is no own name.
+bool Host_Is_Own(const char* host, const OwnHost& own);
 
-// True when the request is a POST that did not come from a page of this
-// server: its Origin, or without one its Referer, names another origin, or
-// it carries neither, or the request has no Host or one that is not the
-// device's (Host_Is_Own with the segment's network record and the system's
-// host name).
-bool Cgi_Post_Foreign();
+// The domains of the resolver's configuration text (the words of its
+// "domain" and "search" lines), cut in place; at most room of them. Returns
+// how many.
+int Resolver_Domains(char* text, const char** domains, int room);
 
-// For a foreign post: prints the error page and returns true (the request
+// 0 for a request that may go on. For a POST that did not come from a page
+// of this server, the text of its refusal: TEXT_POST_FOREIGN when its
+// Origin, or without one its Referer, names another origin, or it carries
+// neither, or it has no Host; TEXT_POST_NOT_OWN_HOST when its page has the
+// origin of its Host but that Host is not the device's (Host_Is_Own with the
+// segment's network record, the system's host name, domains and addresses).
+int Cgi_Post_Refusal();
+
+// For a refused post: prints the error page and returns true (the request
 // then ends without touching anything). False for every other request.
 bool Cgi_Refuse_Foreign_Post();

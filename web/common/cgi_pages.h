@@ -8,11 +8,22 @@
 // browser posts our own forms with "Origin: null", and they would be refused.
 // No page is kept: every one shows live states, and Back after a sign-out
 // must ask again rather than show the last overview as if it still held.
+// (Chromium's back/forward cache keeps such a page all the same while no
+// cookie changed, and ours set none: see BACK_CACHE_SCRIPT.)
 inline constexpr char CGI_HEADER[] =
     "Content-Type: text/html\nCache-Control: no-store\nReferrer-Policy: same-origin\nX-Frame-Options: DENY\n\n";
 // The same for the one page our own pages frame (the rack picture).
 inline constexpr char CGI_HEADER_FRAMED_HERE[] =
     "Content-Type: text/html\nCache-Control: no-store\nReferrer-Policy: same-origin\nX-Frame-Options: SAMEORIGIN\n\n";
+
+// Script statements for a page's head, after "var held = ...;" (true while
+// the page holds entries not yet saved). A page the browser brings back from
+// its back/forward cache would show the states of when it was left, and its
+// refresh no longer runs: it asks the server again at once, unless the
+// operator typed into it (what was typed stays).
+inline constexpr char BACK_CACHE_SCRIPT[] =
+    "document.addEventListener(\"input\", function () { held = true; });\r\n"
+    "addEventListener(\"pageshow\", function (e) { if (e.persisted && !held) location.reload(); });\r\n";
 
 // Prints CGI_HEADER, or CGI_HEADER_FRAMED_HERE.
 void Print_Cgi_Header(bool framed_here = false);

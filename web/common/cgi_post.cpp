@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "common/client_slot.h"
+#include "common/loaded_mark.h"
 #include "common/process_name.h"
 #include "common/shm.h"
 #include "common/shm_field.h"
@@ -14,6 +15,9 @@ FILE* real_stdout;
 FILE* held;
 char* held_text;
 size_t held_size;
+// The nrv_main the last check found: its pid and marked start time.
+int checked_pid;
+uint64_t checked_start;
 
 void Open_Hold() {
   held = open_memstream(&held_text, &held_size);
@@ -38,10 +42,20 @@ void Send_Page() {
 }  // namespace
 
 bool Cgi_Monitoring_Runs() {
+  checked_pid = 0;
   const int pid = Shm_Get_Int(&shared_segment->client_slots[SLOT_DAEMON].pid);
-  return Process_Is(pid, "nrv_main") &&
-         Shm_Get_Word(&shared_segment->reserved.records_loaded) == static_cast<uint32_t>(pid);
+  if (!Process_Is(pid, "nrv_main") || !Loaded_Mark_Names(pid, &checked_start)) return false;
+  checked_pid = pid;
+  return true;
 }
+
+bool Cgi_Monitoring_Ran_Throughout() {
+  const int pid = checked_pid;
+  const uint64_t start = checked_start;
+  return pid != 0 && Cgi_Monitoring_Runs() && checked_pid == pid && checked_start == start;
+}
+
+uint32_t Cgi_Records_Owed() { return Shm_Get_Word(&shared_segment->reserved.records_owed); }
 
 void Cgi_Hold_Page() {
   if (held) return;

@@ -7,6 +7,7 @@
 #include "common/sensor_type.h"
 #include "common/shm.h"
 #include "common/shm_field.h"
+#include "web/common/cgi_attach.h"
 #include "web/common/web_rights.h"
 #include "web/config/apply_fields.h"
 #include "web/config/form_refusals.h"
@@ -52,11 +53,14 @@ bool Apply_Cooling_Setting(ApplyPair& pair, const FieldRow&, unsigned b) {
     int32_t* request = &(table.*s.request)[b];
     int32_t now = Shm_Get_Int(current);
     bool in_range = (pair.v >= s.lo && pair.v <= s.hi) || pair.v == s.also;
-    if (!in_range) Refuse_Field(pair.n, REFUSED_RANGE, pair.value);
-    if (in_range && pair.v != now) {
+    // An untouched setting is not judged, but its request still follows the
+    // device: a send for another setting carries it.
+    if (!in_range && !pair.untouched) Refuse_Field(pair.n, REFUSED_RANGE, pair.value);
+    if (in_range && !pair.untouched && pair.v != now) {
       Shm_Put_Int(request, pair.v * 10);
       Shm_Add_Word(Change_Counter(table, b), 1);
       Shm_Put_Int(current, pair.v);
+      Cgi_Note_Request_Sent();
     } else {
       Shm_Put_Int(request, static_cast<int32_t>(static_cast<uint32_t>(now) * 10u));
     }
@@ -74,6 +78,7 @@ bool Apply_Cooling_Switch(ApplyPair& pair, const FieldRow& row, unsigned b) {
     Shm_Put_Byte(&table.two_bit[b][k], static_cast<uint8_t>(pair.v));
     Shm_Add_Word(Change_Counter(table, b), 1);
     Shm_Put_Byte(&ext.two_bit[b][k], static_cast<uint8_t>(pair.v));
+    Cgi_Note_Request_Sent();
   } else {
     Shm_Put_Byte(&table.two_bit[b][k], now);
   }

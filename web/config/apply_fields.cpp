@@ -317,15 +317,16 @@ bool Set_Channel_Limit(ApplyPair& pair, const FieldRow& row, unsigned) {
   return Set_Item(pair, k, x);
 }
 
-// The offset of slot b; one already outside the range is reset.
+// The offset of slot b; one already outside the range is reset, also
+// under an untouched field (the scale may have shrunk in this post).
 bool Store_Offset(ApplyPair& pair, const FieldRow& row, unsigned b) {
   int32_t d = pair.limits.offset;
   int32_t& offset = pair.config->offset[b];
   bool edited = false;
   int32_t x = Degrees_Ok(pair.v) ? Display_To_Quarter_Deg_Slot(pair.v, true, nullptr, pair.unit, b) : INT32_MAX;
-  if (x < -d || x > d) {
+  if (!pair.untouched && (x < -d || x > d)) {
     Refuse_Field(pair.n, REFUSED_RANGE, pair.value);
-  } else {
+  } else if (!pair.untouched) {
     offset = x;
     edited = true;
   }
@@ -424,7 +425,7 @@ const FieldRow field_rows[] = {
     {162, 162, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, DECIMAL, 50, 200, Set_Channel_Limit},
     {163, 163, CH, ON_UNIT, AT_NONE, 1, 0, 0, 0, DECIMAL, 0, 100, Set_Channel_Limit},
     // Cooling devices: stored in place for the bus daemon.
-    {2302, 2307, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, 0, 0, 0, Apply_Cooling_Setting},
+    {2302, 2307, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, UNTOUCHED_TOO, 0, 0, Apply_Cooling_Setting},
     {2330, 2348, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, 0, 0, 2, Apply_Cooling_Switch},
     // Sensor scaling.
     {3000, 3000, CH, ON_UNIT, AT_SLOT, 0, UC(unit_text), 10, 4, TEXT_VALUE, 0, 0, Store_Text},
@@ -432,7 +433,7 @@ const FieldRow field_rows[] = {
     {3002, 3002, CH, ON_UNIT, AT_SLOT, 0, UC(scale_low), 4, 0, 0, -100000, 100000, Store_Number},
     {3003, 3003, CH, ON_UNIT, AT_SLOT, 0, UC(scale_high), 4, 0, 0, -100000, 100000, Store_Number},
     {3004, 3004, CH, ON_UNIT, AT_SLOT, 0, UC(hysteresis), 1, 0, 0, 1, 10, Store_Number},
-    {3005, 3005, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, 0, 0, 0, Store_Offset},
+    {3005, 3005, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, UNTOUCHED_TOO, 0, 0, Store_Offset},
     // The central unit.
     {40, 40, CH, ON_CENTRAL, AT_NONE, 0, GS(text_538), 8, 0, TEXT_VALUE, 0, 0, Store_Text},
     {41, 41, CH, ON_CENTRAL, AT_NONE, 0, GS(supply_name), 11, 10, TEXT_VALUE, 0, 0, Store_Supply_Name},

@@ -29,6 +29,7 @@ struct ApplyPair {
   SetRequest* request;  // the request slot's record of the unit
   GeneralSettings* general;  // null for a bus unit
   SlotLimits limits;    // valid with config and b < 60
+  bool untouched;       // posted as the page showed it: not typed into
 };
 
 enum ApplyRight : uint8_t { NEEDS_OPERATE, NEEDS_CHANGE };
@@ -40,6 +41,9 @@ enum ApplyIndex : uint8_t { AT_NONE, AT_SLOT, AT_ITEM, AT_ITEM_SIX, AT_SUPPLY };
 
 // A field's text is a whole number unless its row says TEXT_VALUE or
 // DECIMAL; one that is not is refused before the row's handler sees it.
+// A number field posted as the page showed it is neither judged nor stored
+// (unless its row says UNTOUCHED_TOO): a stored value the range refuses, or
+// one that display degrees would round, stays as it is.
 enum ApplyFlags : uint16_t {
   LOW_BIT = 0x01,      // v & 1, no range
   DIFFERS = 0x02,      // only a value other than the stored one
@@ -50,6 +54,7 @@ enum ApplyFlags : uint16_t {
   RANGE_B = 0x40,      // the slot's limit-2 range
   TIMES_TEN = 0x80,    // stored in tenths
   DECIMAL = 0x100,     // a decimal number ("12,5")
+  UNTOUCHED_TOO = 0x200,  // applied untouched too (not judged then): it mends what follows the stored value
 };
 
 struct FieldRow;

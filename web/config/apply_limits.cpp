@@ -2,7 +2,9 @@
 // upper >= lower where a row has two. A row's limits come as several fields
 // of one post, so they are held until its last pair and judged against each
 // other as posted: a row whose limits all move down is not refused for the
-// ones it replaces.
+// ones it replaces. A row whose posted limits break the order is refused
+// whole, so that no row holds limits nobody posted together; a strip's
+// phase and outlet rows take each limit that keeps the order on its own.
 #include <cstring>
 
 #include "common/client_slot.h"
@@ -20,18 +22,24 @@ namespace {
 // the unit holds (upper first), or a supply input's two words.
 enum LimitWords : uint8_t { SLOT_WORDS, ITEM_WORDS, SUPPLY_WORDS };
 
+// How a row that breaks the order is settled.
+enum RowRule : uint8_t { WHOLE_ROW, EACH_LIMIT };
+
 struct OrderedField {
   uint16_t field;
   LimitWords words;
   uint8_t position;  // 0: the upper limit, then down the row
+  RowRule rule;
 };
 
 constexpr OrderedField ORDERED_FIELDS[] = {
-    {23, SLOT_WORDS, 0},   {24, SLOT_WORDS, 1},   {25, SLOT_WORDS, 2},   {104, SLOT_WORDS, 0},
-    {105, SLOT_WORDS, 1},  {106, SLOT_WORDS, 2},  {164, SLOT_WORDS, 0},  {165, SLOT_WORDS, 1},
-    {166, SLOT_WORDS, 2},  {100, ITEM_WORDS, 0},  {101, ITEM_WORDS, 1},  {120, ITEM_WORDS, 0},
-    {121, ITEM_WORDS, 1},  {160, ITEM_WORDS, 0},  {161, ITEM_WORDS, 1},  {162, ITEM_WORDS, 0},
-    {163, ITEM_WORDS, 1},  {46, SUPPLY_WORDS, 0}, {47, SUPPLY_WORDS, 1},
+    {23, SLOT_WORDS, 0, WHOLE_ROW},   {24, SLOT_WORDS, 1, WHOLE_ROW},   {25, SLOT_WORDS, 2, WHOLE_ROW},
+    {104, SLOT_WORDS, 0, WHOLE_ROW},  {105, SLOT_WORDS, 1, WHOLE_ROW},  {106, SLOT_WORDS, 2, WHOLE_ROW},
+    {164, SLOT_WORDS, 0, EACH_LIMIT}, {165, SLOT_WORDS, 1, EACH_LIMIT}, {166, SLOT_WORDS, 2, EACH_LIMIT},
+    {100, ITEM_WORDS, 0, WHOLE_ROW},  {101, ITEM_WORDS, 1, WHOLE_ROW},  {120, ITEM_WORDS, 0, WHOLE_ROW},
+    {121, ITEM_WORDS, 1, WHOLE_ROW},  {160, ITEM_WORDS, 0, WHOLE_ROW},  {161, ITEM_WORDS, 1, WHOLE_ROW},
+    {162, ITEM_WORDS, 0, WHOLE_ROW},  {163, ITEM_WORDS, 1, WHOLE_ROW},  {46, SUPPLY_WORDS, 0, WHOLE_ROW},
+    {47, SUPPLY_WORDS, 1, WHOLE_ROW},
 };
 
 constexpr unsigned ROW_LIMITS_MAX = 3;
@@ -40,6 +48,7 @@ struct HeldLimit {
   uint16_t field;
   LimitWords words;
   uint8_t position;
+  RowRule rule;
   bool settled;
   unsigned unit;
   unsigned base;  // the slot, the upper limit's item, or the supply input
@@ -96,10 +105,21 @@ void Store_Limit_Word(const HeldLimit& h, int32_t* word) {
   }
 }
 
-// Settles the row of first: a limit that moved is taken when it keeps its
-// order with the others as they would stand. Those refused fall back to their
-// stored values, and the rest are judged again until none changes; two moved
-// limits at odds with each other are both refused.
+// True when moved limit p of wanted is at odds with another limit of the row.
+bool Out_Of_Order(const LimitRow& row, const int32_t* wanted, unsigned p) {
+  for (unsigned q = 0; q < row.count; q++) {
+    if (q == p || !row.word[q] || !row.ordered[q]) continue;
+    if (q < p ? wanted[q] < wanted[p] : wanted[q] > wanted[p]) return true;
+  }
+  return false;
+}
+
+// Settles the row of first. A whole row: when a limit that moved is at odds
+// with the others as they would stand, every posted limit of the order is
+// refused. Each limit: a limit that moved is taken when it keeps its order
+// with the others as they would stand; those refused fall back to their
+// stored values, and the rest are judged again until none changes, so two
+// moved limits at odds with each other are both refused.
 void Settle_Row(const HeldLimit& first) {
   const LimitRow row = Row_Of(first);
   HeldLimit* posted[ROW_LIMITS_MAX] = {};
@@ -117,15 +137,18 @@ void Settle_Row(const HeldLimit& first) {
       if (row.word[p]) wanted[p] = taken[p] ? posted[p]->x : *row.word[p];
     }
     again = false;
+    bool broken = false;
     for (unsigned p = 0; p < row.count; p++) {
-      if (!taken[p] || !row.ordered[p] || wanted[p] == *row.word[p]) continue;
-      for (unsigned q = 0; q < row.count; q++) {
-        if (q == p || !row.word[q] || !row.ordered[q]) continue;
-        if (q < p ? wanted[q] < wanted[p] : wanted[q] > wanted[p]) {
-          taken[p] = false;
-          again = true;
-          break;
-        }
+      if (!taken[p] || !row.ordered[p] || wanted[p] == *row.word[p] || !Out_Of_Order(row, wanted, p)) continue;
+      broken = true;
+      if (first.rule == EACH_LIMIT) {
+        taken[p] = false;
+        again = true;
+      }
+    }
+    if (broken && first.rule == WHOLE_ROW) {
+      for (unsigned p = 0; p < row.count; p++) {
+        if (row.ordered[p]) taken[p] = false;
       }
     }
   }
@@ -153,6 +176,7 @@ bool Hold_Ordered_Limit(const ApplyPair& pair, unsigned index, int32_t x) {
   h.field = f->field;
   h.words = f->words;
   h.position = f->position;
+  h.rule = f->rule;
   h.unit = pair.unit;
   h.base = f->words == ITEM_WORDS ? index - f->position : index;
   h.x = x;

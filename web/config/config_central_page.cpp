@@ -34,9 +34,9 @@ unsigned Voltage_Status(uint8_t state) {
   }
 }
 
-void Put_Text_Input(unsigned field, const char* text, unsigned n) {
+void Put_Text_Input(unsigned field, const char* text, unsigned n, const char* label) {
   printf("<input type=text name=\"p%.3u\" size=%u maxlength=%u value=\"", field, n, n);
-  Put_Field_Text(field, text, n);
+  Put_Field_Text(field, text, n, label);
   fputs("\">", stdout);
   Put_Refusal_Note(field);
 }
@@ -51,7 +51,7 @@ void Put_Row_End() { fputs("</td>\r\n </tr>\r\n", stdout); }
 
 void Put_Text_Row(const char* label, unsigned field, const char* text, unsigned n, const char* suffix) {
   Put_Row_Head(label);
-  Put_Text_Input(field, text, n);
+  Put_Text_Input(field, text, n, label);
   printf(" %s", suffix);
   Put_Row_End();
 }
@@ -61,7 +61,7 @@ void Put_Number_Row(const char* label, unsigned field, int32_t value, unsigned s
                     const char* range) {
   Put_Row_Head(label);
   printf("<input type=text name=\"p%.3u\" size=%u maxlength=%u value=\"", field, size, size);
-  Put_Field_Number(field, value);
+  Put_Field_Number(field, value, label);
   printf("\"> %s (%s %s)", suffix, Get_Text(TEXT_RANGE_LABEL), range);
   Put_Refusal_Note(field);
   Put_Row_End();
@@ -74,7 +74,9 @@ void Put_Title_Table(const GeneralSettings& settings) {
          Get_Text(TEXT_NAME_LABEL));
   for (unsigned i = 0; i < 2; i++) {
     printf("%u ", FIRST_SUPPLY_UNIT + i);
-    Put_Text_Input(41 + i, settings.supply_name[i], 10);
+    char label[64];
+    snprintf(label, sizeof label, "%s %u", Get_Text(TEXT_NAME_LABEL), FIRST_SUPPLY_UNIT + i);
+    Put_Text_Input(41 + i, settings.supply_name[i], 10, label);
     fputs(" ", stdout);
   }
   char back[48], home[48];

@@ -11,10 +11,12 @@
 #include "common/xml_text.h"
 #include "web/common/cgi_form.h"
 #include "web/common/cgi_image.h"
+#include "web/common/cgi_post.h"
 #include "web/common/cgi_session.h"
 #include "web/common/status_colours.h"
 #include "web/common/tab_classes.h"
 #include "web/config/access_pages.h"
+#include "web/config/config_request.h"
 #include "web/config/config_state.h"
 #include "web/config/form_refusals.h"
 #include "web/common/cgi_pages.h"
@@ -132,11 +134,14 @@ unsigned Put_Switched_Outputs(bool print) {
   return count;
 }
 
-// Under the heading, what became of the form just posted: saved, or (told
-// by the refusal summary) not every field taken; and the outputs it switched.
+// Under the heading, what became of the form just posted: saved, taken but
+// not saved yet (its file's last save failed), or (told by the refusal
+// summary) not every field taken; and the outputs it switched.
 void Print_Post_Outcome() {
   if (form_posted == POST_NONE || post_refused || page_notice) return;
-  const bool saved = form_posted == POST_CHANGE && Refusal_Count() == 0 && !Post_Stores_Nothing();
+  const bool owed = form_posted == POST_CHANGE && (Config_Post_Records() & Cgi_Records_Owed()) != 0;
+  if (owed) printf("<p style=\"color:%s; font-weight:bold\" id=\"owed\">%s</p>\r\n", TEXT_RED, Get_Text(TEXT_POST_OWED));
+  const bool saved = !owed && form_posted == POST_CHANGE && Refusal_Count() == 0 && !Post_Stores_Nothing();
   const unsigned switched = Put_Switched_Outputs(false);
   if (!saved && !switched) return;
   fputs("<p class=\"done\" id=\"done\">", stdout);
@@ -182,14 +187,20 @@ void Print_Page_Head(unsigned refresh_seconds, const char* refresh_url, const ch
          heading, page_name ? " - " : "", page_name ? page_name : "");
   // The page goes on by itself, unless the operator typed into its form:
   // what was typed is not thrown away. Without scripts the refresh stands.
-  printf("<noscript><meta http-equiv=\"refresh\" content=\"%u; url=%s\"></noscript>\r\n"
-         "<script>\r\nvar going_on = setTimeout(function () { location.href = \"%s\"; }, %u);\r\n"
+  // A page showing refused entries to be mended holds them from the start.
+  const bool held = Refused_Entries();
+  if (!held) {
+    printf("<noscript><meta http-equiv=\"refresh\" content=\"%u; url=%s\"></noscript>\r\n", refresh_seconds,
+           refresh_url);
+  }
+  printf("<script>\r\nvar held = %s;\r\n"
+         "var going_on = held ? 0 : setTimeout(function () { location.href = \"%s\"; }, %u);\r\n"
          "document.addEventListener(\"input\", function () {\r\n"
          "  clearTimeout(going_on);\r\n"
          "  var note = document.getElementById(\"returns\");\r\n"
          "  if (note) note.textContent = note.getAttribute(\"data-stays\");\r\n"
-         "});\r\n</script>\r\n</head>\r\n",
-         refresh_seconds, refresh_url, refresh_url, refresh_seconds * 1000);
+         "});\r\n%s</script>\r\n</head>\r\n",
+         held ? "true" : "false", refresh_url, refresh_seconds * 1000, BACK_CACHE_SCRIPT);
   printf("<body style=\"%s background-repeat:no-repeat; background-attachment:fixed; margin-top:%upx; padding:0px\">\r\n"
          "<center>\r\n<h1 style=\"color:%s; font-size:%upt\">%s</h1>\r\n",
          style, top_margin, heading_colour, heading_points, heading);
@@ -198,8 +209,12 @@ void Print_Page_Head(unsigned refresh_seconds, const char* refresh_url, const ch
   // half filled in would be lost then, were it not for the script above.
   if (strncmp(refresh_url, "nrvstatus.cgi?100", 17) == 0) {
     printf("<p class=\"note\" id=\"returns\" data-stays=\"%s\">", Get_Text(TEXT_NAV_STAYS));
-    printf(Get_Text(TEXT_NAV_RETURNS), static_cast<int>(refresh_seconds));
-    if (has_form) printf(" %s", Get_Text(TEXT_NAV_RETURNS_STOPS));
+    if (held) {
+      fputs(Get_Text(TEXT_NAV_STAYS), stdout);
+    } else {
+      printf(Get_Text(TEXT_NAV_RETURNS), static_cast<int>(refresh_seconds));
+      if (has_form) printf(" %s", Get_Text(TEXT_NAV_RETURNS_STOPS));
+    }
     fputs("</p>\r\n", stdout);
   }
   Print_Refusal_Summary();

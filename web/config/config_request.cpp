@@ -8,6 +8,7 @@
 #include "common/shm_field.h"
 #include "common/text_numbers.h"
 #include "common/text_table.h"
+#include "web/common/cgi_form.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_origin.h"
 #include "web/common/cgi_pages.h"
@@ -238,7 +239,10 @@ void Config_Dispatch(unsigned page, unsigned unit, unsigned sub) {
     form_posted = Config_May_Change(cgi_image.user_table, cgi_image.general_settings.web_mode, request_user_slot, own)
                       ? POST_CHANGE
                       : POST_OPERATE;
-    if (Cgi_Monitoring_Runs()) {
+    if (Cgi_Form_Too_Long()) {
+      post_refused = true;
+      page_notice = Get_Text(TEXT_FORM_TOO_LONG);
+    } else if (Cgi_Monitoring_Runs()) {
       taken_post = {entry, static_cast<unsigned>(target)};
     } else {
       post_refused = true;
@@ -246,6 +250,17 @@ void Config_Dispatch(unsigned page, unsigned unit, unsigned sub) {
     }
   }
   entry->run(page, static_cast<unsigned>(target), sub);
+}
+
+uint32_t Config_Post_Records() {
+  uint32_t records = 0;
+  for (unsigned u = 0; u < UNIT_COUNT; u++)
+    if (cgi_image.unit_config[u].changed) records |= RECORD_OWED_CONFIG;
+  if (*General_Mark()) records |= RECORD_OWED_CONFIG;
+  if (*Net_Mark()) records |= RECORD_OWED_NET_CONFIG;
+  if (access_dirty) records |= RECORD_OWED_ACCESS;
+  if (combinations_dirty) records |= RECORD_OWED_COMBINATIONS;
+  return records;
 }
 
 bool Config_Write_Back_Needed() {
@@ -307,7 +322,7 @@ int Config_Serve(int argc, char** argv) {
   if (!post_refused && Config_Write_Back_Needed()) Config_Write_Back(query.unit);
   // Checked again after the write-back: nrv_main may have ended since the
   // check before it, and its next start loads the files over the change.
-  if (taken_post.entry && !Cgi_Monitoring_Runs()) {
+  if (taken_post.entry && !Cgi_Monitoring_Ran_Throughout()) {
     Cgi_Drop_Page();
     post_refused = true;
     page_printed = false;

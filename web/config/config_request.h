@@ -40,6 +40,10 @@ RegionSet Config_Page_Reads(unsigned page);
 // for a page or unit field the table does not take).
 void Config_Dispatch(unsigned page, unsigned unit, unsigned sub);
 
+// The record files (RECORD_OWED_* bits) that what this request changed is
+// saved in.
+uint32_t Config_Post_Records();
+
 // True when this request has anything to write back.
 bool Config_Write_Back_Needed();
 

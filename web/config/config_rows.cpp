@@ -114,7 +114,7 @@ void Put_Text_Row(const char* label, unsigned field, const char* text, unsigned 
                   const char* suffix) {
   Put_Row_Head(label);
   printf("  <td id=bn12l><input type=text name=\"p%.3u\" size=%u maxlength=%u value=\"", field, size, size);
-  Put_Field_Text(field, text, n);
+  Put_Field_Text(field, text, n, label);
   printf("\"> <small>%s</small>", suffix);
   Put_Refusal_Note(field);
   fputs("</td>\r\n </tr>\r\n", stdout);
@@ -124,7 +124,7 @@ void Put_Number_Row(const char* label, unsigned field, int32_t value, unsigned s
                     const char* range) {
   Put_Row_Head(label);
   printf("  <td id=bn12l><input type=text name=\"p%.3u\" size=%u maxlength=%u value=\"", field, size, size);
-  Put_Field_Number(field, value);
+  Put_Field_Number(field, value, label);
   printf("\"> <b>%s</b> <small>[%s: %s]</small>", unit, Get_Text(TEXT_RANGE_LABEL), range);
   Put_Refusal_Note(field);
   fputs("</td>\r\n </tr>\r\n", stdout);
@@ -136,7 +136,7 @@ void Put_Decimal_Row(const char* label, unsigned field, unsigned whole, unsigned
   char value[24];
   snprintf(value, sizeof value, "%u.%u", whole, tenths);
   printf("  <td id=bn12l><input type=text name=\"p%.3u\" size=%u maxlength=%u value=\"", field, size, size);
-  Put_Field_Text(field, value, sizeof value);
+  Put_Field_Text(field, value, sizeof value, label);
   printf("\"> <b>%s</b> <small>[%s: %s]</small>", unit, Get_Text(TEXT_RANGE_LABEL), range);
   Put_Refusal_Note(field);
   fputs("</td>\r\n </tr>\r\n", stdout);

@@ -69,7 +69,7 @@ void Put_Title_Row(unsigned unit, unsigned sub) {
   }
   printf(" <tr height=30>\r\n  <td colspan=3 id=bb12l>%s <input type=text name=\"p020\" size=10 maxlength=10 value=\"",
          Get_Text(TEXT_NAME_LABEL));
-  Put_Field_Text(20, cgi_image.unit_status[unit].name, 10);
+  Put_Field_Text(20, cgi_image.unit_status[unit].name, 10, Get_Text(TEXT_NAME_LABEL));
   char home[64];
   snprintf(home, sizeof home, "nrvstatus.cgi?10001%s", tail);
   fputs("\">", stdout);
@@ -167,6 +167,22 @@ void Show_Config_Page(unsigned page, unsigned unit, unsigned sub, int first_view
   } else {
     Print_Unit_Page(unit, sub, first_view);
   }
+}
+
+void Note_Shown_Page(unsigned unit, unsigned sub) {
+  if (Config_Unit_Ok(unit) && cgi_image.unit_config[unit].unit_type == UNIT_TYPE_VAM) return;
+  // The printers leave their item and switch state for the page after the post.
+  const uint8_t item = current_item, switch_state = posted_switch_state;
+  if (!Begin_Field_Capture()) return;
+  if (Config_Unit_Ok(unit)) {
+    Select_Module(unit, sub);
+    Print_Unit_Page(unit, sub, 1);
+  } else {
+    Print_Central_Unit_Page(unit, sub);
+  }
+  End_Field_Capture();
+  current_item = item;
+  posted_switch_state = switch_state;
 }
 
 void Print_Unit_Page(unsigned unit, unsigned sub, int first_view) {

@@ -56,7 +56,7 @@ void State_Row(const char* label, const char* colour, const char* value) {
 void Text_Row(unsigned field, const char* label, const char* text, unsigned n, unsigned size, unsigned maxlength) {
   Row_Head("#cccccc", label);
   printf("<input type=text name=\"p%.3u\" size=%u maxlength=%u value=\"", field, size, maxlength);
-  Put_Field_Text(field, text, n);
+  Put_Field_Text(field, text, n, label);
   fputs("\">", stdout);
   Put_Refusal_Note(field);
   Row_End();
@@ -66,7 +66,7 @@ void Number_Row(unsigned field, const char* label, int32_t value, unsigned size,
                 const char* unit_text, const char* range_text) {
   Row_Head("#cccccc", label);
   printf("<input type=text name=\"p%.3u\" size=%u maxlength=%u value=\"", field, size, maxlength);
-  Put_Field_Number(field, value);
+  Put_Field_Number(field, value, label);
   fputs("\">", stdout);
   Range(unit_text, range_text);
   Put_Refusal_Note(field);
@@ -85,7 +85,7 @@ void Decimal_Row(unsigned field, const char* label, int32_t tenths, unsigned siz
   Format_Tenths(value, sizeof value, tenths);
   Row_Head("#cccccc", label);
   printf("<input type=text name=\"p%.3u\" size=%u maxlength=%u value=\"", field, size, maxlength);
-  Put_Field_Text(field, value, sizeof value);
+  Put_Field_Text(field, value, sizeof value, label);
   fputs("\">", stdout);
   Range(unit_text, range_text);
   Put_Refusal_Note(field);
@@ -110,13 +110,13 @@ void Message_Block(unsigned u, unsigned s, bool with_delay) {
   Print_Checkbox_Row_Bits(c.schedule_mask[s]);
   Row_Head("#cccccc", Get_Text(49));
   fputs("<input type=text name=\"p031\" size=7 maxlength=7 value=\"", stdout);
-  Put_Field_Text(31, c.short_text_a[s], 7);
+  Put_Field_Text(31, c.short_text_a[s], 7, Get_Text(49));
   printf("\"> <small>%s</small>", Get_Text(50));
   Put_Refusal_Note(31);
   Row_End();
   Row_Head("#cccccc", Get_Text(51));
   fputs("<input type=text name=\"p037\" size=7 maxlength=7 value=\"", stdout);
-  Put_Field_Text(37, c.short_text_b[s], 7);
+  Put_Field_Text(37, c.short_text_b[s], 7, Get_Text(51));
   printf("\"> <small>%s</small>", Get_Text(50));
   Put_Refusal_Note(37);
   Row_End();

@@ -1,6 +1,7 @@
 #include "web/config/form_refusals.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/allowed_chars.h"
@@ -28,6 +29,25 @@ struct Refusal {
 Refusal refusals[REFUSALS_MAX];
 unsigned refusal_count;
 
+constexpr unsigned SHOWN_FIELDS_MAX = 96;  // more inputs than a unit page shows
+constexpr size_t LABEL_ROOM = 96;
+
+// A field's input as the page printed it for the stored value.
+struct ShownField {
+  uint16_t field;
+  char text[FORM_VALUE_ROOM + 1];
+  char label[LABEL_ROOM + 1];
+};
+
+ShownField shown_fields[SHOWN_FIELDS_MAX];
+unsigned shown_count;
+
+// The page printed while fields are noted, and where it would have gone.
+FILE* capture_sink;
+FILE* capture_saved;
+char* capture_text;
+size_t capture_size;
+
 Refusal* Find(unsigned field) {
   for (unsigned i = 0; i < refusal_count; i++) {
     if (refusals[i].field == field) return &refusals[i];
@@ -40,6 +60,22 @@ size_t Whole_Chars(const char* text, size_t max) {
   size_t n = 0;
   while (text[n] && n + Text_Char_Length(text + n) <= max) n += Text_Char_Length(text + n);
   return n;
+}
+
+const ShownField* Find_Shown(unsigned field) {
+  for (unsigned i = 0; i < shown_count; i++) {
+    if (shown_fields[i].field == field) return &shown_fields[i];
+  }
+  return nullptr;
+}
+
+void Note_Shown(unsigned field, const char* text, size_t n, const char* label) {
+  if (!capture_sink || Find_Shown(field) || shown_count >= SHOWN_FIELDS_MAX) return;
+  ShownField& f = shown_fields[shown_count++];
+  f = ShownField{};
+  f.field = static_cast<uint16_t>(field);
+  memcpy(f.text, text, strnlen(text, n < FORM_VALUE_ROOM ? n : FORM_VALUE_ROOM));
+  if (label) memcpy(f.label, label, Whole_Chars(label, LABEL_ROOM));
 }
 
 void Put_Escaped(const char* text) {
@@ -89,7 +125,8 @@ const char* Refused_Text(unsigned field) {
   return r && r->why != STORED_WITHOUT && r->why != STORED_CUT ? r->text : nullptr;
 }
 
-void Put_Field_Text(unsigned field, const char* stored, unsigned n) {
+void Put_Field_Text(unsigned field, const char* stored, unsigned n, const char* label) {
+  Note_Shown(field, stored, n, label);
   const char* typed = Refused_Text(field);
   if (typed) {
     Put_Escaped(typed);
@@ -98,10 +135,34 @@ void Put_Field_Text(unsigned field, const char* stored, unsigned n) {
   }
 }
 
-void Put_Field_Number(unsigned field, long stored) {
+void Put_Field_Number(unsigned field, long stored, const char* label) {
   char text[24];
   snprintf(text, sizeof text, "%ld", stored);
-  Put_Field_Text(field, text, sizeof text);
+  Put_Field_Text(field, text, sizeof text, label);
+}
+
+bool Begin_Field_Capture() {
+  if (capture_sink) return false;
+  fflush(stdout);
+  capture_sink = open_memstream(&capture_text, &capture_size);
+  if (!capture_sink) return false;
+  shown_count = 0;
+  capture_saved = stdout;
+  stdout = capture_sink;
+  return true;
+}
+
+void End_Field_Capture() {
+  if (!capture_sink) return;
+  stdout = capture_saved;
+  fclose(capture_sink);
+  free(capture_text);
+  capture_sink = nullptr;
+}
+
+const char* Shown_Field_Text(unsigned field) {
+  const ShownField* f = Find_Shown(field);
+  return f ? f->text : nullptr;
 }
 
 bool Take_Text_Check(unsigned field, const char* value, unsigned max, bool cut) {
@@ -122,9 +183,42 @@ bool Take_Text_Check(unsigned field, const char* value, unsigned max, bool cut) 
 
 unsigned Refusal_Count() { return refusal_count; }
 
+bool Refused_Entries() {
+  for (unsigned i = 0; i < refusal_count; i++) {
+    if (Refused_Text(refusals[i].field)) return true;
+  }
+  return false;
+}
+
 void Print_Refusal_Summary() {
   if (refusal_count == 0) return;
-  printf("<p class=\"refused\" id=\"refused\">%s</p>\r\n", Get_Text(TEXT_REFUSED_SOME));
+  char names[4096] = "";
+  size_t used = 0;
+  for (unsigned i = 0; i < refusal_count; i++) {
+    const Refusal& r = refusals[i];
+    const ShownField* f = Find_Shown(r.field);
+    char typed[6 * SHOWN_MAX + 16] = "";
+    if (!f || !f->label[0]) {
+      char start[SHOWN_MAX + 1] = {};
+      memcpy(start, r.text, Whole_Chars(r.text, SHOWN_MAX));
+      char escaped[6 * SHOWN_MAX + 1];
+      Xml_Escape(escaped, sizeof escaped, start, strlen(start));
+      snprintf(typed, sizeof typed, "&quot;%s&quot;", escaped);
+    }
+    char one[LABEL_ROOM + sizeof typed + 48];
+    const int n = snprintf(one, sizeof one, "%s<a href=\"#refused-p%.3u\">%s</a>", used ? ", " : "",
+                           static_cast<unsigned>(r.field), typed[0] ? typed : f->label);
+    // A name that does not fit whole is left out, and so are those after it.
+    if (n < 0 || used + static_cast<size_t>(n) + 5 >= sizeof names) {
+      memcpy(names + used, ", ...", 6);
+      break;
+    }
+    memcpy(names + used, one, static_cast<size_t>(n) + 1);
+    used += static_cast<size_t>(n);
+  }
+  fputs("<p class=\"refused\" id=\"refused\">", stdout);
+  printf(Get_Text(TEXT_REFUSED_SOME), names);
+  fputs("</p>\r\n", stdout);
 }
 
 void Put_Refusal_Note(unsigned field) {
@@ -152,4 +246,7 @@ void Print_Refusals_Left() {
   }
 }
 
-void Clear_Refusals() { refusal_count = 0; }
+void Clear_Refusals() {
+  refusal_count = 0;
+  shown_count = 0;
+}

@@ -36,18 +36,34 @@ const char* Refused_Text(unsigned field);
 
 // The value of field's input, HTML-escaped: what was typed when the field was
 // refused, otherwise the stored text (at most n bytes of it) or number.
-void Put_Field_Text(unsigned field, const char* stored, unsigned n);
-void Put_Field_Number(unsigned field, long stored);
+// label (HTML) names the field in the line under the heading.
+void Put_Field_Text(unsigned field, const char* stored, unsigned n, const char* label = nullptr);
+void Put_Field_Number(unsigned field, long stored, const char* label = nullptr);
+
+// Between these two the page goes nowhere and the two printers above note,
+// for each field, the text its input shows for the stored value and its
+// label: the page of a post printed as it stands before the post is taken.
+// Begin is false (and nothing is noted) when there is no room for the page.
+bool Begin_Field_Capture();
+void End_Field_Capture();
+// The text the noted page showed in field's input; null when it showed none.
+// A field posted back with that text was not typed into.
+const char* Shown_Field_Text(unsigned field);
 
 // Fields noted so far in this request.
 unsigned Refusal_Count();
+// Whether a field was refused (not stored at all): the page then holds
+// entries not yet saved.
+bool Refused_Entries();
 
-// The line under the page's heading when a field was not taken.
+// The line under the page's heading when a field was not taken: it names
+// each such field (by its noted label, else by what was typed) with a link
+// to its note, which may lie below the fold.
 void Print_Refusal_Summary();
 // The note beside field, when it was not taken.
 void Put_Refusal_Note(unsigned field);
 // The notes of fields whose rows the page did not show, as a list.
 void Print_Refusals_Left();
 
-// Forgets every note (a new request).
+// Forgets every note and noted field (a new request).
 void Clear_Refusals();

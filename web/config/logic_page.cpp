@@ -9,6 +9,7 @@
 #include "common/shm.h"
 #include "common/shm_field.h"
 #include "common/text_table.h"
+#include "web/common/cgi_attach.h"
 #include "web/common/cgi_form.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_session.h"
@@ -170,6 +171,7 @@ void Apply_Logic_Post(unsigned, unsigned sub) {
     more = Cgi_Next_Pair();
     if (strcmp(form_name, "test") == 0) {
       if (shared_segment) Shm_Put_Byte(&shared_segment->client_slots[CONFIG_SLOT].test_request, 1);
+      Cgi_Note_Request_Sent();
       return;
     }
   }

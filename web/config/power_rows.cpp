@@ -130,18 +130,22 @@ void Print_Outlet_Group_Rows(unsigned u, unsigned s, int fresh) {
          Get_Text(82), Get_Text(122), Get_Text(701), Get_Text(operate ? 85 : 1027));
   for (unsigned j = 0; j < n; ++j) {
     unsigned item = k + j;
+    // Each input of the table is named by its column and outlet.
+    char label[3][64];
+    const int columns[3] = {82, 122, 701};
+    for (unsigned c = 0; c < 3; ++c) snprintf(label[c], sizeof label[c], "%s %u", Get_Text(columns[c]), j + 1);
     printf(" <tr height=27 style=\"background-color:#cccccc\"><td>%u</td><td><input type=text name=\"p%.3u\" size=16"
            " maxlength=20 value=\"",
            j + 1, 130 + j);
-    Put_Field_Text(130 + j, config.output_name[item], 20);
+    Put_Field_Text(130 + j, config.output_name[item], 20, label[0]);
     fputs("\">", stdout);
     Put_Refusal_Note(130 + j);
     printf("</td><td><input type=text name=\"p%.3u\" size=2 maxlength=2 value=\"", 140 + j);
-    Put_Field_Number(140 + j, config.output_time[item]);
+    Put_Field_Number(140 + j, config.output_time[item], label[1]);
     fputs("\"><b>s</b>", stdout);
     Put_Refusal_Note(140 + j);
     printf("</td><td><input type=text name=\"p%.3u\" size=2 maxlength=2 value=\"", 200 + j);
-    Put_Field_Number(200 + j, config.output_link[item]);
+    Put_Field_Number(200 + j, config.output_link[item], label[2]);
     fputs("\">", stdout);
     Put_Refusal_Note(200 + j);
     fputs("</td><td>", stdout);

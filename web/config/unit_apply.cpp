@@ -12,6 +12,7 @@
 #include "common/shm.h"
 #include "common/shm_field.h"
 #include "common/unit_type.h"
+#include "web/common/cgi_attach.h"
 #include "web/common/cgi_form.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_session.h"
@@ -133,6 +134,8 @@ void Apply_Unit_Field(unsigned unit, unsigned b, const char* name, const char* v
   pair.n = n;
   pair.value = value;
   pair.v = Value_Number(value);
+  const char* shown = Shown_Field_Text(n);
+  pair.untouched = shown && strcmp(shown, value) == 0;
   if (Config_Unit_Ok(unit)) {
     pair.config = &cgi_image.unit_config[unit];
     pair.status = &cgi_image.unit_status[unit];
@@ -150,6 +153,7 @@ void Apply_Unit_Field(unsigned unit, unsigned b, const char* name, const char* v
     if (n < row.first || n > row.last) continue;
     if (!(row.right == NEEDS_OPERATE ? operate : change)) continue;
     if (row.record == ON_UNIT ? !pair.config : !pair.general) continue;
+    if (pair.untouched && !(row.flags & (TEXT_VALUE | UNTOUCHED_TOO))) continue;
     unsigned index = 0;
     if (!Row_Index(pair, row, &index) || !Value_Is_Number(pair, row)) continue;
     row.apply(pair, row, index);
@@ -190,14 +194,19 @@ unsigned Apply_Unit_Post(unsigned unit, unsigned sub) {
   if (Cgi_Read_Request()) {
     bool bus_unit = Config_Unit_Ok(unit);
     if (strstr(form_buffer, "remove=")) {
-      if (bus_unit && request_user_slot == SESSION_ADMIN)
+      if (bus_unit && request_user_slot == SESSION_ADMIN) {
         Shm_Put_Byte(&shared_segment->set_requests[unit][SLOT_CGI].r_request, static_cast<uint8_t>(sub + 1));
+        Cgi_Note_Request_Sent();
+      }
     } else if (strstr(form_buffer, "info=")) {
       Shm_Flip_Bits(&shared_segment->client_slots[SLOT_CGI].page_state, 1);
     } else if (strstr(form_buffer, "progmode=")) {
-      if (bus_unit && Config_May_Change(users, web_mode, request_user_slot, unit))
+      if (bus_unit && Config_May_Change(users, web_mode, request_user_slot, unit)) {
         Shm_Put_Byte(&shared_segment->wireless_sensors[unit].program_request, 1);
+        Cgi_Note_Request_Sent();
+      }
     } else {
+      Note_Shown_Page(unit, sub);
       form_cursor = 0;
       // The pair scanned last (the submit button) is not applied.
       while (Cgi_Next_Pair()) {

@@ -57,27 +57,34 @@ void Show_Form(int argc, char** argv) {
 }
 
 // The event of a lock-out, with the name as tried and the client's address
-// (allowed characters only). nrv_main takes a waiting text within a few
-// passes; a stopped daemon keeps the first one waiting.
-void Report_Lock_Out(const char* name, const char* client) {
+// (allowed characters only), and the tries refused since the name's last
+// one. nrv_main takes a waiting text within a few passes; a stopped daemon
+// keeps the first one waiting.
+void Report_Lock_Out(const char* name, const char* client, uint32_t refused) {
   char shown[NAME_ROOM + 1];
   Copy_Filtered_Text(shown, name, NAME_ROOM, false);
   char from[ADDRESS_SHOWN + 1];
   Copy_Filtered_Text(from, client ? client : "", ADDRESS_SHOWN, false);
   char text[EVENT_TEXT_ROOM];
-  Format_Text(text, sizeof text, Get_Text(TEXT_EV_LOGIN_LOCKED), "ss", shown, from);
+  if (refused)
+    Format_Text(text, sizeof text, Get_Text(TEXT_EV_LOGIN_LOCKED_AGAIN), "ssi", shown, from,
+                static_cast<int>(refused > INT32_MAX ? INT32_MAX : refused));
+  else
+    Format_Text(text, sizeof text, Get_Text(TEXT_EV_LOGIN_LOCKED), "ss", shown, from);
   for (int tries = 0; tries < EVENT_TRIES && !Login_Post_Event(text); tries++) usleep(EVENT_RETRY_US);
 }
 
 // The page of a refused or failed login: the same for every name, and as
-// late. wait: seconds the name stays locked for this address; checked: its
-// password was looked at. The two sentences stand on lines of their own.
-void Print_Failure(bool checked, uint32_t wait) {
+// late. checked: its password was looked at; lock: what the guard said of
+// the lock on the name for this address. The two sentences stand on lines of
+// their own.
+void Print_Failure(bool checked, const LoginVerdict& lock) {
   char message[2 * EVENT_TEXT_ROOM] = "";
   if (checked) snprintf(message, sizeof message, "%s", Get_Text(TEXT_LOGIN_FAILED));
-  if (wait) {
+  if (lock.wait) {
     char locked[EVENT_TEXT_ROOM];
-    Format_Text(locked, sizeof locked, Get_Text(TEXT_LOGIN_LOCKED), "i", static_cast<int>(wait));
+    Format_Text(locked, sizeof locked, Get_Text(lock.name_locked ? TEXT_LOGIN_NAME_LOCKED : TEXT_LOGIN_LOCKED), "i",
+                static_cast<int>(lock.wait));
     size_t used = strlen(message);
     snprintf(message + used, sizeof message - used, "%s%s", used ? "<br>\n" : "", locked);
   }
@@ -107,28 +114,23 @@ void Check_Login() {
   Sem_Lock(sem_set_id);
   memcpy(&users, &shared_segment->user_table, sizeof users);
   unsigned slot = Login_Find_Slot(users, name);
-  uint32_t now = Login_Guard_Clock();
   LoginGuard& guard = Login_Guard();
-  uint32_t wait = Login_Guard_Begin(Login_Guard_Entry(guard, name, address, slot != 0, now), now);
+  LoginVerdict lock = Login_Guard_Begin(guard, name, slot, address, Login_Guard_Clock());
   Sem_Unlock(sem_set_id);
-  if (wait) {
+  if (lock.wait) {
     explicit_bzero(password, sizeof password);
-    Print_Failure(false, wait);
+    Print_Failure(false, lock);
     return;
   }
   bool ok = Login_Password_Matches(users, slot, password);
   explicit_bzero(password, sizeof password);
   Sem_Lock(sem_set_id);
-  now = Login_Guard_Clock();
-  // Looked up again: another try may have taken the entry meanwhile.
-  LoginGuardEntry& entry = Login_Guard_Entry(guard, name, address, slot != 0, now);
-  bool locked = Login_Guard_End(guard, entry, ok, now);
-  wait = Login_Guard_Wait(entry, now);
+  lock = Login_Guard_End(guard, name, slot, address, ok, Login_Guard_Clock());
   Sem_Unlock(sem_set_id);
-  if (locked) Report_Lock_Out(name, client);
+  if (lock.event) Report_Lock_Out(name, client, lock.refused);
   uint32_t number = ok ? Login_New_Number() : 0;
   if (number == 0) {
-    Print_Failure(true, wait);
+    Print_Failure(true, lock);
     return;
   }
   Login_Open_Session(slot, number, name);
@@ -142,7 +144,12 @@ int main(int argc, char** argv) {
   const char* method = getenv("REQUEST_METHOD");
   if (method && strcmp(method, "POST") == 0) {
     // A login posted from another site's page could lock the name out.
-    if (!Cgi_Refuse_Foreign_Post()) Check_Login();
+    if (Cgi_Refuse_Foreign_Post()) return 0;
+    if (Cgi_Form_Too_Long()) {
+      Print_Login_Page(Get_Text(TEXT_FORM_TOO_LONG));
+    } else {
+      Check_Login();
+    }
   } else {
     Show_Form(argc, argv);
   }

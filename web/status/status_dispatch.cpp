@@ -6,6 +6,8 @@
 #include "common/text_numbers.h"
 #include "common/text_table.h"
 #include "common/vam_request.h"
+#include "web/common/cgi_attach.h"
+#include "web/common/cgi_form.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_origin.h"
 #include "web/common/cgi_pages.h"
@@ -97,10 +99,10 @@ void Request_Leds(unsigned unit) {
   if (!admin && View_Rights_Level(cgi_image.user_table, WEB_MODE_FULL, request_user_slot, unit) < 2) return;
   uint32_t bits = Form_Has_Button("led_off=") ? VAM_REQ_LED_OFF : Form_Has_Button("led_on=") ? VAM_REQ_LED_ON : 0;
   // unitbus clears bits of this word in place: never a plain store.
-  if (bits) {
-    Shm_Set_Word_Bits(&shared_segment->vam_request[unit].flags, bits);
-    status_notice = Get_Text(TEXT_RACK_LEDS_SENT);
-  }
+  if (!bits) return;
+  Shm_Set_Word_Bits(&shared_segment->vam_request[unit].flags, bits);
+  Cgi_Note_Request_Sent();
+  status_notice = Get_Text(TEXT_RACK_LEDS_SENT);
 }
 
 // A clear request on a unit page, shown as page shown (or home without a unit).
@@ -233,6 +235,9 @@ int Status_Serve(int argc, char** argv) {
   } else if (Cgi_Refuse_Foreign_Post()) {
   } else if (!Check_Session(query.page)) {
     Print_Wrong_User_Page(SESSION_STATE_WRONG_USER, 11);
+  } else if (Cgi_Form_Too_Long()) {
+    Print_Post_Notice(TEXT_FORM_TOO_LONG);
+    refused = true;
   } else if (!Request_Writes(query.page)) {
     Status_Dispatch(query.page, query.unit, query.index);
   } else if (!Cgi_Monitoring_Runs()) {
@@ -246,7 +251,7 @@ int Status_Serve(int argc, char** argv) {
   if (!refused && (sessions_changed || users_dirty || set_requests_dirty || unit_config_dirty))
     Status_Write_Back(query.unit);
   // Checked again after the write-back: nrv_main may have ended since.
-  if (taken && !Cgi_Monitoring_Runs()) {
+  if (taken && !Cgi_Monitoring_Ran_Throughout()) {
     Cgi_Drop_Page();
     Print_Post_Notice(TEXT_POST_MAY_BE_LOST);
   }

@@ -7,6 +7,7 @@
 #include "common/unit_config.h"
 #include "common/unit_type.h"
 #include "web/common/cgi_image.h"
+#include "web/common/cgi_pages.h"
 #include "web/common/cgi_session.h"
 #include "web/common/web_rights.h"
 #include "web/status/status_request.h"
@@ -102,10 +103,13 @@ bool Place_Navigation(PageLine& line, unsigned code, unsigned, unsigned) {
     return true;
   }
   if (code != PLACE_NAV_REFRESH) return false;
+  Place_Text(line, "<script>var held = false;\r\n");
+  Place_Text(line, BACK_CACHE_SCRIPT);
+  Place_Text(line, "</script>");
   unsigned target = Nav_Auto_Page(shown_page);
   if (target == 0 || !Unit_Is_Known(shown_unit)) return true;
   // The unit field keeps its tens digit (the wireless cooling device shown).
-  Place_Format(line, "<meta http-equiv=\"refresh\" content=\"%u; url=nrvstatus.cgi?%.3u%.2u%.2u%.2u%.10u\">",
+  Place_Format(line, "\n<meta http-equiv=\"refresh\" content=\"%u; url=nrvstatus.cgi?%.3u%.2u%.2u%.2u%.10u\">",
                NAV_REFRESH_SECONDS, target, (sub_selection * 10u + shown_unit + 1) % 100, (shown_index + 1) % 100,
                static_cast<unsigned>(request_user_slot), request_session);
   return true;

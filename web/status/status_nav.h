@@ -3,9 +3,11 @@
 //   $1290$  the navigation line, printed ahead of its template line: the
 //           overview, the configuration pages the user's rights open, and
 //           the sign-out, in words of the language texts;
-//   $1291$  in the head: a refresh after 10 s to the automatic page of the
-//           overview, of a unit page or of the supply page (which leaves the
-//           session's time alone); nothing on the other pages.
+//   $1291$  in the head: what keeps the page live: on every page, the
+//           script that asks again for a page brought back from the
+//           browser's back/forward cache; on the overview, a unit page or
+//           the supply page, a refresh after 10 s to its automatic page
+//           (which leaves the session's time alone).
 #pragma once
 #include "web/status/status_template.h"
 

@@ -36,6 +36,7 @@ bool Is_Config_Redirect(unsigned page) {
 void Toggle_Layout() {
   cgi_image.user_table.view_options[0] ^= 1u << ((request_user_slot - 1) & 31);
   users_dirty = true;
+  Note_Record_Change(RECORD_OWED_USERS);
 }
 
 // A unit page by the unit type its number names (108 + type or 198 + type).

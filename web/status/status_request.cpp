@@ -8,8 +8,10 @@
 #include "common/shm_field.h"
 #include "common/text_numbers.h"
 #include "common/text_table.h"
+#include "web/common/cgi_attach.h"
 #include "web/common/cgi_form.h"
 #include "web/common/cgi_image.h"
+#include "web/common/cgi_post.h"
 #include "web/common/cgi_session.h"
 #include "web/common/cgi_pages.h"
 #include "web/common/cgi_query.h"
@@ -40,6 +42,7 @@ constexpr uint8_t CLIENT_CMD_CLEAR_BASE = 100;  // + user slot: 101..116 a user,
 void Write_Clear_Command() {
   Shm_Put_Byte(&shared_segment->client_slots[SLOT_CGI].client_command,
                static_cast<uint8_t>(CLIENT_CMD_CLEAR_BASE + request_user_slot));
+  Cgi_Note_Request_Sent();
   // The daemon clears every unit for the administrator, for a user those it may change.
   status_notice = Get_Text(request_user_slot == SESSION_ADMIN ? TEXT_CLEARED_ALL : TEXT_CLEARED_MAY_CHANGE);
 }
@@ -55,6 +58,10 @@ void Status_Read_Snapshot(unsigned page) {
   Cgi_Read_Image(Status_Page_Reads(page));
   form_read = -1;
   status_notice = nullptr;
+}
+
+void Note_Record_Change(uint32_t record) {
+  if (Cgi_Records_Owed() & record) status_notice = Get_Text(TEXT_POST_OWED);
 }
 
 void Status_Write_Back(unsigned unit) {

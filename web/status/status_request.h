@@ -24,6 +24,10 @@ extern uint8_t sub_selection;
 // (without a word).
 int Status_Serve(int argc, char** argv);
 
+// A change to the record file of record (a RECORD_OWED_* bit) was made:
+// while that file's last save failed, the page says it is not saved yet.
+void Note_Record_Change(uint32_t record);
+
 // Copies the regions that page reads into cgi_image under one lock.
 void Status_Read_Snapshot(unsigned page);
 

@@ -26,6 +26,11 @@ extern uint8_t vam_option_counter;  // occurrences of placeholder 2121 so far (s
 extern bool vam_busy_timed_out;     // the busy word stayed held: nothing was read or written
 extern bool vam_post_refused;       // the post printed the no-rights page itself
 
+// A wait for the busy word of unit's record that began at began_ms (the
+// wait's own clock) and ran out: told to syslog with its length, once
+// nothing is held.
+void Vam_Tell_Busy_Wait(unsigned unit, uint32_t began_ms);
+
 // True when h names a height unit of unit: below 60 and below its sensor count.
 bool Vam_Height_Unit_Valid(unsigned unit, unsigned h);
 

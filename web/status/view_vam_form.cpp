@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <syslog.h>
 
 #include "common/allowed_chars.h"
+#include "common/net_config.h"
 #include "common/text_format.h"
 #include "common/text_table.h"
 #include "common/xml_text.h"
@@ -17,6 +19,7 @@
 #include "common/unit_type.h"
 #include "common/vam_busy.h"
 #include "common/vam_request.h"
+#include "web/common/cgi_attach.h"
 #include "web/common/cgi_form.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_program.h"
@@ -223,6 +226,7 @@ bool Number_Of(const char* value, unsigned* number) {
 void Mark_Config_Changed(unsigned unit) {
   cgi_image.unit_config[unit].changed = 1;
   unit_config_dirty = true;
+  Note_Record_Change(RECORD_OWED_CONFIG);
 }
 
 // A field posted twice is one change: it counts only when its bits are new.
@@ -354,6 +358,15 @@ void Copy_Text_Out(uint8_t* base, size_t at, const TextLink& t) { memcpy(base + 
 
 }  // namespace
 
+void Vam_Tell_Busy_Wait(unsigned unit, uint32_t began_ms) {
+  uint32_t waited_ms = vam_busy_monotonic.now_ms() - began_ms;
+  // The facility of the system's messages: the line lands in syslog.nrv.
+  uint8_t local = Syslog_Local_Number(Shm_Get_Byte(&shared_segment->net_config.syslog_facility));
+  openlog("nrvstatus", LOG_PID, (16 + local) << 3);
+  syslog(LOG_WARNING, "unit %.2u: the rack controller's record stayed busy: gave up after %u ms", unit + 1u, waited_ms);
+  closelog();
+}
+
 bool Vam_Height_Unit_Valid(unsigned unit, unsigned h) {
   return Unit_Is_Bus(unit) && h < VAM_HEIGHT_UNITS && h < cgi_image.unit_status[unit].sensor_count;
 }
@@ -362,8 +375,10 @@ bool Vam_Read_Unit(unsigned unit, unsigned h) {
   memset(&vam_work, 0, sizeof vam_work);
   if (!Unit_Is_Bus(unit)) return false;
   VamUnitData& record = shared_segment->vam_unit_data[unit];
+  const uint32_t began_ms = vam_busy_monotonic.now_ms();
   if (!Vam_Busy_Read_Begin(&record.busy_word, VAM_FLAG_READING, VAM_BUSY_WAIT_MS)) {
     vam_busy_timed_out = true;
+    Vam_Tell_Busy_Wait(unit, began_ms);
     return false;
   }
   const uint8_t* base = reinterpret_cast<const uint8_t*>(&record);
@@ -387,8 +402,10 @@ bool Vam_Read_Unit(unsigned unit, unsigned h) {
 bool Vam_Write_Rack(unsigned unit) {
   if (!Unit_Is_Bus(unit)) return false;
   uint32_t* busy = &shared_segment->vam_unit_data[unit].busy_word;
+  const uint32_t began_ms = vam_busy_monotonic.now_ms();
   if (!Vam_Busy_Write_Begin(busy, VAM_BUSY_WAIT_MS)) {
     vam_busy_timed_out = true;
+    Vam_Tell_Busy_Wait(unit, began_ms);
     return false;
   }
   VamRequest& request = shared_segment->vam_request[unit];
@@ -396,14 +413,17 @@ bool Vam_Write_Rack(unsigned unit) {
   for (const TextLink& t : rack_texts) Copy_Text_Out(base, t.request, t);
   Shm_Put_Word(&request.flags, vam_change_mask);
   Vam_Busy_Write_End(busy);
+  Cgi_Note_Request_Sent();
   return true;
 }
 
 bool Vam_Write_Height_Unit(unsigned unit, unsigned h) {
   if (!Vam_Height_Unit_Valid(unit, h) || !vam_work.height_unit_read) return false;
   uint32_t* busy = &shared_segment->vam_unit_data[unit].busy_word;
+  const uint32_t began_ms = vam_busy_monotonic.now_ms();
   if (!Vam_Busy_Write_Begin(busy, VAM_BUSY_WAIT_MS)) {
     vam_busy_timed_out = true;
+    Vam_Tell_Busy_Wait(unit, began_ms);
     return false;
   }
   VamRequest& request = shared_segment->vam_request[unit];
@@ -418,6 +438,7 @@ bool Vam_Write_Height_Unit(unsigned unit, unsigned h) {
   request.tag_index = static_cast<uint8_t>(h);
   Shm_Put_Word(&request.flags, vam_change_mask);
   Vam_Busy_Write_End(busy);
+  Cgi_Note_Request_Sent();
   return true;
 }
 
@@ -526,6 +547,7 @@ int Vam_Post(unsigned unit, unsigned h) {
   if (strstr(form_buffer, "clear=")) {
     if (Vam_Height_Unit_Valid(unit, h)) {
       Shm_Put_Byte(&in_place.tag_requests[h], 3);
+      Cgi_Note_Request_Sent();
       result = 1;
     }
   } else if (strstr(form_buffer, "extend=")) {

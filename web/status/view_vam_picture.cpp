@@ -53,7 +53,11 @@ void Print_Head(unsigned unit, unsigned h, unsigned n, unsigned width, int list_
 bool Map_Rows(unsigned unit, unsigned n, bool picture) {
   memset(row_map, ROW_FREE, sizeof row_map);
   VamUnitData& record = shared_segment->vam_unit_data[unit];
-  if (!Vam_Busy_Read_Begin(&record.busy_word, VAM_FLAG_READING, VAM_BUSY_WAIT_MS)) return false;
+  const uint32_t began_ms = vam_busy_monotonic.now_ms();
+  if (!Vam_Busy_Read_Begin(&record.busy_word, VAM_FLAG_READING, VAM_BUSY_WAIT_MS)) {
+    Vam_Tell_Busy_Wait(unit, began_ms);
+    return false;
+  }
   const UnitStatus& status = cgi_image.unit_status[unit];
   const UnitConfig& config = cgi_image.unit_config[unit];
   unsigned rows = 3 * n;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/loaded_mark.h"
 #include "common/unit_type.h"
 #include "request_fixture.h"
 #include "tests/test_files.h"
@@ -115,16 +116,30 @@ TEST_F(RequestsTable, NetworkReloadBitsAreTakenTogetherAndOnlyWithTheRequestBit)
   EXPECT_STREQ(nrv_work.net_config.gateway, "10.1.1.1");
 }
 
+// The pages' posts in the wait before the reboot would be lost with it:
+// they are refused from its start, and one that came before is saved.
 TEST_F(RequestsTable, RebootSavesTheFilesWaitsAndRunsReboot) {
   Pass(0);
   Remove_Saved_Files();
+  Put_Loaded_Mark(getpid());
   Slot(7).reboot_request = 1;
   testing::internal::CaptureStdout();
-  Pass(100);
+  now = 100;
+  Copy_From_Shared();
+  // A page's post after this pass's copy-in.
+  strcpy(shared_segment->general_settings.text_530, "late");
+  shared_segment->general_settings.changed = 1;
+  Process_Client_Requests();
+  Copy_To_Shared(0, 0);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("Reboot from 7\n\r"), std::string::npos) << out;
   EXPECT_EQ(Slot(7).reboot_request, 0);
+  EXPECT_EQ(shared_segment->reserved.records_loaded, 0u) << "posts are refused from the reboot on";
   for (const char* f : {"NRV.CFG", "EVENT.LOGS", "ALARM.HISTORY"}) EXPECT_TRUE(Exists(f)) << f;
+  EXPECT_EQ(Read_File("NRV.CFG").substr(16 + sizeof(SharedSegment::unit_config) +
+                                            offsetof(GeneralSettings, text_530), 5),
+            std::string("late", 5))
+      << "the post before the reboot is saved";
   ASSERT_FALSE(Events().empty());
   EXPECT_EQ(Events().back(), "Reboot requested");
   // The stand-in records its call once it has run.
@@ -172,6 +187,75 @@ TEST_F(ConfigSave, StopInsideTheDelaySavesThePendingEdit) {
   unlink("NRV.CFG");
   for (uint32_t t = 200; t <= 3000; t += 100) Pass(t);
   EXPECT_FALSE(Exists("NRV.CFG")) << "saved already";
+}
+
+// nrv_main stops: from then on the pages refuse posts, and what they wrote
+// since the last pass is saved: edits marked in the records (the save delay
+// no longer waited for) and tables handed over by a slot's request. Other
+// requests stay where they are.
+TEST_F(ConfigSave, StopTakesWhatThePagesWroteAfterTheLastPass) {
+  struct Case {
+    const char* file;
+    void (*post)();
+    size_t at;         // in the file: where the post's byte lands
+    uint8_t expected;  // and what it holds
+  };
+  constexpr size_t units = sizeof(SharedSegment::unit_config);
+  const Case cases[] = {
+      {"NRV.CFG",
+       [] {
+         shared_segment->unit_config[2].high_limit[4] = 77;
+         shared_segment->unit_config[2].changed = 1;
+       },
+       16 + 2 * sizeof(UnitConfig) + offsetof(UnitConfig, high_limit) + 4 * 4, 77},
+      {"NRV.CFG",
+       [] {
+         shared_segment->general_settings.text_530[0] = 'g';
+         shared_segment->general_settings.changed = 1;
+       },
+       16 + units + offsetof(GeneralSettings, text_530), 'g'},
+      {"NET.CFG",
+       [] {
+         shared_segment->net_config.location[0] = 'n';
+         shared_segment->net_config.changed = 1;
+       },
+       16 + offsetof(NetConfig, location), 'n'},
+      {"NRV.ACC",
+       [] {
+         reinterpret_cast<uint8_t*>(&shared_segment->access_table)[9] = 0x5A;
+         Slot(3).access_changed = 1;
+       },
+       16 + 9, 0x5A},
+      {"NRV.CMB",
+       [] {
+         reinterpret_cast<uint8_t*>(&shared_segment->combinations)[5] = 0x3C;
+         Slot(8).combinations_changed = 1;
+       },
+       16 + 5, 0x3C},
+      {"NRV.PWD",
+       [] {
+         shared_segment->user_table.view_options[0] = 0x1234;
+         Slot(3).users_changed = 1;
+       },
+       16 + offsetof(UserTable, view_options), 0x34},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Pass(0);
+    Remove_Saved_Files();
+    unlink("NET.CFG");
+    Put_Loaded_Mark(getpid());
+    c.post();
+    Slot(5).clear_events_request = 1;
+    Take_Last_Changes();
+    EXPECT_EQ(shared_segment->reserved.records_loaded, 0u) << "posts are refused from the stop on";
+    Save_Pending_Config();
+    const std::string saved = Read_File(c.file);
+    ASSERT_GT(saved.size(), c.at);
+    EXPECT_EQ(static_cast<uint8_t>(saved[c.at]), c.expected);
+    EXPECT_EQ(Slot(5).clear_events_request, 1) << "only the saves are taken at the end";
+    Slot(5).clear_events_request = 0;
+  }
 }
 
 TEST_F(ConfigSave, CounterWrapDoesNotDelayTheSave) {
@@ -262,10 +346,17 @@ TEST_F(SaveRetry, FailedSaveIsToldTriedEveryTenSecondsAndToldWhenSaved) {
     EXPECT_FALSE(Exists(c.file));
     ASSERT_EQ(Events().size(), events + 1);
     EXPECT_EQ(Events().back(), std::string(c.file) + " could not be saved");
+    // Owed: the pages know it, and a marker tells it to the next start
+    // should the daemon be killed now.
+    const std::string marker = std::string(c.file) + ".lost";
+    EXPECT_EQ(shared_segment->reserved.records_owed, 1u << (&c - cases));
+    EXPECT_TRUE(Exists(marker.c_str()));
 
     ASSERT_EQ(rmdir(temp.c_str()), 0);
     for (int i = 0; i < 100; i++) Pass(t += 100);
     EXPECT_TRUE(Exists(c.file));
+    EXPECT_EQ(shared_segment->reserved.records_owed, 0u);
+    EXPECT_FALSE(Exists(marker.c_str()));
     ASSERT_EQ(Events().size(), events + 2);
     EXPECT_EQ(Events().back(), std::string(c.file) + " saved");
     for (int i = 0; i < 150; i++) Pass(t += 100);

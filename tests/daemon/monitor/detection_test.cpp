@@ -95,18 +95,20 @@ TEST_F(Detection, ANewRackControllerGetsNoDefaults) {
 }
 
 TEST_F(Detection, AChangedUnitIsSetUpAfreshOnlyOnceIdentified) {
+  // No fetch: the unit state stays as set here.
+  bus_responder[0].silent = 1;
   Driver_Pass();
   nrv_work.unit_status[0].unit_state = UNIT_STATE_CHANGED;
   Bus_Unit(0, 5, UNIT_STATE_OK, 4242);
   nrv_work.bus_status[0].received_parts = BUS_PART_IDENT;
   driver_segment->client_slots[3].client_command = CLIENT_CMD_REDETECT;
-  Driver_Pass();
+  Driver_Run_Ms(1000);
   EXPECT_EQ(calls.reset_unit[0], 0) << "identification not complete";
   EXPECT_EQ(calls.set_unit_defaults[0], 0);
   EXPECT_EQ(calls.combination_saves, 0);
 
+  // The request waited: no second one is needed.
   nrv_work.bus_status[0].received_parts = BUS_PART_IDENT | BUS_PART_VALUES | BUS_PART_OUTPUTS;
-  driver_segment->client_slots[3].client_command = CLIENT_CMD_REDETECT;
   Driver_Pass();
   EXPECT_EQ(calls.reset_unit[0], 1);
   EXPECT_EQ(calls.set_unit_defaults[0], 1);
@@ -116,6 +118,49 @@ TEST_F(Detection, AChangedUnitIsSetUpAfreshOnlyOnceIdentified) {
   EXPECT_EQ(calls.combination_defaults[0], 1);
   EXPECT_EQ(calls.combination_defaults[1] + calls.combination_defaults[2] + calls.combination_defaults[3], 0);
   EXPECT_EQ(calls.combination_saves, 1);
+}
+
+// A re-detection of a changed or new unit that the bus has not identified
+// completely waits for the identification; one whose unit meanwhile became
+// something else (lost, in service) has nothing left to set up.
+TEST_F(Detection, ARedetectionWaitsForTheIdentificationWhileTheUnitStaysChangedOrNew) {
+  struct Case {
+    const char* name;
+    uint8_t state;
+    uint8_t command;
+    uint8_t state_meanwhile;  // 0: unchanged
+    int resets;
+    int defaults;
+  };
+  const Case cases[] = {
+      {"changed, re-detected", UNIT_STATE_CHANGED, CLIENT_CMD_REDETECT, 0, 1, 1},
+      {"changed, cleared by the administrator", UNIT_STATE_CHANGED, CLIENT_CMD_CLEAR_BY_ADMIN, 0, 1, 1},
+      {"new", UNIT_STATE_NEW, CLIENT_CMD_REDETECT, 0, 0, 1},
+      {"changed, then lost", UNIT_STATE_CHANGED, CLIENT_CMD_REDETECT, UNIT_STATE_LOST, 0, 0},
+      {"new, then in service", UNIT_STATE_NEW, CLIENT_CMD_REDETECT, UNIT_STATE_OK, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Driver_Start();
+    Reset_Calls();
+    bus_responder[1].silent = 1;
+    nrv_work.unit_status[1].unit_state = c.state;
+    Bus_Unit(1, 9, UNIT_STATE_OK, 3101);
+    nrv_work.bus_status[1].received_parts = 0;
+    driver_segment->client_slots[3].client_command = c.command;
+    Driver_Run_Ms(1000);
+    EXPECT_EQ(calls.reset_unit[1] + calls.set_unit_defaults[1], 0) << "not before the identification";
+    if (c.state_meanwhile) {
+      nrv_work.unit_status[1].unit_state = c.state_meanwhile;
+      Driver_Pass();
+      nrv_work.unit_status[1].unit_state = c.state;
+    }
+    nrv_work.bus_status[1].received_parts = BUS_PART_IDENT | BUS_PART_VALUES | BUS_PART_OUTPUTS;
+    Driver_Run_Ms(1000);
+    EXPECT_EQ(calls.reset_unit[1], c.resets);
+    EXPECT_EQ(calls.set_unit_defaults[1], c.defaults);
+    EXPECT_EQ(nrv_work.unit_config[1].serial, c.defaults ? 3101u : 0u);
+  }
 }
 
 TEST_F(Detection, AFaultyUnitIsResetUnlessItsKindReportsItsOwnFaults) {

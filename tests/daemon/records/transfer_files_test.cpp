@@ -4,7 +4,10 @@
 
 #include "common/text_numbers.h"
 #include "common/text_table.h"
+#include "daemon/monitor/unit_defaults.h"
+#include "daemon/records/access_files.h"
 #include "daemon/records/combination_file.h"
+#include "daemon/records/config_file.h"
 #include "daemon/records/record_file.h"
 #include "daemon/records/transfer_files.h"
 #include "tests/daemon/clock/maint_fixture.h"
@@ -22,6 +25,17 @@ uint32_t Word_At(const std::vector<uint8_t>& bytes, size_t offset) {
   uint32_t w;
   memcpy(&w, bytes.data() + offset, 4);
   return w;
+}
+
+// A fresh board: the working copy as the start-up's defaults leave it.
+void Factory_Board() {
+  memset(nrv_work.unit_config, 0, sizeof nrv_work.unit_config);
+  memset(nrv_work.unit_status, 0, sizeof nrv_work.unit_status);
+  memset(nrv_work.bus_status, 0, sizeof nrv_work.bus_status);
+  memset(&nrv_work.general_settings, 0, sizeof nrv_work.general_settings);
+  Set_Config_Defaults();
+  Set_User_Defaults();
+  Set_Combination_Defaults(COMBINATION_GROUP_ALL);
 }
 
 std::string Local_Time(uint32_t stamp) {
@@ -209,7 +223,7 @@ TEST_F(TransferBoard, AGrowingUploadIsReadOnlyOnceItStoppedChanging) {
   now = at;
   Import_Config_File(0);
   EXPECT_TRUE(Exists(CONFIG_UPLOAD));
-  EXPECT_TRUE(Events().empty());
+  EXPECT_TRUE(Events().empty()) << Last_Event();
   at += 1000;
   now = at;
   Import_Config_File(0);  // within 3 s of the last check: nothing
@@ -244,6 +258,7 @@ TEST_F(TransferBoard, QuitImportRunsFiveSecondsAfterArmingWhenTheFileStayedTheSa
 }
 
 TEST_F(TransferBoard, UserFileRoundTripAndRefusal) {
+  Factory_Board();
   Put(nrv_work.user_table.user_name[3], "operator");
   Export_User_File();
   const std::vector<uint8_t> file = Read_Bytes(USER_TRANSFER_EXPORT);
@@ -337,98 +352,181 @@ void Scramble(std::vector<uint8_t>& file, size_t offset, size_t count, uint32_t 
   }
 }
 
+// Puts bytes at offset; past the end they are appended.
 void Put_Bytes(std::vector<uint8_t>& file, size_t offset, const std::string& bytes) {
+  if (offset + bytes.size() > file.size()) file.resize(offset + bytes.size());
   memcpy(file.data() + offset, bytes.data(), bytes.size());
 }
 
+std::string Word(int32_t x) { return std::string(reinterpret_cast<const char*>(&x), sizeof x); }
+std::string Half(uint16_t x) { return std::string(reinterpret_cast<const char*>(&x), sizeof x); }
+std::string Zeros(size_t n) { return std::string(n, '\0'); }
+
 }  // namespace
 
-// A file with one damaged record is refused whole, and the event names the
-// first damaged record; the same files undamaged are taken.
+// One table of the import cases, each on the untouched factory export of its
+// file: a damaged file is refused whole and the event names the first field
+// refused; a value the system itself may store (a page, the defaults, a
+// unit's report, a record of an older unit) is taken.
 TEST_F(TransferBoard, DamagedRecordsRefuseTheWholeFile) {
-  // Texts as the defaults and the pages leave them: a German default name
-  // (UTF-8), a Latin-1 letter of an older page, the allowed punctuation.
-  Put(nrv_work.unit_config[0].sensor_name[0], "T\xc3\xbcrkontakt");
-  Put(nrv_work.unit_config[0].sensor_name[1], "K\xfchl 1");
-  Put(nrv_work.unit_config[0].message_text[2], "Door (east) #2: 5%");
-  Put(nrv_work.user_table.admin_name, "admin");
-  memcpy(nrv_work.user_table.admin_salt, "saltSALT", 8);
-  memcpy(nrv_work.user_table.admin_hash, "0123456789ab", 12);
-  Put(nrv_work.user_table.user_name[2], "operator");
-  memcpy(nrv_work.user_table.user_password[2], "abcdefgh./0123456789", 20);
-  nrv_work.combinations[4].condition1 = {2, 7, 0x85};
-  nrv_work.combinations[4].condition3 = {10, 3, 4};
-  nrv_work.combinations[4].operator_pairs = 1;
-  nrv_work.combinations[4].output_action = 2;
-  Put(nrv_work.shutdown_servers[1][3].address, "10.1.2.3");
-  nrv_work.shutdown_servers[1][3].enabled = 1;
+  Factory_Board();
   const std::vector<uint8_t> cfg = Exported();
   Export_User_File();
   const std::vector<uint8_t> user = Read_Bytes(USER_TRANSFER_EXPORT);
   Save_Combinations();
   const std::vector<uint8_t> cmb = Read_Bytes(COMBINATION_FILE_COPY);
   ASSERT_EQ(cmb.size(), 5056u);
+  const std::string admin = nrv_work.user_table.admin_name;
+  const std::string user1 = nrv_work.user_table.user_name[0];
+  ASSERT_FALSE(admin.empty());
+  ASSERT_FALSE(user1.empty());
 
   constexpr size_t UNITS = H + sizeof(TransferTopology);
   constexpr size_t SETTINGS = UNITS + UNIT_COUNT * sizeof(UnitConfig);
   constexpr size_t CFG_COMBINATIONS = SETTINGS + sizeof(GeneralSettings);
   constexpr size_t CMB_SERVERS = H + 160 * sizeof(Combination) + 4 * sizeof(LogicEntry);
-  const size_t unit1 = UNITS + sizeof(UnitConfig);  // the second unit
+  constexpr size_t unit1 = UNITS + sizeof(UnitConfig);  // the second unit
+  constexpr size_t unit3 = UNITS + 3 * sizeof(UnitConfig);
+  constexpr size_t TABLE = H;
   enum Kind { CFG, USER, CMB };
   const char* const uploads[] = {CONFIG_UPLOAD, "/home/nrv/upload/nrv.user", "/home/nrv/upload/nrv.cmb"};
+  const char* const names[] = {"nrv.cfg", "nrv.user", "nrv.cmb"};
   const std::vector<uint8_t>* const goods[] = {&cfg, &user, &cmb};
-  const struct {
+  const std::string TAKEN = "";
+  const struct Case {
     Kind kind;
     const char* what;
     size_t offset;
-    std::string bytes;  // put at offset; empty: 100 or 300 scrambled bytes
-    const char* event;  // null: any event of a refusal of this file
+    std::string bytes;   // put at offset; empty: 100 or 300 scrambled bytes
+    std::string event;   // "": taken; "*": any refusal of this file
+    bool (*holds)();     // what a taken file left, when the case has more to show
   } cases[] = {
-      {USER, "100 bytes after the header", H, "", nullptr},
-      {USER, "control character in the administrator's name", H + offsetof(UserTable, admin_name) + 2, "\x01",
-       "nrv.user refused: administrator name damaged"},
-      {USER, "a name without its end", H + offsetof(UserTable, user_name[4]), std::string(21, 'a'),
-       "nrv.user refused: user name 5 damaged"},
-      {USER, "'$' in a salt", H + offsetof(UserTable, user_password[2]) + 3, "$",
-       "nrv.user refused: user password 3 damaged"},
-      {USER, "half a hash", H + offsetof(UserTable, admin_hash) + 6, std::string(6, '\0'),
-       "nrv.user refused: administrator password damaged"},
-      {CMB, "300 bytes", H + 400, "", nullptr},
+      {USER, "100 bytes after the header", TABLE, "", "*", nullptr},
+      {USER, "18 bytes appended", user.size(), std::string(18, 'x'), "nrv.user refused: file too long", nullptr},
+      {USER, "the body all zero", TABLE, Zeros(sizeof(UserTable)), "nrv.user refused: administrator name damaged",
+       nullptr},
+      {USER, "the administrator's name zeroed", TABLE + offsetof(UserTable, admin_name), Zeros(21),
+       "nrv.user refused: administrator name damaged", nullptr},
+      {USER, "the administrator's password zeroed", TABLE + offsetof(UserTable, admin_salt), Zeros(20),
+       "nrv.user refused: administrator password damaged", nullptr},
+      {USER, "control character in the administrator's name", TABLE + offsetof(UserTable, admin_name) + 2, "\x01",
+       "nrv.user refused: administrator name damaged", nullptr},
+      {USER, "a name without its end", TABLE + offsetof(UserTable, user_name[4]), std::string(21, 'a'),
+       "nrv.user refused: user name 5 damaged", nullptr},
+      {USER, "'$' in a salt", TABLE + offsetof(UserTable, user_password[2]) + 3, "$",
+       "nrv.user refused: user password 3 damaged", nullptr},
+      {USER, "half a hash", TABLE + offsetof(UserTable, admin_hash) + 6, Zeros(6),
+       "nrv.user refused: administrator password damaged", nullptr},
+      {USER, "a user named as the administrator", TABLE + offsetof(UserTable, user_name[4]), admin + '\0',
+       "nrv.user refused: user name 5 same as administrator name", nullptr},
+      {USER, "two users of one name", TABLE + offsetof(UserTable, user_name[6]), user1 + '\0',
+       "nrv.user refused: user name 7 same as user name 1", nullptr},
+      {USER, "a new user", TABLE + offsetof(UserTable, user_name[2]), "operator", TAKEN,
+       [] { return std::string(nrv_work.user_table.user_name[2]) == "operator"; }},
+      {USER, "a password set", TABLE + offsetof(UserTable, user_password[2]), "abcdefgh./0123456789", TAKEN,
+       nullptr},
+      {USER, "time-out -5: never", TABLE + offsetof(UserTable, admin_timeout), Word(-5), TAKEN,
+       [] { return nrv_work.user_table.admin_timeout == -5; }},
+      {USER, "time-out 0: never", TABLE + offsetof(UserTable, user_timeout[2]), Word(0), TAKEN, nullptr},
+      {USER, "time-out 2^31-1", TABLE + offsetof(UserTable, user_timeout[3]), Word(INT32_MAX), TAKEN, nullptr},
+      {USER, "view options all clear", TABLE + offsetof(UserTable, view_options[5]), Word(0), TAKEN, nullptr},
+      {USER, "rights of an older unit", TABLE + offsetof(UserTable, unit_rights[1]), Word(0x00000302), TAKEN,
+       [] { return nrv_work.user_table.unit_rights[1] == 0x08080F0Bu; }},
+
+      {CMB, "300 bytes", H + 400, "", "*", nullptr},
+      {CMB, "18 bytes appended", cmb.size(), std::string(18, 'x'), "nrv.cmb refused: file too long", nullptr},
       {CMB, "condition unit 5", H + 16 * sizeof(Combination) + offsetof(Combination, condition2), "\x05",
-       "nrv.cmb refused: combination 17, condition 2 damaged"},
+       "nrv.cmb refused: combination 17, condition 2 damaged", nullptr},
       {CMB, "message state 24", H + 4 * sizeof(Combination) + offsetof(Combination, condition1) + 2, "\x98",
-       "nrv.cmb refused: combination 5, condition 1 damaged"},
+       "nrv.cmb refused: combination 5, condition 1 damaged", nullptr},
       {CMB, "operator 2", H + 159 * sizeof(Combination) + offsetof(Combination, operator_34), "\x02",
-       "nrv.cmb refused: combination 160, operator 2 damaged"},
+       "nrv.cmb refused: combination 160, operator 2 damaged", nullptr},
       {CMB, "logic result 3", H + 160 * sizeof(Combination) + sizeof(LogicEntry) + 15, "\x03",
-       "nrv.cmb refused: logic entry 2, result damaged"},
+       "nrv.cmb refused: logic entry 2, result damaged", nullptr},
       {CMB, "server address", CMB_SERVERS + 13 * sizeof(ShutdownServer) + 21, "10.1.2.300",
-       "nrv.cmb refused: shutdown server 14, address damaged"},
+       "nrv.cmb refused: shutdown server 14, address damaged", nullptr},
       {CMB, "server name", CMB_SERVERS + 39 * sizeof(ShutdownServer), "a<",
-       "nrv.cmb refused: shutdown server 40, name damaged"},
-      {CFG, "300 bytes in the unit records", unit1 + offsetof(UnitConfig, sensor_name), "", nullptr},
+       "nrv.cmb refused: shutdown server 40, name damaged", nullptr},
+      {CMB, "server port 10000", CMB_SERVERS + offsetof(ShutdownServer, port), Half(10000),
+       "nrv.cmb refused: shutdown server 1, port damaged", nullptr},
+      {CMB, "server delay 65535", CMB_SERVERS + 39 * sizeof(ShutdownServer) + offsetof(ShutdownServer, delay),
+       Half(65535), "nrv.cmb refused: shutdown server 40, delay damaged", nullptr},
+      {CMB, "a negated condition and a schedule", H + 4 * sizeof(Combination),
+       std::string("\x02\x07\x85\0\0\x04\0\x0a\x03\x04", 10), TAKEN,
+       [] { return nrv_work.combinations[4].condition3.unit == 10; }},
+      {CMB, "a server switched on", CMB_SERVERS + 13 * sizeof(ShutdownServer) + 21,
+       std::string("10.1.2.3", 8) + Zeros(9) + Half(9999) + "\x01", TAKEN,
+       [] { return nrv_work.shutdown_servers[1][3].enabled == 1; }},
+
+      {CFG, "300 bytes in the unit records", unit1 + offsetof(UnitConfig, sensor_name), "", "*", nullptr},
+      {CFG, "18 bytes appended", cfg.size(), std::string(18, 'x'), "nrv.cfg refused: file too long", nullptr},
       {CFG, "a unit type against its topology", UNITS + offsetof(UnitConfig, unit_type), "\x06",
-       "nrv.cfg refused: unit 1, unit type damaged"},
-      {CFG, "a sensor type against its topology", UNITS + 2 * sizeof(UnitConfig) + offsetof(UnitConfig, sensor_type) + 59,
-       "\x01", "nrv.cfg refused: unit 3, sensor type 60 damaged"},
+       "nrv.cfg refused: unit 1, unit type damaged", nullptr},
       {CFG, "sensor name", unit1 + offsetof(UnitConfig, sensor_name) + 12 * CONFIG_TEXT_SIZE, "a\x7f",
-       "nrv.cfg refused: unit 2, sensor name 13 damaged"},
+       "nrv.cfg refused: unit 2, sensor name 13 damaged", nullptr},
       {CFG, "broken UTF-8", UNITS + offsetof(UnitConfig, message_text), "ab\x85",
-       "nrv.cfg refused: unit 1, message text 1 damaged"},
-      {CFG, "message count", UNITS + 3 * sizeof(UnitConfig) + offsetof(UnitConfig, message_count), "\x3d",
-       "nrv.cfg refused: unit 4, message count damaged"},
-      {CFG, "delay", unit1 + offsetof(UnitConfig, delay) + 4 * 7, std::string("\xe8\x03\0\0", 4),
-       "nrv.cfg refused: unit 2, delay 8 damaged"},
-      {CFG, "ping target", SETTINGS + offsetof(GeneralSettings, ping_target), "\x05",
-       "nrv.cfg refused: general settings, ping target damaged"},
+       "nrv.cfg refused: unit 1, message text 1 damaged", nullptr},
+      {CFG, "high limit 2^31-1", UNITS + offsetof(UnitConfig, high_limit), Word(INT32_MAX),
+       "nrv.cfg refused: unit 1, high limit 1 damaged", nullptr},
+      {CFG, "low limit past the scale", unit3 + offsetof(UnitConfig, low_limit) + 4 * 59, Word(-1000001),
+       "nrv.cfg refused: unit 4, low limit 60 damaged", nullptr},
+      {CFG, "sensor setting 1001", unit1 + offsetof(UnitConfig, sensor_setting) + 4 * 2, Word(1001),
+       "nrv.cfg refused: unit 2, sensor setting 3 damaged", nullptr},
+      {CFG, "scale end", UNITS + offsetof(UnitConfig, scale_high) + 4 * 9, Word(100001),
+       "nrv.cfg refused: unit 1, scale high 10 damaged", nullptr},
+      {CFG, "offset", unit1 + offsetof(UnitConfig, offset) + 4 * 3, Word(-20001),
+       "nrv.cfg refused: unit 2, offset 4 damaged", nullptr},
+      {CFG, "hysteresis 11", UNITS + offsetof(UnitConfig, hysteresis) + 5, "\x0b",
+       "nrv.cfg refused: unit 1, hysteresis 6 damaged", nullptr},
+      {CFG, "output switch 3", UNITS + offsetof(UnitConfig, output_switch), Word(3),
+       "nrv.cfg refused: unit 1, output switch 1 damaged", nullptr},
+      {CFG, "output time -1", unit1 + offsetof(UnitConfig, output_time) + 4 * 39, Word(-1),
+       "nrv.cfg refused: unit 2, output time 40 damaged", nullptr},
+      {CFG, "output mode 256", UNITS + offsetof(UnitConfig, output_mode) + 4, Word(256),
+       "nrv.cfg refused: unit 1, output mode 2 damaged", nullptr},
+      {CFG, "output link 100", UNITS + offsetof(UnitConfig, output_link), Word(100),
+       "nrv.cfg refused: unit 1, output link 1 damaged", nullptr},
+      {CFG, "message count", unit3 + offsetof(UnitConfig, message_count), "\x3d",
+       "nrv.cfg refused: unit 4, message count damaged", nullptr},
+      {CFG, "relay flag 2", UNITS + offsetof(UnitConfig, relay_flag) + 59, "\x02",
+       "nrv.cfg refused: unit 1, relay flag 60 damaged", nullptr},
+      {CFG, "delay", unit1 + offsetof(UnitConfig, delay) + 4 * 7, Word(1000),
+       "nrv.cfg refused: unit 2, delay 8 damaged", nullptr},
+      {CFG, "supply monitoring 3", SETTINGS + offsetof(GeneralSettings, supply_monitoring) + 1, "\x03",
+       "nrv.cfg refused: general settings, supply monitoring 2 damaged", nullptr},
+      {CFG, "supply trap switch 2", SETTINGS + offsetof(GeneralSettings, supply_switches) + 3, "\x02",
+       "nrv.cfg refused: general settings, supply trap switch 4 damaged", nullptr},
+      {CFG, "voltage word", SETTINGS + offsetof(GeneralSettings, voltage_word_b) + 4 * 5, Word(256),
+       "nrv.cfg refused: general settings, second voltage word 6 damaged", nullptr},
+      {CFG, "schedule day 10", SETTINGS + offsetof(GeneralSettings, schedule_day) + 7, "\x0a",
+       "nrv.cfg refused: general settings, schedule day 8 damaged", nullptr},
       {CFG, "schedule text", SETTINGS + offsetof(GeneralSettings, schedule_end) + 6 * 5, "00:00!",
-       "nrv.cfg refused: general settings, schedule end 6 damaged"},
+       "nrv.cfg refused: general settings, schedule end 6 damaged", nullptr},
+      {CFG, "schedule switch 2", SETTINGS + offsetof(GeneralSettings, schedule_switch), "\x02",
+       "nrv.cfg refused: general settings, schedule switch 1 damaged", nullptr},
+      {CFG, "ping target", SETTINGS + offsetof(GeneralSettings, ping_target), "\x05",
+       "nrv.cfg refused: general settings, ping target damaged", nullptr},
       {CFG, "combination", CFG_COMBINATIONS + 2 * sizeof(Combination) + 15, "\x07",
-       "nrv.cfg refused: combination 3, result damaged"},
+       "nrv.cfg refused: combination 3, result damaged", nullptr},
+      // Texts as the defaults and the pages leave them: a German default name
+      // (UTF-8), a Latin-1 letter of an older page, the allowed punctuation.
+      {CFG, "names as the defaults and pages leave them", UNITS + offsetof(UnitConfig, sensor_name),
+       std::string("T\xc3\xbcrkontakt\0", 12) + Zeros(9) + "K\xfchl 1", TAKEN,
+       [] { return std::string(nrv_work.unit_config[0].sensor_name[0]) == "T\xc3\xbcrkontakt"; }},
+      {CFG, "punctuation", UNITS + offsetof(UnitConfig, message_text) + 2 * CONFIG_TEXT_SIZE, "Door (east) #2: 5%",
+       TAKEN, nullptr},
+      {CFG, "limits in tenths of the widest scale", unit1 + offsetof(UnitConfig, high_limit), Word(1000000),
+       TAKEN, nullptr},
+      {CFG, "a low limit below zero", unit1 + offsetof(UnitConfig, low_limit), Word(-1000000), TAKEN, nullptr},
+      {CFG, "an offset of a tenth of the widest scale", UNITS + offsetof(UnitConfig, offset), Word(20000), TAKEN,
+       nullptr},
+      {CFG, "the unit's own bytes", UNITS + offsetof(UnitConfig, version), "\xff", TAKEN, nullptr},
+      {CFG, "module mask", unit3 + offsetof(UnitConfig, module_mask), "\xff", TAKEN, nullptr},
+      {CFG, "schedule action 255", SETTINGS + offsetof(GeneralSettings, schedule_action) + 7, "\xff", TAKEN, nullptr},
+      {CFG, "hysteresis 10", UNITS + offsetof(UnitConfig, hysteresis), "\x0a", TAKEN, nullptr},
   };
-  nrv_work.general_settings.temperature_unit = 1;
   uint32_t seed = 7;
-  for (const auto& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<uint8_t> file = *goods[c.kind];
     if (c.bytes.empty()) {
@@ -437,8 +535,12 @@ TEST_F(TransferBoard, DamagedRecordsRefuseTheWholeFile) {
       Put_Bytes(file, c.offset, c.bytes);
     }
     Write_Bytes(uploads[c.kind], file);
-    Put(nrv_work.user_table.user_name[2], "");
-    nrv_work.combinations[4].output_action = 0;
+    // Not the factory values: a take-over shows.
+    nrv_work.general_settings.temperature_unit = 1;
+    Put(nrv_work.user_table.user_name[2], "marker");
+    nrv_work.combinations[4].output_action = 1;
+    Slot(SLOT_DAEMON).users_changed = 0;
+    Slot(SLOT_DAEMON).combinations_changed = 0;
     testing::internal::CaptureStdout();
     for (int i = 0; i < 2; ++i, at += 3000) {
       now = at;
@@ -448,16 +550,28 @@ TEST_F(TransferBoard, DamagedRecordsRefuseTheWholeFile) {
     }
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(Exists(uploads[c.kind]));
-    const std::string name = c.kind == CFG ? "nrv.cfg" : c.kind == USER ? "nrv.user" : "nrv.cmb";
-    if (c.event) {
-      EXPECT_EQ(Last_Event(), c.event);
-    } else {
-      EXPECT_EQ(Last_Event().rfind(name + " refused: ", 0), 0u) << Last_Event();
+    const std::string name = names[c.kind];
+    const std::string last = Last_Event();
+    const bool taken = last.rfind(name + " ", 0) == 0 && last.find("taken over") != std::string::npos;
+    if (c.event == TAKEN) {
+      EXPECT_TRUE(taken) << last;
+      EXPECT_EQ(nrv_work.general_settings.temperature_unit, c.kind == CFG ? 0 : 1);
+      EXPECT_EQ(std::string(nrv_work.user_table.user_name[2]) == "marker", c.kind != USER);
+      EXPECT_EQ(nrv_work.combinations[4].output_action == 1, c.kind == USER);
+      if (c.holds) {
+        EXPECT_TRUE(c.holds());
+      }
+      continue;
     }
-    EXPECT_NE(out.find("'" + name + "' damaged: "), std::string::npos) << out;
+    if (c.event == "*") {
+      EXPECT_EQ(last.rfind(name + " refused: ", 0), 0u) << last;
+    } else {
+      EXPECT_EQ(last, c.event);
+    }
+    EXPECT_NE(out.find("'" + name + "' "), std::string::npos) << out;
     EXPECT_EQ(nrv_work.general_settings.temperature_unit, 1);
-    EXPECT_STREQ(nrv_work.user_table.user_name[2], "");
-    EXPECT_EQ(nrv_work.combinations[4].output_action, 0);
+    EXPECT_STREQ(nrv_work.user_table.user_name[2], "marker");
+    EXPECT_EQ(nrv_work.combinations[4].output_action, 1);
     EXPECT_EQ(Slot(SLOT_DAEMON).users_changed, 0);
     EXPECT_EQ(Slot(SLOT_DAEMON).combinations_changed, 0);
   }
@@ -474,8 +588,40 @@ TEST_F(TransferBoard, DamagedRecordsRefuseTheWholeFile) {
     EXPECT_FALSE(Exists(uploads[kind]));
     EXPECT_EQ(Last_Event().find("refused"), std::string::npos) << Last_Event();
   }
-  EXPECT_STREQ(nrv_work.user_table.user_name[2], "operator");
-  EXPECT_EQ(nrv_work.combinations[4].output_action, 2);
+  EXPECT_STREQ(nrv_work.user_table.user_name[2], "");
+  EXPECT_EQ(nrv_work.combinations[4].output_action, 0);
   EXPECT_EQ(nrv_work.general_settings.temperature_unit, 0);
-  EXPECT_STREQ(nrv_work.unit_config[0].sensor_name[0], "T\xc3\xbcrkontakt");
+}
+
+// The configuration that the unit defaults give every unit kind, with every
+// sensor and output type in its slots, is exported and taken back: the
+// record checks refuse damage, never what the system itself wrote. A sensor
+// type that differs from the file's own topology is refused.
+TEST_F(TransferBoard, EveryUnitKindsOwnExportIsTaken) {
+  const uint8_t kinds[][UNIT_COUNT] = {{2, 3, 4, 5}, {6, 7, 8, 9}, {10, 11, 12, 13}, {15, 17, 18, 19}, {20, 21, 22, 23}};
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(std::to_string(kind[0]) + ".." + std::to_string(kind[3]));
+    Factory_Board();
+    for (int u = 0; u < UNIT_COUNT; ++u) {
+      BusStatus& bus = nrv_work.bus_status[u];
+      bus.unit_type = kind[u];
+      bus.value_count = UNIT_SENSORS;
+      bus.output_count = UNIT_OUTPUTS;
+      bus.module_mask = 0x0F;
+      for (int i = 0; i < UNIT_SENSORS; ++i) bus.sensor_type[i] = static_cast<uint8_t>((i + UNIT_SENSORS * u) % 128);
+      for (int j = 0; j < UNIT_OUTPUTS; ++j) bus.output_type[j] = static_cast<uint8_t>((j + UNIT_OUTPUTS * u) % 64);
+      nrv_work.unit_status[u].unit_state = UNIT_STATE_CHANGED;
+      Set_Unit_Defaults(static_cast<uint8_t>(u));
+    }
+    const std::vector<uint8_t> file = Exported();
+    Write_Bytes(CONFIG_UPLOAD, file);
+    Two_Checks();
+    EXPECT_EQ(Last_Event(), "nrv.cfg of " + Local_Time(Word_At(file, 0)) + " taken over");
+  }
+  std::vector<uint8_t> file = Exported();
+  constexpr size_t UNITS = H + sizeof(TransferTopology);
+  file[UNITS + 2 * sizeof(UnitConfig) + offsetof(UnitConfig, sensor_type) + 59] ^= 1;
+  Write_Bytes(CONFIG_UPLOAD, file);
+  Two_Checks();
+  EXPECT_EQ(Last_Event(), "nrv.cfg refused: unit 3, sensor type 60 damaged");
 }

@@ -263,8 +263,12 @@ TEST_F(NetText, RefusedItemsAreNamedInTheEvent) {
   } cases[] = {
       {Upload("0702:29\n0101:10.0.0.1\n"), "net.cfg taken over; item 702 refused"},
       {Upload("0101:10.0.0.1\n0999:1\n"), "net.cfg taken over; item 9999 refused"},
-      // A short header gives an empty stamp.
-      {";Net\n0101:10.0.0.1\n", "net.cfg of  taken over"},
+      // A short header gives no stamp: the event counts what was taken.
+      {";Net\n0101:10.0.0.1\n", "net.cfg taken over, items taken: 1"},
+      // Without a header its first line is an item like the others.
+      {"0201:FirstLine\r\n0204:okC\r\n", "net.cfg taken over, items taken: 2"},
+      {"0101:10.1.2.3\r\n", "net.cfg taken over, items taken: 1"},
+      {"0702:29\n0101:10.0.0.1\n", "net.cfg taken over; item 702 refused"},
   };
   uint32_t at = 200000;
   for (const Case& c : cases) {
@@ -280,6 +284,9 @@ TEST_F(NetText, RefusedItemsAreNamedInTheEvent) {
     EXPECT_EQ(Events().back(), c.event);
   }
   EXPECT_EQ(Net().tz_index, 0);
+  EXPECT_STREQ(Net().unit_name, "FirstLine");
+  EXPECT_STREQ(Net().read_community, "okC");
+  EXPECT_STREQ(Net().ip_address, "10.0.0.1");
 }
 
 TEST_F(NetText, AGrowingUploadIsNotTaken) {

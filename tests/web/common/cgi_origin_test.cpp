@@ -41,43 +41,71 @@ TEST(CgiOrigin, SameSchemeHostAndPort) {
   for (const auto& c : cases) EXPECT_EQ(Same_Origin(c.url, c.host, c.https), c.same) << c.url << " / " << c.host;
 }
 
-// The device's own names: the loopback ones with any port, the configured
-// address and the host name with the port the web server listens on.
+// The device's own names with any port (a port forward, a relay): the
+// loopback ones, its addresses (IPv6 by value), its host name and that name
+// in each configured domain. A name that merely resolves to the device
+// (DNS rebinding) is none of them, whatever its port.
 TEST(CgiOrigin, HostMustBeTheDevicesOwn) {
-  const OwnHost device = {"192.168.0.190", "hb2", 80};
-  const OwnHost no_port = {"10.0.0.5", "hb2", 0};
-  const OwnHost ssl = {"10.0.0.5", "", 8443};
+  const OwnHost device = {"hb2", {"lan.example", "corp.example"}, {"192.168.0.190", "2001:db8::5", "fe80::1"}};
+  const OwnHost nameless = {"", {"lan.example"}, {"10.0.0.5"}};
   const struct {
     const char* host;
-    bool https;
     const OwnHost& own;
     bool taken;
   } cases[] = {
-      {"192.168.0.190", false, device, true},
-      {"192.168.0.190:80", false, device, true},
-      {"HB2", false, device, true},
-      {"localhost:9000", false, device, true},  // a relay on the browser's machine
-      {"LOCALHOST", true, device, true},
-      {"127.0.0.1:8080", false, device, true},
-      {"[::1]:8080", false, device, true},
-      {"evil.example:8080", false, device, false},
-      {"evil.example", false, device, false},
-      {"hb2.evil.example", false, device, false},
-      {"127.0.0.1.evil.example", false, device, false},
-      {"192.168.0.19", false, device, false},
-      {"[::2]", false, device, false},
-      {"192.168.0.190:8080", false, device, false},  // not the port the server listens on
-      {"hb2", true, device, false},                  // 443 under HTTPS
-      {"hb2:", false, device, false},
-      {"evil.example@hb2", false, device, false},
-      {"", false, device, false},
-      {"hb2", false, no_port, true},  // no port known: the scheme's default
-      {"hb2", true, no_port, true},
-      {"hb2:8080", false, no_port, false},
-      {"10.0.0.5:8443", true, ssl, true},
-      {"10.0.0.5", true, ssl, false},
+      {"192.168.0.190", device, true},
+      {"192.168.0.190:80", device, true},
+      {"192.168.0.190:8080", device, true},  // a port forward
+      {"HB2", device, true},
+      {"hb2:8443", device, true},
+      {"hb2.lan.example", device, true},
+      {"HB2.Corp.Example:8080", device, true},
+      {"[2001:db8::5]", device, true},
+      {"[2001:DB8:0:0::5]:8080", device, true},
+      {"[fe80::1]", device, true},
+      {"localhost:9000", device, true},  // a relay on the browser's machine
+      {"LOCALHOST", device, true},
+      {"127.0.0.1:8080", device, true},
+      {"[::1]:8080", device, true},
+      {"evil.example:8080", device, false},
+      {"evil.example", device, false},
+      {"hb2.evil.example", device, false},
+      {"evil.lan.example", device, false},
+      {"hb2.lan.example.evil.example", device, false},
+      {"hb2.", device, false},
+      {"lan.example", device, false},
+      {"127.0.0.1.evil.example", device, false},
+      {"192.168.0.19", device, false},
+      {"[::2]", device, false},
+      {"[2001:db8::5", device, false},
+      {"2001:db8::5", device, false},
+      {"[fe80::1%25eth0]", device, false},
+      {"hb2:", device, false},
+      {"hb2:0", device, false},
+      {"evil.example@hb2", device, false},
+      {"", device, false},
+      {"10.0.0.5:81", nameless, true},
+      {".lan.example", nameless, false},
+      {"hb2", nameless, false},
+      {"anything", OwnHost{}, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(Host_Is_Own(c.host, c.https, c.own), c.taken) << c.host << " " << c.https;
+  for (const auto& c : cases) EXPECT_EQ(Host_Is_Own(c.host, c.own), c.taken) << c.host;
+}
+
+// The domains of the resolver's configuration: its domain and search lines.
+TEST(CgiOrigin, ResolverDomains) {
+  char text[] =
+      "# written by the DHCP client\nnameserver 192.168.0.1\r\ndomain lan.example\r\n"
+      "search corp.example\tlab.example  \n; search comment.example\noptions ndots:2\nsearch\n";
+  const char* domains[OWN_DOMAINS] = {};
+  ASSERT_EQ(Resolver_Domains(text, domains, OWN_DOMAINS), 3);
+  EXPECT_STREQ(domains[0], "lan.example");
+  EXPECT_STREQ(domains[1], "corp.example");
+  EXPECT_STREQ(domains[2], "lab.example");
+  char many[] = "search a.example b.example c.example";
+  EXPECT_EQ(Resolver_Domains(many, domains, 2), 2);
+  char none[] = "";
+  EXPECT_EQ(Resolver_Domains(none, domains, OWN_DOMAINS), 0);
 }
 
 // The port of the web server's configuration: HTTPS with SSL on, else HTTP.

@@ -1,18 +1,24 @@
 // The pages that touch the segment and the write-back, in a private board.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/sem.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/client_slot.h"
+#include "common/loaded_mark.h"
 #include "common/shm.h"
+#include "common/text_numbers.h"
 #include "web/common/cgi_attach.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_origin.h"
+#include "web/common/cgi_post.h"
 #include "web/common/cgi_pages.h"
 #include "web/common/cgi_program.h"
 #include "web/common/cgi_session.h"
@@ -103,6 +109,91 @@ TEST_F(CgiSegment, WriteBackKeepsOthersChanges) {
   EXPECT_FALSE(sessions_changed);
 }
 
+// A program queued for the lock while a page writes back (as a holder that
+// then stops would be) gets it at the page's first unlock: by then the page's
+// change is in the segment with its change mark and the session's time, so
+// the change is either written and marked for saving, or not written.
+TEST_F(CgiSegment, WriteBackIsOneHoldOfTheLock) {
+  shared_segment->sessions[0] = {1, {}, 111, 10, "nrv", 0};
+  const RegionSet regions = Region_Bit(REGION_UNIT_CONFIG) | Region_Bit(REGION_SESSIONS);
+  Cgi_Read_Image(regions);
+  request_user_slot = 1;
+  request_session = 111;
+  ASSERT_TRUE(Check_Session(100));
+  memcpy(cgi_image.unit_config[0].sensor_name[0], "mine", 5);
+  cgi_image.unit_config[0].changed = 1;
+  const CgiMark marks[] = {{Cgi_Offset(&cgi_image.unit_config[0].changed), 1}};
+  ASSERT_EQ(Sem_Lock(sem_set_id), 0);
+  auto queued = [](unsigned short n) {
+    for (int i = 0; i < 3000 && semctl(sem_set_id, 0, GETNCNT) < n; i++) usleep(1000);
+    return semctl(sem_set_id, 0, GETNCNT) == n;
+  };
+  const pid_t page = fork();
+  if (page == 0) {
+    Cgi_Write_Back(regions, marks, 1);
+    _exit(0);
+  }
+  ASSERT_TRUE(queued(1));
+  // 0: the whole change, 1: a part of it. None of it: the page was not first
+  // in the queue (a machine so busy that its wait began anew): look again.
+  const pid_t next = fork();
+  if (next == 0) {
+    for (int tries = 0; tries < 3000; tries++) {
+      if (Sem_Lock(sem_set_id) != 0) _exit(3);
+      const bool name = strcmp(shared_segment->unit_config[0].sensor_name[0], "mine") == 0;
+      const bool mark = shared_segment->unit_config[0].changed == 1;
+      const bool time = shared_segment->sessions[0].last_access != 10;
+      Sem_Unlock(sem_set_id);
+      if (name || mark || time) _exit(name && mark && time ? 0 : 1);
+      usleep(10000);
+    }
+    _exit(2);
+  }
+  ASSERT_TRUE(queued(2));
+  ASSERT_EQ(Sem_Unlock(sem_set_id), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(next, &status, 0), next);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the change without its mark or the session's time";
+  ASSERT_EQ(waitpid(page, &status, 0), page);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A post is told as saved only when the nrv_main that took it still runs
+// after the write-back: one started in between loaded the files over it.
+TEST_F(CgiSegment, PostSavedOnlyUnderTheNrvMainThatTookIt) {
+  char own[16] = {};
+  prctl(PR_GET_NAME, own);
+  prctl(PR_SET_NAME, "nrv_main");
+  shared_segment->client_slots[SLOT_DAEMON].pid = getpid();
+  Put_Loaded_Mark(getpid());
+  ASSERT_TRUE(Cgi_Monitoring_Runs());
+  EXPECT_TRUE(Cgi_Monitoring_Ran_Throughout());
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t next = fork();
+  if (next == 0) {
+    prctl(PR_SET_NAME, "nrv_main");
+    (void)!write(ready[1], "x", 1);
+    pause();
+    _exit(0);
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  shared_segment->client_slots[SLOT_DAEMON].pid = next;
+  Put_Loaded_Mark(next);
+  EXPECT_FALSE(Cgi_Monitoring_Ran_Throughout()) << "another nrv_main loaded the files since the check";
+  ASSERT_TRUE(Cgi_Monitoring_Runs());
+  EXPECT_TRUE(Cgi_Monitoring_Ran_Throughout());
+  Clear_Loaded_Mark();
+  EXPECT_FALSE(Cgi_Monitoring_Ran_Throughout()) << "it began to stop";
+  kill(next, SIGKILL);
+  waitpid(next, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  prctl(PR_SET_NAME, own);
+}
+
 TEST_F(CgiSegment, SessionTimeOnlyForTheSameLiveSession) {
   struct Case {
     uint8_t in_use;
@@ -157,28 +248,31 @@ TEST_F(CgiSegment, LockWaitsOutsideTheQueue) {
   close(done[0]);
 }
 
-// Origin first, Referer only without one; a GET is never refused. The board's
-// host name is hb2; a segment without a network record knows no port.
+// Origin first, Referer only without one; a GET is never refused. A page of
+// its own Host is refused only when that Host is not the device's, and told
+// so. The board's host name is hb2.
 TEST_F(CgiSegment, PostsWithoutOurOriginAreForeign) {
+  constexpr int OWN = 0, FOREIGN = TEXT_POST_FOREIGN, NOT_OWN = TEXT_POST_NOT_OWN_HOST;
   const struct {
     const char* method;
     const char* host;
     const char* origin;
     const char* referer;
-    bool foreign;
+    int refusal;
   } cases[] = {
-      {"POST", "hb2", "http://hb2", nullptr, false},
-      {"POST", "hb2", nullptr, "http://hb2/nrvget.cgi?47010117", false},
-      {"POST", "hb2", "", "http://hb2/", false},  // an empty Origin counts as none
-      {"POST", "hb2", "http://evil.example", "http://hb2/", true},
-      {"POST", "hb2", nullptr, "http://evil.example/", true},
-      {"POST", "hb2", nullptr, nullptr, true},
-      {"POST", nullptr, "http://hb2", nullptr, true},
-      {"GET", "hb2", "http://evil.example", nullptr, false},
+      {"POST", "hb2", "http://hb2", nullptr, OWN},
+      {"POST", "hb2", nullptr, "http://hb2/nrvget.cgi?47010117", OWN},
+      {"POST", "hb2", "", "http://hb2/", OWN},  // an empty Origin counts as none
+      {"POST", "hb2", "http://evil.example", "http://hb2/", FOREIGN},
+      {"POST", "hb2", nullptr, "http://evil.example/", FOREIGN},
+      {"POST", "hb2", nullptr, nullptr, FOREIGN},
+      {"POST", nullptr, "http://hb2", nullptr, FOREIGN},
+      {"GET", "hb2", "http://evil.example", nullptr, OWN},
       // A name that resolves to the device: its own origin, but not the device's Host.
-      {"POST", "evil.example:8080", "http://evil.example:8080", nullptr, true},
-      {"POST", "127.0.0.1:8080", "http://127.0.0.1:8080", nullptr, false},
-      {nullptr, nullptr, nullptr, nullptr, false},
+      {"POST", "evil.example:8080", "http://evil.example:8080", nullptr, NOT_OWN},
+      {"POST", "evil.example:8080", "http://hb2:8080", nullptr, FOREIGN},
+      {"POST", "127.0.0.1:8080", "http://127.0.0.1:8080", nullptr, OWN},
+      {nullptr, nullptr, nullptr, nullptr, OWN},
   };
   auto set = [](const char* name, const char* value) { value ? setenv(name, value, 1) : unsetenv(name); };
   for (const auto& c : cases) {
@@ -188,42 +282,33 @@ TEST_F(CgiSegment, PostsWithoutOurOriginAreForeign) {
     set("HTTP_REFERER", c.referer);
     unsetenv("REQUEST_SCHEME");
     unsetenv("HTTPS");
-    EXPECT_EQ(Cgi_Post_Foreign(), c.foreign) << (c.origin ? c.origin : "-") << " " << (c.referer ? c.referer : "-");
+    EXPECT_EQ(Cgi_Post_Refusal(), c.refusal) << (c.origin ? c.origin : "-") << " " << (c.referer ? c.referer : "-");
   }
   setenv("REQUEST_METHOD", "POST", 1);
   setenv("HTTP_HOST", "hb2", 1);
   setenv("HTTP_ORIGIN", "https://hb2", 1);
-  EXPECT_TRUE(Cgi_Post_Foreign());
+  EXPECT_EQ(Cgi_Post_Refusal(), FOREIGN);
   setenv("REQUEST_SCHEME", "https", 1);
-  EXPECT_FALSE(Cgi_Post_Foreign());
+  EXPECT_EQ(Cgi_Post_Refusal(), OWN);
   unsetenv("REQUEST_SCHEME");
   setenv("HTTPS", "on", 1);
-  EXPECT_FALSE(Cgi_Post_Foreign());
+  EXPECT_EQ(Cgi_Post_Refusal(), OWN);
   unsetenv("HTTPS");
-  // The configured address and port of the network record.
+  // The configured address of the network record, with any port.
   NetConfig& net = shared_segment->net_config;
   snprintf(net.ip_address, sizeof net.ip_address, "%s", "192.168.0.190");
   net.http_port = 8080;
   const struct {
     const char* host;
-    bool foreign;
-  } own[] = {{"192.168.0.190:8080", false}, {"hb2:8080", false}, {"192.168.0.190", true}, {"hb2", true},
-             {"192.168.0.191:8080", true}, {"localhost:8081", false}};
+    int refusal;
+  } own[] = {{"192.168.0.190:8080", OWN}, {"hb2:8080", OWN}, {"192.168.0.190", OWN}, {"hb2:81", OWN},
+             {"192.168.0.191:8080", NOT_OWN}, {"localhost:8081", OWN}, {"[::1]", OWN}};
   for (const auto& c : own) {
     setenv("HTTP_HOST", c.host, 1);
     setenv("HTTP_ORIGIN", (std::string("http://") + c.host).c_str(), 1);
-    EXPECT_EQ(Cgi_Post_Foreign(), c.foreign) << c.host;
+    EXPECT_EQ(Cgi_Post_Refusal(), c.refusal) << c.host;
   }
-  net.ssl = 1;
-  net.https_port = 8443;
-  setenv("REQUEST_SCHEME", "https", 1);
-  setenv("HTTP_HOST", "hb2:8443", 1);
-  setenv("HTTP_ORIGIN", "https://hb2:8443", 1);
-  EXPECT_FALSE(Cgi_Post_Foreign());
-  setenv("HTTP_HOST", "hb2:8080", 1);
-  setenv("HTTP_ORIGIN", "https://hb2:8080", 1);
-  EXPECT_TRUE(Cgi_Post_Foreign());
-  unsetenv("REQUEST_SCHEME");
+  unsetenv("REQUEST_METHOD");
 }
 
 }  // namespace

@@ -196,20 +196,22 @@ TEST_F(ConfigPage, RedirectRefreshAndTitleRow) {
 
 // The page after a post names each field it did not take as typed, beside the
 // field or, for a field it no longer shows, at the end; a post it took whole
-// prints no note.
+// prints no note. A page showing entries it did not store does not return to
+// the overview by itself, and says so.
 TEST_F(ConfigPage, RefusedFieldsSayWhy) {
   struct {
     const char* form;
     const char* note;    // the field's note and its reason text, or "" for none
     const char* name;    // the unit name afterwards
+    bool held;           // entries not stored: the page stays, and says so
   } cases[] = {
-      {"p020=K%C3%BChl&ok=OK", "id=\"refused-p020\">#2613", "Khl"},
-      {"p020=K%C3%BChlung+S%C3%BCd&ok=OK", "id=\"refused-p020\">#2612", "IO-1"},
-      {"p020=abcdefghijk&ok=OK", "id=\"refused-p020\">#2611", "IO-1"},
-      {"p020=Rack+7&ok=OK", "", "Rack 7"},
-      {"p022=abcdefghijklmnopqrstuvw&ok=OK", "id=\"refused-p022\">#2611", "IO-1"},
-      {"p023=900&ok=OK", "id=\"refused-p023\">#2615", "IO-1"},
-      {"p3004=x&ok=OK", "id=\"refused-p3004\">#2620: &quot;x&quot; #2616", "IO-1"},
+      {"p020=K%C3%BChl&ok=OK", "id=\"refused-p020\">#2613", "Khl", false},
+      {"p020=K%C3%BChlung+S%C3%BCd&ok=OK", "id=\"refused-p020\">#2612", "IO-1", true},
+      {"p020=abcdefghijk&ok=OK", "id=\"refused-p020\">#2611", "IO-1", true},
+      {"p020=Rack+7&ok=OK", "", "Rack 7", false},
+      {"p022=abcdefghijklmnopqrstuvw&ok=OK", "id=\"refused-p022\">#2611", "IO-1", true},
+      {"p023=900&ok=OK", "id=\"refused-p023\">#2615", "IO-1", true},
+      {"p3004=x&ok=OK", "id=\"refused-p3004\">#2620: &quot;x&quot; #2616", "IO-1", true},
   };
   for (const auto& c : cases) {
     strcpy(cgi_image.unit_status[0].name, "IO-1");
@@ -225,6 +227,11 @@ TEST_F(ConfigPage, RefusedFieldsSayWhy) {
     } else {
       EXPECT_FALSE(Has(page, "refused")) << c.form;
     }
+    EXPECT_EQ(Has(page, "<noscript><meta http-equiv=\"refresh\""), !c.held) << c.form;
+    EXPECT_EQ(Has(page, "var held = true;"), c.held) << c.form;
+    EXPECT_TRUE(Has(page, c.held ? "id=\"returns\" data-stays=\"#2692\">#2692</p>"
+                                 : "id=\"returns\" data-stays=\"#2692\">#2608 #2691</p>"))
+        << c.form;
   }
   unsetenv("QUERY_STRING");
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/client_slot.h"
+#include "common/loaded_mark.h"
 #include "common/shm.h"
 #include "tests/web/printed.h"
 #include "web/common/cgi_image.h"
@@ -82,7 +83,7 @@ class ConfigRequest : public ::testing::Test {
     // nrvget takes a post only while nrv_main runs: the test stands in for it.
     prctl(PR_SET_NAME, "nrv_main");
     s.client_slots[SLOT_DAEMON].pid = getpid();
-    s.reserved.records_loaded = static_cast<uint32_t>(getpid());
+    Put_Loaded_Mark(getpid());
     s.admin_session.in_use = 1;
     s.admin_session.session_number = ADMIN_SESSION;
     s.sessions[1].in_use = 1;
@@ -322,23 +323,25 @@ TEST_F(ConfigRequest, PostWithoutTheDaemonChangesNothing) {
   ASSERT_EQ(read(ready[0], &c, 1), 1);
   // The pid in slot 0, and the mark of the nrv_main that loaded the files:
   // no nrv_main, another program, a pid that runs nothing, and nrv_main
-  // itself before its load (mark 0) or under a mark its predecessor left.
+  // itself before its load or from its stop on (mark 0), under a mark its
+  // predecessor left, or under a mark of an nrv_main that had its pid
+  // before (another start time).
   struct Daemon {
     int32_t pid;
-    uint32_t loaded;
+    int32_t loaded;
+    bool earlier;  // the mark's start time is not the process's own
   };
-  const Daemon not_running[] = {{0, 0},
-                                {other, static_cast<uint32_t>(other)},
-                                {1 << 30, 1 << 30},
-                                {getpid(), 0},
-                                {getpid(), static_cast<uint32_t>(other)}};
+  const Daemon not_running[] = {{0, 0, false},      {other, other, false}, {1 << 30, 1 << 30, false},
+                                {getpid(), 0, false}, {getpid(), other, false}, {getpid(), getpid(), true}};
   setenv("REQUEST_METHOD", "GET", 1);
   auto before = std::make_unique<SharedSegment>();
   for (const Daemon& d : not_running) {
     for (const Post& p : posts) {
-      SCOPED_TRACE(std::to_string(d.pid) + "/" + std::to_string(d.loaded) + " page " + std::to_string(p.page));
+      SCOPED_TRACE(std::to_string(d.pid) + "/" + std::to_string(d.loaded) + (d.earlier ? " earlier" : "") +
+                   " page " + std::to_string(p.page));
       shared_segment->client_slots[SLOT_DAEMON].pid = d.pid;
-      shared_segment->reserved.records_loaded = d.loaded;
+      Put_Loaded_Mark(d.loaded);
+      if (d.earlier) shared_segment->reserved.loaded_start[0] -= 1;
       *before = *shared_segment;
       setenv("QUERY_STRING", p.form, 1);
       Served r = Serve_Query(Query(p.page, p.unit_field, 1));
@@ -350,7 +353,7 @@ TEST_F(ConfigRequest, PostWithoutTheDaemonChangesNothing) {
   kill(other, SIGKILL);
   waitpid(other, nullptr, 0);
   shared_segment->client_slots[SLOT_DAEMON].pid = getpid();
-  shared_segment->reserved.records_loaded = static_cast<uint32_t>(getpid());
+  Put_Loaded_Mark(getpid());
   *before = *shared_segment;
   setenv("QUERY_STRING", posts[0].form, 1);
   Served taken = Serve_Query(Query(67, 1, 1));

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "common/client_slot.h"
+#include "common/loaded_mark.h"
 #include "common/shm.h"
 #include "tests/web/image_fill.h"
 #include "web/common/cgi_program.h"
@@ -35,7 +36,7 @@ class ConfigSnapshot : public ::testing::Test {
     // nrvget takes a post only while nrv_main runs: the test stands in for it.
     prctl(PR_SET_NAME, "nrv_main");
     shared_segment->client_slots[SLOT_DAEMON].pid = getpid();
-    shared_segment->reserved.records_loaded = static_cast<uint32_t>(getpid());
+    Put_Loaded_Mark(getpid());
     Fill_Unit(0, 9);
     Fill_Unit(1, 3);
     Fill_Unit(2, 2);

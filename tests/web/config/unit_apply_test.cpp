@@ -525,6 +525,30 @@ TEST_F(ConfigApply, CoolingDeviceSettingsInPlace) {
   EXPECT_EQ(table.settings_request[5], 3);
 }
 
+// A setting posted as the page showed it is not judged, even one outside
+// its range as a device may report it, and its request still follows the
+// device: the send that another setting's change starts carries it.
+TEST_F(ConfigApply, UntouchedCoolingSettingFollowsTheDevice) {
+  Clear_Refusals();
+  cgi_image.unit_config[1].unit_type = 21;
+  cgi_image.unit_config[1].sensor_type[5] = 108;
+  ExtUnitData& ext = shared_segment->ext_unit_data[1];
+  WirelessSensorTable& table = shared_segment->wireless_sensors[1];
+  ext.reg20[5] = 0;
+  ext.reg21[5] = 40;
+  table.reg21[5] = 200;  // asked for before the device changed it itself
+  Post(1, 5, "p2302=0&p2303=40&p2306=5&ok=OK");
+  EXPECT_EQ(Refusal_Count(), 0u);
+  EXPECT_EQ(table.reg20[5], 0);
+  EXPECT_EQ(table.reg21[5], 400);
+  EXPECT_EQ(table.reg22[5], 50);
+  EXPECT_EQ(table.settings_request[5], 1);
+  // Typed, the same value is judged.
+  Post(1, 5, "p2302=0x&ok=OK");
+  EXPECT_EQ(Refusal_Count(), 1u);
+  Clear_Refusals();
+}
+
 // A reader of the segment never sees a device's counter before its request
 // value, nor its current value before the counter.
 TEST_F(ConfigApply, CoolingSettingsStoredInOrder) {

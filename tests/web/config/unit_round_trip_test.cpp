@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "common/client_slot.h"
+#include "common/loaded_mark.h"
 #include "common/shm.h"
+#include "common/text_numbers.h"
 #include "tests/test_files.h"
 #include "tests/web/config/monitor_records.h"
 #include "tests/web/printed.h"
@@ -67,7 +69,9 @@ void Fill_Texts(SharedSegment& s) {
   uint32_t at = 1;
   for (int n = 0; n < TEXT_COUNT; n++) {
     s.text_offsets[n] = static_cast<uint16_t>(at);
-    at += static_cast<uint32_t>(snprintf(s.text_pool + at, 8, "#%d", n)) + 1;
+    // The line of refused fields names them where its text says.
+    const char* format = n == TEXT_REFUSED_SOME ? "#%d %%s" : "#%d";
+    at += static_cast<uint32_t>(snprintf(s.text_pool + at, 12, format, n)) + 1;
   }
 }
 
@@ -202,6 +206,19 @@ std::string Replace_Pair(const std::string& body, const std::string& field, cons
   return body.substr(0, at) + key + value + (end == std::string::npos ? "" : body.substr(end));
 }
 
+// The refused fields' notes on a page (ids "refused-pNNN").
+size_t Notes_On(const std::string& page) {
+  size_t count = 0;
+  for (size_t at = page.find("id=\"refused-p"); at != std::string::npos; at = page.find("id=\"refused-p", at + 1)) count++;
+  return count;
+}
+
+// The line under the heading that tells of refused fields ("" when none).
+std::string Refusal_Line(const std::string& page) {
+  const size_t at = page.find("<p class=\"refused\" id=\"refused\">");
+  return at == std::string::npos ? "" : page.substr(at, page.find("</p>", at) - at);
+}
+
 class ConfigRoundTrip : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -217,7 +234,7 @@ class ConfigRoundTrip : public ::testing::Test {
     // nrvget takes a post only while nrv_main runs: the test stands in for it.
     prctl(PR_SET_NAME, "nrv_main");
     shared_segment->client_slots[SLOT_DAEMON].pid = getpid();
-    shared_segment->reserved.records_loaded = static_cast<uint32_t>(getpid());
+    Put_Loaded_Mark(getpid());
     char dir[] = "/tmp/round-trip-XXXXXX";
     ASSERT_TRUE(mkdtemp(dir));
     work_dir = dir;
@@ -305,6 +322,24 @@ const TripCase trip_cases[] = {
        s.unit_config[U].sensor_type[6] = 111;
      }},
     {"central", nullptr, {0, 1, 5}, false, false, nullptr},
+    // Values a fresh unit reports, outside what the page takes: the power
+    // main unit's own channel limits (1.6 V and 0.0 V, 0.0 A) and a cooling
+    // device's set points of 0.
+    {"power-main-own", "main_unit", {0, 3}, false, false,
+     [](SharedSegment& s) {
+       int32_t* item = s.unit_status[U].output_value;
+       item[0] = 16, item[1] = 0, item[6] = 0, item[7] = 0;
+     }},
+    {"cooling-own", "cooling", {3}, false, false,
+     [](SharedSegment& s) { s.unit_status[U].output_value[0] = 0, s.unit_status[U].output_value[1] = 0; }},
+    // A power main unit of type 23 takes up to 40 A.
+    {"power-main-23", "main_unit", {3}, false, false, [](SharedSegment& s) { s.unit_config[U].unit_type = 23; }},
+    // Sensor 1 a temperature with the limits 65, 55 and 5 degrees.
+    {"io-limits", "io", {0}, false, false,
+     [](SharedSegment& s) {
+       UnitConfig& c = s.unit_config[U];
+       c.high_limit[0] = 65 * 4, c.warning_limit[0] = 55 * 4, c.low_limit[0] = 5 * 4;
+     }},
 };
 
 TEST_F(ConfigRoundTrip, UnchangedFormsChangeNothing) {
@@ -320,6 +355,8 @@ TEST_F(ConfigRoundTrip, UnchangedFormsChangeNothing) {
       auto before = std::make_unique<SharedSegment>(*shared_segment);
       const std::string after = Serve(forms[i].target, &forms[i].body);
       EXPECT_NE(after.find("<form action=/nrvget.cgi?" + forms[i].target.substr(0, 6)), std::string::npos) << after;
+      // Nothing untouched is refused, not even a stored value outside the range.
+      EXPECT_EQ(Notes_On(after), 0u) << after;
       for (size_t at : Changed_Offsets(*before, *shared_segment)) {
         ADD_FAILURE() << c.name << " tab " << c.tabs[i] << ": " << Where(at) << ": " << int(reinterpret_cast<const uint8_t*>(before.get())[at]) << " -> "
                       << int(reinterpret_cast<const uint8_t*>(shared_segment)[at]);
@@ -438,6 +475,7 @@ struct RefusalCase {
   std::vector<std::pair<const char*, const char*>> refused;  // field, its note's text
 };
 
+constexpr const char* OUT_OF_RANGE = "#2615";
 constexpr const char* NOT_A_NUMBER = "#2616";
 constexpr const char* OUT_OF_ORDER = "#2617";      // upper, warning and lower limit
 constexpr const char* OUT_OF_ORDER_TWO = "#2670";  // upper and lower limit
@@ -484,7 +522,34 @@ const RefusalCase refusal_cases[] = {
      {{"p046", NOT_A_NUMBER}, {"p051", NOT_A_NUMBER}, {"p052", NOT_A_NUMBER}}},
     {"central", 0, false, {{"p046", "100"}, {"p047", "200"}}, {{"p046", OUT_OF_ORDER_TWO}, {"p047", OUT_OF_ORDER_TWO}}},
     {"central", 0, false, {{"p045", "In%00"}}, {{"p045", HOLDS_NUL}}},
+    // OK without a change: nothing is refused, not even a stored value the
+    // range would refuse (the factory's hysteresis 0 of the central unit's
+    // inputs, the power main unit's and the cooling unit's own values).
+    {"io", 0, false, {}, {}},
+    {"io", 3, false, {}, {}},
+    {"io", 0, true, {}, {}},
+    {"access", 0, false, {}, {}},
+    {"climate", 2, false, {}, {}},
+    {"fan-control", 0, false, {}, {}},
+    {"cooling-own", 3, false, {}, {}},
+    {"liquid-cooling", 1, false, {}, {}},
+    {"power-module", 0, false, {}, {}},
+    {"power-strip", 1, false, {}, {}},
+    {"power-main-own", 0, false, {}, {}},
+    {"power-main-own", 3, false, {}, {}},
+    {"wireless", 5, false, {}, {}},
+    {"central", 0, false, {}, {}},
+    // A row whose limits break the order is refused whole: none of them is stored.
+    {"io-limits", 0, false, {{"p023", "60"}, {"p024", "50"}, {"p025", "55"}},
+     {{"p023", OUT_OF_ORDER}, {"p024", OUT_OF_ORDER}, {"p025", OUT_OF_ORDER}}},
+    {"io-limits", 0, false, {{"p023", "60"}, {"p024", "70"}}, {{"p023", OUT_OF_ORDER}, {"p024", OUT_OF_ORDER}}},
+    // An untouched limit is not judged; the one typed is judged against it.
+    {"power-main-own", 0, false, {{"p161", "95"}}, {{"p161", OUT_OF_ORDER_TWO}}},
+    // The upper current limit: 5 to 20 A, 5 to 40 A on type 23.
+    {"power-main", 3, false, {{"p162", "30"}}, {{"p162", OUT_OF_RANGE}}},
+    {"power-main-23", 3, false, {{"p162", "45"}}, {{"p162", OUT_OF_RANGE}}},
 };
+
 
 TEST_F(ConfigRoundTrip, RefusedFieldsKeepTheStoredValueAndShowWhatWasTyped) {
   for (const RefusalCase& r : refusal_cases) {
@@ -503,7 +568,17 @@ TEST_F(ConfigRoundTrip, RefusedFieldsKeepTheStoredValueAndShowWhatWasTyped) {
     auto before = std::make_unique<SharedSegment>(*shared_segment);
     const std::string after = Serve(forms[0].target, &body);
     for (size_t at : Changed_Offsets(*before, *shared_segment)) ADD_FAILURE() << body << ": " << Where(at);
+    EXPECT_EQ(Notes_On(after), r.refused.size()) << body << "\n" << after;
+    const std::string line = Refusal_Line(after);
+    EXPECT_EQ(line.empty(), r.refused.empty()) << line;
     for (const auto& [field, note] : r.refused) {
+      // The line names the field by its label (not by what was typed), with a link to its note.
+      const std::string link = std::string("<a href=\"#refused-") + field + "\">";
+      const size_t named = line.find(link);
+      EXPECT_NE(named, std::string::npos) << field << ": " << line;
+      if (named != std::string::npos) {
+        EXPECT_NE(line.compare(named + link.size(), 6, "&quot;"), 0) << line;
+      }
       EXPECT_NE(after.find(std::string("id=\"refused-") + field + "\">" + note), std::string::npos)
           << field << " " << note << "\n" << after;
       std::string typed;

@@ -1,17 +1,24 @@
-// The count of failed logins per name and client address, on a table of the
-// test's own, with the clock given as the code takes it.
+// The count of failed logins per name and client address and per name, on a
+// table of the test's own, with the clock given as the code takes it.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "web/login/login_guard.h"
 
 namespace {
 
+constexpr unsigned ADMIN = SESSION_ADMIN;
+constexpr unsigned NRV = 1;
+constexpr unsigned STRANGER = 0;
+
 struct Outcome {
-  bool checked;   // the password was looked at
-  uint32_t wait;  // seconds the name stays locked for the address after the try
-  bool event;     // the try's lock-out wants its event
+  bool checked;      // the password was looked at
+  uint32_t wait;     // seconds the name stays locked for the address after the try
+  bool name_locked;  // that wait is the name's own
+  bool event;        // the try's lock-out wants its event
+  uint32_t refused;  // told with the event
 };
 
 struct Client {
@@ -21,121 +28,226 @@ struct Client {
 
 const Client here("192.168.0.20");
 const Client there("192.168.0.77");
+const Client loopback("127.0.0.1");
 
-// One login try of name from client at now, as nrvlogin makes it.
-Outcome Try(LoginGuard& guard, const char* name, bool account, const Client& client, uint32_t now, bool right) {
-  uint32_t wait = Login_Guard_Begin(Login_Guard_Entry(guard, name, client.address, account, now), now);
-  if (wait) return {false, wait, false};
-  LoginGuardEntry& entry = Login_Guard_Entry(guard, name, client.address, account, now);
-  bool event = Login_Guard_End(guard, entry, right, now);
-  return {true, Login_Guard_Wait(entry, now), event};
+// A client address no other call of the test uses.
+Client Fresh(int n) { return Client(("198.51." + std::to_string(100 + n / 250) + "." + std::to_string(1 + n % 250)).c_str()); }
+
+// One login try of name (slot as Login_Find_Slot gives it) from client at
+// now, as nrvlogin makes it; right: the password matches.
+Outcome Try(LoginGuard& guard, const char* name, unsigned slot, const Client& client, uint32_t now, bool right) {
+  LoginVerdict v = Login_Guard_Begin(guard, name, slot, client.address, now);
+  if (v.wait) return {false, v.wait, v.name_locked, false, 0};
+  v = Login_Guard_End(guard, name, slot, client.address, right, now);
+  return {true, v.wait, v.name_locked, v.event, v.refused};
 }
 
-// Tries refused during a lock neither count nor lengthen it: the right
-// password a little later sees the same lock, shorter by the time gone by.
+// The count per name and address alone, from the name's own place and from
+// the loopback: tries refused during a lock neither count nor lengthen it;
+// the right password a little later sees the same lock, shorter by the time
+// gone by. One event in ten minutes, the next telling the tries refused.
 TEST(LoginGuard, LocksAfterFiveDoublesToTheCapAndRefusedTriesDoNotCount) {
   const struct {
     uint32_t now;
     bool right;
     bool checked;
     uint32_t wait;
-    bool account_event;
-    bool stranger_event;  // one in 600 s for all names that are no account
+    bool event;
+    uint32_t refused;
   } steps[] = {
-      {0, false, true, 0, false, false},      {1, false, true, 0, false, false},
-      {2, false, true, 0, false, false},      {3, false, true, 0, false, false},
-      {4, false, true, 60, true, true},       // the fifth: locked for a minute
-      {34, true, false, 30, false, false},    // the right password, refused; the lock as it was
-      {39, true, false, 25, false, false},
-      {50, false, false, 14, false, false},
-      {63, false, false, 1, false, false},
-      {64, false, true, 120, true, false},    // the lock ran out: a failure locks again, doubled
-      {184, false, true, 240, true, false},   {424, false, true, 480, true, false},
-      {904, false, true, 900, true, true},    // 960 is past the cap; 600 s since the last stranger event
-      {1000, true, false, 804, false, false},
-      {1804, false, true, 900, true, true},
-      {2704, true, true, 0, false, false},    // the right password clears everything
-      {2705, false, true, 0, false, false},   {2706, false, true, 0, false, false},
-      {2707, false, true, 0, false, false},   {2708, false, true, 0, false, false},
-      {2709, false, true, 60, true, true},    // five in a row again: a minute, as the first time
+      {0, false, true, 0, false, 0},     {1, false, true, 0, false, 0},    {2, false, true, 0, false, 0},
+      {3, false, true, 0, false, 0},
+      {4, false, true, 60, true, 0},     // the fifth: locked for a minute; the name's first event
+      {34, true, false, 30, false, 0},   // the right password, refused; the lock as it was
+      {39, true, false, 25, false, 0},   {50, false, false, 14, false, 0}, {63, false, false, 1, false, 0},
+      {64, false, true, 120, false, 0},  // the lock ran out: a failure locks again, doubled; no event yet
+      {184, false, true, 240, false, 0}, {424, false, true, 480, false, 0},
+      {904, false, true, 900, true, 4},  // 960 is past the cap; ten minutes on, with the four refused
+      {1000, true, false, 804, false, 0},
+      {1804, false, true, 900, true, 1},
+      {2704, true, true, 0, false, 0},   // the right password clears the count
+      {2705, false, true, 0, false, 0},  {2706, false, true, 0, false, 0}, {2707, false, true, 0, false, 0},
+      {2708, false, true, 0, false, 0},
+      {2709, false, true, 60, true, 0},  // five in a row again: a minute, as the first time
   };
-  for (bool account : {true, false}) {
+  const struct {
+    const char* name;
+    unsigned slot;
+    const Client& client;
+  } who[] = {{"admin", ADMIN, here}, {"nrv", NRV, loopback}};
+  for (const auto& w : who) {
     LoginGuard guard{};
+    if (&w.client == &here) {
+      ASSERT_TRUE(Try(guard, w.name, w.slot, here, 0, true).checked);  // its own place
+    }
     for (const auto& s : steps) {
-      SCOPED_TRACE(testing::Message() << (account ? "account" : "stranger") << " at " << s.now);
-      Outcome got = Try(guard, account ? "admin" : "nobody", account, here, s.now, s.right);
+      SCOPED_TRACE(testing::Message() << w.name << " at " << s.now);
+      Outcome got = Try(guard, w.name, w.slot, w.client, s.now, s.right);
       EXPECT_EQ(got.checked, s.checked);
       EXPECT_EQ(got.wait, s.wait);
-      EXPECT_EQ(got.event, account ? s.account_event : s.stranger_event);
+      EXPECT_FALSE(got.name_locked);
+      EXPECT_EQ(got.event, s.event);
+      EXPECT_EQ(got.refused, s.refused);
     }
   }
 }
 
-// Failures from one address lock the name for that address only: the
-// administrator elsewhere logs in, which leaves the other address locked.
-TEST(LoginGuard, FailuresCountPerAddress) {
+// Failures from many addresses: after ten from places the name has not
+// signed in from, every such place waits, 60 s doubling to the cap; its own
+// two places and the loopback are judged by their own count and get in.
+TEST(LoginGuard, TenFailuresFromNewPlacesLockTheNameThereOnly) {
+  const Client home("192.0.2.10");
+  const Client home6("2001:db8:1:2::10");
+  const Client home6_other("2001:db8:1:2:abcd::1");  // the same /64
+  const Client next6("2001:db8:1:3::10");
+  const struct {
+    uint32_t now;
+    Client client;
+    bool right;
+    bool checked;
+    uint32_t wait;
+    bool name_locked;
+    bool event;
+    uint32_t refused;
+  } steps[] = {
+      {0, home6, true, true, 0, false, false, 0},  {0, home, true, true, 0, false, false, 0},
+      {10, Fresh(1), false, true, 0, false, false, 0}, {11, Fresh(2), false, true, 0, false, false, 0},
+      {12, Fresh(3), false, true, 0, false, false, 0}, {13, Fresh(4), false, true, 0, false, false, 0},
+      {14, Fresh(5), false, true, 0, false, false, 0}, {15, Fresh(6), false, true, 0, false, false, 0},
+      {16, Fresh(7), false, true, 0, false, false, 0}, {17, Fresh(8), false, true, 0, false, false, 0},
+      {18, Fresh(9), false, true, 0, false, false, 0},
+      {19, Fresh(10), false, true, 60, true, true, 0},   // the tenth
+      {20, Fresh(11), true, false, 59, true, false, 0},  // a new place waits, the right password too
+      {21, home, true, true, 0, false, false, 0},        // its own place gets in at once
+      {22, loopback, false, true, 0, false, false, 0},
+      {23, home, false, true, 0, false, false, 0},       // and its failures add nothing to the name's
+      {24, home6_other, false, true, 0, false, false, 0},
+      {25, next6, false, false, 54, true, false, 0},
+      {30, Fresh(1), false, false, 49, true, false, 0},
+      {79, Fresh(12), false, true, 120, true, false, 0},  // the lock ran out: one check, doubled
+      {80, Fresh(13), false, false, 119, true, false, 0},
+      {199, Fresh(14), false, true, 240, true, false, 0},
+      {439, Fresh(15), false, true, 480, true, false, 0},
+      {619, home, true, true, 0, false, false, 0},
+      {919, Fresh(16), false, true, 900, true, true, 4},  // ten minutes after the first event
+      {1819, Fresh(17), false, true, 900, true, true, 0},
+  };
   LoginGuard guard{};
-  for (uint32_t t = 0; t < 5; t++) Try(guard, "admin", true, here, t, false);
-  Outcome elsewhere = Try(guard, "admin", true, there, 10, true);
-  EXPECT_TRUE(elsewhere.checked);
-  EXPECT_EQ(elsewhere.wait, 0u);
-  Outcome locked = Try(guard, "admin", true, here, 11, true);
-  EXPECT_FALSE(locked.checked);
-  EXPECT_EQ(locked.wait, 53u);
-  // Another address's failures add nothing to this one's count.
-  for (uint32_t t = 20; t < 24; t++) EXPECT_EQ(Try(guard, "admin", true, there, t, false).wait, 0u);
-  EXPECT_EQ(Try(guard, "admin", true, there, 24, false).wait, 60u);
-  EXPECT_EQ(Try(guard, "admin", true, here, 25, true).wait, 39u);
-  // An IPv4 address counts the same in its IPv6 form; an unknown one is its own.
-  EXPECT_EQ(Try(guard, "admin", true, Client("::ffff:192.168.0.20"), 26, true).wait, 38u);
-  EXPECT_TRUE(Try(guard, "admin", true, Client(nullptr), 27, true).checked);
-  EXPECT_TRUE(Try(guard, "admin", true, Client("not an address"), 28, true).checked);
+  for (const auto& s : steps) {
+    SCOPED_TRACE(testing::Message() << "at " << s.now);
+    Outcome got = Try(guard, "admin", ADMIN, s.client, s.now, s.right);
+    EXPECT_EQ(got.checked, s.checked);
+    EXPECT_EQ(got.wait, s.wait);
+    EXPECT_EQ(got.name_locked, s.name_locked);
+    EXPECT_EQ(got.event, s.event);
+    EXPECT_EQ(got.refused, s.refused);
+  }
 }
 
-// Tries that run at once are counted before their check: of twenty, five are
-// checked, the rest refused uncounted, and the one lock-out has one event.
-TEST(LoginGuard, ParallelTriesGetFiveChecks) {
+// Ten failures from new places: the pages of an unknown name and of a user
+// are the same, try by try. Unknown names share one count and one event in
+// ten minutes; an account keeps its own count and events whatever they do.
+TEST(LoginGuard, UnknownNamesLockAsAccountsAndShareOneCount) {
+  LoginGuard user{}, unknown{};
+  for (int i = 0; i < 13; i++) {
+    SCOPED_TRACE(i);
+    Outcome a = Try(user, "nrv", NRV, Fresh(i), 100 + i, false);
+    Outcome b = Try(unknown, "nobody", STRANGER, Fresh(i), 100 + i, false);
+    EXPECT_EQ(a.checked, b.checked);
+    EXPECT_EQ(a.wait, b.wait);
+    EXPECT_EQ(a.name_locked, b.name_locked);
+    EXPECT_EQ(a.checked, i < LOGIN_NAME_FAILURES_ALLOWED);
+  }
   LoginGuard guard{};
-  auto entry = [&](uint32_t now) -> LoginGuardEntry& {
-    return Login_Guard_Entry(guard, "admin", here.address, true, now);
-  };
-  int checked = 0;
-  for (int i = 0; i < 20; i++) checked += Login_Guard_Begin(entry(100), 100) == 0;
-  EXPECT_EQ(checked, 5);
   int events = 0;
-  for (int i = 0; i < checked; i++) events += Login_Guard_End(guard, entry(101), false, 101);
+  for (int i = 0; i < 10; i++) events += Try(guard, ("ghost" + std::to_string(i)).c_str(), STRANGER, Fresh(i), 10, false).event;
   EXPECT_EQ(events, 1);
-  EXPECT_EQ(entry(101).failures, 5);
-  EXPECT_EQ(Login_Guard_Wait(entry(101), 101), 60u);
+  Outcome other = Try(guard, "ghost99", STRANGER, Fresh(50), 11, false);
+  EXPECT_FALSE(other.checked);
+  EXPECT_TRUE(other.name_locked);
+  for (unsigned slot : {NRV, ADMIN}) {
+    Outcome account = Try(guard, slot == NRV ? "nrv" : "admin", slot, Fresh(51), 12, false);
+    EXPECT_TRUE(account.checked) << slot;
+    EXPECT_EQ(account.wait, 0u) << slot;
+  }
+  // An account locked by name: the other accounts and the strangers' place keep theirs.
+  for (int i = 0; i < 10; i++) Try(guard, "nrv", NRV, Fresh(60 + i), 20, false);
+  EXPECT_FALSE(Try(guard, "nrv", NRV, Fresh(80), 21, false).checked);
+  EXPECT_TRUE(Try(guard, "admin", ADMIN, Fresh(81), 21, false).checked);
+  EXPECT_EQ(Try(guard, "ghost99", STRANGER, Fresh(82), 21, false).wait, 49u);
+  // Each account's lock-out has its own event.
+  LoginGuard events_of{};
+  for (unsigned slot : {NRV, ADMIN}) {
+    const char* name = slot == NRV ? "nrv" : "admin";
+    for (int i = 0; i < 9; i++) Try(events_of, name, slot, Fresh(i), 30, false);
+    EXPECT_TRUE(Try(events_of, name, slot, Fresh(9), 30, false).event) << name;
+  }
+}
+
+// An account's place holds its last two places and its count: a renamed
+// account starts anew, the third place pushes out the oldest, and a day
+// without a failure forgets the count.
+TEST(LoginGuard, AccountPlaceKeepsTwoAddressesAndForgets) {
+  const Client a("192.0.2.1"), b("192.0.2.2"), c("192.0.2.3");
+  LoginGuard guard{};
+  for (const Client* client : {&a, &b, &c}) ASSERT_TRUE(Try(guard, "nrv", NRV, *client, 1, true).checked);
+  for (int i = 0; i < 10; i++) Try(guard, "nrv", NRV, Fresh(i), 2, false);
+  EXPECT_TRUE(Try(guard, "nrv", NRV, c, 3, true).checked);
+  EXPECT_TRUE(Try(guard, "nrv", NRV, b, 3, true).checked);
+  EXPECT_FALSE(Try(guard, "nrv", NRV, a, 3, true).checked);
+  // User 1 renamed: the new name has none of the old one's count or places.
+  EXPECT_TRUE(Try(guard, "eve", NRV, Fresh(20), 4, false).checked);
+  EXPECT_FALSE(Try(guard, "nrv", STRANGER, Fresh(21), 4, false).name_locked);
+  // A day after the last failure the name counts from nothing again.
+  for (int i = 0; i < 9; i++) Try(guard, "eve", NRV, Fresh(30 + i), 5, false);
+  uint32_t later = 5 + LOGIN_NAME_FORGET;
+  for (int i = 0; i < 9; i++) EXPECT_EQ(Try(guard, "eve", NRV, Fresh(40 + i), later, false).wait, 0u) << i;
+  EXPECT_TRUE(Try(guard, "eve", NRV, Fresh(49), later, false).name_locked);
+}
+
+// Tries that run at once are counted before their check: of twenty from one
+// address, five are checked; of twenty from twenty addresses, ten. The rest
+// are refused uncounted, and each burst has one event.
+TEST(LoginGuard, ParallelTriesGetFiveChecksPerAddressAndTenPerName) {
+  for (bool many : {false, true}) {
+    SCOPED_TRACE(many ? "many addresses" : "one address");
+    LoginGuard guard{};
+    auto client = [&](int i) { return many ? Fresh(i) : Client("192.168.0.20"); };
+    int checked = 0;
+    for (int i = 0; i < 20; i++) checked += Login_Guard_Begin(guard, "admin", ADMIN, client(i).address, 100).wait == 0;
+    EXPECT_EQ(checked, many ? 10 : 5);
+    int events = 0;
+    for (int i = 0; i < checked; i++)
+      events += Login_Guard_End(guard, "admin", ADMIN, client(i).address, false, 101).event;
+    EXPECT_EQ(events, 1);
+    EXPECT_EQ(Login_Guard_Begin(guard, "admin", ADMIN, client(30).address, 101).wait, 60u);
+  }
   // A good check that started before the lock still clears it.
   LoginGuard other{};
-  for (uint32_t t = 0; t < 4; t++) Try(other, "nrv", true, here, t, false);
-  auto nrv = [&](uint32_t now) -> LoginGuardEntry& { return Login_Guard_Entry(other, "nrv", here.address, true, now); };
-  ASSERT_EQ(Login_Guard_Begin(nrv(5), 5), 0u);
-  EXPECT_GT(Login_Guard_Begin(nrv(5), 5), 0u);
-  EXPECT_FALSE(Login_Guard_End(other, nrv(6), true, 6));
-  EXPECT_EQ(Try(other, "nrv", true, here, 7, false).wait, 0u);
+  for (uint32_t t = 0; t < 4; t++) Try(other, "nrv", NRV, here, t, false);
+  ASSERT_EQ(Login_Guard_Begin(other, "nrv", NRV, here.address, 5).wait, 0u);
+  EXPECT_GT(Login_Guard_Begin(other, "nrv", NRV, here.address, 5).wait, 0u);
+  EXPECT_FALSE(Login_Guard_End(other, "nrv", NRV, here.address, true, 6).event);
+  EXPECT_EQ(Try(other, "nrv", NRV, here, 7, false).wait, 0u);
 }
 
-// The table is small: names that are no account give way to each other, so
-// however many are tried an account's count stays, and a table full of locks
-// still takes a new name and address.
+// The per address table is small: names that are no account give way to
+// each other, so however many are tried an account's count stays, and a
+// table full of locks still takes a new name and address.
 TEST(LoginGuard, FullTableKeepsAccountsAndKeepsNobodyOut) {
   LoginGuard guard{};
-  for (uint32_t t = 0; t < 4; t++) Try(guard, "admin", true, here, t, false);
-  for (uint32_t t = 0; t < 5; t++) Try(guard, "nrv", true, there, t, false);
-  // Forty names that are no account, each locked: one event in all.
+  for (uint32_t t = 0; t < 4; t++) Try(guard, "admin", ADMIN, here, t, false);
+  for (uint32_t t = 0; t < 5; t++) Try(guard, "nrv", NRV, there, t, false);
+  // Forty names that are no account, each locked, from the loopback.
   char name[8];
-  int events = 0;
   for (int n = 0; n < 40; n++) {
     ASSERT_LT(snprintf(name, sizeof name, "s%d", n), static_cast<int>(sizeof name));
-    for (int i = 0; i < 5; i++) events += Try(guard, name, false, here, 10 + n, false).event;
+    for (int i = 0; i < 5; i++) Try(guard, name, STRANGER, loopback, 10 + n, false);
   }
-  EXPECT_EQ(events, 1);
   EXPECT_EQ(Login_Guard_Entry(guard, "admin", here.address, true, 60).failures, 4);
-  EXPECT_EQ(Try(guard, "nrv", true, there, 60, true).wait, 4u);
+  EXPECT_EQ(Try(guard, "nrv", NRV, there, 60, true).wait, 4u);
   // The latest strangers kept their locks.
-  EXPECT_GT(Login_Guard_Wait(Login_Guard_Entry(guard, "s39", here.address, false, 60), 60), 0u);
+  EXPECT_GT(Login_Guard_Entry(guard, "s39", loopback.address, false, 60).locked_until, 60u);
   // Every entry locked: a new name and address is still checked, in the
   // place of the longest unused.
   for (LoginGuardEntry& e : guard.entry) {
@@ -144,28 +256,67 @@ TEST(LoginGuard, FullTableKeepsAccountsAndKeepsNobodyOut) {
     e.locked_until = 1000;
   }
   for (LoginGuardEntry& e : guard.entry) e.last_try = &e == &guard.entry[7] ? 0 : 50;
-  Outcome got = Try(guard, "admin", true, Client("10.0.0.1"), 70, true);
+  Outcome got = Try(guard, "admin", ADMIN, Client("10.0.0.1"), 70, true);
   EXPECT_TRUE(got.checked);
   EXPECT_EQ(got.wait, 0u);
   EXPECT_EQ(guard.entry[7].failures, 0);  // given up, then freed by the good login
   // Names are kept to their room: a longer one is the same as its first 21 characters.
-  Try(guard, "abcdefghijklmnopqrstuvwxyz", false, here, 80, false);
-  EXPECT_EQ(Login_Guard_Entry(guard, "abcdefghijklmnopqrstu", here.address, false, 80).failures, 1);
+  Try(guard, "abcdefghijklmnopqrstuvwxyz", STRANGER, loopback, 80, false);
+  EXPECT_EQ(Login_Guard_Entry(guard, "abcdefghijklmnopqrstu", loopback.address, false, 80).failures, 1);
 }
 
-// Whatever the bytes hold, no lock outlasts the longest and the stranger
-// events are not kept quiet for longer than their gap.
+// Whatever the bytes hold, no lock outlasts the longest and lock-out events
+// are not kept quiet for longer than their gap.
 TEST(LoginGuard, StrayBytesLockNoLongerThanTheLongest) {
   LoginGuard guard{};
-  for (uint32_t t = 0; t < 4; t++) Try(guard, "nobody", false, here, t, false);
+  for (int i = 0; i < 9; i++) Try(guard, "nobody", STRANGER, Fresh(i), 1, false);
   LoginGuardEntry& e = Login_Guard_Entry(guard, "nobody", here.address, false, 5);
+  e.failures = 1;
   e.locked_until = 0xFFFFFFF0u;
-  guard.stranger_events_quiet_until = 0xFFFFFFF0u;
-  EXPECT_EQ(Try(guard, "nobody", false, here, 10, true).wait, LOGIN_LOCK_LONGEST);
-  EXPECT_EQ(Try(guard, "nobody", false, here, 100, true).wait, LOGIN_LOCK_LONGEST - 90);
-  Outcome after = Try(guard, "nobody", false, here, 10 + LOGIN_LOCK_LONGEST, false);
+  for (LoginNamePlace& p : guard.place) {
+    p.locked_until = 0xFFFFFFF0u;
+    p.events_quiet_until = 0xFFFFFFF0u;
+  }
+  EXPECT_EQ(Try(guard, "nobody", STRANGER, here, 10, true).wait, LOGIN_LOCK_LONGEST);
+  EXPECT_EQ(Try(guard, "nobody", STRANGER, here, 100, true).wait, LOGIN_LOCK_LONGEST - 90);
+  EXPECT_EQ(Try(guard, "nobody", STRANGER, Fresh(20), 100, true).wait, LOGIN_LOCK_LONGEST - 90);
+  Outcome after = Try(guard, "nobody", STRANGER, Fresh(21), 10 + LOGIN_LOCK_LONGEST, false);
   EXPECT_TRUE(after.checked);
   EXPECT_TRUE(after.event);
+}
+
+// The forms client addresses count in: which texts are one client, which two.
+TEST(LoginGuard, ClientAddresses) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"192.168.0.20", "::ffff:192.168.0.20", true},
+      {"192.168.0.20", "192.168.0.21", false},
+      {"2001:db8:1:2::1", "2001:db8:1:2:ffff:ffff:ffff:ffff", true},  // one /64
+      {"2001:db8:1:2::1", "2001:db8:1:3::1", false},
+      {"::1", "::2", false},                                           // the loopback stays whole
+      {"fe80::1%eth0", "fe80::1%eth1", false},                         // no parse: by the text
+      {"fe80::1%eth0", "fe80::2%eth0", false},
+      {"fe80::1%eth0", "fe80::1%eth0", true},
+      {"fe80::1%eth0", "fe80::1", false},
+      {"not an address", "no address", false},
+      {"ff02::1", "ff02::2", false},                                   // a group is no client: by the text
+      {nullptr, "", true},
+      {"", "not an address", false},
+  };
+  for (const auto& c : cases) {
+    Client a(c.a), b(c.b);
+    EXPECT_EQ(memcmp(a.address, b.address, LOGIN_ADDRESS_ROOM) == 0, c.same)
+        << (c.a ? c.a : "(none)") << " / " << c.b;
+  }
+  // Texts that do not parse lie where no parsed address does.
+  for (const char* text : {"fe80::1%eth0", "ff02::1", "x"}) {
+    Client c(text);
+    EXPECT_EQ(c.address[0], 0xff) << text;
+    EXPECT_EQ(c.address[1], 0x00) << text;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "common/shm.h"
 #include "tests/test_regex.h"
@@ -344,7 +345,8 @@ TEST_F(StatusPage, ClearSaysWhatItCleared) {
 }
 
 // The overview, unit and supply pages refresh through their automatic pages;
-// pages with forms and details stay as they are.
+// pages with forms and details stay as they are. Every page asks again when
+// the browser brings it back from its back/forward cache.
 TEST_F(StatusPage, RefreshThroughTheAutomaticPages) {
   struct {
     unsigned page, unit, index, sub;
@@ -360,9 +362,10 @@ TEST_F(StatusPage, RefreshThroughTheAutomaticPages) {
     Nav_Set_Page(c.page, c.unit, c.index);
     const char line[] = "$1291$\n";
     std::string out = Printed([&] { Substitute_Line(line, strlen(line), c.page, c.unit, c.index, 0); });
-    std::string want = *c.target ? "<meta http-equiv=\"refresh\" content=\"10; url=nrvstatus.cgi?" +
-                                       std::string(c.target) + "4294967295\">\n\n"
-                                 : "\n\n";
+    std::string want = "<script>var held = false;\r\n" + std::string(BACK_CACHE_SCRIPT) + "</script>";
+    if (*c.target)
+      want += "\n<meta http-equiv=\"refresh\" content=\"10; url=nrvstatus.cgi?" + std::string(c.target) + "4294967295\">";
+    want += "\n\n";
     EXPECT_EQ(out, want) << "page " << c.page;
   }
   sub_selection = 0;
@@ -396,6 +399,28 @@ TEST_F(StatusPage, LayoutToggleWritesBackOnlyItsBits) {
   EXPECT_EQ(shared_segment->user_table.unit_rights[5], 0x12u);
   EXPECT_EQ(shared_segment->unit_config[2].serial, 99u);
   EXPECT_NE(shared_segment->sessions[1].last_access, 10);
+}
+
+// While the user file is owed (its last save failed), the layout switch
+// says that it was taken but is not saved yet; otherwise it says nothing.
+TEST_F(StatusPage, LayoutToggleWhileTheUserFileIsOwedSaysItIsNotSavedYet) {
+  shared_segment->sessions[1] = {1, {}, 77, 10, "b", 0};
+  shared_segment->user_table.unit_rights[1] = 0x01;
+  char here[4096];
+  ASSERT_TRUE(getcwd(here, sizeof here));
+  ASSERT_EQ(chdir(NRV_WEB_SOURCE), 0);  // the page's template
+  for (uint32_t owed : {0u, uint32_t{RECORD_OWED_CONFIG}, uint32_t{RECORD_OWED_USERS}}) {
+    SCOPED_TRACE(owed);
+    shared_segment->reserved.records_owed = owed;
+    Status_Read_Snapshot(169);
+    request_user_slot = 2;
+    request_session = 77;
+    ASSERT_TRUE(Check_Session(169));
+    const std::string page = Printed([] { Page_Render(169, 0, 0, 1); });
+    EXPECT_EQ(page.find("#2660") != std::string::npos, owed == RECORD_OWED_USERS) << page;
+  }
+  shared_segment->reserved.records_owed = 0;
+  ASSERT_EQ(chdir(here), 0);
 }
 
 }  // namespace
