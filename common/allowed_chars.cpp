@@ -34,3 +34,31 @@ bool Copy_Filtered_Text(char* dest, const char* source, size_t n, bool keep_line
   }
   return all_kept;
 }
+
+size_t Text_Char_Length(const char* text) {
+  unsigned char c = static_cast<unsigned char>(*text);
+  size_t n = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+  for (size_t i = 1; i < n; i++) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return i;
+  }
+  return n;
+}
+
+bool Refused_Chars(const char* text, char* out, size_t room) {
+  size_t used = 0;
+  out[0] = '\0';
+  for (const char* p = text; *p;) {
+    size_t n = Text_Char_Length(p);
+    unsigned char c = static_cast<unsigned char>(*p);
+    bool allowed = n == 1 && c >= 32 && c < 127 && Is_Allowed_Char(c);
+    char one[5] = {};
+    std::memcpy(one, p, n);
+    if (!allowed && !std::strstr(out, one) && used + n < room) {
+      std::memcpy(out + used, one, n);
+      used += n;
+      out[used] = '\0';
+    }
+    p += n;
+  }
+  return used > 0;
+}

@@ -13,3 +13,12 @@ int Is_Allowed_Char(int c);
 // a caller that needs the terminator passes a field of n + 1 bytes. True when
 // nothing was dropped.
 bool Copy_Filtered_Text(char* dest, const char* source, size_t n, bool keep_line_breaks);
+
+// Bytes of the character at text: a UTF-8 sequence is taken whole, up to a
+// byte that does not continue it.
+size_t Text_Char_Length(const char* text);
+
+// The characters of text that may not stand in a user's text (line breaks
+// may), each once and whole, into out (room bytes with the terminator); false
+// when there are none.
+bool Refused_Chars(const char* text, char* out, size_t room);

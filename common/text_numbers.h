@@ -101,6 +101,7 @@ enum TextNumber : uint16_t {
   TEXT_NO_VIEW = 209,               // a unit the user may not see
   TEXT_NO_RIGHTS = 210,             // information page: no rights, or the pages are off
   TEXT_MESSAGE_STATE = 240,         // + message status (0..23)
+  TEXT_SWITCH_OFF = 1043,           // then "on": an output's two states on its pages
   TEXT_SENSOR_TYPE = 300,           // + sensor type
   TEXT_OUTPUT_TYPE = 500,           // + output type
   TEXT_UNIT_TYPE = 800,             // + unit type
@@ -138,6 +139,14 @@ enum TextNumber : uint16_t {
   TEXT_REFUSED_FIELD = 2620,        // heads the list of entries whose field the page no longer shows
   TEXT_REFUSED_ORDER_TWO = 2670,    // the order of a row with an upper and a lower limit only
   TEXT_REFUSED_NUL = 2671,          // the posted text held an encoded NUL
+  // The rack controller's pages: labels of the rack texts, what became of a post or an LED button.
+  TEXT_RACK_LOCATION = 1247,        // then building, level, room, row, rack number
+  TEXT_RACK_SENT = 1253,
+  TEXT_RACK_LEDS_ON = 1259,
+  TEXT_RACK_LEDS_OFF = 1260,
+  TEXT_RACK_LEDS_ON_TITLE = 1261,
+  TEXT_RACK_LEDS_OFF_TITLE = 1262,
+  TEXT_RACK_LEDS_SENT = 1263,
   // The login page: plain texts.
   TEXT_LOGIN_TITLE = 2960,
   TEXT_LOGIN_NAME = 2961,

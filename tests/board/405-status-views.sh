@@ -96,6 +96,61 @@ post "174013017$admin" 'p2140=1&p2154=x&p2113=y&end=1' > /dev/null
 expect_eq "$(nrvseg get 'vam_request[0]' u32)" 0 "height unit 30 of 12"
 expect_eq "$(nrvseg dump 'unit_config[0]+6413' 60 | grep -c ' 01 ')" 0 "no switch past the rack"
 
+# The rack text form's answers: sent to the controller, saved, or refused
+# with a note; OK without a change sends nothing and leaves height unit 1's
+# settings (boxes only the detail form shows) as they were.
+texts='p2106=Rack <1>&p2100=Halle 3&p2101=Bau <B>&p2102=&p2103=&p2104=Reihe 4&p2105=R07'
+note() { echo "$page" | grep -o "<p class=\"refused\" id=\"refused-$1\">[^<]*" | sed 's/.*">//'; }
+done_line() { echo "$page" | grep -o '<p class="done" id="done">[^<]*' | sed 's/.*">//'; }
+load rack
+nrvseg set 'unit_config[0]+6533' u8 1; nrvseg set 'unit_config[0]+6833' u8 5
+page=$(post "172010217$admin" "$texts&ok=OK")
+expect_eq "$(done_line)" "Saved." "OK without a change"
+expect_eq "$(nrvseg get 'vam_request[0]' u32)" 0 "nothing sent without a change (texts with characters a post may not hold)"
+expect_eq "$(nrvseg get 'unit_config[0]+6533' u8) $(nrvseg get 'unit_config[0]+6833' u8)" "1 5" "height unit 1's settings"
+expect_eq "$(nrvseg get 'unit_config[0]' u8)" 0 "unit record not marked changed"
+page=$(post "172010217$admin" "${texts/Reihe 4/Reihe 5}&ok=OK")
+expect_eq "$(done_line)" "Sent to the rack controller: this page shows the change once the controller has taken it, within a few seconds." "a changed row"
+expect_eq "$(nrvseg get 'vam_request[0]' u32) $(nrvseg get 'vam_request[0]+136' text17)" "2147483648 Reihe 5" "rack texts sent"
+expect_eq "$(nrvseg get 'vam_request[0]+37' text33)" "Bau <B>" "an untouched text goes along as it was"
+# Each refused entry: its note names the field, its input shows what was typed.
+allowed="Names and texts take the letters A-Z and a-z, the digits, the space and _ . , ; = + : ? / % \$ * @ - &amp; ( ) #"
+while IFS='|' read -r field at typed want stored; do
+  load rack
+  page=$(post "172010217$admin" "p$field=$typed&ok=OK")
+  expect_eq "$(note "p$field")" "$want" "note of $typed in p$field"
+  [ "$stored" != - ] || stored=""
+  expect_eq "$(nrvseg get "vam_request[0]+$at" text9)" "$stored" "$typed sent as"
+  case "$want" in *"Not taken"*)
+    echo "$page" | grep -qF "name=\"p$field\" value=\"$(echo "$typed" | sed 's/%25/%/g')\"" || fail "p$field does not show $typed"
+    [ -z "$(done_line)" ] || fail "a refused entry says: $(done_line)" ;;
+  esac
+done <<'CASES'
+2100|4|x%00y|Location: Not taken: the entry holds a NUL character (code 0), which may not stand here.|-
+2105|153|123456789|Rack number: Not taken: more than 8 characters.|-
+2103|103|K%C3%BChl|Room: Stored without ü, which may not stand here. Names and texts take the letters A-Z and a-z, the digits, the space and _ . , ; = + : ? / % $ * @ - &amp; ( ) #|Khl
+CASES
+load rack
+post "172010217$admin" 'p2102=50%&p2103=%41%&ok=OK' > /dev/null
+expect_eq "$(nrvseg get 'vam_request[0]+70' text33) $(nrvseg get 'vam_request[0]+103' text33)" "50% A%" "a % that starts no escape stays"
+# A refused number beside a taken field: the detail page with the note and
+# the sent line, not the wait page that would hide it.
+load rack
+page=$(post "174010217$admin" 'p2113=srv-neu&p2127=401&end=1')
+expect_eq "$(note p2127)" '&quot;401&quot;: Not taken: outside the range.' "note of a voltage past 400"
+case "$(done_line)" in "Sent to the rack controller"*) ;; *) fail "no sent line beside the note" ;; esac
+expect_eq "$(nrvseg get 'vam_request[0]' u32) $(nrvseg get 'vam_request[0]+608' i32)" "8 230" "tag name sent, voltage kept"
+# The LED buttons say what they did.
+load rack
+page=$(post "263010217$admin" 'led_on=LEDs on')
+expect_eq "$(done_line)" "Sent to the rack controller: it switches the LEDs within a few seconds." "LED line"
+expect_eq "$(nrvseg get 'vam_request[0]' u32)" $((0x10000000)) "LED request"
+# The basic detail form keeps the settings it does not show.
+load rack
+nrvseg set 'unit_config[0]+6534' u8 1; nrvseg set 'unit_config[0]+6834' u8 3
+post "174010217$admin" 'p2113=srv-alpha&p2125=12&end=1' > /dev/null
+expect_eq "$(nrvseg get 'unit_config[0]+6534' u8) $(nrvseg get 'unit_config[0]+6834' u8)" "1 3" "settings of height unit 2"
+
 # Users and web modes that may not change: nothing stored, one no-rights page.
 for who in "1740102022222222222:1" "174010217$admin:0" "174010217$admin:2"; do
   q=${who%%:*}; mode=${who##*:}

@@ -13,6 +13,9 @@ Usage: pictures_test.py PICTURE_FOLDER STYLE_SHEET
   two pixels) lies one that stands 4.5:1 on the grey page and on white.
 - The state colours of values and texts, the colours the pages print, and the
   links of the navigation line stand at least 4.5:1 on every page background.
+- Text on a coloured row or cell of the golden pages, and the state colours of
+  the cooling unit's black device row, stand at least 4.5:1 on it, but for
+  the greys the pages' own layout fixes.
 """
 import glob
 import os
@@ -146,10 +149,37 @@ class Pictures(unittest.TestCase):
             for background in BACKGROUNDS:
                 self.assertGreaterEqual(contrast(hex_colour(colour), hex_colour(background)), 4.5,
                                         f"{colour} on {background}")
-        for selector in ("a", "p.done", ".refused"):
+        for selector in ("a", "p.done", ".refused", "tr.unused td"):
             colour = hex_colour(style_rule(selector)["color"])
             for background in BACKGROUNDS:
                 self.assertGreaterEqual(contrast(colour, hex_colour(background)), 4.5, f"{selector} on {background}")
+
+    def test_text_on_dark_and_grey_cells(self):
+        # Greys the pages' layout fixes: the power module selector's "Modules"
+        # and its unfitted module numbers, the fan digits of unfitted fans.
+        fixed = {("#ffffff", "#999999"), ("#cccccc", "#999999"), ("#999999", "#cccccc")}
+        pages = glob.glob(f"{SOURCE}/tests/web/golden/*.html") + glob.glob(f"{SOURCE}/tests/web/config/golden/*.html")
+        checked = 0
+        for page in pages:
+            html = open(page, encoding="utf-8").read()
+            # Each row or cell with a background of its own, and the text colours inside it.
+            for m in re.finditer(r'<(tr|td)\b[^>]*style="([^"]*background-color:\s*(#[0-9a-f]{6})[^"]*)"[^>]*>', html):
+                tag, style, background = m.groups()
+                inside = style + html[m.end():html.find(f"</{tag}>", m.end())]
+                colours = re.findall(r"(?<![-\w])color:\s*(#[0-9a-f]{6})", inside)
+                colours += re.findall(r'<font color="(#[0-9a-f]{6})"', inside)
+                for colour in colours:
+                    if (colour, background) in fixed:
+                        continue
+                    checked += 1
+                    self.assertGreaterEqual(contrast(hex_colour(colour), hex_colour(background)), 4.5,
+                                            f"{colour} on {background} in {os.path.basename(page)}")
+        self.assertGreater(checked, 0)
+        # The cooling unit's device row is black; its name takes the state's colour.
+        source = open(f"{SOURCE}/web/config/cooling_rows.cpp").read()
+        body = re.search(r"const char\* Dark_Row_Colour\(uint8_t state\) \{(.*?)\n\}", source, flags=re.S).group(1)
+        for colour in re.findall(r'"(#[0-9a-f]{6})"', body):
+            self.assertGreaterEqual(contrast(hex_colour(colour), (0, 0, 0)), 4.5, f"{colour} on the black device row")
 
 
 if __name__ == "__main__":

@@ -193,7 +193,7 @@ void Print_Combination_Page(unsigned u, unsigned sub) {
          " <tr height=30 style=\"background-color:#000000; color:#ffffff\">\r\n  <td id=bb12l colspan=3>%s</td>\r\n",
          Get_Text(TEXT_TITLE));
   Print_Back_Home_Cells(back);
-  printf(" </tr>\r\n <tr height=25 style=\"background-color:#888888; color:#ffffff\">\r\n"
+  printf(" </tr>\r\n <tr height=25 style=\"background-color:#666666; color:#ffffff\">\r\n"
          "  <td id=bb12l colspan=5>%s %.1u/%.1u: ",
          Get_Text(TEXT_COMBINATION), u + 1, choice.shown + 1);
   if (cgi_image.unit_config[u].unit_type == UNIT_TYPE_LIQUID_COOLING) {

@@ -47,6 +47,19 @@ uint8_t Device_State(unsigned u, unsigned device) {
 
 const char* State_Colour(uint8_t state) { return Page_Colour(Status_Colour_Index(state)); }
 
+// The colour of a state on the black device row: the darkened colours of
+// the page backgrounds would vanish there, so the light ones; black becomes
+// white, and blue a lighter blue (#0000ff stands only 2.4:1 on black).
+const char* Dark_Row_Colour(uint8_t state) {
+  switch (Status_Colour_Index(state)) {
+    case COLOUR_RED: return "#ff0000";
+    case COLOUR_GREEN: return "#009900";
+    case COLOUR_BLUE: return "#6699ff";
+    case COLOUR_ORANGE: return "#ff9900";
+    default: return "#ffffff";
+  }
+}
+
 // The device shown: device_select when it is one of the unit's devices, else the master.
 unsigned Shown_Device(unsigned u, unsigned count) {
   unsigned d = cgi_image.set_requests[u][SLOT_CGI].device_select;
@@ -109,7 +122,7 @@ int Print_Device_Header(unsigned u, unsigned b) {
     return 1;
   }
   unsigned d = Shown_Device(u, count);
-  const char* colour = State_Colour(d < count ? states[d] : uint8_t{MSG_STATUS_OK});
+  const char* colour = Dark_Row_Colour(d < count ? states[d] : uint8_t{MSG_STATUS_OK});
   char name[16];
   Device_Name(name, sizeof name, d);
   printf(" <tr height=25 style=\"background-color:#000000\">\r\n  <td></td>\r\n  <td id=bb12l><font color=\"#ffffff\">"

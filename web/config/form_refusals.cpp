@@ -55,42 +55,11 @@ Refusal* Find(unsigned field) {
   return nullptr;
 }
 
-// Length of the character at text: a UTF-8 sequence is taken whole.
-size_t Char_Length(const char* text) {
-  unsigned char c = static_cast<unsigned char>(*text);
-  size_t n = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-  for (size_t i = 1; i < n; i++) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return i;
-  }
-  return n;
-}
-
 // Bytes of text up to max, cut on a whole character.
 size_t Whole_Chars(const char* text, size_t max) {
   size_t n = 0;
-  while (text[n] && n + Char_Length(text + n) <= max) n += Char_Length(text + n);
+  while (text[n] && n + Text_Char_Length(text + n) <= max) n += Text_Char_Length(text + n);
   return n;
-}
-
-// The characters of value that may not stand in a text, each once, into out
-// (at most SHOWN_MAX bytes); false when there are none.
-bool Refused_Chars(const char* value, char* out) {
-  size_t used = 0;
-  out[0] = '\0';
-  for (const char* p = value; *p;) {
-    size_t n = Char_Length(p);
-    unsigned char c = static_cast<unsigned char>(*p);
-    bool allowed = n == 1 && c >= 32 && c < 127 && Is_Allowed_Char(c);
-    char one[5] = {};
-    memcpy(one, p, n);
-    if (!allowed && !strstr(out, one) && used + n <= SHOWN_MAX) {
-      memcpy(out + used, one, n);
-      used += n;
-      out[used] = '\0';
-    }
-    p += n;
-  }
-  return used > 0;
 }
 
 const ShownField* Find_Shown(unsigned field) {
@@ -147,7 +116,7 @@ void Refuse_Field(unsigned field, RefusalReason why, const char* value, int arg)
   r.field = static_cast<uint16_t>(field);
   r.why = why;
   r.arg = arg;
-  Refused_Chars(value, r.chars);
+  Refused_Chars(value, r.chars, sizeof r.chars);
   memcpy(r.text, value, Whole_Chars(value, FORM_VALUE_ROOM));
 }
 
@@ -198,7 +167,7 @@ const char* Shown_Field_Text(unsigned field) {
 
 bool Take_Text_Check(unsigned field, const char* value, unsigned max, bool cut) {
   char names[SHOWN_MAX + 1];
-  const bool refused_chars = Refused_Chars(value, names);
+  const bool refused_chars = Refused_Chars(value, names, sizeof names);
   if (strlen(value) > max) {
     if (!cut) {
       // A text with characters the field never holds is named by them, not by its length.

@@ -102,6 +102,7 @@ void Request_Leds(unsigned unit) {
   if (!bits) return;
   Shm_Set_Word_Bits(&shared_segment->vam_request[unit].flags, bits);
   Cgi_Note_Request_Sent();
+  status_notice = Get_Text(TEXT_RACK_LEDS_SENT);
 }
 
 // A clear request on a unit page, shown as page shown (or home without a unit).
@@ -180,9 +181,11 @@ void Status_Dispatch(unsigned page, unsigned unit, unsigned index) {
       if (Unit_Lost(unit)) {
         Page_Render(STS_PAGE_REDIRECT_HOME, unit, index, 1);
       } else {
-        // A refused post has printed its no-rights page already.
+        // A refused post has printed its no-rights page already. Entries not
+        // taken are shown on the form, not lost behind the wait page.
         int stored = Vam_Post(unit, index);
-        if (!vam_post_refused) Page_Render(page == 172 ? 171 : stored ? 179 : 173, unit, index, 0);
+        unsigned shown = page == 172 ? 171 : stored && Vam_Note_Count() == 0 ? 179 : 173;
+        if (!vam_post_refused) Page_Render(shown, unit, index, 0);
       }
       break;
     case DISPATCH_SUPPLY:

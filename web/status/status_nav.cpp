@@ -53,7 +53,13 @@ void Print_Navigation() {
   Put_Entry("home", TEXT_NAV_OVERVIEW, "nrvstatus.cgi?1000101");
   const unsigned u = shown_unit;
   if (Is_Unit_Page(shown_page) && Unit_Is_Bus(u) && Config_May_View(users, mode, slot, u)) {
-    snprintf(fields, sizeof fields, "nrvget.cgi?47%.2u01", u + 1);
+    // A rack controller is configured on its rack text page, where nrvget
+    // would only forward: straight there, without a page between.
+    if (cgi_image.unit_config[u].unit_type == UNIT_TYPE_VAM) {
+      snprintf(fields, sizeof fields, "nrvstatus.cgi?171%.2u01", u + 1);
+    } else {
+      snprintf(fields, sizeof fields, "nrvget.cgi?47%.2u01", u + 1);
+    }
     Put_Entry("config", TEXT_NAV_CONFIG, fields);
     if (cgi_image.unit_config[u].unit_type == UNIT_TYPE_ACCESS && Config_Holds_Change(users, mode, slot, u)) {
       snprintf(fields, sizeof fields, "nrvget.cgi?48%.2u01", u + 1);

@@ -19,6 +19,7 @@
 namespace {
 
 constexpr int TEXT_RECORD_BUSY = 1245;  // the controller's record stayed busy
+constexpr unsigned PLACE_VAM_NOTES = 1292;  // the entries of the post not taken as typed
 
 const char* const detail_templates[] = {"nrvvamt0.html", "nrvvamt1.html", "nrvvamt2.html"};
 
@@ -148,8 +149,19 @@ void Show_Vam_Page(unsigned kind, unsigned unit, unsigned h, unsigned read_first
 }
 
 bool Place_Vam(PageLine& line, unsigned code, unsigned unit, unsigned i) {
-  if (!((code >= 1196 && code <= 1199) || code == 1296 || (code >= 2100 && code <= 2158))) return false;
+  if (!((code >= 1196 && code <= 1199) || code == 1296 || code == PLACE_VAM_NOTES || (code >= 2100 && code <= 2158)))
+    return false;
   if (!Unit_Is_Bus(unit)) return true;
+  if (code == PLACE_VAM_NOTES) {
+    // Longer than one placeholder's text: printed ahead of its line.
+    Vam_Print_Notes();
+    return true;
+  }
+  // A refused entry shows what was typed, to be mended.
+  if (const char* typed = Vam_Refused_Text(code)) {
+    Place_Data(line, typed, strlen(typed));
+    return true;
+  }
   const UnitStatus& status = cgi_image.unit_status[unit];
   const VamWork& w = vam_work;
   bool operate = rights_level == 2;

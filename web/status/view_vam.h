@@ -47,5 +47,18 @@ bool Vam_Write_Height_Unit(unsigned unit, unsigned h);
 // "2,5" -> 25 tenths; 0 when the text is refused (other characters, below 0, above 19.9).
 int Parse_Current_Tenths(const char* text, int32_t* tenths);
 
-// Applies one decoded form pair to vam_work or the working copies.
+// Applies one decoded form pair to vam_work or the working copies. A value
+// as the page showed it leaves its field untouched; one that is not taken as
+// typed is noted.
 void Vam_Apply_Field(unsigned unit, unsigned h, const char* name, const char* value);
+
+// What was typed into field (p2100: 2100) when it was refused; null when it
+// was taken, or stored without some characters.
+const char* Vam_Refused_Text(unsigned field);
+
+// Entries of this request's post not taken as typed.
+unsigned Vam_Note_Count();
+
+// Prints a line for each entry not taken as typed: the field's label (or
+// what was typed) and why.
+void Vam_Print_Notes();

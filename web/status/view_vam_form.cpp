@@ -9,6 +9,9 @@
 
 #include "common/allowed_chars.h"
 #include "common/net_config.h"
+#include "common/text_format.h"
+#include "common/text_table.h"
+#include "common/xml_text.h"
 #include "common/text_numbers.h"
 #include "common/segment.h"
 #include "common/shm.h"
@@ -60,6 +63,57 @@ const TextLink unit_texts[] = {
 #undef NRV_RACK_TEXT
 
 char* Work_At(size_t offset) { return reinterpret_cast<char*>(&vam_work) + offset; }
+
+// Why an entry was not taken as typed, with the language text that says so.
+enum VamNoteReason : uint8_t { NOTE_LENGTH, NOTE_CHARACTERS, NOTE_WITHOUT, NOTE_NUL, NOTE_NUMBER, NOTE_RANGE };
+const int note_texts[] = {TEXT_REFUSED_LENGTH, TEXT_REFUSED_CHARACTERS, TEXT_STORED_WITHOUT,
+                          TEXT_REFUSED_NUL,    TEXT_REFUSED_NUMBER,     TEXT_REFUSED_RANGE};
+
+constexpr size_t NOTE_CHARS_MAX = 24;  // bytes of the characters named
+struct VamNote {
+  uint16_t field;
+  VamNoteReason why;
+  unsigned arg;
+  char chars[NOTE_CHARS_MAX + 1];
+  char typed[FORM_VALUE_ROOM + 1];
+};
+VamNote vam_notes[48];  // more than a form has fields
+unsigned vam_note_count;
+
+// The labels the rack text form gives its fields; others are named by what was typed.
+struct FieldLabel {
+  uint16_t field;
+  int text;
+};
+const FieldLabel field_labels[] = {{2100, TEXT_RACK_LOCATION},     {2101, TEXT_RACK_LOCATION + 1},
+                                   {2102, TEXT_RACK_LOCATION + 2}, {2103, TEXT_RACK_LOCATION + 3},
+                                   {2104, TEXT_RACK_LOCATION + 4}, {2105, TEXT_RACK_LOCATION + 5},
+                                   {2106, 113}};
+
+const VamNote* Find_Note(unsigned field) {
+  for (unsigned i = 0; i < vam_note_count; i++) {
+    if (vam_notes[i].field == field) return &vam_notes[i];
+  }
+  return nullptr;
+}
+
+// A field noted twice keeps its first reason.
+void Note(unsigned field, VamNoteReason why, const char* value, unsigned arg = 0) {
+  if (Find_Note(field) || vam_note_count >= sizeof vam_notes / sizeof vam_notes[0]) return;
+  VamNote& n = vam_notes[vam_note_count++];
+  n = VamNote{};
+  n.field = static_cast<uint16_t>(field);
+  n.why = why;
+  n.arg = arg;
+  Refused_Chars(value, n.chars, sizeof n.chars);
+  strncpy(n.typed, value, FORM_VALUE_ROOM);
+}
+
+void Put_Escaped(const char* text) {
+  char out[6 * (FORM_VALUE_ROOM + 1)];
+  Xml_Escape(out, sizeof out, text, strlen(text));
+  fputs(out, stdout);
+}
 
 // What a form field changes.
 enum FieldKind : uint8_t {
@@ -136,12 +190,23 @@ size_t Text_Chars(size_t offset) {
   return 0;
 }
 
-// Takes a text of at most chars characters into dest (chars + 1 bytes) when it
-// differs; a longer text is refused whole. True when taken.
-bool Take_Text(char* dest, size_t chars, const char* value, bool line_breaks) {
-  if (strlen(value) > chars) return false;
+// Takes a posted text into dest (chars + 1 bytes) when it differs: a text as
+// the page showed it stays untouched, a longer one is refused whole, and
+// characters that may not stand in it are left out; both are noted. True
+// when taken.
+bool Take_Text(unsigned field, char* dest, size_t chars, const char* value, bool line_breaks) {
+  size_t n = strlen(value);
+  if (n <= chars && strncmp(value, dest, chars) == 0) return false;
+  char names[NOTE_CHARS_MAX + 1];
+  bool refused_chars = Refused_Chars(value, names, sizeof names);
+  if (n > chars) {
+    // A text with characters the field never holds is named by them, not by its length.
+    Note(field, refused_chars ? NOTE_CHARACTERS : NOTE_LENGTH, value, static_cast<unsigned>(chars));
+    return false;
+  }
   char filtered[256] = {};
-  Copy_Filtered_Text(filtered, value, chars, line_breaks && cgi_program && cgi_program->keep_line_breaks);
+  bool keep = line_breaks && cgi_program && cgi_program->keep_line_breaks;
+  if (!Copy_Filtered_Text(filtered, value, chars, keep)) Note(field, NOTE_WITHOUT, value);
   if (strncmp(filtered, dest, chars) == 0) return false;
   memcpy(dest, filtered, chars);
   return true;
@@ -176,8 +241,7 @@ void Apply_Config(unsigned unit, unsigned h, const VamField& f, const char* valu
   unsigned v = 0;
   if (f.kind == FIELD_CONFIG_TEXT) {
     char* text = reinterpret_cast<char*>(config + f.target + 8 * h);
-    if (strlen(value) > 7) return;
-    Copy_Filtered_Text(text, value, 7, false);
+    if (!Take_Text(f.number, text, 7, value, false)) return;
     text[7] = '\0';
   } else {
     if (!Number_Of(value, &v)) return;
@@ -190,10 +254,10 @@ void Apply_Config(unsigned unit, unsigned h, const VamField& f, const char* valu
 
 void Apply_Unit_Name(unsigned unit, const char* value) {
   UnitStatus& status = cgi_image.unit_status[unit];
-  if (strlen(value) > 10 || strncmp(value, status.name, 10) == 0) return;
-  SetRequest& request = cgi_image.set_requests[unit][SLOT_CGI];
   char name[11] = {};
-  Copy_Filtered_Text(name, value, 10, false);
+  memcpy(name, status.name, sizeof status.name);
+  if (!Take_Text(2106, name, 10, value, false)) return;
+  SetRequest& request = cgi_image.set_requests[unit][SLOT_CGI];
   memcpy(status.name, name, sizeof name);
   memcpy(request.name, name, sizeof name);
   request.name_changed = 1;
@@ -201,20 +265,49 @@ void Apply_Unit_Name(unsigned unit, const char* value) {
   set_requests_dirty = true;
 }
 
+// The number of a numeric field as the page prints it.
+void Shown_Number(const VamField& f, char* out, size_t room) {
+  const VamWork& w = vam_work;
+  switch (f.kind) {
+    case FIELD_RACK_UNITS: snprintf(out, room, "%u", static_cast<unsigned>(w.rack_units)); break;
+    case FIELD_TAG_OFFSET: snprintf(out, room, "%u", static_cast<unsigned>(w.tag_offset)); break;
+    case FIELD_POWER: snprintf(out, room, "%u", static_cast<unsigned>(w.power_w)); break;
+    case FIELD_VOLTAGE: snprintf(out, room, "%u", static_cast<unsigned>(w.voltage_v)); break;
+    case FIELD_CURRENT:
+      snprintf(out, room, "%u.%u", static_cast<unsigned>(w.current_da) / 10, static_cast<unsigned>(w.current_da) % 10);
+      break;
+    default: out[0] = '\0'; break;
+  }
+}
+
 void Apply_Number(unsigned unit, const VamField& f, const char* value) {
+  // The number as the page showed it stays untouched, even outside the field's range.
+  char shown[24];
+  Shown_Number(f, shown, sizeof shown);
+  if (f.kind != FIELD_DEV_CLASS && strcmp(value, shown) == 0) return;
   unsigned v;
   if (f.kind == FIELD_CURRENT) {
     int32_t tenths;
-    if (Parse_Current_Tenths(value, &tenths) && tenths != vam_work.current_da) {
+    if (!Parse_Current_Tenths(value, &tenths)) {
+      Note(f.number, strspn(value, "0123456789+-.,") == strlen(value) && *value ? NOTE_RANGE : NOTE_NUMBER, value);
+    } else if (tenths != vam_work.current_da) {
       vam_work.current_da = tenths;
       Change(f.mask, f.counts);
     }
     return;
   }
-  if (!Number_Of(value, &v)) return;
+  if (!Number_Of(value, &v)) {
+    if (f.kind != FIELD_DEV_CLASS) Note(f.number, NOTE_NUMBER, value);
+    return;
+  }
+  bool in_range = true;
   switch (f.kind) {
     case FIELD_RACK_UNITS:
-      if (v < 1 || v > cgi_image.unit_status[unit].sensor_count || v == vam_work.rack_units) return;
+      if (v == vam_work.rack_units) return;
+      if (v < 1 || v > cgi_image.unit_status[unit].sensor_count) {
+        in_range = false;
+        break;
+      }
       vam_work.rack_units = static_cast<uint8_t>(v);
       if ((v - 1) * 3 < vam_work.tag_offset) {
         vam_work.tag_offset = 0;
@@ -224,27 +317,41 @@ void Apply_Number(unsigned unit, const VamField& f, const char* value) {
       }
       break;
     case FIELD_DEV_CLASS:
+      // A choice of the page's list: nothing else is noted.
       if (v > 255 || v == vam_work.dev_class || (v == 0 && vam_work.dev_class != 255)) return;
       vam_work.dev_class = v;
       Change(f.mask, true);
       break;
     case FIELD_TAG_OFFSET:
-      if (vam_work.rack_units == 0 || v > (vam_work.rack_units - 1u) * 3 || v == vam_work.tag_offset) return;
+      if (v == vam_work.tag_offset) return;
+      if (vam_work.rack_units == 0 || v > (vam_work.rack_units - 1u) * 3) {
+        in_range = false;
+        break;
+      }
       vam_work.tag_offset = static_cast<uint8_t>(v);
       Change(f.mask, true);
       break;
     case FIELD_POWER:
-      if (v >= 10000 || static_cast<int32_t>(v) == vam_work.power_w) return;
+      if (static_cast<int32_t>(v) == vam_work.power_w) return;
+      if (v >= 10000) {
+        in_range = false;
+        break;
+      }
       vam_work.power_w = static_cast<int32_t>(v);
       Change(f.mask, true);
       break;
     case FIELD_VOLTAGE:
-      if (v > 400 || static_cast<int32_t>(v) == vam_work.voltage_v) return;
+      if (static_cast<int32_t>(v) == vam_work.voltage_v) return;
+      if (v > 400) {
+        in_range = false;
+        break;
+      }
       vam_work.voltage_v = static_cast<int32_t>(v);
       Change(f.mask, true);
       break;
     default: break;
   }
+  if (!in_range) Note(f.number, NOTE_RANGE, value);
 }
 
 void Copy_Text_Out(uint8_t* base, size_t at, const TextLink& t) { memcpy(base + at, Work_At(t.work), t.chars); }
@@ -355,11 +462,11 @@ void Vam_Apply_Field(unsigned unit, unsigned h, const char* name, const char* va
     if (f.number != number) continue;
     switch (f.kind) {
       case FIELD_RACK_TEXT:
-        if (Take_Text(Work_At(f.target), Text_Chars(f.target), value, f.line_breaks)) Change(f.mask, false);
+        if (Take_Text(number, Work_At(f.target), Text_Chars(f.target), value, f.line_breaks)) Change(f.mask, false);
         break;
       case FIELD_TEXT:
         if (!vam_work.height_unit_read) return;
-        if (Take_Text(Work_At(f.target), Text_Chars(f.target), value, f.line_breaks)) Change(f.mask, f.counts);
+        if (Take_Text(number, Work_At(f.target), Text_Chars(f.target), value, f.line_breaks)) Change(f.mask, f.counts);
         break;
       case FIELD_UNIT_NAME: Apply_Unit_Name(unit, value); break;
       case FIELD_CONFIG_SWITCH:
@@ -375,11 +482,53 @@ void Vam_Apply_Field(unsigned unit, unsigned h, const char* name, const char* va
   }
 }
 
+const char* Vam_Refused_Text(unsigned field) {
+  const VamNote* n = Find_Note(field);
+  return n && n->why != NOTE_WITHOUT ? n->typed : nullptr;
+}
+
+unsigned Vam_Note_Count() { return vam_note_count; }
+
+void Vam_Print_Notes() {
+  for (unsigned i = 0; i < vam_note_count; i++) {
+    const VamNote& n = vam_notes[i];
+    printf("<p class=\"refused\" id=\"refused-p%u\">", static_cast<unsigned>(n.field));
+    int label = 0;
+    for (const FieldLabel& l : field_labels) {
+      if (l.field == n.field) label = l.text;
+    }
+    if (label) {
+      Put_Escaped(Get_Text(label));
+    } else {
+      fputs("&quot;", stdout);
+      Put_Escaped(n.typed);
+      fputs("&quot;", stdout);
+    }
+    fputs(": ", stdout);
+    const char* text = Get_Text(note_texts[n.why]);
+    if (n.why == NOTE_LENGTH) {
+      printf(text, static_cast<int>(n.arg));
+    } else if (n.why == NOTE_CHARACTERS || n.why == NOTE_WITHOUT) {
+      char names[6 * NOTE_CHARS_MAX + 1], allowed[256];
+      Xml_Escape(names, sizeof names, n.chars, strlen(n.chars));
+      printf(text, names);
+      // The list holds "&": it goes out escaped.
+      Format_Text(allowed, sizeof allowed, Get_Text(TEXT_ALLOWED_CHARACTERS), "");
+      fputs(" ", stdout);
+      Put_Escaped(allowed);
+    } else {
+      fputs(text, stdout);
+    }
+    fputs("</p>\n", stdout);
+  }
+}
+
 int Vam_Post(unsigned unit, unsigned h) {
   form_cursor = 0;
   vam_change_mask = 0;
   vam_changed_fields = 0;
   vam_post_refused = false;
+  vam_note_count = 0;
   bool may = Unit_Is_Bus(unit) && cgi_image.unit_config[unit].unit_type == UNIT_TYPE_VAM &&
              cgi_image.general_settings.web_mode == WEB_MODE_FULL && View_Operate_Level(unit) == 2;
   if (!may) {
@@ -394,6 +543,7 @@ int Vam_Post(unsigned unit, unsigned h) {
   if (!Form_Has_Button("")) return 0;
   SetRequest& in_place = shared_segment->set_requests[unit][SLOT_CGI];
   form_cursor = 0;
+  bool fields = false;
   if (strstr(form_buffer, "clear=")) {
     if (Vam_Height_Unit_Valid(unit, h)) {
       Shm_Put_Byte(&in_place.tag_requests[h], 3);
@@ -405,7 +555,10 @@ int Vam_Post(unsigned unit, unsigned h) {
   } else if (strstr(form_buffer, "basic=")) {
     Shm_Clear_Bits(&in_place.view_select, 0x0F);
   } else {
-    if (Vam_Height_Unit_Valid(unit, h)) {
+    fields = true;
+    // Unticked boxes are not sent: the form that shows them clears them first.
+    // Its radio buttons always send p2140; other forms leave the boxes alone.
+    if (Vam_Height_Unit_Valid(unit, h) && Form_Has_Button("p2140=")) {
       UnitConfig& config = cgi_image.unit_config[unit];
       config.schedule_mask[h] = 0;
       memset(config.report_flag[h], 0, sizeof config.report_flag[h]);
@@ -413,15 +566,29 @@ int Vam_Post(unsigned unit, unsigned h) {
     }
     // Every pair but the last one (the submit button).
     while (Cgi_Next_Pair()) {
-      Url_Decode(form_name);
-      Url_Decode(form_value);
+      if (!Url_Decode(form_name)) continue;
+      if (!Url_Decode(form_value)) {
+        // "%00": the text is not what was typed; nothing of it is taken.
+        unsigned field;
+        if (form_name[0] == 'p' && Number_Of(form_name + 1, &field)) Note(field, NOTE_NUL, form_value);
+        continue;
+      }
       Vam_Apply_Field(unit, h, form_name, form_value);
     }
   }
+  bool sent = false;
   if (vam_change_mask & MASK_RACK) {
-    Vam_Write_Rack(unit);
+    sent = Vam_Write_Rack(unit);
   } else if ((vam_change_mask & MASK_HEIGHT_UNIT) && Vam_Height_Unit_Valid(unit, h)) {
     if (Vam_Write_Height_Unit(unit, h)) result = 1;
+    sent = result == 1;
+  }
+  // What became of the post, told under the heading: unitbus sends a
+  // change to the controller later, so it is "sent", not saved.
+  if (sent) {
+    status_notice = Get_Text(TEXT_RACK_SENT);
+  } else if (fields && vam_note_count == 0 && !vam_busy_timed_out) {
+    status_notice = Get_Text(TEXT_POST_SAVED);
   }
   return result;
 }

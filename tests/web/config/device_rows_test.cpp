@@ -154,7 +154,8 @@ TEST_F(ConfigApplyRows, CoolingDeviceHeaderAndList) {
   cgi_image.set_requests[1][SLOT_CGI].device_select = 5;
   std::string header = Printed([] { EXPECT_EQ(Print_Device_Header(1, 2), 0); });
   EXPECT_TRUE(Has(header, "nrvget.cgi?470267170001234567")) << header;
-  EXPECT_TRUE(Has(header, ">Master</font></a>"));
+  // The device row is black: the master, ok, in the light green, not the pages' dark one.
+  EXPECT_TRUE(Has(header, "<font color=\"#009900\">Master</font></a>")) << header;
   std::string list = Printed([] { EXPECT_EQ(Print_Device_Header(1, 0x42), 1); });
   EXPECT_EQ(Count(list, "<option"), 3u);
   EXPECT_FALSE(Has(list, "selected"));

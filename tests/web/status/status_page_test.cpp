@@ -76,6 +76,9 @@ TEST_F(StatusPage, SensorFormatByTypeAndStatus) {
       {110, 3, 0, 0, 0, "#410", "#243", "&nbsp;", "sts_tout", 2},
       {16, 3, 9, 0, 0, "#509", "#243", "&nbsp;", "sts_tout", 2},
       {16, 4, 24, 0, 0, "#524", "#244", "&nbsp;", "sts_ok", 3},
+      // A relay off and on: the words of its configuration page.
+      {16, 9, 11, 0, 0, "#511", "#1043", "&nbsp;", "sts_ok", 0},
+      {16, 10, 11, 0, 0, "#511", "#1044", "&nbsp;", "sts_ok", 4},
       {16, 4, 7, 5, 0, "#1062", "0", "&nbsp;", "sts_ok", 3},
       {200, 19, 0, 5, 0, "#1062", "0", "&nbsp;", "sts_ok", 2},
   };
@@ -304,6 +307,11 @@ TEST_F(StatusPage, NavigationLineFollowsTheRights) {
   std::string out = Printed([&] { Substitute_Line(line, strlen(line), 110, 2, 0, 0); });
   EXPECT_NE(out.find("href=\"nrvget.cgi?4903041742949672"), std::string::npos) << out;
   EXPECT_NE(out.find("id=\"signout\" target=\"_top\">#2606</a>"), std::string::npos) << out;
+  // A rack controller's configuration is its rack text page: no forwarding page between.
+  cgi_image.unit_config[1].unit_type = 15;
+  Nav_Set_Page(123, 1, 0);
+  out = Printed([&] { Substitute_Line(line, strlen(line), 123, 1, 0, 0); });
+  EXPECT_NE(out.find("href=\"nrvstatus.cgi?1710201174294967295\" id=\"config\""), std::string::npos) << out;
 }
 
 // Clear says under the heading what it cleared: every unit for the
