@@ -159,7 +159,10 @@ LoginVerdict Login_Guard_Begin(LoginGuard& guard, const char* name, unsigned slo
   LoginGuardEntry& e = Login_Guard_Entry(guard, name, address, slot != 0, now);
   LoginNamePlace& p = Name_Place(guard, name, slot);
   e.last_try = now;
-  if (p.failures && Wait_Left(p.locked_until, now) == 0 && now - p.last_failure >= LOGIN_NAME_FORGET) {
+  // A clock a little behind the last failure's (another program's reading)
+  // is no time gone by; one a day off either way is.
+  uint32_t apart = now >= p.last_failure ? now - p.last_failure : p.last_failure - now;
+  if (p.failures && Wait_Left(p.locked_until, now) == 0 && apart >= LOGIN_NAME_FORGET) {
     p.failures = 0;
     p.locked_until = 0;
   }

@@ -198,8 +198,11 @@ TEST(LoginGuard, AccountPlaceKeepsTwoAddressesAndForgets) {
   // User 1 renamed: the new name has none of the old one's count or places.
   EXPECT_TRUE(Try(guard, "eve", NRV, Fresh(20), 4, false).checked);
   EXPECT_FALSE(Try(guard, "nrv", STRANGER, Fresh(21), 4, false).name_locked);
-  // A day after the last failure the name counts from nothing again.
-  for (int i = 0; i < 9; i++) Try(guard, "eve", NRV, Fresh(30 + i), 5, false);
+  // A day after the last failure the name counts from nothing again; a try
+  // whose clock reads a little earlier than the last failure's counts on.
+  for (int i = 0; i < 7; i++) Try(guard, "eve", NRV, Fresh(30 + i), 6, false);
+  EXPECT_EQ(Try(guard, "eve", NRV, Fresh(37), 5, false).wait, 0u);
+  EXPECT_TRUE(Try(guard, "eve", NRV, Fresh(38), 5, false).name_locked);
   uint32_t later = 5 + LOGIN_NAME_FORGET;
   for (int i = 0; i < 9; i++) EXPECT_EQ(Try(guard, "eve", NRV, Fresh(40 + i), later, false).wait, 0u) << i;
   EXPECT_TRUE(Try(guard, "eve", NRV, Fresh(49), later, false).name_locked);
