@@ -23,13 +23,15 @@ inline std::vector<uint8_t> Read_Bytes(const std::string& path) {
 
 // Waits that only guard against a hang scale with the machine, as the board
 // scenarios' do (sim/hang-limit): NRV_WAIT_FACTOR when set, else 8 / cores
-// or the load per core, whichever is larger, rounded up.
+// (at least 4, as on two cores) or the load per core, whichever is larger,
+// rounded up.
 inline int Hang_Factor() {
   if (const char* set = getenv("NRV_WAIT_FACTOR")) return atoi(set) > 0 ? atoi(set) : 1;
   cpu_set_t set;  // the cores this test may use, as nproc counts them
   double cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 8, load = 0;
   std::ifstream("/proc/loadavg") >> load;
-  double f = 8 / cores > load / cores ? 8 / cores : load / cores;
+  double floor = 8 / (cores < 2 ? cores : 2);
+  double f = floor > load / cores ? floor : load / cores;
   return f > 1 ? static_cast<int>(f + 0.999) : 1;
 }
 
