@@ -16,7 +16,9 @@
 namespace {
 
 constexpr size_t HOST_NAME_ROOM = 30;
-constexpr int FW_PRINTENV_TIMEOUT_MS = 5000;
+// Start-up only: a hung tool must not hold the start for ever, but a slow
+// one on a busy board still gives the MAC address.
+constexpr int FW_PRINTENV_TIMEOUT_MS = 30000;
 constexpr int MAC_LINES = 99;
 constexpr size_t MAC_TEXT = 17;
 

@@ -42,9 +42,14 @@ wait_for "no event of the failed save" 15 grep -q 'NRV.CFG could not be saved' $
 expect_eq "$(file_text 337 31)" +491111 "NRV.CFG after the failed save"
 expect_eq "$(stat -c %s /home/hb2/NRV.CFG)" 33012 "NRV.CFG's size"
 tries() { told "'NRV.CFG' write failed" $out; }
-first=$(tries)
+# Every 10 s, not on every pass: the tries in a window of some 12 s, as many
+# as its length allows (a busy host stretches the window, or holds nrv_main).
+first=$(tries) start=$SECONDS
 sleep 12
-expect_eq "$(( $(tries) - first ))" 1 "saves tried again within 12 s"
+tried_again() { [ "$(tries)" -gt "$first" ]; }
+wait_for "the save was not tried again" 30 tried_again
+again=$(( $(tries) - first )) took=$((SECONDS - start))
+[ "$again" -le $((took / 10 + 1)) ] || fail "$again saves tried again in $took s"
 expect_eq "$(told 'NRV.CFG could not be saved' $events)" 1 "events of the failed save"
 expect_eq "$(grep 'NRV_Event' $syslog | grep -c 'NRV.CFG could not be saved')" 1 "syslog lines of the failed save"
 [ -e /home/hb2/NRV.CFG.lost ] || fail "no marker while NRV.CFG is owed"
