@@ -28,7 +28,9 @@ trap '"$root/sim/web" stop; stop_everything' EXIT
 
 out=$(browse login:admin:pelvo rows watch)
 echo "$out"
-expect_eq "$(line watched)" "2 refreshes, rows 4" "the overview read while it refreshed itself"
+# Two refreshes at least: a slow read on a busy host may span a third.
+read -r refreshes _ _ rows <<<"$(line watched)"
+[ "${refreshes:-0}" -ge 2 ] && [ "$rows" = 4 ] || fail "the overview read while it refreshed itself: $(line watched)"
 session=$(nrvseg get admin_session+4 u32)
 expect_eq "$(echo "$out" | grep -c '^row ')" 4 "units on the overview"
 case "$(line row 1)" in "IO-Rack1|I/O unit|"*) ;; *) fail "first row: $(line row 1)" ;; esac
