@@ -6,8 +6,8 @@
 # make fuzz    the fuzz targets (clang, libFuzzer) in build-fuzz
 # make fuzz-run  every fuzz target for FUZZ_SECONDS, FUZZ_JOBS at once, the whole run within FUZZ_BUDGET seconds
 # make ci      what CI runs: check with warnings as errors, the sanitizer
-#              build's tests, the board (armhf) build's tests under qemu and
-#              the fuzz targets
+#              build's tests (but the browser scenarios), the board (armhf)
+#              build's tests under qemu and the fuzz targets
 JOBS ?= $(shell nproc)
 # Tests at once: the board scenarios mostly wait on their daemons' ticks, so
 # more of them than jobs keep the cores busy (the qemu-user tests do not wait).
@@ -45,10 +45,14 @@ TEST_REPEAT = --repeat until-pass:2
 check: build
 	cd build && ctest --output-on-failure $(TEST_REPEAT) -j $(TEST_JOBS)
 
+# The browser scenarios drive the same page programs as the other web
+# scenarios, through a browser the sanitizers do not see: they run in the
+# plain build only (Chromium beside the sanitized programs doubles the
+# stage on two cores).
 check-asan: bootstrap
 	cmake -S . -B build-asan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DNRV_SANITIZE=ON -DNRV_BENCH=OFF >/dev/null
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ctest --output-on-failure $(TEST_REPEAT) -j $(TEST_JOBS)
+	cd build-asan && ctest --output-on-failure $(TEST_REPEAT) -j $(TEST_JOBS) -LE browser
 
 # qemu-user 7.2 crashes on SEM_UNDO semaphore operations, so only the tests
 # that need no board are built and run under it; it also does not deliver a
@@ -96,10 +100,11 @@ bench: configure
 	cmake --build build -j $(JOBS) --target programs benchmarks
 	bench/run build
 
-# The builds that only run their tests go without debug information.
+# The builds that only run their tests go without debug information (the
+# sanitizers' with line tables).
 ci:
 	$(MAKE) check WERROR=ON DEBUG_INFO=OFF
-	$(MAKE) check-asan WERROR=ON
+	$(MAKE) check-asan WERROR=ON DEBUG_INFO=OFF
 	$(MAKE) check-armhf WERROR=ON DEBUG_INFO=OFF
 	$(MAKE) fuzz-run WERROR=ON
 
