@@ -31,6 +31,7 @@ void Format_Use(char* out, size_t size, const char* text, const std::string& cla
   else if (classes == "isii") Format_Text(out, size, text, "isii", i, s, i, i);
   else if (classes == "s") Format_Text(out, size, text, "s", s);
   else if (classes == "ss") Format_Text(out, size, text, "ss", s, s);
+  else if (classes == "ssi") Format_Text(out, size, text, "ssi", s, s, i);
   else if (classes == "sss") Format_Text(out, size, text, "sss", s, s, s);
   else Fuzz_Require(false, "every argument class of the registry has a call here");
 }
