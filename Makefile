@@ -42,8 +42,9 @@ programs: configure
 # fails both runs, and both outputs are printed.
 TEST_REPEAT = --repeat until-pass:2
 
+# CHECK_TESTS: a ctest selection (make ci runs some of the tests here).
 check: build
-	cd build && ctest --output-on-failure $(TEST_REPEAT) -j $(TEST_JOBS)
+	cd build && ctest --output-on-failure $(TEST_REPEAT) -j $(TEST_JOBS) $(CHECK_TESTS)
 
 # The browser scenarios drive the same page programs as the other web
 # scenarios, through a browser the sanitizers do not see: they run in the
@@ -101,12 +102,15 @@ bench: configure
 	bench/run build
 
 # The builds that only run their tests go without debug information (the
-# sanitizers' with line tables).
+# sanitizers' with line tables). Each test runs once, where it tells most:
+# the sanitizer build runs every one but the browser scenarios; the plain
+# build the tests that need no board, the browser scenarios and the valgrind
+# run, which only it has. The fuzz run is a short one (each target 10 s).
 ci:
-	$(MAKE) check WERROR=ON DEBUG_INFO=OFF
+	$(MAKE) check WERROR=ON DEBUG_INFO=OFF CHECK_TESTS="-L 'unit|browser|valgrind'"
 	$(MAKE) check-asan WERROR=ON DEBUG_INFO=OFF
 	$(MAKE) check-armhf WERROR=ON DEBUG_INFO=OFF
-	$(MAKE) fuzz-run WERROR=ON
+	$(MAKE) fuzz-run WERROR=ON FUZZ_BUDGET=120
 
 clean:
 	rm -rf build build-asan build-armhf build-fuzz

@@ -70,6 +70,6 @@ if [ $(( $(nrvseg get user_table+784 u32) & 3 )) -ne 0 ]; then
 else
   expect_eq "$central" 0 "central unit offered to user 1 without the right"
 fi
-shots=$(find "$NRV_BOARD_OUT" -name '*.png' | wc -l)
+shots=$(find "$NRV_BOARD_OUT" -name '*.jpg' | wc -l)
 echo "unit pages walked: $checked; screenshots in $NRV_BOARD_OUT: $shots"
 echo "470-browser-navigation: ok"

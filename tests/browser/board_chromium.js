@@ -1,6 +1,7 @@
-// Debian's chromium, headless, on a fresh profile under /tmp, for the walks
-// through the board's web server: runs step(page, name, args) for each
-// command-line step "name:arg:arg" and ends the process with 1 on a failure.
+// Debian's chromium, headless, in a fresh context (a fresh profile under /tmp
+// without NRV_CHROMIUM_ENDPOINT), for the walks through the board's web
+// server: runs step(page, name, args) for each command-line step
+// "name:arg:arg" and ends the process with 1 on a failure.
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -62,17 +63,54 @@ async function follow(page, selector) {
   }
 }
 
+const launch = {
+  executablePath: '/usr/bin/chromium',
+  headless: true,
+  // The board is the sandbox.
+  args: ['--no-sandbox', '--disable-dev-shm-usage'],
+  // Chromium as it ships: the library would switch its back/forward cache off.
+  ignoreDefaultArgs: ['--disable-back-forward-cache'],
+  timeout: limit(30000),
+};
+
+// NRV_CHROMIUM_ENDPOINT names a file in the board's own /tmp: the first walk
+// starts one Chromium there for the board's life (this file run as a
+// program) and every walk connects to it with a fresh context of its own. A
+// launch costs seconds of CPU, and a scenario walks many times.
+const endpointFile = process.env.NRV_CHROMIUM_ENDPOINT;
+
+async function sharedBrowser() {
+  try {
+    fs.mkdirSync(endpointFile + '.starting');
+    const { spawn } = require('child_process');
+    const log = fs.openSync(endpointFile + '.log', 'a');
+    spawn(process.execPath, [__filename, 'serve', endpointFile], { detached: true, stdio: ['ignore', log, log] }).unref();
+  } catch (e) {
+    if (e.code !== 'EEXIST') throw e;
+  }
+  const end = Date.now() + limit(60000);
+  while (!fs.existsSync(endpointFile)) {
+    if (Date.now() > end) throw new Error('the shared Chromium did not start: ' + endpointFile + '.log');
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return chromium.connect(fs.readFileSync(endpointFile, 'utf8'), { timeout: limit(30000) });
+}
+
+async function serve(file) {
+  const server = await chromium.launchServer(launch);
+  fs.writeFileSync(file + '.new', server.wsEndpoint());
+  fs.renameSync(file + '.new', file);
+}
+
 async function walk(step) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    // The board is the sandbox.
-    args: ['--no-sandbox', '--disable-dev-shm-usage'],
-    // Chromium as it ships: the library would switch its back/forward cache off.
-    ignoreDefaultArgs: ['--disable-back-forward-cache'],
-    timeout: limit(30000),
-  });
+  let context, browser, profile;
+  if (endpointFile) {
+    browser = await sharedBrowser();
+    context = await browser.newContext();
+  } else {
+    profile = fs.mkdtempSync(path.join(os.tmpdir(), 'chromium-'));
+    context = await chromium.launchPersistentContext(profile, launch);
+  }
   try {
     const page = context.pages()[0] || (await context.newPage());
     page.setDefaultTimeout(limit(15000));
@@ -83,8 +121,16 @@ async function walk(step) {
     }
   } finally {
     await context.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    if (browser) await browser.close();
+    if (profile) fs.rmSync(profile, { recursive: true, force: true });
   }
+}
+
+if (require.main === module && process.argv[2] === 'serve') {
+  serve(process.argv[3]).catch((e) => {
+    console.error(e.message);
+    process.exit(1);
+  });
 }
 
 module.exports = {

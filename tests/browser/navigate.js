@@ -25,7 +25,8 @@ async function record(page, name, dir, prefix) {
       found.push(`nav ${name} ${nav.join(' ')}`);
       found.push(`words ${name} ${(await page.innerText('#nav')).replace(/\s+/g, ' ').trim()}`);
     }
-    await page.screenshot({ path: path.join(dir, `${prefix}-${name}.png`), fullPage: true });
+    // JPEG: a whole page's PNG costs the browser as much again as the walk.
+    await page.screenshot({ path: path.join(dir, `${prefix}-${name}.jpg`), fullPage: true, type: 'jpeg', quality: 80 });
     return found;
   });
   for (const l of lines) console.log(l);
