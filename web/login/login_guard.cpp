@@ -207,7 +207,10 @@ LoginVerdict Login_Guard_End(LoginGuard& guard, const char* name, unsigned slot,
   }
   LoginVerdict v = Wait_Of(e, p, foreign, now);
   uint32_t& quiet = p.events_quiet_until;
-  if (!locked || (quiet > now && quiet - now <= LOGIN_EVENT_GAP)) return v;
+  // Tries that run at once read their clocks apart: one a little behind the
+  // last event's is still in its quiet time; a clock set back further, or
+  // stray bytes, end it.
+  if (!locked || (quiet > now && quiet - now <= 2 * LOGIN_EVENT_GAP)) return v;
   v.event = true;
   v.refused = quiet ? p.refused : 0;
   p.refused = 0;

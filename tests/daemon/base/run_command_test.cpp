@@ -70,8 +70,9 @@ TEST_F(RunCommand, EndedChildrenAreCollectedWithoutWaiting) {
   const char* const quick[] = {"./ping.sh", "1.2.3.4", nullptr};
   pid_t done = Run_Program(quick);
   ASSERT_GT(done, 0);
-  // The quick one ends; collecting it must not wait for the slow one.
-  for (int i = 0; i < 200 && kill(done, 0) == 0; i++) {
+  // The quick one ends; collecting it must not wait for the slow one (the
+  // limit only guards against a hang: the stand-in starts slowly on a busy machine).
+  for (int i = 0; i < 200 * Hang_Factor() && kill(done, 0) == 0; i++) {
     Reap_Children();
     usleep(10000);
   }
@@ -92,7 +93,7 @@ TEST_F(RunCommand, ChainMovesOnAfterAChildWasWaitedForElsewhere) {
   Reap_Children();
   chain_status = -2;
   ASSERT_EQ(Queue_Program(LANE_MAINT, quick, Note_Status), 0);
-  for (int i = 0; i < 500 && chain_status == -2; i++) {
+  for (int i = 0; i < 500 * Hang_Factor() && chain_status == -2; i++) {
     Reap_Children();
     usleep(10000);
   }

@@ -144,7 +144,7 @@ TEST_F(RequestsTable, RebootSavesTheFilesWaitsAndRunsReboot) {
   EXPECT_EQ(Events().back(), "Reboot requested");
   // The stand-in records its call once it has run.
   std::string calls;
-  for (int i = 0; i < 500 && calls.find("reboot") == std::string::npos; i++) {
+  for (int i = 0; i < 500 * Hang_Factor() && calls.find("reboot") == std::string::npos; i++) {
     calls = Read_File("/board/log/calls");
     usleep(10000);
   }

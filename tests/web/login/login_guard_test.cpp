@@ -210,7 +210,8 @@ TEST(LoginGuard, AccountPlaceKeepsTwoAddressesAndForgets) {
 
 // Tries that run at once are counted before their check: of twenty from one
 // address, five are checked; of twenty from twenty addresses, ten. The rest
-// are refused uncounted, and each burst has one event.
+// are refused uncounted, and each burst has one event, though the tries'
+// clocks read a second or two apart (each program reads its own).
 TEST(LoginGuard, ParallelTriesGetFiveChecksPerAddressAndTenPerName) {
   for (bool many : {false, true}) {
     SCOPED_TRACE(many ? "many addresses" : "one address");
@@ -221,7 +222,7 @@ TEST(LoginGuard, ParallelTriesGetFiveChecksPerAddressAndTenPerName) {
     EXPECT_EQ(checked, many ? 10 : 5);
     int events = 0;
     for (int i = 0; i < checked; i++)
-      events += Login_Guard_End(guard, "admin", ADMIN, client(i).address, false, 101).event;
+      events += Login_Guard_End(guard, "admin", ADMIN, client(i).address, false, 101 - i % 3).event;
     EXPECT_EQ(events, 1);
     EXPECT_EQ(Login_Guard_Begin(guard, "admin", ADMIN, client(30).address, 101).wait, 60u);
   }
