@@ -3,7 +3,8 @@
 # the link lines in /tmpfs/tmp/eth.log, taken from /board/standins/eth.log
 # when a test wrote one, else a link up at 100 Mb/s, full duplex, negotiated.
 # One write per line: programs started together must not mix their lines.
-printf '%s\n' "$(basename "$0")$(printf ' %q' "$@")" >> /board/log/calls
+printf -v args ' %q' "$@"
+printf '%s\n' "${0##*/}$args" >> /board/log/calls
 if [ -f /board/standins/eth.log ]; then
   cp /board/standins/eth.log /tmpfs/tmp/eth.log
 else

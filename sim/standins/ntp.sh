@@ -3,7 +3,8 @@
 # waits /board/standins/ntp.delay seconds (default 0) and writes the line of
 # /board/standins/ntp.status (default "NTP OK") to /tmp/ntp.status.
 # One write per line: programs started together must not mix their lines.
-printf '%s\n' "$(basename "$0")$(printf ' %q' "$@")" >> /board/log/calls
+printf -v args ' %q' "$@"
+printf '%s\n' "${0##*/}$args" >> /board/log/calls
 delay=$(cat /board/standins/ntp.delay 2>/dev/null || echo 0)
 case "$delay" in ''|*[!0-9.]*) delay=0 ;; esac
 sleep "$delay"
