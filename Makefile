@@ -31,8 +31,9 @@ bootstrap:
 configure: bootstrap
 	cmake -S . -B build $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
+# BUILD_TARGETS: some targets only (make ci builds no unit tests here).
 build: configure
-	cmake --build build -j $(JOBS)
+	cmake --build build -j $(JOBS) $(if $(BUILD_TARGETS),--target $(BUILD_TARGETS))
 
 # The programs, CGI programs, simulators and board files: what the demo runs.
 programs: configure
@@ -104,10 +105,13 @@ bench: configure
 # The builds that only run their tests go without debug information (the
 # sanitizers' with line tables). Each test runs once, where it tells most:
 # the sanitizer build runs every one but the browser scenarios; the plain
-# build the tests that need no board, the browser scenarios and the valgrind
-# run, which only it has. The fuzz run is a short one (each target 10 s).
+# build the browser scenarios and the valgrind run, which only it has, so it
+# builds the programs, the benchmarks and that test's program, not the unit
+# tests (the armhf build compiles and runs those optimised). The fuzz run is
+# a short one (each target 10 s).
 ci:
-	$(MAKE) check WERROR=ON DEBUG_INFO=OFF CHECK_TESTS="-L 'unit|browser|valgrind'"
+	$(MAKE) check WERROR=ON DEBUG_INFO=OFF BUILD_TARGETS="programs benchmarks snmp_traps_test" \
+	  CHECK_TESTS="-L 'browser|valgrind'"
 	$(MAKE) check-asan WERROR=ON DEBUG_INFO=OFF
 	$(MAKE) check-armhf WERROR=ON DEBUG_INFO=OFF
 	$(MAKE) fuzz-run WERROR=ON FUZZ_BUDGET=120
