@@ -3,9 +3,8 @@
 NRV_BIN=${NRV_BIN:?set NRV_BIN to the bin folder of a build}
 
 prog() { local p=$1; shift; ${NRV_EMULATOR:-} "$NRV_BIN/$p" "$@"; }
-# The scenarios' own segment tool: no leak check at each of its many exits
-# in a sanitizer build (a tenth of a second of CPU each).
-nrvseg() { ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 prog nrvseg "$@"; }
+# The scenarios' own segment tool (never sanitized: it runs thousands of times).
+nrvseg() { prog nrvseg "$@"; }
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 expect_eq() { [ "$1" = "$2" ] || fail "$3: got '$1', want '$2'"; }
