@@ -59,3 +59,30 @@ config_tables() {
   nrvseg dump combination_logic 80; nrvseg dump shutdown_servers 1760
   nrvseg get 'client_slots[3]+385' u8
 }
+
+# held_write_back PROGRAM QUERY [FORM]: the page program as the web server
+# starts it (the form posted when given), its third lock call held by strace
+# for 8 s; its page goes to /tmp/late.page, the strace's pid to $tracer. That
+# call is the write-back's (after the read and its unlock) when the read
+# found the lock free. When a daemon held it, the read's own tries come
+# first and the held call is one of them: the request goes through and
+# held_write_back fails, to be tried again (with a form that changes again).
+held_write_back() {
+  local trace=/tmp/late.trace method=GET form=${3:-} first second
+  [ $# -lt 3 ] || method=POST
+  : >"$trace"
+  cd /home/hb2/web
+  printf '%s' "$form" | ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 REQUEST_METHOD=$method \
+    CONTENT_LENGTH=${#form} HTTP_HOST=127.0.0.1 HTTP_ORIGIN=http://127.0.0.1 \
+    strace -qq -o "$trace" -e trace=semtimedop,semop -e inject=semtimedop,semop:delay_enter=8000000:when=3 \
+    ${NRV_EMULATOR:-} "./$1" "$2" >/tmp/late.page &
+  tracer=$!
+  cd "$live_root"
+  at_third_call() { [ "$(grep -c 'sem' /tmp/late.trace)" -ge 3 ]; }
+  wait_for "$1 never reached its third lock call: $(cat "$trace")" 30 at_third_call
+  first=$(sed -n 1p "$trace")
+  second=$(sed -n 2p "$trace")
+  [[ $first == *sem_op=-1* && $first == *') = 0' && $second == *sem_op=1,* ]] && return 0
+  wait "$tracer" 2>/dev/null || true
+  return 1
+}

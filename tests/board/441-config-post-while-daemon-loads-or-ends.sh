@@ -39,36 +39,11 @@ start_nrv_main
 expect_eq "$(mark)" "$daemon_pid" "mark after the next start"
 wait_for "unit 1 not set up again: state $(nrvseg get 'unit_status[0]+12' u8)" 60 field_is 'unit_status[0]+12' u8 1
 
-# nrvget as the web server starts it, its third lock call held by strace for
-# 8 s, in which nrv_main is killed. That call is the write-back's (after the
-# read and its unlock) when the read found the lock free; when a daemon held
-# it, the read's own tries come first and the held call is one of them, so
-# the post goes through and is tried again.
-trace=/tmp/nrvget.trace
-late_post() {
-  : >"$trace"
-  cd /home/hb2/web
-  printf '%s' "$1" | ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 REQUEST_METHOD=POST \
-    CONTENT_LENGTH=${#1} HTTP_HOST=127.0.0.1 HTTP_ORIGIN=http://127.0.0.1 \
-    strace -qq -o "$trace" -e trace=semtimedop,semop -e inject=semtimedop,semop:delay_enter=8000000:when=3 \
-    ${NRV_EMULATOR:-} ./nrvget.cgi "$(cfg_query 67 1 1 "$admin_slot")" >/tmp/late.page &
-  tracer=$!
-  cd "$live_root"
-}
-at_write_back() { [ "$(grep -c 'sem' "$trace")" -ge 3 ]; }
-read_found_lock_free() {
-  local first second
-  first=$(sed -n 1p "$trace")
-  second=$(sed -n 2p "$trace")
-  [[ $first == *sem_op=-1* && $first == *') = 0' && $second == *sem_op=1,* ]]
-}
+# nrvget's write-back held for 8 s, in which nrv_main is killed.
 for try in 1 2 3 4 5; do
-  late_post "p022=Renamed-late$try&ok=OK"
-  wait_for "nrvget never reached its third lock call: $(cat "$trace")" 30 at_write_back
-  read_found_lock_free && break
-  wait "$tracer" 2>/dev/null || true
+  held_write_back nrvget.cgi "$(cfg_query 67 1 1 "$admin_slot")" "p022=Renamed-late$try&ok=OK" && break
+  [ "$try" -lt 5 ] || fail "nrvget's read waited for the lock in each of 5 posts: $(cat /tmp/late.trace)"
 done
-read_found_lock_free || fail "nrvget's read waited for the lock in each of $try posts: $(cat "$trace")"
 kill -KILL "$daemon_pid"
 wait "$daemon_pid" 2>/dev/null || true
 daemon_pid=

@@ -57,18 +57,12 @@ page=$(status 169)
 case "$page" in *'not saved'*) fail "the layout switch was refused with nrv_main running" ;; esac
 expect_eq "$(layout)" $((was ^ (1 << 16))) "layout word after the switch"
 
-# nrvstatus's third lock call (the write-back's, after the read and its
-# unlock) held by strace for 8 s, in which nrv_main is killed.
-trace=/tmp/nrvstatus.trace
-: >"$trace"
-cd /home/hb2/web
-ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 REQUEST_METHOD=GET \
-  strace -qq -o "$trace" -e trace=semtimedop,semop -e inject=semtimedop,semop:delay_enter=8000000:when=3 \
-  ${NRV_EMULATOR:-} ./nrvstatus.cgi "$(query 169)" >/tmp/late.page </dev/null &
-tracer=$!
-cd "$live_root"
-at_write_back() { [ "$(grep -c 'sem' "$trace")" -ge 3 ]; }
-wait_for "nrvstatus never reached its write-back: $(cat "$trace")" 30 at_write_back
+# nrvstatus's write-back of the switch held for 8 s, in which nrv_main is
+# killed (each try switches the layout once more).
+for try in 1 2 3 4 5; do
+  held_write_back nrvstatus.cgi "$(query 169)" && break
+  [ "$try" -lt 5 ] || fail "nrvstatus's read waited for the lock in each of 5 tries: $(cat /tmp/late.trace)"
+done
 kill -KILL "$daemon_pid"
 wait "$daemon_pid" 2>/dev/null || true
 daemon_pid=
