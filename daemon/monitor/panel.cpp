@@ -37,6 +37,8 @@ int alarm_fd = -1;
 int buzzer_fd = -1;
 int led_fd = -1;
 int vcc_fd = -1;
+// The key was read since the open.
+bool key_read;
 
 uint8_t last_undervoltage;
 uint32_t period_stamp;
@@ -156,6 +158,7 @@ void Drive_Buzzer(bool period_start) {
 }  // namespace
 
 const char* Open_Panel_Devices() {
+  key_read = false;
   Open_Device("/dev/alarm", O_RDWR, "openA", &alarm_fd);
   Open_Device("/dev/buzzer", O_RDWR, "openB", &buzzer_fd);
   Open_Device("/dev/dualled", O_RDWR, "openD", &led_fd);
@@ -179,13 +182,21 @@ void Close_Panel_Devices() {
 }
 
 void Poll_Panel_Inputs() {
-  if (Input_Changed(alarm_fd)) Key_Beep();
-  uint8_t panel = 0;
-  if (Board_Panel_Read(alarm_fd, &panel) < 0) {
-    perror("readA");
-    exit(1);
+  // The read takes the change that made the input readable: read only then
+  // (and once after the open), so no change comes between an empty wait and
+  // the read and is taken unheard; the beep after the read, so a change that
+  // comes while it sounds is the next pass's.
+  const bool changed = Input_Changed(alarm_fd);
+  if (changed || !key_read) {
+    uint8_t panel = 0;
+    if (Board_Panel_Read(alarm_fd, &panel) < 0) {
+      perror("readA");
+      exit(1);
+    }
+    panel_key = (panel & PANEL_KEY_BIT) ? 1 : 0;
+    key_read = true;
   }
-  panel_key = (panel & PANEL_KEY_BIT) ? 1 : 0;
+  if (changed) Key_Beep();
 
   if (!Input_Changed(vcc_fd)) return;
   uint8_t vcc = 0;

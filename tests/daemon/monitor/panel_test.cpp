@@ -240,6 +240,32 @@ TEST_F(Panel, PanelKeyChangeSoundsTheKeyBeep) {
   EXPECT_EQ(panel_key, 0);
 }
 
+// A key held at the open is read without a beep. Later the key is read only
+// with its change: a state that is ahead of its change (as when a press comes
+// just after the pass's wait gave up) waits for it, and is heard then, once.
+TEST_F(Panel, KeyIsReadWithItsChange) {
+  Close_Panel_Devices();
+  Sim_Put(&sim->panel, 0x08);
+  testing::internal::CaptureStdout();
+  Open_Panel_Devices();
+  testing::internal::GetCapturedStdout();
+  const uint32_t sounds = Sounds();
+  Poll_Panel_Inputs();
+  EXPECT_EQ(Sounds(), sounds) << "held since before the open";
+  EXPECT_EQ(panel_key, 1);
+
+  Sim_Put(&sim->panel, 0);
+  Poll_Panel_Inputs();
+  EXPECT_EQ(panel_key, 1) << "no change yet, no read";
+  EXPECT_EQ(Sounds(), sounds);
+  Change_Input(SIM_ALARM, &SimState::panel, 0);
+  Poll_Panel_Inputs();
+  EXPECT_EQ(panel_key, 0);
+  EXPECT_EQ(Sounds(), sounds + 1);
+  Poll_Panel_Inputs();
+  EXPECT_EQ(Sounds(), sounds + 1);
+}
+
 TEST_F(Panel, UndervoltageTrapsGoOutWhenItBegins) {
   const std::vector<std::pair<int, int>> link_down = {{0, 0}, {0, 1}, {0, 2}, {0, 3}};
   const struct {
