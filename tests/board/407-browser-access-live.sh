@@ -23,11 +23,14 @@ closed=$(line door)
 
 units 1 value 1 0
 wait_for "door contact not open: $(contact)" 30 field_is 'unit_status[0]+76' i32 0
+# The contact is read at once, the door's message at the next evaluation:
+# opened without a granted access, it turns to alarm (5).
+wait_for "door 1 not in alarm: door message $(nrvseg get 'unit_status[0]+3761' u8)" 30 \
+  field_is 'unit_status[0]+3761' u8 5
 out=$(browse "open:$access" door:1)
 echo "$out"
 opened=$(line door)
 [ "$opened" != "$closed" ] || fail "door 1 shows the same after the contact opened: $opened"
-# Opened without a granted access: the door's message turns to alarm.
 case "$opened" in Alarm\|*) ;; *) fail "door 1 after the contact opened: $opened" ;; esac
 
 units 1 value 1 1
