@@ -288,14 +288,16 @@ int Run(const char* path) {
   start_ns = Now_Ns();
   request_log = fopen(LOG_PATH, "w");
   if (!request_log) Die(LOG_PATH, strerror(errno));
-  for (int l = 0; l < SIM_LINES; l++) Open_Line(l);
-  int listener = Open_Control();
+  // Before the ports and the control socket appear: whoever sees them may
+  // end the simulator at once, and it must still clean up after itself.
   struct sigaction sa{};
   sa.sa_handler = On_Signal;
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGHUP, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  for (int l = 0; l < SIM_LINES; l++) Open_Line(l);
+  int listener = Open_Control();
   printf("unitsim: ready\n");
   fflush(stdout);
 
