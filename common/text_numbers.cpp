@@ -56,6 +56,7 @@ const TextUse text_uses[] = {
     {TEXT_LOCK_BUSY, "", TEXT_USE_FORMAT},
     {TEXT_POST_MAY_BE_LOST, "", TEXT_USE_FORMAT},
     {TEXT_LOCK_BUSY_SENT, "", TEXT_USE_FORMAT},
+    {TEXT_LOCK_BUSY_LOGIN, "", TEXT_USE_FORMAT},
     {TEXT_FORM_TOO_LONG, "", TEXT_USE_FORMAT},
     {TEXT_POST_OWED, "", TEXT_USE_FORMAT},
     // Transfer files.

@@ -94,6 +94,7 @@ enum TextNumber : uint16_t {
   TEXT_LOCK_BUSY = 2640,            // error page: a page program gave up waiting for the lock
   TEXT_POST_MAY_BE_LOST = 2641,     // a post written back while nrv_main ended
   TEXT_LOCK_BUSY_SENT = 2675,       // error page: gave up waiting after a request was sent in place
+  TEXT_LOCK_BUSY_LOGIN = 2634,      // error page: the login gave up waiting; the try is not counted
   TEXT_FORM_TOO_LONG = 2676,        // a posted form longer than the pages read
   TEXT_POST_OWED = 2660,            // a post taken while its record file's last save failed
   // The status pages: plain texts; the bases take a state or a type.

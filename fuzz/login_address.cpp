@@ -1,8 +1,8 @@
 // The client address the web server hands the login program (REMOTE_ADDR):
 // any text ends in the table's form, the same text always in the same one;
 // an IPv4 address counts the same in its IPv6-mapped form, an IPv6 address
-// by its /64, and a text that is no unicast address by itself, in a range
-// that no parsed address reaches.
+// whole and, as a block, by its /64, and a text that is no unicast address
+// by itself, in a range that no parsed address reaches.
 #include <arpa/inet.h>
 #include <cstdint>
 #include <cstring>
@@ -38,8 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const uint8_t loopback[LOGIN_ADDRESS_ROOM] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
     bool whole = memcmp(v6.s6_addr, mapped_prefix, sizeof mapped_prefix) == 0 ||
                  memcmp(v6.s6_addr, loopback, sizeof loopback) == 0;
-    Fuzz_Require(memcmp(plain, v6.s6_addr, whole ? 16 : 8) == 0, "an IPv6 address keeps its /64");
-    Fuzz_Require(whole || memcmp(plain + 8, none, 8) == 0, "an IPv6 address counts by its /64");
+    Fuzz_Require(memcmp(plain, v6.s6_addr, 16) == 0, "an IPv6 address is kept whole");
+    uint8_t block[LOGIN_ADDRESS_ROOM];
+    Login_Address_Block(plain, block);
+    Fuzz_Require(memcmp(block, v6.s6_addr, whole ? 16 : 8) == 0, "an IPv6 address keeps its /64");
+    Fuzz_Require(whole || memcmp(block + 8, none, 8) == 0, "an IPv6 address counts by its /64");
   }
   return 0;
 }

@@ -5,7 +5,8 @@
 # locked for that address alone: the right password from there is refused
 # without the lock growing, from another address it opens the session. The
 # lock-out is one event naming the address. A name that is no account gets
-# the very same pages, and the lock-outs of such names give one event in all.
+# the very same pages, and the lock-outs of such names have their events as
+# an account's.
 set -eu
 . "$(dirname "$0")/149-nrv-main-lib.sh"
 
@@ -24,6 +25,9 @@ locked='Too many failed logins from this address: try again in'
 uncounted='Tries until then are not counted.'
 
 start_daemon
+# A key of the test's own for the name places (four words at the start of
+# the reserved region): which names share a place is the same at every run.
+for word in 0 4 8 12; do nrvseg set "reserved+$word" u32 $((0x5eed0001 + word)) >/dev/null; done
 
 # Twenty guesses at once; every answer is a whole page.
 guesses=()
@@ -84,10 +88,9 @@ done
 case "$a" in *"$wrong<br>"$'\n'"$locked 60 seconds. $uncounted"*) ;; *) fail "fifth failure: $a" ;; esac
 wait_for "no lock-out event for the stranger" 30 grep -q 'NRV_Event: Login locked: nobody' "$syslog"
 
-# Three more names that are no account, locked at once: no event of their
-# own. The lock-out of a user who had none yet still has its event, which
-# comes after any the strangers' tries gave (a name has one in ten minutes,
-# so it is a second user's: eve, named in the segment).
+# Three more names that are no account, locked at once, and then a user
+# (eve, named in the segment): each lock-out has its event, the strangers'
+# as the user's.
 nrvseg set 'user_table+69' text21 eve >/dev/null
 tries=()
 for name in ghost1 ghost2 ghost3; do
@@ -104,5 +107,7 @@ for i in 1 2 3 4 5; do
 done
 wait "${tries[@]}"
 wait_for "no lock-out event for the user" 30 grep -qF 'NRV_Event: Login locked: eve (from 192.168.0.55)' "$syslog"
-expect_eq "$(grep -c 'NRV_Event: Login locked: ghost' "$syslog")" 0 "lock-out events of further strangers"
+for name in ghost1 ghost2 ghost3; do
+  wait_for "no lock-out event for $name" 30 grep -qF "NRV_Event: Login locked: $name (from 192.168.0.99)" "$syslog"
+done
 echo "login lock-out: ok"

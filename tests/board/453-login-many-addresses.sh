@@ -3,7 +3,8 @@
 # nrvlogin's clock sixteen clients try a wrong password at once, each from an
 # address not used before (IPv4 and IPv6 of other /64s). nrvlogin's answers
 # tell which passwords it checked: at most 20 in the first ten minutes of its
-# clock (libfaketime sets it per round, so a slow machine stretches nothing).
+# clock (libfaketime holds one clock for every program of a round, read from
+# one file, so a slow machine stretches nothing).
 # Meanwhile the administrator, at the address it signed in from before, signs
 # in at once every round. The lock-out has one event in ten minutes; the
 # next one tells how many tries were refused meanwhile.
@@ -13,18 +14,20 @@ set -eu
 faketime_lib=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)
 [ -n "$faketime_lib" ] || fail "libfaketime missing (scripts/bootstrap installs faketime)"
 base=$EPOCHSECONDS
+FAKE_CLOCK=/board/faketime
 
-# post FORM ADDRESS SECOND: the form posted from the client at ADDRESS to the
-# device's own address, with nrvlogin's clocks (the monotonic one too) at
-# SECOND of the run when it starts.
+# at SECOND: every nrvlogin's clocks (the monotonic one too) stand still at
+# SECOND of the run until the next call.
+at() { date -d "@$((base + $1))" '+%Y-%m-%d %H:%M:%S' >"$FAKE_CLOCK"; }
+# post FORM ADDRESS: the form posted from the client at ADDRESS to the
+# device's own address.
 post() {
-  local at
-  at=$(date -d "@$((base + $3))" '+%Y-%m-%d %H:%M:%S')
   # The preload comes before the sanitizer's runtime in a sanitizer build.
   printf '%s' "$1" | (cd /home/hb2/web &&
     REQUEST_METHOD=POST CONTENT_LENGTH=${#1} REMOTE_ADDR=$2 HTTP_HOST=192.168.0.190 \
-      HTTP_ORIGIN=http://192.168.0.190 LD_PRELOAD=$faketime_lib FAKETIME="@$at" \
-      ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 ${NRV_EMULATOR:-} ./nrvlogin.cgi)
+      HTTP_ORIGIN=http://192.168.0.190 LD_PRELOAD=$faketime_lib FAKETIME_TIMESTAMP_FILE=$FAKE_CLOCK \
+      FAKETIME_NO_CACHE=1 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 \
+      ${NRV_EMULATOR:-} ./nrvlogin.cgi)
 }
 # guesser N: the address of the Nth wrong try, none used twice.
 guesser() {
@@ -39,7 +42,8 @@ home=192.0.2.10
 syslog=/board/log/syslog
 
 start_daemon
-post 'user=admin&pass=pelvo&end=1' $home 0 | grep -q 'URL=nrvstatus.cgi?100010117' ||
+at 0
+post 'user=admin&pass=pelvo&end=1' $home | grep -q 'URL=nrvstatus.cgi?100010117' ||
   fail "the administrator's first sign-in was refused"
 
 # Rounds until a password is checked ten minutes after the first: that
@@ -47,13 +51,14 @@ post 'user=admin&pass=pelvo&end=1' $home 0 | grep -q 'URL=nrvstatus.cgi?10001011
 checked_early=0 refused_total=0 refused_before=0 last_round=
 for round in $(seq 0 30); do
   second=$((60 * round))
+  at $second
   rm -f /tmp/try*
   tries=()
   for i in $(seq 0 15); do
-    post "user=admin&pass=guess$round.$i&end=1" "$(guesser $((16 * round + i)))" $second >/tmp/try$i &
+    post "user=admin&pass=guess$round.$i&end=1" "$(guesser $((16 * round + i)))" >/tmp/try$i &
     tries+=($!)
   done
-  post 'user=admin&pass=pelvo&end=1' $home $second >/tmp/home &
+  post 'user=admin&pass=pelvo&end=1' $home >/tmp/home &
   tries+=($!)
   wait "${tries[@]}"
   grep -q 'URL=nrvstatus.cgi?100010117' /tmp/home || fail "round $round: the administrator at home was refused: $(cat /tmp/home)"

@@ -2,6 +2,7 @@
 // shows the login form (the status and configuration pages' sign-out links
 // land here; our own sign-out link first closes its session); POST checks
 // name and password and opens the session.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,8 @@
 #include "web/common/cgi_attach.h"
 #include "web/common/cgi_form.h"
 #include "web/common/cgi_origin.h"
+#include "web/common/cgi_pages.h"
+#include "web/common/cgi_post.h"
 #include "web/common/cgi_query.h"
 #include "web/login/login_check.h"
 #include "web/login/login_guard.h"
@@ -92,7 +95,16 @@ void Print_Failure(bool checked, const LoginVerdict& lock) {
   Print_Login_Page(message);
 }
 
+// A lock given up while a login is settled: nothing of it is kept (a check
+// in flight is dropped unjudged), whatever its password.
+void Report_Login_Busy() {
+  Cgi_Drop_Page();
+  Print_Error_Page(Get_Text(TEXT_LOCK_BUSY_LOGIN), EBUSY);
+  exit(1);
+}
+
 void Check_Login() {
+  shm_busy_report = Report_Login_Busy;
   char name[NAME_ROOM + 1] = {};
   char password[FORM_VALUE_ROOM + 1] = {};
   if (Cgi_Read_Request()) {

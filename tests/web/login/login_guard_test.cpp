@@ -30,6 +30,23 @@ const Client here("192.168.0.20");
 const Client there("192.168.0.77");
 const Client loopback("127.0.0.1");
 
+// A table with a key of the test's own, so that which names share a place
+// is the same at every run.
+LoginGuard Keyed() {
+  LoginGuard guard{};
+  for (int i = 0; i < LOGIN_KEY_ROOM; i++) guard.key[i] = static_cast<uint8_t>(0x11 * (i + 1));
+  return guard;
+}
+
+// The first of stem0, stem1, ... whose place is (same) or is not (!same)
+// the place of other.
+std::string Name_By_Place(const LoginGuard& guard, const char* stem, const char* other, bool same) {
+  for (int i = 0;; i++) {
+    std::string name = stem + std::to_string(i);
+    if ((Login_Name_Place(guard, name.c_str()) == Login_Name_Place(guard, other)) == same) return name;
+  }
+}
+
 // A client address no other call of the test uses.
 Client Fresh(int n) { return Client(("198.51." + std::to_string(100 + n / 250) + "." + std::to_string(1 + n % 250)).c_str()); }
 
@@ -95,6 +112,7 @@ TEST(LoginGuard, LocksAfterFiveDoublesToTheCapAndRefusedTriesDoNotCount) {
 // Failures from many addresses: after ten from places the name has not
 // signed in from, every such place waits, 60 s doubling to the cap; its own
 // two places and the loopback are judged by their own count and get in.
+// An own IPv6 place is the whole address, not its /64.
 TEST(LoginGuard, TenFailuresFromNewPlacesLockTheNameThereOnly) {
   const Client home("192.0.2.10");
   const Client home6("2001:db8:1:2::10");
@@ -121,7 +139,8 @@ TEST(LoginGuard, TenFailuresFromNewPlacesLockTheNameThereOnly) {
       {21, home, true, true, 0, false, false, 0},        // its own place gets in at once
       {22, loopback, false, true, 0, false, false, 0},
       {23, home, false, true, 0, false, false, 0},       // and its failures add nothing to the name's
-      {24, home6_other, false, true, 0, false, false, 0},
+      {23, home6, false, true, 0, false, false, 0},
+      {24, home6_other, false, false, 55, true, false, 0},  // a neighbour in its /64 is a new place
       {25, next6, false, false, 54, true, false, 0},
       {30, Fresh(1), false, false, 49, true, false, 0},
       {79, Fresh(12), false, true, 120, true, false, 0},  // the lock ran out: one check, doubled
@@ -129,7 +148,7 @@ TEST(LoginGuard, TenFailuresFromNewPlacesLockTheNameThereOnly) {
       {199, Fresh(14), false, true, 240, true, false, 0},
       {439, Fresh(15), false, true, 480, true, false, 0},
       {619, home, true, true, 0, false, false, 0},
-      {919, Fresh(16), false, true, 900, true, true, 4},  // ten minutes after the first event
+      {919, Fresh(16), false, true, 900, true, true, 5},  // ten minutes after the first event
       {1819, Fresh(17), false, true, 900, true, true, 0},
   };
   LoginGuard guard{};
@@ -144,11 +163,29 @@ TEST(LoginGuard, TenFailuresFromNewPlacesLockTheNameThereOnly) {
   }
 }
 
-// Ten failures from new places: the pages of an unknown name and of a user
-// are the same, try by try. Unknown names share one count and one event in
-// ten minutes; an account keeps its own count and events whatever they do.
-TEST(LoginGuard, UnknownNamesLockAsAccountsAndShareOneCount) {
-  LoginGuard user{}, unknown{};
+// A host in the administrator's /64 fails five times: that /64 is locked
+// for the name, the administrator's own address is not.
+TEST(LoginGuard, NeighbourInTheSlash64DoesNotLockTheOwnAddress) {
+  const Client home6("2001:db8:1:2::10");
+  const Client neighbour("2001:db8:1:2:abcd::1");
+  const Client other_neighbour("2001:db8:1:2:abcd::2");
+  LoginGuard guard{};
+  ASSERT_TRUE(Try(guard, "admin", ADMIN, home6, 0, true).checked);
+  for (uint32_t t = 1; t <= 4; t++) EXPECT_EQ(Try(guard, "admin", ADMIN, neighbour, t, false).wait, 0u) << t;
+  EXPECT_EQ(Try(guard, "admin", ADMIN, neighbour, 5, false).wait, 60u);
+  EXPECT_EQ(Try(guard, "admin", ADMIN, other_neighbour, 6, true).wait, 59u);
+  Outcome own = Try(guard, "admin", ADMIN, home6, 7, true);
+  EXPECT_TRUE(own.checked);
+  EXPECT_EQ(own.wait, 0u);
+}
+
+// Whether a name is an account shows in no answer. Try by try, a user and a
+// name that is no account get the same answers; after ten made-up names
+// fail, from one address or from ten, a new made-up name and the accounts
+// are checked alike. Names whose keyed hash picks one place share its
+// count, accounts and strangers alike, and each place has its own event.
+TEST(LoginGuard, NamesThatAreNoAccountAnswerAsAccounts) {
+  LoginGuard user = Keyed(), unknown = Keyed();
   for (int i = 0; i < 13; i++) {
     SCOPED_TRACE(i);
     Outcome a = Try(user, "nrv", NRV, Fresh(i), 100 + i, false);
@@ -156,40 +193,56 @@ TEST(LoginGuard, UnknownNamesLockAsAccountsAndShareOneCount) {
     EXPECT_EQ(a.checked, b.checked);
     EXPECT_EQ(a.wait, b.wait);
     EXPECT_EQ(a.name_locked, b.name_locked);
+    EXPECT_EQ(a.event, b.event);
     EXPECT_EQ(a.checked, i < LOGIN_NAME_FAILURES_ALLOWED);
   }
-  LoginGuard guard{};
-  int events = 0;
-  for (int i = 0; i < 10; i++) events += Try(guard, ("ghost" + std::to_string(i)).c_str(), STRANGER, Fresh(i), 10, false).event;
-  EXPECT_EQ(events, 1);
-  Outcome other = Try(guard, "ghost99", STRANGER, Fresh(50), 11, false);
-  EXPECT_FALSE(other.checked);
-  EXPECT_TRUE(other.name_locked);
-  for (unsigned slot : {NRV, ADMIN}) {
-    Outcome account = Try(guard, slot == NRV ? "nrv" : "admin", slot, Fresh(51), 12, false);
-    EXPECT_TRUE(account.checked) << slot;
-    EXPECT_EQ(account.wait, 0u) << slot;
+  for (bool one_address : {true, false}) {
+    SCOPED_TRACE(one_address ? "from one address" : "from ten");
+    LoginGuard guard = Keyed();
+    for (int i = 1; i <= 10; i++)
+      Try(guard, ("ghost" + std::to_string(i)).c_str(), STRANGER, one_address ? here : Fresh(i), 10, false);
+    const struct {
+      const char* name;
+      unsigned slot;
+    } names[] = {{"nosuchname", STRANGER}, {"nrv", NRV}, {"admin", ADMIN}};
+    for (const auto& n : names) {
+      Outcome got = Try(guard, n.name, n.slot, Fresh(50), 11, false);
+      EXPECT_TRUE(got.checked) << n.name;
+      EXPECT_EQ(got.wait, 0u) << n.name;
+    }
   }
-  // An account locked by name: the other accounts and the strangers' place keep theirs.
-  for (int i = 0; i < 10; i++) Try(guard, "nrv", NRV, Fresh(60 + i), 20, false);
-  EXPECT_FALSE(Try(guard, "nrv", NRV, Fresh(80), 21, false).checked);
-  EXPECT_TRUE(Try(guard, "admin", ADMIN, Fresh(81), 21, false).checked);
-  EXPECT_EQ(Try(guard, "ghost99", STRANGER, Fresh(82), 21, false).wait, 49u);
-  // Each account's lock-out has its own event.
-  LoginGuard events_of{};
-  for (unsigned slot : {NRV, ADMIN}) {
-    const char* name = slot == NRV ? "nrv" : "admin";
-    for (int i = 0; i < 9; i++) Try(events_of, name, slot, Fresh(i), 30, false);
-    EXPECT_TRUE(Try(events_of, name, slot, Fresh(9), 30, false).event) << name;
+  // Ten failures of strangers that share the administrator's place lock it
+  // from new places; a name in another place is still checked.
+  LoginGuard guard = Keyed();
+  for (int i = 0; i < 10; i++)
+    Try(guard, Name_By_Place(guard, ("g" + std::to_string(i) + "x").c_str(), "admin", true).c_str(), STRANGER,
+        Fresh(i), 20, false);
+  Outcome admin = Try(guard, "admin", ADMIN, Fresh(20), 21, false);
+  EXPECT_FALSE(admin.checked);
+  EXPECT_TRUE(admin.name_locked);
+  EXPECT_TRUE(Try(guard, Name_By_Place(guard, "h", "admin", false).c_str(), STRANGER, Fresh(21), 21, false).checked);
+  // Each place's lock-out has its own event.
+  LoginGuard events_of = Keyed();
+  ASSERT_NE(Login_Name_Place(events_of, "nrv"), Login_Name_Place(events_of, "ghost"));
+  for (const char* name : {"nrv", "ghost"}) {
+    for (int i = 0; i < 9; i++) Try(events_of, name, name[0] == 'n' ? NRV : STRANGER, Fresh(i), 30, false);
+    EXPECT_TRUE(Try(events_of, name, name[0] == 'n' ? NRV : STRANGER, Fresh(9), 30, false).event) << name;
   }
+  // The first try makes a key, and each table its own.
+  LoginGuard a{}, b{};
+  Try(a, "x", STRANGER, here, 1, false);
+  Try(b, "x", STRANGER, here, 1, false);
+  EXPECT_NE(memcmp(a.key, LoginGuard{}.key, LOGIN_KEY_ROOM), 0);
+  EXPECT_NE(memcmp(a.key, b.key, LOGIN_KEY_ROOM), 0);
 }
 
-// An account's place holds its last two places and its count: a renamed
-// account starts anew, the third place pushes out the oldest, and a day
-// without a failure forgets the count.
-TEST(LoginGuard, AccountPlaceKeepsTwoAddressesAndForgets) {
+// An account keeps its last two places: a renamed account starts with none
+// (the name's count stays with the name), the third place pushes out the
+// oldest, and a day without a failure forgets the count.
+TEST(LoginGuard, AccountKeepsTwoAddressesAndTheCountForgets) {
   const Client a("192.0.2.1"), b("192.0.2.2"), c("192.0.2.3");
-  LoginGuard guard{};
+  LoginGuard guard = Keyed();
+  ASSERT_NE(Login_Name_Place(guard, "nrv"), Login_Name_Place(guard, "eve"));
   for (const Client* client : {&a, &b, &c}) ASSERT_TRUE(Try(guard, "nrv", NRV, *client, 1, true).checked);
   for (int i = 0; i < 10; i++) Try(guard, "nrv", NRV, Fresh(i), 2, false);
   EXPECT_TRUE(Try(guard, "nrv", NRV, c, 3, true).checked);
@@ -197,21 +250,18 @@ TEST(LoginGuard, AccountPlaceKeepsTwoAddressesAndForgets) {
   EXPECT_FALSE(Try(guard, "nrv", NRV, a, 3, true).checked);
   // User 1 renamed: the new name has none of the old one's count or places.
   EXPECT_TRUE(Try(guard, "eve", NRV, Fresh(20), 4, false).checked);
-  EXPECT_FALSE(Try(guard, "nrv", STRANGER, Fresh(21), 4, false).name_locked);
-  // A day after the last failure the name counts from nothing again; a try
-  // whose clock reads a little earlier than the last failure's counts on.
-  for (int i = 0; i < 7; i++) Try(guard, "eve", NRV, Fresh(30 + i), 6, false);
-  EXPECT_EQ(Try(guard, "eve", NRV, Fresh(37), 5, false).wait, 0u);
-  EXPECT_TRUE(Try(guard, "eve", NRV, Fresh(38), 5, false).name_locked);
+  EXPECT_TRUE(Try(guard, "nrv", STRANGER, Fresh(21), 4, false).name_locked);
+  for (int i = 0; i < 9; i++) Try(guard, "eve", NRV, Fresh(30 + i), 5, false);
+  EXPECT_TRUE(Try(guard, "eve", NRV, c, 6, true).name_locked);
+  // A day after the last failure the name counts from nothing again.
   uint32_t later = 5 + LOGIN_NAME_FORGET;
   for (int i = 0; i < 9; i++) EXPECT_EQ(Try(guard, "eve", NRV, Fresh(40 + i), later, false).wait, 0u) << i;
   EXPECT_TRUE(Try(guard, "eve", NRV, Fresh(49), later, false).name_locked);
 }
 
-// Tries that run at once are counted before their check: of twenty from one
-// address, five are checked; of twenty from twenty addresses, ten. The rest
-// are refused uncounted, and each burst has one event, though the tries'
-// clocks read a second or two apart (each program reads its own).
+// Tries that run at once are in flight before their check: of twenty from
+// one address, five are checked; of twenty from twenty addresses, ten. The
+// rest are refused uncounted, and each burst has one event.
 TEST(LoginGuard, ParallelTriesGetFiveChecksPerAddressAndTenPerName) {
   for (bool many : {false, true}) {
     SCOPED_TRACE(many ? "many addresses" : "one address");
@@ -221,8 +271,7 @@ TEST(LoginGuard, ParallelTriesGetFiveChecksPerAddressAndTenPerName) {
     for (int i = 0; i < 20; i++) checked += Login_Guard_Begin(guard, "admin", ADMIN, client(i).address, 100).wait == 0;
     EXPECT_EQ(checked, many ? 10 : 5);
     int events = 0;
-    for (int i = 0; i < checked; i++)
-      events += Login_Guard_End(guard, "admin", ADMIN, client(i).address, false, 101 - i % 3).event;
+    for (int i = 0; i < checked; i++) events += Login_Guard_End(guard, "admin", ADMIN, client(i).address, false, 101).event;
     EXPECT_EQ(events, 1);
     EXPECT_EQ(Login_Guard_Begin(guard, "admin", ADMIN, client(30).address, 101).wait, 60u);
   }
@@ -235,28 +284,53 @@ TEST(LoginGuard, ParallelTriesGetFiveChecksPerAddressAndTenPerName) {
   EXPECT_EQ(Try(other, "nrv", NRV, here, 7, false).wait, 0u);
 }
 
-// The per address table is small: names that are no account give way to
-// each other, so however many are tried an account's count stays, and a
-// table full of locks still takes a new name and address.
-TEST(LoginGuard, FullTableKeepsAccountsAndKeepsNobodyOut) {
-  LoginGuard guard{};
-  for (uint32_t t = 0; t < 4; t++) Try(guard, "admin", ADMIN, here, t, false);
-  for (uint32_t t = 0; t < 5; t++) Try(guard, "nrv", NRV, there, t, false);
-  // Forty names that are no account, each locked, from the loopback.
-  char name[8];
-  for (int n = 0; n < 40; n++) {
-    ASSERT_LT(snprintf(name, sizeof name, "s%d", n), static_cast<int>(sizeof name));
-    for (int i = 0; i < 5; i++) Try(guard, name, STRANGER, loopback, 10 + n, false);
+// A check whose end never comes (its page gave up at a busy lock) holds
+// back the tries it could lock out until LOGIN_CHECK_LONGEST, then counts
+// for nothing: a right password there is never a failure.
+TEST(LoginGuard, CheckWithoutEndIsNotCounted) {
+  for (const Client* client : {&here, &loopback}) {
+    SCOPED_TRACE(client == &here ? "new place" : "loopback");
+    LoginGuard guard{};
+    for (int i = 0; i < 4; i++) Try(guard, "nrv", NRV, *client, 0, false);
+    ASSERT_EQ(Login_Guard_Begin(guard, "nrv", NRV, client->address, 1).wait, 0u);  // never ends
+    EXPECT_EQ(Try(guard, "nrv", NRV, *client, 2, true).wait, 60u);
+    Outcome after = Try(guard, "nrv", NRV, *client, 1 + LOGIN_CHECK_LONGEST, false);
+    EXPECT_TRUE(after.checked);
+    EXPECT_EQ(after.wait, 60u);  // the fifth failure, not the sixth
   }
-  EXPECT_EQ(Login_Guard_Entry(guard, "admin", here.address, true, 60).failures, 4);
-  EXPECT_EQ(Try(guard, "nrv", NRV, there, 60, true).wait, 4u);
-  // The latest strangers kept their locks.
-  EXPECT_GT(Login_Guard_Entry(guard, "s39", loopback.address, false, 60).locked_until, 60u);
-  // Every entry locked: a new name and address is still checked, in the
-  // place of the longest unused.
+  LoginGuard guard{};
+  ASSERT_EQ(Login_Guard_Begin(guard, "nrv", NRV, here.address, 0).wait, 0u);  // never ends
+  for (int i = 0; i < 4; i++) EXPECT_EQ(Try(guard, "nrv", NRV, here, LOGIN_CHECK_LONGEST + i, false).wait, 0u) << i;
+}
+
+// The per address table is small: which entry gives way is the same for a
+// name that is an account and one that is not; a locked entry stays before
+// an unlocked one, and a table full of locks still takes a new name and
+// address.
+TEST(LoginGuard, FullTableTellsNothingAndKeepsNobodyOut) {
+  const struct {
+    const char* name;
+    unsigned slot;
+  } names[] = {{"admin", ADMIN}, {"nosuchname", STRANGER}};
+  for (const auto& n : names) {
+    SCOPED_TRACE(n.name);
+    LoginGuard guard = Keyed();
+    for (uint32_t t = 0; t < 4; t++) Try(guard, n.name, n.slot, here, t, false);
+    for (uint32_t t = 0; t < 5; t++) Try(guard, "eve", 2, there, t, false);
+    char name[8];
+    for (int s = 0; s < LOGIN_GUARD_ENTRIES; s++) {
+      ASSERT_LT(snprintf(name, sizeof name, "s%d", s), static_cast<int>(sizeof name));
+      Try(guard, name, STRANGER, loopback, 10 + s, false);
+    }
+    EXPECT_EQ(Login_Guard_Entry(guard, "eve", there.address, 40).failures, 5);
+    Outcome got = Try(guard, n.name, n.slot, here, 40, false);
+    EXPECT_TRUE(got.checked);
+    EXPECT_EQ(got.wait, 0u);
+    EXPECT_EQ(Login_Guard_Entry(guard, n.name, here.address, 40).failures, 1);
+  }
+  LoginGuard guard{};
   for (LoginGuardEntry& e : guard.entry) {
     e.failures = 9;
-    e.account = 1;
     e.locked_until = 1000;
   }
   for (LoginGuardEntry& e : guard.entry) e.last_try = &e == &guard.entry[7] ? 0 : 50;
@@ -266,7 +340,8 @@ TEST(LoginGuard, FullTableKeepsAccountsAndKeepsNobodyOut) {
   EXPECT_EQ(guard.entry[7].failures, 0);  // given up, then freed by the good login
   // Names are kept to their room: a longer one is the same as its first 21 characters.
   Try(guard, "abcdefghijklmnopqrstuvwxyz", STRANGER, loopback, 80, false);
-  EXPECT_EQ(Login_Guard_Entry(guard, "abcdefghijklmnopqrstu", loopback.address, false, 80).failures, 1);
+  EXPECT_EQ(Login_Guard_Entry(guard, "abcdefghijklmnopqrstu", loopback.address, 80).failures, 1);
+  EXPECT_EQ(Login_Name_Place(guard, "abcdefghijklmnopqrstuvwxyz"), Login_Name_Place(guard, "abcdefghijklmnopqrstu"));
 }
 
 // Whatever the bytes hold, no lock outlasts the longest and lock-out events
@@ -274,7 +349,7 @@ TEST(LoginGuard, FullTableKeepsAccountsAndKeepsNobodyOut) {
 TEST(LoginGuard, StrayBytesLockNoLongerThanTheLongest) {
   LoginGuard guard{};
   for (int i = 0; i < 9; i++) Try(guard, "nobody", STRANGER, Fresh(i), 1, false);
-  LoginGuardEntry& e = Login_Guard_Entry(guard, "nobody", here.address, false, 5);
+  LoginGuardEntry& e = Login_Guard_Entry(guard, "nobody", here.address, 5);
   e.failures = 1;
   e.locked_until = 0xFFFFFFF0u;
   for (LoginNamePlace& p : guard.place) {
@@ -289,30 +364,37 @@ TEST(LoginGuard, StrayBytesLockNoLongerThanTheLongest) {
   EXPECT_TRUE(after.event);
 }
 
-// The forms client addresses count in: which texts are one client, which two.
+// The forms client addresses count in: which texts are one client, which
+// two, whole and as the block a name not signed in from counts by.
 TEST(LoginGuard, ClientAddresses) {
   const struct {
     const char* a;
     const char* b;
     bool same;
+    bool same_block;
   } cases[] = {
-      {"192.168.0.20", "::ffff:192.168.0.20", true},
-      {"192.168.0.20", "192.168.0.21", false},
-      {"2001:db8:1:2::1", "2001:db8:1:2:ffff:ffff:ffff:ffff", true},  // one /64
-      {"2001:db8:1:2::1", "2001:db8:1:3::1", false},
-      {"::1", "::2", false},                                           // the loopback stays whole
-      {"fe80::1%eth0", "fe80::1%eth1", false},                         // no parse: by the text
-      {"fe80::1%eth0", "fe80::2%eth0", false},
-      {"fe80::1%eth0", "fe80::1%eth0", true},
-      {"fe80::1%eth0", "fe80::1", false},
-      {"not an address", "no address", false},
-      {"ff02::1", "ff02::2", false},                                   // a group is no client: by the text
-      {nullptr, "", true},
-      {"", "not an address", false},
+      {"192.168.0.20", "::ffff:192.168.0.20", true, true},
+      {"192.168.0.20", "192.168.0.21", false, false},
+      {"2001:db8:1:2::1", "2001:db8:1:2:ffff:ffff:ffff:ffff", false, true},  // one /64
+      {"2001:db8:1:2::1", "2001:db8:1:3::1", false, false},
+      {"::1", "::2", false, false},                                           // the loopback stays whole
+      {"fe80::1%eth0", "fe80::1%eth1", false, false},                         // no parse: by the text
+      {"fe80::1%eth0", "fe80::2%eth0", false, false},
+      {"fe80::1%eth0", "fe80::1%eth0", true, true},
+      {"fe80::1%eth0", "fe80::1", false, false},
+      {"not an address", "no address", false, false},
+      {"ff02::1", "ff02::2", false, false},                                   // a group is no client: by the text
+      {nullptr, "", true, true},
+      {"", "not an address", false, false},
   };
   for (const auto& c : cases) {
     Client a(c.a), b(c.b);
+    uint8_t block_a[LOGIN_ADDRESS_ROOM], block_b[LOGIN_ADDRESS_ROOM];
+    Login_Address_Block(a.address, block_a);
+    Login_Address_Block(b.address, block_b);
     EXPECT_EQ(memcmp(a.address, b.address, LOGIN_ADDRESS_ROOM) == 0, c.same)
+        << (c.a ? c.a : "(none)") << " / " << c.b;
+    EXPECT_EQ(memcmp(block_a, block_b, LOGIN_ADDRESS_ROOM) == 0, c.same_block)
         << (c.a ? c.a : "(none)") << " / " << c.b;
   }
   // Texts that do not parse lie where no parsed address does.
