@@ -9,6 +9,9 @@
 #   nothing was changed, and nothing was: no name, no mark, no session time;
 # - nrvstatus's clear stopped before its write-back: the clear request went
 #   out in place, and the busy page says that the page sent its request.
+# - nrvlogin with the right password stopped before its try is settled:
+#   the busy page says the try is not counted, and it is not: four wrong
+#   tries later the address is not locked.
 # A form of 1.4 MB, far more than the pages read, is answered as too long,
 # not as saved, and changes nothing.
 set -eu
@@ -119,4 +122,36 @@ case "$page" in *'Saved.'*) fail "a form of 1.4 MB answered as saved" ;; esac
 expect_eq "$(name)" "$stored" "sensor name after a form too long"
 expect_eq "$(mark)" 0 "change mark after a form too long"
 expect_eq "$(session_time)" 5 "session time after a form too long"
+
+# nrvlogin: the right password, stopped after the unlock that put its try in
+# flight (the guard's table is empty: its try takes the first entry).
+nrvseg set user_table+1 text21 admin >/dev/null
+nrvseg set user_table+22 text21 Wz6pLd2hBMJq6cr4urNQ >/dev/null
+session() { nrvseg get admin_session+4 u32; }
+opened=$(session)
+around login 2 nrvlogin.cgi '' 'user=admin&pass=pelvo&end=1'
+page=$(cat /tmp/login.page)
+expect_eq "$status" 1 "exit status of nrvlogin that gave up"
+case "$page" in
+  *"Error 'the system is busy; you are not signed in, and the try does not count as a failed login'"*) ;;
+  *) fail "the login's busy page: $page" ;;
+esac
+expect_eq "$(session)" "$opened" "administrator session after the login that gave up"
+expect_eq "$(nrvseg get 'reserved+37' u8)" 0 "failures counted for the login that gave up"
+expect_eq "$(nrvseg get 'reserved+38' u8)" 1 "tries in flight after the login that gave up"
+# Its check never ends: aged past the longest check, as thirty seconds would.
+nrvseg set 'reserved+64' u32 0 >/dev/null
+login() {
+  cd /home/hb2/web
+  printf '%s' "$1" | ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 REQUEST_METHOD=POST \
+    CONTENT_LENGTH=${#1} HTTP_HOST=127.0.0.1 HTTP_ORIGIN=http://127.0.0.1 ${NRV_EMULATOR:-} ./nrvlogin.cgi
+  cd "$root"
+}
+locked='Too many failed logins'
+for i in 1 2 3 4; do
+  page=$(login "user=admin&pass=guess$i&end=1")
+  case "$page" in *'Wrong user name or password'*) ;; *) fail "wrong try $i: $page" ;; esac
+  case "$page" in *"$locked"*) fail "wrong try $i after the login that gave up: locked: $page" ;; esac
+done
+case "$(login 'user=admin&pass=guess5&end=1')" in *"$locked"*) ;; *) fail "the fifth wrong try did not lock" ;; esac
 echo "444-page-busy-tells-what-was-written: ok"
