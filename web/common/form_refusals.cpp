@@ -1,8 +1,9 @@
-#include "web/config/form_refusals.h"
+#include "web/common/form_refusals.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "common/allowed_chars.h"
 #include "common/text_format.h"
@@ -10,7 +11,6 @@
 #include "common/text_table.h"
 #include "common/xml_text.h"
 #include "web/common/cgi_form.h"
-#include "web/config/config_html.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ void Put_Field_Text(unsigned field, const char* stored, unsigned n, const char* 
   if (typed) {
     Put_Escaped(typed);
   } else {
-    Put_Html_Field(stored, n);
+    Put_Xml(stdout, std::string(stored, strnlen(stored, n)).c_str());
   }
 }
 
