@@ -246,6 +246,26 @@ void Print_Refusals_Left() {
   }
 }
 
+void Print_Refusal_Lines(int (*label_text)(unsigned field)) {
+  for (unsigned i = 0; i < refusal_count; i++) {
+    Refusal& r = refusals[i];
+    r.shown = true;
+    printf("<p class=\"refused\" id=\"refused-p%.3u\">", static_cast<unsigned>(r.field));
+    if (const int label = label_text(r.field)) {
+      Put_Escaped(Get_Text(label));
+    } else {
+      char start[SHOWN_MAX + 1] = {};
+      memcpy(start, r.text, Whole_Chars(r.text, SHOWN_MAX));
+      fputs("&quot;", stdout);
+      Put_Escaped(start);
+      fputs("&quot;", stdout);
+    }
+    fputs(": ", stdout);
+    Put_Reason(r);
+    fputs("</p>\n", stdout);
+  }
+}
+
 void Clear_Refusals() {
   refusal_count = 0;
   shown_count = 0;

@@ -3,10 +3,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdio_ext.h>
 #include <string>
 #include <unistd.h>
 
+#include "common/text_numbers.h"
 #include "web/common/cgi_form.h"
 #include "web/common/cgi_program.h"
 
@@ -17,10 +19,16 @@ void Set_Get(const std::string& query) {
   setenv("QUERY_STRING", query.c_str(), 1);
 }
 
-// A POST with body on standard input.
+// A POST with body on standard input (no CONTENT_LENGTH when it is null),
+// read as a new request.
 bool Post(const char* content_length, const std::string& body) {
   setenv("REQUEST_METHOD", "POST", 1);
-  setenv("CONTENT_LENGTH", content_length, 1);
+  if (content_length) {
+    setenv("CONTENT_LENGTH", content_length, 1);
+  } else {
+    unsetenv("CONTENT_LENGTH");
+  }
+  Cgi_Form_New_Request();
   FILE* f = tmpfile();
   fwrite(body.data(), 1, body.size(), f);
   rewind(f);
@@ -45,9 +53,7 @@ TEST(CgiForm, ReadsWithinTheLimitOnly) {
   EXPECT_EQ(form_length, 0);
   EXPECT_FALSE(Post("-1", "a=1"));
   EXPECT_FALSE(Post("1x", "a=1"));
-  // The body stops at its line end or at the given length.
-  EXPECT_TRUE(Post("100", "a=1\nb=2"));
-  EXPECT_STREQ(form_buffer, "a=1");
+  // The body is read up to its given length.
   EXPECT_TRUE(Post("2", "a=1"));
   EXPECT_STREQ(form_buffer, "a=");
   // GET: a query of 65536 + 3 bytes must not pass as a 3-byte form.
@@ -66,6 +72,40 @@ TEST(CgiForm, ReadsWithinTheLimitOnly) {
   setenv("REQUEST_METHOD", "GET", 1);
   unsetenv("QUERY_STRING");
   EXPECT_FALSE(Cgi_Read_Request());
+}
+
+// A body is taken whole or not at all, and the refusal names why: what is
+// not read must not pass for a form without those fields.
+TEST(CgiForm, BodyIsTakenWholeOrRefused) {
+  cgi_program = &STATUS_PROGRAM;
+  struct Case {
+    const char* length;  // null: none, as for a chunked body
+    std::string body;
+    const char* taken;   // null: refused
+    int refusal;
+  } cases[] = {
+      {"7", "a=1&b=2", "a=1&b=2", 0},
+      {"8", "a=1&b=2\n", "a=1&b=2", 0},             // one line end at the very end
+      {"9", "a=1&b=2\r\n", "a=1&b=2", 0},
+      {"0", "", "", 0},
+      {nullptr, "a=1&b=2", nullptr, TEXT_FORM_UNREADABLE},
+      {"100", "a=1&b=2", nullptr, TEXT_FORM_UNREADABLE},  // shorter than its length
+      {"7", "a=1\nb=2", nullptr, TEXT_FORM_UNREADABLE},   // a raw line break inside
+      {"7", "a=1\rb=2", nullptr, TEXT_FORM_UNREADABLE},
+      {"9", "a=1&b=2\n\n", nullptr, TEXT_FORM_UNREADABLE},
+      {"", "a=1", nullptr, TEXT_FORM_UNREADABLE},
+      {"2047", std::string(2047, 'x'), nullptr, TEXT_FORM_TOO_LONG},
+      {"99999999999999999999", "a=1", nullptr, TEXT_FORM_TOO_LONG},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.length ? c.length : "(none)") + " " + c.body.substr(0, 20);
+    EXPECT_EQ(Post(c.length, c.body), c.taken != nullptr) << what;
+    EXPECT_EQ(Cgi_Form_Refusal(), c.refusal) << what;
+    EXPECT_STREQ(form_buffer, c.taken ? c.taken : "") << what;
+    // Later reads of the same request give the same, without reading again.
+    EXPECT_EQ(Cgi_Read_Request(), c.taken != nullptr) << what;
+    EXPECT_EQ(form_length, c.taken ? strlen(c.taken) : 0u) << what;
+  }
 }
 
 TEST(CgiForm, PairsAreScannedAndCut) {
