@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <stdio_ext.h>
 #include <string>
 #include <unistd.h>
@@ -105,6 +106,28 @@ TEST(CgiForm, BodyIsTakenWholeOrRefused) {
     // Later reads of the same request give the same, without reading again.
     EXPECT_EQ(Cgi_Read_Request(), c.taken != nullptr) << what;
     EXPECT_EQ(form_length, c.taken ? strlen(c.taken) : 0u) << what;
+  }
+}
+
+// Random bodies and lengths: a body is taken only as every byte that was
+// sent (less one line end at its very end), never a part of it.
+TEST(CgiForm, RandomBodiesAreTakenExactlyOrNotAtAll) {
+  cgi_program = &STATUS_PROGRAM;
+  std::mt19937 random(50);
+  const char alphabet[] = "ab=&%+\r\n\0x";
+  for (int round = 0; round < 2000; round++) {
+    std::string body(random() % 40, 'a');
+    for (char& c : body) c = alphabet[random() % (sizeof alphabet - 1)];
+    const long announced = static_cast<long>(body.size()) + static_cast<long>(random() % 5) - 2;
+    const std::string length = std::to_string(announced);
+    const bool taken = Post(length.c_str(), body);
+    std::string sent = announced >= 0 ? body.substr(0, static_cast<size_t>(announced)) : "";
+    const bool whole = announced >= 0 && static_cast<size_t>(announced) <= body.size();
+    if (sent.size() >= 1 && sent.back() == '\n') sent.pop_back();
+    if (sent.size() >= 1 && sent.size() < static_cast<size_t>(announced) && sent.back() == '\r') sent.pop_back();
+    const bool broken = sent.find_first_of("\r\n") != std::string::npos;
+    EXPECT_EQ(taken, whole && !broken) << length << " " << body;
+    EXPECT_EQ(std::string(form_buffer, form_length), taken ? sent : "") << length << " " << body;
   }
 }
 
