@@ -251,7 +251,8 @@ void Apply_Number(unsigned unit, const VamField& f, const char* value) {
   if (f.kind == FIELD_CURRENT) {
     int32_t tenths;
     if (!Parse_Current_Tenths(value, &tenths)) {
-      Refuse_Field(f.number, strspn(value, "0123456789+-.,") == strlen(value) && *value ? REFUSED_RANGE : REFUSED_NUMBER, value);
+      const bool number = *value && strspn(value, "0123456789+-.,") == strlen(value);
+      Refuse_Field(f.number, number ? REFUSED_RANGE : REFUSED_NUMBER, value);
     } else if (tenths != vam_work.current_da) {
       vam_work.current_da = tenths;
       Change(f.mask, f.counts);
