@@ -1,8 +1,12 @@
 #include "common/shm_copy.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <syslog.h>
 
+#include "common/net_config.h"
 #include "common/shm.h"
 
 namespace {
@@ -14,8 +18,8 @@ struct ByteRun {
 };
 
 // Runs gathered for one lock. A longer list grows the room, so that one
-// write-back is one hold; only without memory for it is the list written in
-// several holds.
+// write-back is one hold; without memory for it the write-back is refused
+// whole: written in several holds, a reader could take half a change.
 constexpr int RUN_CAPACITY = 1024;
 ByteRun first_runs[RUN_CAPACITY];
 ByteRun* runs = first_runs;
@@ -23,6 +27,8 @@ int run_room = RUN_CAPACITY;
 int run_count;
 // A lock of this write-back failed: the rest of it is dropped.
 bool copy_failed;
+// The list could not grow: nothing of this write-back is written.
+bool list_full;
 
 // Brings the lines a copy will write into the cache (and maps their pages),
 // so that the lock is held for the copy alone.
@@ -67,13 +73,29 @@ void Flush_Runs(const SharedSegment* work, SharedSegment* shadow, void (*under_l
   run_count = 0;
 }
 
-void Add_Run(const SharedSegment* work, SharedSegment* shadow, uint32_t offset, uint32_t length, bool shadowed) {
-  if (run_count == run_room && !Grow_Runs()) Flush_Runs(work, shadow);
+void Add_Run(uint32_t offset, uint32_t length, bool shadowed) {
+  if (list_full) return;
+  if (run_count == run_room && !Grow_Runs()) {
+    list_full = true;
+    return;
+  }
   runs[run_count++] = {offset, length, shadowed};
 }
 
+// Told on the console (the program's standard error) and in syslog.
+void Tell_List_Full(int runs_taken) {
+  char line[160];
+  snprintf(line, sizeof line, "write-back refused: no memory to list more than %d changed runs; nothing was written",
+           runs_taken);
+  fprintf(stderr, "%s: %s\n", program_invocation_short_name, line);
+  const uint8_t local = shared_segment ? Syslog_Local_Number(shared_segment->net_config.syslog_facility) : 0;
+  openlog(program_invocation_short_name, LOG_PID, (16 + local) << 3);
+  syslog(LOG_ERR, "%s", line);
+  closelog();
+}
+
 // Finds the runs of bytes in [begin, end) where work and shadow differ.
-void Add_Changed_Runs(const SharedSegment* work, SharedSegment* shadow, uint32_t begin, uint32_t end) {
+void Add_Changed_Runs(const SharedSegment* work, const SharedSegment* shadow, uint32_t begin, uint32_t end) {
   constexpr uint32_t BLOCK = 64;
   const uint8_t* a = reinterpret_cast<const uint8_t*>(work);
   const uint8_t* b = reinterpret_cast<const uint8_t*>(shadow);
@@ -92,13 +114,13 @@ void Add_Changed_Runs(const SharedSegment* work, SharedSegment* shadow, uint32_t
         run_start = i;
         in_run = true;
       } else if (!differs && in_run) {
-        Add_Run(work, shadow, run_start, i - run_start, true);
+        Add_Run(run_start, i - run_start, true);
         in_run = false;
       }
     }
     pos += len;
   }
-  if (in_run) Add_Run(work, shadow, run_start, end - run_start, true);
+  if (in_run) Add_Run(run_start, end - run_start, true);
 }
 
 }  // namespace
@@ -122,13 +144,19 @@ int Shm_Copy_Out(const SharedSegment* work, SharedSegment* shadow, const ShmCopy
                  void (*under_lock)()) {
   run_count = 0;
   copy_failed = false;
-  for (int i = 0; i < count; i++) {
+  list_full = false;
+  for (int i = 0; i < count && !list_full; i++) {
     const RegionInfo& r = shm_regions[list[i].region];
     if (list[i].mode == COPY_CHANGED && shadow) {
       Add_Changed_Runs(work, shadow, r.offset, r.offset + r.size);
     } else {
-      Add_Run(work, shadow, r.offset, r.size, false);
+      Add_Run(r.offset, r.size, false);
     }
+  }
+  if (list_full) {
+    Tell_List_Full(run_count);
+    run_count = 0;
+    return -1;
   }
   Flush_Runs(work, shadow, under_lock);
   return copy_failed ? -1 : 0;

@@ -32,6 +32,8 @@ int Shm_Copy_In(SharedSegment* work, SharedSegment* shadow, const RegionId* regi
 // marks that must never be seen without the data, nor the data without
 // them); not at all when the lock was not taken. 0, or -1 when a lock failed
 // or the segment was found removed: the rest of the write-back is dropped,
-// never written into a segment attached later.
+// never written into a segment attached later. -1 too, with nothing written
+// and a line on standard error and in syslog, when there was no memory to
+// list the runs: the write-back is refused rather than split over two holds.
 int Shm_Copy_Out(const SharedSegment* work, SharedSegment* shadow, const ShmCopy* list, int count,
                  void (*under_lock)() = nullptr);

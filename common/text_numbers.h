@@ -96,6 +96,9 @@ enum TextNumber : uint16_t {
   TEXT_LOCK_BUSY_SENT = 2675,       // error page: gave up waiting after a request was sent in place
   TEXT_LOCK_BUSY_LOGIN = 2634,      // error page: the login gave up waiting; the try is not counted
   TEXT_FORM_TOO_LONG = 2676,        // a posted form longer than the pages read
+  TEXT_FORM_UNREADABLE = 2984,      // a posted form not read whole (no length, cut short, a line break inside)
+  TEXT_POST_NOT_WRITTEN = 2985,     // a taken post whose write-back failed: nothing of it was written
+  TEXT_UNIT_SENT = 2986,            // a post sent a change on to a unit, which the page shows once taken
   TEXT_POST_OWED = 2660,            // a post taken while its record file's last save failed
   // The status pages: plain texts; the bases take a state or a type.
   TEXT_PAGE_UNKNOWN = 17,           // error page of a page or unit the pages do not know

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/ipc.h>
 #include <sys/sem.h>
@@ -383,4 +385,45 @@ TEST_F(Shm, LockDoesNotAskForTheSegmentEachTime) {
   ASSERT_LT(WEXITSTATUS(status), 254) << "no seccomp filter here";
   // Once a second at most; a thousand locks take far less on any machine.
   EXPECT_LE(WEXITSTATUS(status), 2);
+}
+
+// A write-back of many changed runs grows its list to write them in one hold
+// of the lock; without memory for that it writes nothing at all, rather than
+// part of the change in one hold and the rest in another.
+TEST_F(Shm, WriteBackWithoutMemoryForItsListWritesNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator does not run out under a data limit";
+#endif
+  static SharedSegment image, work, shadow;
+  shared_segment = &image;
+  const int saved = sem_set_id;
+  sem_set_id = -1;
+  memset(&image.unit_values, 0x11, sizeof image.unit_values);
+  memset(&shadow.unit_values, 0x11, sizeof shadow.unit_values);
+  memcpy(&work.unit_values, &shadow.unit_values, sizeof work.unit_values);
+  // Every other byte changed: some four thousand runs.
+  uint8_t* bytes = reinterpret_cast<uint8_t*>(&work.unit_values);
+  for (size_t i = 0; i < sizeof work.unit_values; i += 2) bytes[i] = 0x22;
+  const ShmCopy out[] = {{REGION_UNIT_VALUES, COPY_CHANGED}};
+
+  // The child runs out of memory first: its write-back is refused whole.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit data = {0, 0};
+    setrlimit(RLIMIT_DATA, &data);
+    for (long i = 0; i < 10000000 && malloc(256); i++) {
+    }
+    const int rc = Shm_Copy_Out(&work, &shadow, out, 1);
+    _exit(rc == -1 && All_Bytes(&image.unit_values, sizeof image.unit_values, 0x11) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write-back without memory wrote something";
+
+  // With memory, the same write-back lands whole.
+  EXPECT_EQ(Shm_Copy_Out(&work, &shadow, out, 1), 0);
+  EXPECT_EQ(memcmp(&image.unit_values, &work.unit_values, sizeof work.unit_values), 0);
+  sem_set_id = saved;
+  shared_segment = nullptr;
 }

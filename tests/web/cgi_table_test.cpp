@@ -183,6 +183,8 @@ TEST_F(CgiTable, AnUnreadableLengthIsNoForm) {
     // A form longer than the pages read is told, not taken as an empty one.
     const bool too_long = strspn(length, "0123456789") == strlen(length);
     EXPECT_EQ(s.page.find("#" + std::to_string(TEXT_FORM_TOO_LONG)) != std::string::npos, too_long) << s.page;
+    // Any other length cannot be read by: the page says the form was not read.
+    EXPECT_EQ(s.page.find("#" + std::to_string(TEXT_FORM_UNREADABLE)) != std::string::npos, !too_long) << s.page;
     EXPECT_EQ(s.page.find("#" + std::to_string(TEXT_POST_SAVED)), std::string::npos) << s.page;
     EXPECT_EQ(shared_segment->client_slots[SLOT_CGI].client_command, 0);
     EXPECT_EQ(memcmp(shared_segment->unit_config, before->unit_config, sizeof before->unit_config), 0);

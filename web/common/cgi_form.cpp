@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/text_numbers.h"
 #include "web/common/cgi_program.h"
 
 char form_buffer[FORM_BUFFER_SIZE];
@@ -15,6 +16,8 @@ char form_value[FORM_VALUE_ROOM + 1];
 namespace {
 
 constexpr long LENGTH_TOO_LONG = -2;
+// Bytes of the body taken, kept apart from form_length, which a GET read resets.
+uint16_t body_length;
 
 // CONTENT_LENGTH as a count: digits only, at most FORM_MAX; LENGTH_TOO_LONG
 // past that, -1 for any other text.
@@ -42,45 +45,81 @@ bool Read_Query() {
   return true;
 }
 
-bool Read_Body() {
+// A POST body is read once (standard input can give it only once); later
+// reads of the same request serve what the first one took, or its refusal.
+enum BodyState : uint8_t { BODY_UNREAD, BODY_TAKEN, BODY_REFUSED };
+BodyState body_state;
+int body_refusal;
+
+// The body whole or not at all: exactly CONTENT_LENGTH bytes, no raw line
+// break inside them (one line end at the very end is dropped). A body cut
+// short or broken by a line would lose the fields after the break while the
+// page said what it did with the rest.
+int Take_Body() {
   const char* length_text = getenv("CONTENT_LENGTH");
-  if (!length_text) return false;
-  long limit = Content_Length(length_text);
-  if (limit < 0) return false;
-  long n = 0;
-  while (n < limit) {
-    int c = getchar();
-    if (c == EOF || c == '\n') break;
-    form_buffer[n++] = static_cast<char>(c);
+  // No length: the server passed a chunked body, whose end we cannot check.
+  if (!length_text) return TEXT_FORM_UNREADABLE;
+  const long limit = Content_Length(length_text);
+  if (limit == LENGTH_TOO_LONG) return TEXT_FORM_TOO_LONG;
+  if (limit < 0) return TEXT_FORM_UNREADABLE;
+  const size_t n = fread(form_buffer, 1, static_cast<size_t>(limit), stdin);
+  if (n != static_cast<size_t>(limit)) return TEXT_FORM_UNREADABLE;
+  size_t end = n;
+  if (end > 0 && form_buffer[end - 1] == '\n') end--;
+  if (end > 0 && end < n && form_buffer[end - 1] == '\r') end--;
+  if (memchr(form_buffer, '\n', end) || memchr(form_buffer, '\r', end)) return TEXT_FORM_UNREADABLE;
+  form_buffer[end] = '\0';
+  form_length = static_cast<uint16_t>(end);
+  return 0;
+}
+
+bool Read_Body() {
+  if (body_state == BODY_UNREAD) {
+    body_refusal = Take_Body();
+    body_state = body_refusal ? BODY_REFUSED : BODY_TAKEN;
+    if (body_refusal) {
+      form_buffer[0] = '\0';
+      form_length = 0;
+    } else {
+      body_length = form_length;
+    }
   }
-  form_buffer[n] = '\0';
-  form_length = static_cast<uint16_t>(n);
-  return true;
+  form_length = body_state == BODY_TAKEN ? body_length : 0;
+  return body_state == BODY_TAKEN;
 }
 
 }  // namespace
 
 bool Cgi_Read_Request() {
   form_cursor = 0;
+  const char* method = getenv("REQUEST_METHOD");
+  // A POST's body stays in the buffer for the request's later reads.
+  if (method && strcmp(method, "POST") == 0) return Read_Body();
   form_length = 0;
   form_buffer[0] = '\0';
-  const char* method = getenv("REQUEST_METHOD");
-  if (!method) return false;
-  if (strcmp(method, "GET") == 0) return Read_Query();
-  if (strcmp(method, "POST") == 0) return Read_Body();
+  if (method && strcmp(method, "GET") == 0) return Read_Query();
   return false;
 }
 
-bool Cgi_Form_Too_Long() {
+int Cgi_Form_Refusal() {
   const char* method = getenv("REQUEST_METHOD");
-  if (!method) return false;
+  if (!method) return 0;
   if (strcmp(method, "GET") == 0) {
     const char* query = getenv("QUERY_STRING");
-    return query && strlen(query) > FORM_MAX;
+    return query && strlen(query) > FORM_MAX ? TEXT_FORM_TOO_LONG : 0;
   }
-  if (strcmp(method, "POST") != 0) return false;
-  const char* length_text = getenv("CONTENT_LENGTH");
-  return length_text && Content_Length(length_text) == LENGTH_TOO_LONG;
+  if (strcmp(method, "POST") != 0) return 0;
+  Read_Body();
+  return body_state == BODY_REFUSED ? body_refusal : 0;
+}
+
+void Cgi_Form_New_Request() {
+  body_state = BODY_UNREAD;
+  body_refusal = 0;
+  body_length = 0;
+  form_cursor = 0;
+  form_length = 0;
+  form_buffer[0] = '\0';
 }
 
 bool Cgi_Next_Pair() {

@@ -16,12 +16,22 @@ extern char form_name[FORM_NAME_CAPACITY + 1];
 extern char form_value[FORM_VALUE_ROOM + 1];
 
 // Reads the request's form into form_buffer; false when there is no form, an
-// unknown method, or a form longer than FORM_MAX (form_length is then 0).
+// unknown method, or a form not taken (form_length is then 0): a GET query
+// longer than FORM_MAX, or a POST body that Cgi_Form_Refusal refuses. A POST
+// body is read from standard input once per request; later calls give what
+// that read took.
 bool Cgi_Read_Request();
 
-// True when the request's form is longer than FORM_MAX: none of it is read,
-// and the page says so rather than act on an empty form.
-bool Cgi_Form_Too_Long();
+// 0 when the request's form may be acted on (or none was sent); otherwise
+// the text number of the page that says why none of it is taken:
+// TEXT_FORM_TOO_LONG for a form longer than FORM_MAX, TEXT_FORM_UNREADABLE
+// for a POST body not read whole: no CONTENT_LENGTH (a chunked body), a
+// body shorter than its length, or a raw line break inside it (one line
+// end at its very end is fine). Reads a POST body if not read yet.
+int Cgi_Form_Refusal();
+
+// Forgets the body read for the last request (a program that serves several).
+void Cgi_Form_New_Request();
 
 // Scans the next name=value pair from form_cursor; true while a "&" followed
 // it, false at the end of the form (the fields then hold the last pair).

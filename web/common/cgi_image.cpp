@@ -88,7 +88,7 @@ void Store_Marks_Held() {
 
 }  // namespace
 
-void Cgi_Write_Back(RegionSet regions, const CgiMark* marks, int mark_count) {
+bool Cgi_Write_Back(RegionSet regions, const CgiMark* marks, int mark_count) {
   uint8_t* image = reinterpret_cast<uint8_t*>(&cgi_image);
   const uint8_t* shadow = reinterpret_cast<const uint8_t*>(&cgi_shadow);
   // The marks go last and on their own: keep them out of the changed runs.
@@ -100,11 +100,12 @@ void Cgi_Write_Back(RegionSet regions, const CgiMark* marks, int mark_count) {
   for (int i = 0; i < count; i++) list[i] = {ids[i], COPY_CHANGED};
   pending_marks = marks;
   pending_count = mark_count;
-  Shm_Copy_Out(&cgi_image, &cgi_shadow, list, count, Store_Marks_Held);
+  const bool written = Shm_Copy_Out(&cgi_image, &cgi_shadow, list, count, Store_Marks_Held) == 0;
   pending_marks = nullptr;
   pending_count = 0;
   sessions_changed = false;
   for (int i = 0; i < mark_count; i++) image[marks[i].offset] = marks[i].value;
+  return written;
 }
 
 void Cgi_Set_Time_Zone() {

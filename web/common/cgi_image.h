@@ -41,8 +41,9 @@ void Cgi_Read_Image(RegionSet regions);
 // regions are left out: a session goes back only as its last-access time,
 // while it is still in use with the request's number, when sessions_changed
 // is set), then each mark: a change is in the segment with its marks, or
-// not at all.
-void Cgi_Write_Back(RegionSet regions, const CgiMark* marks, int mark_count);
+// not at all. False when it was not written (a lock failed, or no memory
+// for the list of changed bytes: never split over two holds).
+bool Cgi_Write_Back(RegionSet regions, const CgiMark* marks, int mark_count);
 
 // Sets TZ (overwriting) to the zone text of the image's system state, bounded
 // to its field, so every time printed later is local time of that zone.

@@ -8,6 +8,8 @@
 #include "common/process_name.h"
 #include "common/shm.h"
 #include "common/shm_field.h"
+#include "common/text_numbers.h"
+#include "web/common/cgi_form.h"
 
 namespace {
 
@@ -18,6 +20,9 @@ size_t held_size;
 // The nrv_main the last check found: its pid and marked start time.
 int checked_pid;
 uint64_t checked_start;
+
+enum PostState : uint8_t { POST_NOT_ASKED, POST_TAKEN, POST_REFUSED };
+PostState post_state;
 
 void Open_Hold() {
   held = open_memstream(&held_text, &held_size);
@@ -54,6 +59,36 @@ bool Cgi_Monitoring_Ran_Throughout() {
   const uint64_t start = checked_start;
   return pid != 0 && Cgi_Monitoring_Runs() && checked_pid == pid && checked_start == start;
 }
+
+void Cgi_Post_New_Request() {
+  Cgi_Form_New_Request();
+  post_state = POST_NOT_ASKED;
+  checked_pid = 0;
+}
+
+int Cgi_Take_Post(bool writes) {
+  int refusal = Cgi_Form_Refusal();
+  if (!refusal && writes && !Cgi_Monitoring_Runs()) refusal = TEXT_POST_NOT_SAVED;
+  if (refusal) {
+    post_state = POST_REFUSED;
+  } else if (writes) {
+    post_state = POST_TAKEN;
+  }
+  return refusal;
+}
+
+int Cgi_Finish_Post(bool needed, bool (*write_back)(unsigned unit), unsigned unit) {
+  // A refused post leaves the segment as it found it, the session's time too.
+  if (post_state == POST_REFUSED) return 0;
+  const bool written = !needed || write_back(unit);
+  if (post_state != POST_TAKEN) return 0;
+  if (!written) return TEXT_POST_NOT_WRITTEN;
+  // Checked again after the write-back: nrv_main may have ended since the
+  // check before it, and its next start loads the files over the change.
+  return Cgi_Monitoring_Ran_Throughout() ? 0 : TEXT_POST_MAY_BE_LOST;
+}
+
+int Cgi_Post_Saved_Text(uint32_t records) { return records & Cgi_Records_Owed() ? TEXT_POST_OWED : TEXT_POST_SAVED; }
 
 uint32_t Cgi_Records_Owed() { return Shm_Get_Word(&shared_segment->reserved.records_owed); }
 

@@ -16,7 +16,7 @@
 #include "web/config/config_html.h"
 #include "web/config/config_parts.h"
 #include "web/config/config_state.h"
-#include "web/config/form_refusals.h"
+#include "web/common/form_refusals.h"
 
 uint8_t door_select = 0;
 

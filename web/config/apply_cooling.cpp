@@ -10,7 +10,7 @@
 #include "web/common/cgi_attach.h"
 #include "web/common/web_rights.h"
 #include "web/config/apply_fields.h"
-#include "web/config/form_refusals.h"
+#include "web/common/form_refusals.h"
 
 namespace {
 

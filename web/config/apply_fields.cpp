@@ -15,7 +15,7 @@
 #include "web/config/apply_fields.h"
 #include "web/config/config_html.h"
 #include "web/config/config_state.h"
-#include "web/config/form_refusals.h"
+#include "web/common/form_refusals.h"
 #include "web/config/unit_apply.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "web/common/cgi_image.h"
 #include "web/common/web_rights.h"
 #include "web/config/apply_fields.h"
-#include "web/config/form_refusals.h"
+#include "web/common/form_refusals.h"
 #include "web/config/unit_apply.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "web/config/access_pages.h"
 #include "web/config/config_html.h"
 #include "web/config/config_state.h"
-#include "web/config/form_refusals.h"
+#include "web/common/form_refusals.h"
 #include "web/common/cgi_pages.h"
 
 namespace {

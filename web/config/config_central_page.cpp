@@ -10,7 +10,7 @@
 #include "web/common/status_colours.h"
 #include "web/common/web_rights.h"
 #include "web/config/config_frame.h"
-#include "web/config/form_refusals.h"
+#include "web/common/form_refusals.h"
 #include "web/config/config_html.h"
 #include "web/config/config_parts.h"
 

@@ -18,7 +18,7 @@
 #include "web/config/access_pages.h"
 #include "web/config/config_request.h"
 #include "web/config/config_state.h"
-#include "web/config/form_refusals.h"
+#include "web/common/form_refusals.h"
 #include "web/common/cgi_pages.h"
 
 namespace {
@@ -134,19 +134,35 @@ unsigned Put_Switched_Outputs(bool print) {
   return count;
 }
 
+// True when this request sent a value on to a unit (a limit or setting the
+// unit holds): the page shows the unit's own value, which follows once the
+// unit has taken it.
+bool Values_Sent() {
+  for (unsigned u = 0; u < UNIT_COUNT; u++) {
+    const SetRequest& request = cgi_image.set_requests[u][SLOT_CGI];
+    for (unsigned j = 0; j < CONFIG_OUTPUTS; j++) {
+      if (request.output_request[j] == OUTPUT_REQUEST_VALUE) return true;
+    }
+  }
+  return false;
+}
+
 // Under the heading, what became of the form just posted: saved, taken but
 // not saved yet (its file's last save failed), or (told by the refusal
-// summary) not every field taken; and the outputs it switched.
+// summary) not every field taken; the values sent on to a unit and the
+// outputs it switched.
 void Print_Post_Outcome() {
   if (form_posted == POST_NONE || post_refused || page_notice) return;
-  const bool owed = form_posted == POST_CHANGE && (Config_Post_Records() & Cgi_Records_Owed()) != 0;
+  const bool owed = form_posted == POST_CHANGE && Cgi_Post_Saved_Text(Config_Post_Records()) == TEXT_POST_OWED;
   if (owed) printf("<p style=\"color:%s; font-weight:bold\" id=\"owed\">%s</p>\r\n", TEXT_RED, Get_Text(TEXT_POST_OWED));
   const bool saved = !owed && form_posted == POST_CHANGE && Refusal_Count() == 0 && !Post_Stores_Nothing();
+  const bool sent = Values_Sent();
   const unsigned switched = Put_Switched_Outputs(false);
-  if (!saved && !switched) return;
+  if (!saved && !sent && !switched) return;
   fputs("<p class=\"done\" id=\"done\">", stdout);
   if (saved) fputs(Get_Text(TEXT_POST_SAVED), stdout);
-  if (saved && switched) fputs(" ", stdout);
+  if (sent) printf("%s%s", saved ? " " : "", Get_Text(TEXT_UNIT_SENT));
+  if ((saved || sent) && switched) fputs(" ", stdout);
   Put_Switched_Outputs(true);
   fputs("</p>\r\n", stdout);
 }

@@ -18,7 +18,7 @@
 #include "web/common/web_rights.h"
 #include "web/config/config_parts.h"
 #include "web/config/config_state.h"
-#include "web/config/form_refusals.h"
+#include "web/common/form_refusals.h"
 
 namespace {
 
@@ -239,14 +239,11 @@ void Config_Dispatch(unsigned page, unsigned unit, unsigned sub) {
     form_posted = Config_May_Change(cgi_image.user_table, cgi_image.general_settings.web_mode, request_user_slot, own)
                       ? POST_CHANGE
                       : POST_OPERATE;
-    if (Cgi_Form_Too_Long()) {
+    if (const int refusal = Cgi_Take_Post(true)) {
       post_refused = true;
-      page_notice = Get_Text(TEXT_FORM_TOO_LONG);
-    } else if (Cgi_Monitoring_Runs()) {
-      taken_post = {entry, static_cast<unsigned>(target)};
+      page_notice = Get_Text(refusal);
     } else {
-      post_refused = true;
-      page_notice = Get_Text(TEXT_POST_NOT_SAVED);
+      taken_post = {entry, static_cast<unsigned>(target)};
     }
   }
   entry->run(page, static_cast<unsigned>(target), sub);
@@ -267,7 +264,7 @@ bool Config_Write_Back_Needed() {
   return Any_Mark_Set() || access_dirty || combinations_dirty || sessions_changed || set_requests_dirty;
 }
 
-void Config_Write_Back(unsigned unit) {
+bool Config_Write_Back(unsigned unit) {
   RegionSet regions = Region_Bit(REGION_UNIT_CONFIG);
   MarkList list;
   if (*General_Mark()) regions |= Region_Bit(REGION_GENERAL_SETTINGS);
@@ -290,10 +287,11 @@ void Config_Write_Back(unsigned unit) {
                Region_Bit(REGION_SHUTDOWN_SERVERS);
     list.marks[list.count++] = {Cgi_Offset(&slot.combinations_changed), 1};
   }
-  Cgi_Write_Back(regions, list.marks, list.count);
+  const bool written = Cgi_Write_Back(regions, list.marks, list.count);
   access_dirty = 0;
   combinations_dirty = 0;
   set_requests_dirty = 0;
+  return written;
 }
 
 int Config_Serve(int argc, char** argv) {
@@ -307,6 +305,7 @@ int Config_Serve(int argc, char** argv) {
   form_posted = POST_NONE;
   page_notice = nullptr;
   taken_post = {};
+  Cgi_Post_New_Request();
   Config_Read_Snapshot(query.page);
   Cgi_Set_Time_Zone();
   request_user_slot = query.user_slot;
@@ -318,15 +317,12 @@ int Config_Serve(int argc, char** argv) {
   } else {
     Config_Dispatch(query.page, query.unit, query.sub);
   }
-  // A refused post leaves the segment as it found it, the session's time too.
-  if (!post_refused && Config_Write_Back_Needed()) Config_Write_Back(query.unit);
-  // Checked again after the write-back: nrv_main may have ended since the
-  // check before it, and its next start loads the files over the change.
-  if (taken_post.entry && !Cgi_Monitoring_Ran_Throughout()) {
+  // A taken post whose change did not stay shows its page again with why.
+  if (const int replaced = Cgi_Finish_Post(Config_Write_Back_Needed(), Config_Write_Back, query.unit)) {
     Cgi_Drop_Page();
     post_refused = true;
     page_printed = false;
-    page_notice = Get_Text(TEXT_POST_MAY_BE_LOST);
+    page_notice = Get_Text(replaced);
     taken_post.entry->run(query.page, taken_post.target, query.sub);
   }
   fflush(stdout);

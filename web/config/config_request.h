@@ -50,4 +50,5 @@ bool Config_Write_Back_Needed();
 // Writes back what this request changed in the regions its edit flags pick
 // (set requests only for unit 0..3), then the marks in place: the change
 // bytes and request bytes it set, access_changed and combinations_changed.
-void Config_Write_Back(unsigned unit);
+// False when nothing of it was written (Cgi_Write_Back).
+bool Config_Write_Back(unsigned unit);

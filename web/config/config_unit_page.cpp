@@ -18,7 +18,7 @@
 #include "web/config/config_parts.h"
 #include "web/config/config_state.h"
 #include "web/config/config_unit_types.h"
-#include "web/config/form_refusals.h"
+#include "web/common/form_refusals.h"
 #include "web/common/cgi_pages.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #include "web/config/device_row_kinds.h"
-#include "web/config/form_refusals.h"
+#include "web/common/form_refusals.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -19,7 +19,7 @@
 #include "web/config/config_state.h"
 #include "web/config/config_rows.h"
 #include "web/config/device_row_kinds.h"
-#include "web/config/form_refusals.h"
+#include "web/common/form_refusals.h"
 
 using namespace device_rows;
 

@@ -22,7 +22,7 @@
 #include "web/config/config_html.h"
 #include "web/config/config_parts.h"
 #include "web/config/config_state.h"
-#include "web/config/form_refusals.h"
+#include "web/common/form_refusals.h"
 
 uint8_t link_done[100];
 uint8_t status_fields_cleared;

@@ -157,8 +157,9 @@ int main(int argc, char** argv) {
   if (method && strcmp(method, "POST") == 0) {
     // A login posted from another site's page could lock the name out.
     if (Cgi_Refuse_Foreign_Post()) return 0;
-    if (Cgi_Form_Too_Long()) {
-      Print_Login_Page(Get_Text(TEXT_FORM_TOO_LONG));
+    // A form not read whole is no try: it is not counted.
+    if (const int refusal = Cgi_Form_Refusal()) {
+      Print_Login_Page(Get_Text(refusal));
     } else {
       Check_Login();
     }

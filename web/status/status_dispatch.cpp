@@ -225,7 +225,7 @@ int Status_Serve(int argc, char** argv) {
   uint64_t f[5];
   if (!Cgi_Query_Fields(argv[1], widths, 5, f)) return 1;
   StatusQuery query = Status_Cut_Query(f);
-  bool taken = false, refused = false;
+  Cgi_Post_New_Request();
   Status_Read_Snapshot(query.page);
   Cgi_Set_Time_Zone();
   request_user_slot = query.user_slot;
@@ -235,25 +235,15 @@ int Status_Serve(int argc, char** argv) {
   } else if (Cgi_Refuse_Foreign_Post()) {
   } else if (!Check_Session(query.page)) {
     Print_Wrong_User_Page(SESSION_STATE_WRONG_USER, 11);
-  } else if (Cgi_Form_Too_Long()) {
-    Print_Post_Notice(TEXT_FORM_TOO_LONG);
-    refused = true;
-  } else if (!Request_Writes(query.page)) {
-    Status_Dispatch(query.page, query.unit, query.index);
-  } else if (!Cgi_Monitoring_Runs()) {
-    Print_Post_Notice(TEXT_POST_NOT_SAVED);
-    refused = true;
+  } else if (const int refusal = Cgi_Take_Post(Request_Writes(query.page))) {
+    Print_Post_Notice(refusal);
   } else {
     Status_Dispatch(query.page, query.unit, query.index);
-    taken = true;
   }
-  // A refused post leaves the segment as it found it, the session's time too.
-  if (!refused && (sessions_changed || users_dirty || set_requests_dirty || unit_config_dirty))
-    Status_Write_Back(query.unit);
-  // Checked again after the write-back: nrv_main may have ended since.
-  if (taken && !Cgi_Monitoring_Ran_Throughout()) {
+  const bool needed = sessions_changed || users_dirty || set_requests_dirty || unit_config_dirty;
+  if (const int replaced = Cgi_Finish_Post(needed, Status_Write_Back, query.unit)) {
     Cgi_Drop_Page();
-    Print_Post_Notice(TEXT_POST_MAY_BE_LOST);
+    Print_Post_Notice(replaced);
   }
   fflush(stdout);
   return 0;

@@ -37,6 +37,9 @@ constexpr RegionSet WRITTEN_REGIONS = Region_Bit(REGION_UNIT_CONFIG) | Region_Bi
 // was read (-1: not read yet, 0: no form, 1: read).
 int form_read = -1;
 
+// The record files (RECORD_OWED_* bits) this request changed.
+uint32_t records_changed;
+
 constexpr uint8_t CLIENT_CMD_CLEAR_BASE = 100;  // + user slot: 101..116 a user, 117 the administrator
 
 void Write_Clear_Command() {
@@ -58,13 +61,17 @@ void Status_Read_Snapshot(unsigned page) {
   Cgi_Read_Image(Status_Page_Reads(page));
   form_read = -1;
   status_notice = nullptr;
+  records_changed = 0;
 }
 
 void Note_Record_Change(uint32_t record) {
-  if (Cgi_Records_Owed() & record) status_notice = Get_Text(TEXT_POST_OWED);
+  records_changed |= record;
+  if (Cgi_Post_Saved_Text(record) == TEXT_POST_OWED) status_notice = Get_Text(TEXT_POST_OWED);
 }
 
-void Status_Write_Back(unsigned unit) {
+const char* Status_Saved_Line() { return Get_Text(Cgi_Post_Saved_Text(records_changed)); }
+
+bool Status_Write_Back(unsigned unit) {
   CgiMark marks[5];
   int n = 0;
   // A rename's request bytes are stored in place after its name, even when
@@ -84,10 +91,11 @@ void Status_Write_Back(unsigned unit) {
     marks[n++] = {Cgi_Offset(&cgi_image.user_table.changed), 1};
     marks[n++] = {Cgi_Offset(&cgi_image.client_slots[SLOT_CGI].users_changed), 1};
   }
-  Cgi_Write_Back(WRITTEN_REGIONS, marks, n);
+  const bool written = Cgi_Write_Back(WRITTEN_REGIONS, marks, n);
   users_dirty = false;
   set_requests_dirty = false;
   unit_config_dirty = false;
+  return written;
 }
 
 bool Form_Has_Button(const char* button) {

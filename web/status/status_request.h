@@ -28,12 +28,17 @@ int Status_Serve(int argc, char** argv);
 // while that file's last save failed, the page says it is not saved yet.
 void Note_Record_Change(uint32_t record);
 
+// The line for a post taken whole: "Saved.", or taken but not saved yet while
+// the file of a record it changed waits for a save that failed.
+const char* Status_Saved_Line();
+
 // Copies the regions that page reads into cgi_image under one lock.
 void Status_Read_Snapshot(unsigned page);
 
 // Writes back what this request changed (only those bytes), with the change
 // marks of the user table and of unit's configuration stored in place last.
-void Status_Write_Back(unsigned unit);
+// False when nothing of it was written (Cgi_Write_Back).
+bool Status_Write_Back(unsigned unit);
 
 // True when a form was sent and holds button (e.g. "clear="); the form is read at the first call.
 bool Form_Has_Button(const char* button);

@@ -9,9 +9,7 @@
 
 #include "common/allowed_chars.h"
 #include "common/net_config.h"
-#include "common/text_format.h"
 #include "common/text_table.h"
-#include "common/xml_text.h"
 #include "common/text_numbers.h"
 #include "common/segment.h"
 #include "common/shm.h"
@@ -23,6 +21,7 @@
 #include "web/common/cgi_form.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_program.h"
+#include "web/common/form_refusals.h"
 #include "web/common/web_rights.h"
 #include "web/status/status_later.h"
 #include "web/status/status_render.h"
@@ -64,22 +63,6 @@ const TextLink unit_texts[] = {
 
 char* Work_At(size_t offset) { return reinterpret_cast<char*>(&vam_work) + offset; }
 
-// Why an entry was not taken as typed, with the language text that says so.
-enum VamNoteReason : uint8_t { NOTE_LENGTH, NOTE_CHARACTERS, NOTE_WITHOUT, NOTE_NUL, NOTE_NUMBER, NOTE_RANGE };
-const int note_texts[] = {TEXT_REFUSED_LENGTH, TEXT_REFUSED_CHARACTERS, TEXT_STORED_WITHOUT,
-                          TEXT_REFUSED_NUL,    TEXT_REFUSED_NUMBER,     TEXT_REFUSED_RANGE};
-
-constexpr size_t NOTE_CHARS_MAX = 24;  // bytes of the characters named
-struct VamNote {
-  uint16_t field;
-  VamNoteReason why;
-  unsigned arg;
-  char chars[NOTE_CHARS_MAX + 1];
-  char typed[FORM_VALUE_ROOM + 1];
-};
-VamNote vam_notes[48];  // more than a form has fields
-unsigned vam_note_count;
-
 // The labels the rack text form gives its fields; others are named by what was typed.
 struct FieldLabel {
   uint16_t field;
@@ -90,29 +73,11 @@ const FieldLabel field_labels[] = {{2100, TEXT_RACK_LOCATION},     {2101, TEXT_R
                                    {2104, TEXT_RACK_LOCATION + 4}, {2105, TEXT_RACK_LOCATION + 5},
                                    {2106, 113}};
 
-const VamNote* Find_Note(unsigned field) {
-  for (unsigned i = 0; i < vam_note_count; i++) {
-    if (vam_notes[i].field == field) return &vam_notes[i];
+int Field_Label(unsigned field) {
+  for (const FieldLabel& l : field_labels) {
+    if (l.field == field) return l.text;
   }
-  return nullptr;
-}
-
-// A field noted twice keeps its first reason.
-void Note(unsigned field, VamNoteReason why, const char* value, unsigned arg = 0) {
-  if (Find_Note(field) || vam_note_count >= sizeof vam_notes / sizeof vam_notes[0]) return;
-  VamNote& n = vam_notes[vam_note_count++];
-  n = VamNote{};
-  n.field = static_cast<uint16_t>(field);
-  n.why = why;
-  n.arg = arg;
-  Refused_Chars(value, n.chars, sizeof n.chars);
-  strncpy(n.typed, value, FORM_VALUE_ROOM);
-}
-
-void Put_Escaped(const char* text) {
-  char out[6 * (FORM_VALUE_ROOM + 1)];
-  Xml_Escape(out, sizeof out, text, strlen(text));
-  fputs(out, stdout);
+  return 0;
 }
 
 // What a form field changes.
@@ -197,16 +162,13 @@ size_t Text_Chars(size_t offset) {
 bool Take_Text(unsigned field, char* dest, size_t chars, const char* value, bool line_breaks) {
   size_t n = strlen(value);
   if (n <= chars && strncmp(value, dest, chars) == 0) return false;
-  char names[NOTE_CHARS_MAX + 1];
-  bool refused_chars = Refused_Chars(value, names, sizeof names);
   if (n > chars) {
-    // A text with characters the field never holds is named by them, not by its length.
-    Note(field, refused_chars ? NOTE_CHARACTERS : NOTE_LENGTH, value, static_cast<unsigned>(chars));
+    Take_Text_Check(field, value, static_cast<unsigned>(chars), false);
     return false;
   }
   char filtered[256] = {};
   bool keep = line_breaks && cgi_program && cgi_program->keep_line_breaks;
-  if (!Copy_Filtered_Text(filtered, value, chars, keep)) Note(field, NOTE_WITHOUT, value);
+  if (!Copy_Filtered_Text(filtered, value, chars, keep)) Refuse_Field(field, STORED_WITHOUT, value);
   if (strncmp(filtered, dest, chars) == 0) return false;
   memcpy(dest, filtered, chars);
   return true;
@@ -289,7 +251,8 @@ void Apply_Number(unsigned unit, const VamField& f, const char* value) {
   if (f.kind == FIELD_CURRENT) {
     int32_t tenths;
     if (!Parse_Current_Tenths(value, &tenths)) {
-      Note(f.number, strspn(value, "0123456789+-.,") == strlen(value) && *value ? NOTE_RANGE : NOTE_NUMBER, value);
+      const bool number = *value && strspn(value, "0123456789+-.,") == strlen(value);
+      Refuse_Field(f.number, number ? REFUSED_RANGE : REFUSED_NUMBER, value);
     } else if (tenths != vam_work.current_da) {
       vam_work.current_da = tenths;
       Change(f.mask, f.counts);
@@ -297,7 +260,7 @@ void Apply_Number(unsigned unit, const VamField& f, const char* value) {
     return;
   }
   if (!Number_Of(value, &v)) {
-    if (f.kind != FIELD_DEV_CLASS) Note(f.number, NOTE_NUMBER, value);
+    if (f.kind != FIELD_DEV_CLASS) Refuse_Field(f.number, REFUSED_NUMBER, value);
     return;
   }
   bool in_range = true;
@@ -351,7 +314,7 @@ void Apply_Number(unsigned unit, const VamField& f, const char* value) {
       break;
     default: break;
   }
-  if (!in_range) Note(f.number, NOTE_RANGE, value);
+  if (!in_range) Refuse_Field(f.number, REFUSED_RANGE, value);
 }
 
 void Copy_Text_Out(uint8_t* base, size_t at, const TextLink& t) { memcpy(base + at, Work_At(t.work), t.chars); }
@@ -482,53 +445,18 @@ void Vam_Apply_Field(unsigned unit, unsigned h, const char* name, const char* va
   }
 }
 
-const char* Vam_Refused_Text(unsigned field) {
-  const VamNote* n = Find_Note(field);
-  return n && n->why != NOTE_WITHOUT ? n->typed : nullptr;
-}
+const char* Vam_Refused_Text(unsigned field) { return Refused_Text(field); }
 
-unsigned Vam_Note_Count() { return vam_note_count; }
+unsigned Vam_Note_Count() { return Refusal_Count(); }
 
-void Vam_Print_Notes() {
-  for (unsigned i = 0; i < vam_note_count; i++) {
-    const VamNote& n = vam_notes[i];
-    printf("<p class=\"refused\" id=\"refused-p%u\">", static_cast<unsigned>(n.field));
-    int label = 0;
-    for (const FieldLabel& l : field_labels) {
-      if (l.field == n.field) label = l.text;
-    }
-    if (label) {
-      Put_Escaped(Get_Text(label));
-    } else {
-      fputs("&quot;", stdout);
-      Put_Escaped(n.typed);
-      fputs("&quot;", stdout);
-    }
-    fputs(": ", stdout);
-    const char* text = Get_Text(note_texts[n.why]);
-    if (n.why == NOTE_LENGTH) {
-      printf(text, static_cast<int>(n.arg));
-    } else if (n.why == NOTE_CHARACTERS || n.why == NOTE_WITHOUT) {
-      char names[6 * NOTE_CHARS_MAX + 1], allowed[256];
-      Xml_Escape(names, sizeof names, n.chars, strlen(n.chars));
-      printf(text, names);
-      // The list holds "&": it goes out escaped.
-      Format_Text(allowed, sizeof allowed, Get_Text(TEXT_ALLOWED_CHARACTERS), "");
-      fputs(" ", stdout);
-      Put_Escaped(allowed);
-    } else {
-      fputs(text, stdout);
-    }
-    fputs("</p>\n", stdout);
-  }
-}
+void Vam_Print_Notes() { Print_Refusal_Lines(Field_Label); }
 
 int Vam_Post(unsigned unit, unsigned h) {
   form_cursor = 0;
   vam_change_mask = 0;
   vam_changed_fields = 0;
   vam_post_refused = false;
-  vam_note_count = 0;
+  Clear_Refusals();
   bool may = Unit_Is_Bus(unit) && cgi_image.unit_config[unit].unit_type == UNIT_TYPE_VAM &&
              cgi_image.general_settings.web_mode == WEB_MODE_FULL && View_Operate_Level(unit) == 2;
   if (!may) {
@@ -570,7 +498,7 @@ int Vam_Post(unsigned unit, unsigned h) {
       if (!Url_Decode(form_value)) {
         // "%00": the text is not what was typed; nothing of it is taken.
         unsigned field;
-        if (form_name[0] == 'p' && Number_Of(form_name + 1, &field)) Note(field, NOTE_NUL, form_value);
+        if (form_name[0] == 'p' && Number_Of(form_name + 1, &field)) Refuse_Field(field, REFUSED_NUL, form_value);
         continue;
       }
       Vam_Apply_Field(unit, h, form_name, form_value);
@@ -587,8 +515,8 @@ int Vam_Post(unsigned unit, unsigned h) {
   // change to the controller later, so it is "sent", not saved.
   if (sent) {
     status_notice = Get_Text(TEXT_RACK_SENT);
-  } else if (fields && vam_note_count == 0 && !vam_busy_timed_out) {
-    status_notice = Get_Text(TEXT_POST_SAVED);
+  } else if (fields && Refusal_Count() == 0 && !vam_busy_timed_out) {
+    status_notice = Status_Saved_Line();
   }
   return result;
 }

@@ -3,10 +3,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <stdio_ext.h>
 #include <string>
 #include <unistd.h>
 
+#include "common/text_numbers.h"
 #include "web/common/cgi_form.h"
 #include "web/common/cgi_program.h"
 
@@ -17,10 +20,16 @@ void Set_Get(const std::string& query) {
   setenv("QUERY_STRING", query.c_str(), 1);
 }
 
-// A POST with body on standard input.
+// A POST with body on standard input (no CONTENT_LENGTH when it is null),
+// read as a new request.
 bool Post(const char* content_length, const std::string& body) {
   setenv("REQUEST_METHOD", "POST", 1);
-  setenv("CONTENT_LENGTH", content_length, 1);
+  if (content_length) {
+    setenv("CONTENT_LENGTH", content_length, 1);
+  } else {
+    unsetenv("CONTENT_LENGTH");
+  }
+  Cgi_Form_New_Request();
   FILE* f = tmpfile();
   fwrite(body.data(), 1, body.size(), f);
   rewind(f);
@@ -45,9 +54,7 @@ TEST(CgiForm, ReadsWithinTheLimitOnly) {
   EXPECT_EQ(form_length, 0);
   EXPECT_FALSE(Post("-1", "a=1"));
   EXPECT_FALSE(Post("1x", "a=1"));
-  // The body stops at its line end or at the given length.
-  EXPECT_TRUE(Post("100", "a=1\nb=2"));
-  EXPECT_STREQ(form_buffer, "a=1");
+  // The body is read up to its given length.
   EXPECT_TRUE(Post("2", "a=1"));
   EXPECT_STREQ(form_buffer, "a=");
   // GET: a query of 65536 + 3 bytes must not pass as a 3-byte form.
@@ -66,6 +73,62 @@ TEST(CgiForm, ReadsWithinTheLimitOnly) {
   setenv("REQUEST_METHOD", "GET", 1);
   unsetenv("QUERY_STRING");
   EXPECT_FALSE(Cgi_Read_Request());
+}
+
+// A body is taken whole or not at all, and the refusal names why: what is
+// not read must not pass for a form without those fields.
+TEST(CgiForm, BodyIsTakenWholeOrRefused) {
+  cgi_program = &STATUS_PROGRAM;
+  struct Case {
+    const char* length;  // null: none, as for a chunked body
+    std::string body;
+    const char* taken;   // null: refused
+    int refusal;
+  } cases[] = {
+      {"7", "a=1&b=2", "a=1&b=2", 0},
+      {"8", "a=1&b=2\n", "a=1&b=2", 0},             // one line end at the very end
+      {"9", "a=1&b=2\r\n", "a=1&b=2", 0},
+      {"0", "", "", 0},
+      {nullptr, "a=1&b=2", nullptr, TEXT_FORM_UNREADABLE},
+      {"100", "a=1&b=2", nullptr, TEXT_FORM_UNREADABLE},  // shorter than its length
+      {"7", "a=1\nb=2", nullptr, TEXT_FORM_UNREADABLE},   // a raw line break inside
+      {"7", "a=1\rb=2", nullptr, TEXT_FORM_UNREADABLE},
+      {"9", "a=1&b=2\n\n", nullptr, TEXT_FORM_UNREADABLE},
+      {"", "a=1", nullptr, TEXT_FORM_UNREADABLE},
+      {"2047", std::string(2047, 'x'), nullptr, TEXT_FORM_TOO_LONG},
+      {"99999999999999999999", "a=1", nullptr, TEXT_FORM_TOO_LONG},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.length ? c.length : "(none)") + " " + c.body.substr(0, 20);
+    EXPECT_EQ(Post(c.length, c.body), c.taken != nullptr) << what;
+    EXPECT_EQ(Cgi_Form_Refusal(), c.refusal) << what;
+    EXPECT_STREQ(form_buffer, c.taken ? c.taken : "") << what;
+    // Later reads of the same request give the same, without reading again.
+    EXPECT_EQ(Cgi_Read_Request(), c.taken != nullptr) << what;
+    EXPECT_EQ(form_length, c.taken ? strlen(c.taken) : 0u) << what;
+  }
+}
+
+// Random bodies and lengths: a body is taken only as every byte that was
+// sent (less one line end at its very end), never a part of it.
+TEST(CgiForm, RandomBodiesAreTakenExactlyOrNotAtAll) {
+  cgi_program = &STATUS_PROGRAM;
+  std::mt19937 random(50);
+  const char alphabet[] = "ab=&%+\r\n\0x";
+  for (int round = 0; round < 2000; round++) {
+    std::string body(random() % 40, 'a');
+    for (char& c : body) c = alphabet[random() % (sizeof alphabet - 1)];
+    const long announced = static_cast<long>(body.size()) + static_cast<long>(random() % 5) - 2;
+    const std::string length = std::to_string(announced);
+    const bool taken = Post(length.c_str(), body);
+    std::string sent = announced >= 0 ? body.substr(0, static_cast<size_t>(announced)) : "";
+    const bool whole = announced >= 0 && static_cast<size_t>(announced) <= body.size();
+    if (sent.size() >= 1 && sent.back() == '\n') sent.pop_back();
+    if (sent.size() >= 1 && sent.size() < static_cast<size_t>(announced) && sent.back() == '\r') sent.pop_back();
+    const bool broken = sent.find_first_of("\r\n") != std::string::npos;
+    EXPECT_EQ(taken, whole && !broken) << length << " " << body;
+    EXPECT_EQ(std::string(form_buffer, form_length), taken ? sent : "") << length << " " << body;
+  }
 }
 
 TEST(CgiForm, PairsAreScannedAndCut) {

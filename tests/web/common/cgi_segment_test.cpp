@@ -194,6 +194,68 @@ TEST_F(CgiSegment, PostSavedOnlyUnderTheNrvMainThatTookIt) {
   prctl(PR_SET_NAME, own);
 }
 
+// The course of a post, as both page programs run it: a refused one writes
+// nothing back; a taken one whose write-back failed, or whose nrv_main began
+// to stop meanwhile, is answered with the page that says so; a request that
+// writes nothing of a form still gives back its session's time.
+int write_backs;
+bool write_back_works;
+bool stop_during_write_back;
+bool Try_Write_Back(unsigned) {
+  write_backs++;
+  if (stop_during_write_back) Clear_Loaded_Mark();
+  return write_back_works;
+}
+
+TEST_F(CgiSegment, PostCourseWritesBackOnlyWhatWasTakenAndTellsWhatDidNotStay) {
+  struct Case {
+    const char* what;
+    bool form_read;    // false: a POST without a length
+    bool monitoring;   // nrv_main runs with its mark
+    bool writes;       // the request acts on the form
+    bool works, stops;  // the write-back's outcome
+    int refusal, written_back, replaced;
+  } cases[] = {
+      {"taken", true, true, true, true, false, 0, 1, 0},
+      {"form not read", false, true, true, true, false, TEXT_FORM_UNREADABLE, 0, 0},
+      {"no nrv_main", true, false, true, true, false, TEXT_POST_NOT_SAVED, 0, 0},
+      {"write-back failed", true, true, true, false, false, 0, 1, TEXT_POST_NOT_WRITTEN},
+      {"nrv_main stopped meanwhile", true, true, true, true, true, 0, 1, TEXT_POST_MAY_BE_LOST},
+      {"page without a post", true, false, false, false, false, 0, 1, 0},
+      {"page with an unread body", false, true, false, true, false, TEXT_FORM_UNREADABLE, 0, 0},
+  };
+  char own[16] = {};
+  prctl(PR_GET_NAME, own);
+  prctl(PR_SET_NAME, "nrv_main");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    shared_segment->client_slots[SLOT_DAEMON].pid = getpid();
+    if (c.monitoring) {
+      Put_Loaded_Mark(getpid());
+    } else {
+      Clear_Loaded_Mark();
+    }
+    if (c.form_read) {
+      setenv("REQUEST_METHOD", "GET", 1);
+      setenv("QUERY_STRING", "a=1", 1);
+    } else {
+      setenv("REQUEST_METHOD", "POST", 1);
+      unsetenv("CONTENT_LENGTH");
+    }
+    write_backs = 0;
+    write_back_works = c.works;
+    stop_during_write_back = c.stops;
+    Cgi_Post_New_Request();
+    EXPECT_EQ(Cgi_Take_Post(c.writes), c.refusal);
+    EXPECT_EQ(Cgi_Finish_Post(true, Try_Write_Back, 0), c.replaced);
+    EXPECT_EQ(write_backs, c.written_back);
+  }
+  Clear_Loaded_Mark();
+  unsetenv("REQUEST_METHOD");
+  unsetenv("QUERY_STRING");
+  prctl(PR_SET_NAME, own);
+}
+
 TEST_F(CgiSegment, SessionTimeOnlyForTheSameLiveSession) {
   struct Case {
     uint8_t in_use;

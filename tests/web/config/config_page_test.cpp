@@ -17,7 +17,7 @@
 #include "web/config/config_html.h"
 #include "web/config/config_parts.h"
 #include "web/config/config_state.h"
-#include "web/config/form_refusals.h"
+#include "web/common/form_refusals.h"
 #include "web/common/cgi_pages.h"
 
 namespace {

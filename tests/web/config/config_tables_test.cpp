@@ -5,7 +5,7 @@
 #include "common/ip_address.h"
 #include "common/text_numbers.h"
 #include "common/text_table.h"
-#include "web/config/form_refusals.h"
+#include "web/common/form_refusals.h"
 #include "tests/web/config/config_tables_fixture.h"
 
 namespace {

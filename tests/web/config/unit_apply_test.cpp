@@ -22,7 +22,7 @@
 #include "web/common/cgi_session.h"
 #include "web/config/config_parts.h"
 #include "web/config/config_state.h"
-#include "web/config/form_refusals.h"
+#include "web/common/form_refusals.h"
 
 namespace {
 

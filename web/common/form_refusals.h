@@ -1,9 +1,9 @@
-// Fields of a configuration post that were not taken as they were typed, and
-// why. The form appliers note them; the page printed after the post says so
+// Fields of a post that were not taken as they were typed, and why. The form
+// appliers note them; a configuration page printed after the post says so
 // under its heading, beside each field it shows again (whose input then holds
 // what was typed, to be mended), and in a list at the end for a field it no
-// longer shows. A post whose every field was taken prints nothing more than
-// before.
+// longer shows; the rack forms of the status pages list them. A post whose
+// every field was taken prints nothing more than before.
 #pragma once
 #include <cstdint>
 
@@ -64,6 +64,11 @@ void Print_Refusal_Summary();
 void Put_Refusal_Note(unsigned field);
 // The notes of fields whose rows the page did not show, as a list.
 void Print_Refusals_Left();
+
+// Every note as a line of its own, the rack forms' list: the field named by
+// its label (label_text gives a language text number, 0 for none: then by
+// what was typed), and why.
+void Print_Refusal_Lines(int (*label_text)(unsigned field));
 
 // Forgets every note and noted field (a new request).
 void Clear_Refusals();

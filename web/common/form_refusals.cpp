@@ -1,8 +1,9 @@
-#include "web/config/form_refusals.h"
+#include "web/common/form_refusals.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "common/allowed_chars.h"
 #include "common/text_format.h"
@@ -10,7 +11,6 @@
 #include "common/text_table.h"
 #include "common/xml_text.h"
 #include "web/common/cgi_form.h"
-#include "web/config/config_html.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ void Put_Field_Text(unsigned field, const char* stored, unsigned n, const char* 
   if (typed) {
     Put_Escaped(typed);
   } else {
-    Put_Html_Field(stored, n);
+    Put_Xml(stdout, std::string(stored, strnlen(stored, n)).c_str());
   }
 }
 
@@ -243,6 +243,26 @@ void Print_Refusals_Left() {
     fputs("&quot; ", stdout);
     Put_Reason(r);
     fputs("</p>\r\n", stdout);
+  }
+}
+
+void Print_Refusal_Lines(int (*label_text)(unsigned field)) {
+  for (unsigned i = 0; i < refusal_count; i++) {
+    Refusal& r = refusals[i];
+    r.shown = true;
+    printf("<p class=\"refused\" id=\"refused-p%.3u\">", static_cast<unsigned>(r.field));
+    if (const int label = label_text(r.field)) {
+      Put_Escaped(Get_Text(label));
+    } else {
+      char start[SHOWN_MAX + 1] = {};
+      memcpy(start, r.text, Whole_Chars(r.text, SHOWN_MAX));
+      fputs("&quot;", stdout);
+      Put_Escaped(start);
+      fputs("&quot;", stdout);
+    }
+    fputs(": ", stdout);
+    Put_Reason(r);
+    fputs("</p>\n", stdout);
   }
 }
 
