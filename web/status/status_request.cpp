@@ -58,6 +58,9 @@ void Status_Read_Snapshot(unsigned page) {
   Cgi_Read_Image(Status_Page_Reads(page));
   form_read = -1;
   status_notice = nullptr;
+  users_dirty = false;
+  set_requests_dirty = false;
+  unit_config_dirty = false;
 }
 
 void Note_Record_Change(uint32_t record) {

@@ -28,7 +28,8 @@ int Status_Serve(int argc, char** argv);
 // while that file's last save failed, the page says it is not saved yet.
 void Note_Record_Change(uint32_t record);
 
-// Copies the regions that page reads into cgi_image under one lock.
+// The start of a request: copies the regions that page reads into
+// cgi_image under one lock; nothing read from the form or changed yet.
 void Status_Read_Snapshot(unsigned page);
 
 // Writes back what this request changed (only those bytes), with the change
