@@ -40,7 +40,8 @@ programs: configure
 	cmake --build build -j $(JOBS) --target programs
 
 # A scenario that timed out once on a loaded machine runs once more; a fault
-# fails both runs, and both outputs are printed.
+# fails both runs, and both outputs are printed; make ci ends with the list
+# of the tests that needed the second run (scripts/second-tries).
 TEST_REPEAT = --repeat until-pass:2
 
 # CHECK_TESTS: a ctest selection (make ci runs some of the tests here).
