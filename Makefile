@@ -40,7 +40,8 @@ programs: configure
 	cmake --build build -j $(JOBS) --target programs
 
 # A scenario that timed out once on a loaded machine runs once more; a fault
-# fails both runs, and both outputs are printed.
+# fails both runs, and both outputs are printed; make ci ends with the list
+# of the tests that needed the second run (scripts/second-tries).
 TEST_REPEAT = --repeat until-pass:2
 
 # CHECK_TESTS: a ctest selection (make ci runs some of the tests here).
@@ -108,13 +109,15 @@ bench: configure
 # build the browser scenarios and the valgrind run, which only it has, so it
 # builds the programs, the benchmarks and that test's program, not the unit
 # tests (the armhf build compiles and runs those optimised). The fuzz run is
-# a short one (each target 10 s).
+# a short one (each target 10 s). The run ends with the tests that passed
+# only at their second try (TEST_REPEAT), from each stage's ctest log.
 ci:
 	$(MAKE) check WERROR=ON DEBUG_INFO=OFF BUILD_TARGETS="programs benchmarks snmp_traps_test" \
 	  CHECK_TESTS="-L 'browser|valgrind'"
 	$(MAKE) check-asan WERROR=ON DEBUG_INFO=OFF
 	$(MAKE) check-armhf WERROR=ON DEBUG_INFO=OFF
 	$(MAKE) fuzz-run WERROR=ON FUZZ_BUDGET=120
+	scripts/second-tries build build-asan build-armhf
 
 clean:
 	rm -rf build build-asan build-armhf build-fuzz

@@ -79,6 +79,11 @@ struct SimState {
 // has not made it.
 SimState* Sim_State();
 
+// Every input and output at rest, both supply units present with valid
+// 24 V, 12 V and 5 V readings: the board as the simulator starts it. The
+// magic and the device files stay.
+void Sim_State_Fresh(SimState* s);
+
 inline uint32_t Sim_Get(const uint32_t* field) { return __atomic_load_n(field, __ATOMIC_ACQUIRE); }
 inline void Sim_Put(uint32_t* field, uint32_t value) { __atomic_store_n(field, value, __ATOMIC_RELEASE); }
 inline void Sim_Add(uint32_t* field, uint32_t n) { __atomic_fetch_add(field, n, __ATOMIC_ACQ_REL); }

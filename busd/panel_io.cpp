@@ -17,6 +17,14 @@ static uint8_t rs485_start_pending;
 
 static constexpr uint16_t RS485_LINE_BIT[LINE_COUNT] = {0x0400, 0x0800, 0x0100, 0x0200};
 
+void Panel_Io_Init() {
+  tick_count = 0;
+  led_last = 0xFFFE;
+  led_error_reported = 0;
+  rs485_error_reported = 0;
+  rs485_start_pending = 0;
+}
+
 uint32_t Leds_Word() {
   uint32_t word = 0;
   bool first_half = tick_count < 16;

@@ -8,6 +8,10 @@ extern uint8_t tick_count;
 // LED word last written; 0xFFFE forces the first write.
 extern uint32_t led_last;
 
+// The start: blink phase 0, the first LED word written whatever it is, no
+// failure reported yet, no start of the switch owed.
+void Panel_Io_Init();
+
 // The LED word for the unit states of the working copy (before the colour swap of line 0).
 uint32_t Leds_Word();
 // Writes the LED word when it changed; a missing device is reported once.

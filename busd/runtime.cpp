@@ -141,8 +141,7 @@ void Run_Tick() {
 
 int Unitbus_Main(int argc, char** argv) {
   setvbuf(stdout, nullptr, _IOLBF, 0);
-  led_last = 0xFFFE;
-  tick_count = 0;
+  Panel_Io_Init();
   debug_mask = 0;
   unit_debug_mask = 255;
   running = 0;

@@ -36,13 +36,7 @@ int Make_State() {
   close(fd);
   if (map == MAP_FAILED) return Fail(SIM_STATE_PATH);
   auto* s = static_cast<SimState*>(map);
-  // Both supply units present with valid 24 V, 12 V and 5 V readings.
-  const uint32_t volts[3] = {240, 120, 50};
-  for (SimSupply& su : s->supply) {
-    su.present = 1;
-    su.flags = 0x08;
-    for (int i = 0; i < 3; i++) su.raw[i] = volts[i];
-  }
+  Sim_State_Fresh(s);
   for (int d = 0; d < SIM_DEVICE_COUNT; d++) {
     const char* path = sim_devices[d].path;
     unlink(path);

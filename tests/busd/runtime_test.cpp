@@ -6,14 +6,45 @@
 
 #include <pty.h>
 #include <termios.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
 
 #include "bus_fixture.h"
 #include "busd/lines.h"
 #include "busd/panel_io.h"
 
-using RuntimeTest = BusLineTest;
+// The panel's LED and switch state starts as at unitbus's start.
+class RuntimeTest : public BusLineTest {
+ protected:
+  void SetUp() override {
+    BusLineTest::SetUp();
+    Panel_Io_Init();
+  }
+};
 
 namespace {
+
+// The board's devices moved aside for one case (a board has them, the host
+// none), put back when it ends.
+class DevicesHidden {
+ public:
+  explicit DevicesHidden(std::initializer_list<const char*> paths) : paths_(paths.begin(), paths.end()) {
+    for (const std::string& p : paths_) moved_.push_back(rename(p.c_str(), (p + ".hidden").c_str()) == 0);
+  }
+  ~DevicesHidden() {
+    for (size_t i = 0; i < paths_.size(); i++)
+      if (moved_[i]) rename((paths_[i] + ".hidden").c_str(), paths_[i].c_str());
+  }
+  bool All_Gone() const {
+    return std::none_of(paths_.begin(), paths_.end(), [](const std::string& p) { return access(p.c_str(), F_OK) == 0; });
+  }
+
+ private:
+  std::vector<std::string> paths_;
+  std::vector<bool> moved_;
+};
 
 struct Args {
   std::vector<std::string> words;
@@ -174,7 +205,9 @@ TEST_F(RuntimeTest, Rs485ChangeWord) {
 }
 
 TEST_F(RuntimeTest, MissingDevicesAreReportedOnceAndRetried) {
-  // No board devices here: both opens fail.
+  // Both opens fail.
+  DevicesHidden hidden({"/dev/sw_rs485", "/dev/dualled"});
+  ASSERT_TRUE(hidden.All_Gone());
   Unitbus[0].last_type = 0;
   bus_work.bus_status[0].unit_type = 2;
   testing::internal::CaptureStdout();

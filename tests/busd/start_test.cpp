@@ -16,8 +16,17 @@ struct Outcome {
   std::string out;
 };
 
+// unitbus of the same build: bin/ beside this program's tests/.
+std::string Unitbus_Path() {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "unitbus";
+  std::string path(self, static_cast<size_t>(n));
+  return path.substr(0, path.rfind('/')) + "/../bin/unitbus";
+}
+
 Outcome Run_Unitbus() {
-  std::string bin = std::string(getenv("NRV_BUILD")) + "/bin/unitbus";
+  std::string bin = Unitbus_Path();
   int pipefd[2];
   if (pipe(pipefd) != 0) return Outcome{-1, ""};
   pid_t pid = fork();

@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "common/shm.h"
 #include "common/text_numbers.h"
@@ -21,6 +24,10 @@ constexpr int64_t CGI_LOCK_WAIT_LIMIT_MS = 10000;
 // and the alarms. A step down from where the web server started them, so
 // the gap stays whatever nice the server runs at.
 constexpr int CGI_NICE_STEP = 10;
+// The lowest priority there is: nice stops there.
+constexpr int NICE_LOWEST = 19;
+// The daemons' level when none of them is found: the one a start gets.
+constexpr int NICE_START = 0;
 
 // A request written in place (a button's request to nrv_main or a unit)
 // before a lock gave up.
@@ -40,18 +47,52 @@ void Report_Busy() {
   exit(1);
 }
 
+// The highest nice value of the daemons in their slots (the lowest
+// priority among them), read without the lock: a pid is one word.
+int Daemons_Nice() {
+  int level = NICE_START;
+  bool found = false;
+  for (int slot : {SLOT_DAEMON, SLOT_BUS}) {
+    const int pid = static_cast<int>(shared_segment->client_slots[slot].pid);
+    if (pid <= 0) continue;
+    errno = 0;
+    const int n = getpriority(PRIO_PROCESS, static_cast<id_t>(pid));
+    if (n == -1 && errno != 0) continue;
+    level = found ? std::max(level, n) : n;
+    found = true;
+  }
+  errno = 0;
+  return level;
+}
+
+// A page program may raise its own nice value, never lower it.
+void Take_Page_Nice() {
+  errno = 0;
+  const int now = getpriority(PRIO_PROCESS, 0);
+  if (now == -1 && errno != 0) {
+    errno = 0;
+    return;
+  }
+  const int level = Cgi_Nice_Level(now, Daemons_Nice());
+  // A failure leaves the program where it was: nothing to tell.
+  if (level > now && nice(level - now) == -1) errno = 0;
+}
+
 }  // namespace
+
+int Cgi_Nice_Level(int server_nice, int daemons_nice) {
+  return std::min(std::max(server_nice + CGI_NICE_STEP, daemons_nice + 1), NICE_LOWEST);
+}
 
 void Cgi_Attach(const CgiProgram& program, const ProgramVersion& version) {
   cgi_program = &program;
-  // A failure leaves the program where it was: nothing to tell.
-  if (nice(CGI_NICE_STEP) == -1) errno = 0;
   shm_lock_outside_queue = 1;
   shm_lock_wait_limit_ms = CGI_LOCK_WAIT_LIMIT_MS;
   shm_fail_report = Report_Attach_Failure;
   Sem_Create();
   sm_serv1();
   shm_fail_report = nullptr;
+  Take_Page_Nice();
   shared_segment->client_slots[SLOT_CGI].pid = getpid();
   Publish_Version(version);
   Cgi_Hold_Page();

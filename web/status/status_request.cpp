@@ -62,6 +62,9 @@ void Status_Read_Snapshot(unsigned page) {
   form_read = -1;
   status_notice = nullptr;
   records_changed = 0;
+  users_dirty = false;
+  set_requests_dirty = false;
+  unit_config_dirty = false;
 }
 
 void Note_Record_Change(uint32_t record) {

@@ -32,7 +32,8 @@ void Note_Record_Change(uint32_t record);
 // the file of a record it changed waits for a save that failed.
 const char* Status_Saved_Line();
 
-// Copies the regions that page reads into cgi_image under one lock.
+// The start of a request: copies the regions that page reads into
+// cgi_image under one lock; nothing read from the form or changed yet.
 void Status_Read_Snapshot(unsigned page);
 
 // Writes back what this request changed (only those bytes), with the change
