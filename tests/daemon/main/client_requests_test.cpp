@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "common/loaded_mark.h"
 #include "common/unit_type.h"
@@ -172,6 +173,27 @@ TEST_F(ConfigSave, TwoEditsGiveOneSaveTwoSecondsAfterTheSecond) {
   unlink("NRV.CFG");
   for (uint32_t t = 3800; t <= 8000; t += 100) Pass(t);
   EXPECT_FALSE(Exists("NRV.CFG")) << "one edit, one save";
+}
+
+// Edits every 500 ms never leave a 2 s gap: each change is in the file at
+// the latest 10 s after the first edit not yet saved.
+TEST_F(ConfigSave, AStreamOfEditsIsSavedTenSecondsAfterItsFirstEdit) {
+  Pass(0);
+  Remove_Saved_Files();
+  std::vector<uint32_t> saved_at;
+  for (uint32_t t = 100; t <= 25000; t += 100) {
+    if (t % 500 == 100) {
+      shared_segment->general_settings.text_530[0] = static_cast<char>('a' + t / 500 % 26);
+      shared_segment->general_settings.changed = 1;
+    }
+    Pass(t);
+    if (Exists("NRV.CFG")) {
+      saved_at.push_back(t);
+      unlink("NRV.CFG");
+    }
+  }
+  // The first edit at 100 ms; after each save the next edit (500 ms on) opens the wait again.
+  EXPECT_EQ(saved_at, (std::vector<uint32_t>{10100, 20600}));
 }
 
 // Stopped inside the save delay: the edit is saved on the way out, once.
