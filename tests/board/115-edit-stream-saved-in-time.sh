@@ -16,13 +16,15 @@ nrvseg set general_settings+5 u8 1 >/dev/null
 
 # Each answer "NAME MS" with the time it came.
 : >/tmp/answers
-end=$(($(now_ms) + 30000)) i=0
-while [ "$(now_ms)" -lt "$end" ]; do
+start=$(now_ms) i=0
+while [ "$(now_ms)" -lt $((start + 30000)) ]; do
   i=$((i + 1))
   page=$(cfg_post 67 1 1 "$admin_slot" "p022=S$i&ok=OK")
   case "$page" in *'id="done">Saved.'*) ;; *) fail "post S$i not saved: $page" ;; esac
   echo "S$i $(now_ms)" >>/tmp/answers
-  sleep 0.5
+  # Post i+1 at 0.5 s after the start of post i, or at once when that is past.
+  wait_ms=$((start + 500 * i - $(now_ms)))
+  [ "$wait_ms" -le 0 ] || sleep "$((wait_ms / 1000)).$(printf '%03d' $((wait_ms % 1000)))"
 done
 killed_at=$(now_ms)
 kill -KILL "$daemon_pid"
