@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <fstream>
 #include <sstream>
+#include <sys/sem.h>
+#include <sys/shm.h>
 #include <vector>
 
 #include "common/loaded_mark.h"
@@ -278,6 +280,23 @@ TEST_F(ConfigSave, StopTakesWhatThePagesWroteAfterTheLastPass) {
     EXPECT_EQ(Slot(5).clear_events_request, 1) << "only the saves are taken at the end";
     Slot(5).clear_events_request = 0;
   }
+}
+
+// The segment gone under the stop: the posts since the last pass cannot be
+// taken, and the operator hears of it.
+TEST_F(ConfigSave, StopThatCannotReadTheSegmentSaysSo) {
+  Pass(0);
+  ASSERT_EQ(shmctl(shm_seg_id, IPC_RMID, nullptr), 0);
+  ASSERT_EQ(semctl(sem_set_id, 0, IPC_RMID), 0);
+  testing::internal::CaptureStdout();
+  Take_Last_Changes();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Segment not readable at the end: posts since the last pass are not saved\n\r"),
+            std::string::npos)
+      << out;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Shm_Reattach_If_Removed(nullptr), 1);
+  testing::internal::GetCapturedStdout();
 }
 
 TEST_F(ConfigSave, CounterWrapDoesNotDelayTheSave) {
