@@ -4,14 +4,15 @@
 #include "common/shm.h"
 #include "common/shm_field.h"
 
-void Put_Loaded_Mark(pid_t pid) {
+bool Put_Loaded_Mark(pid_t pid) {
   ReservedArea& r = shared_segment->reserved;
   uint64_t start = 0;
-  Process_Start_Time(pid, &start);
+  const bool known = Process_Start_Time(pid, &start);
   // A reader that sees the pid sees the start time it goes with.
   Shm_Put_Word(&r.loaded_start[0], static_cast<uint32_t>(start));
   Shm_Put_Word(&r.loaded_start[1], static_cast<uint32_t>(start >> 32));
   Shm_Put_Word(&r.records_loaded, static_cast<uint32_t>(pid));
+  return known;
 }
 
 void Clear_Loaded_Mark() { Shm_Put_Word(&shared_segment->reserved.records_loaded, 0); }

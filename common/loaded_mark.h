@@ -8,7 +8,8 @@
 #include <cstdint>
 
 // Marks the record files as loaded by process pid (nrv_main: itself).
-void Put_Loaded_Mark(pid_t pid);
+// False when pid's start time could not be read: no page takes the mark.
+bool Put_Loaded_Mark(pid_t pid);
 
 // From now on no page takes a post.
 void Clear_Loaded_Mark();

@@ -87,6 +87,7 @@ enum TextNumber : uint16_t {
   TEXT_EV_NET_NO_ITEM = 2653,       // a net.cfg upload without a single item
   TEXT_EV_CHANGES_LOST = 2654,      // %s: record file whose changes a stop lost
   TEXT_SYSLOG_NOT_SAVED = 2655,     // %s: record file not saved at a stop
+  TEXT_EV_REBOOT_FAILED = 2656,     // a reboot that did not come: posts are taken again
   TEXT_EV_DOWNLOAD = 2449,          // %d%s%d%d: unit number, unit name, version
   TEXT_EV_SAVE_FAILED = 2570,       // %s: record file name
   TEXT_EV_SAVED_AGAIN = 2571,       // %s: record file name, saved after a failure

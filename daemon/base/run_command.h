@@ -33,6 +33,7 @@ enum ChainLane : uint8_t {
   LANE_WEB,      // password tool, then its move, then killall before appWeb
   LANE_CLOCK,    // date, ntp.sh and hwclock: one program at a time sets the clock
   LANE_MAINT,    // ping, link check and update scripts, read back when ended
+  LANE_REBOOT,   // "/sbin/reboot" alone: its failure must be seen at once
   LANE_COUNT
 };
 using ChainFollowUp = void (*)(int status);

@@ -39,6 +39,11 @@ void Send_Syslog(const char* ident, int priority, const char* text) {
   closelog();
 }
 
+void Tell_Daemon_Fault(const char* text) {
+  printf("%s\n\r", text);
+  Send_Syslog("nrv_main", LOG_ERR, text);
+}
+
 void Syslog_Unit_State(uint8_t unit, uint8_t state) {
   const NetConfig& net = nrv_work.net_config;
   char text[256];

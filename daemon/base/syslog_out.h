@@ -9,6 +9,10 @@ constexpr char SYSLOGD_PID_PATH[] = "/var/run/syslogd.pid";
 // settings; the text goes out as data, never as a format.
 void Send_Syslog(const char* ident, int priority, const char* text);
 
+// A fault of nrv_main's own that the operator must hear of: the text as a
+// console line and as an error in syslog (which reaches the remote log).
+void Tell_Daemon_Fault(const char* text);
+
 // "<unit name>[<unit + 1>]: <state text>" under "NRV_Unit_Log".
 void Syslog_Unit_State(uint8_t unit, uint8_t state);
 // "<supply name>[<unit>|<voltage>], <voltage name>: <state text> (<volts> V)"

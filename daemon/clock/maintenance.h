@@ -30,12 +30,12 @@ void Ping_Request(const char* address);
 void Ping_At_Start(const char* address);
 
 // A firmware update marker in the upload folder: allowed, the new version
-// is noted for the next start; refused, the upload is removed. Both end in
-// a reboot.
+// is noted for the next start; refused, the upload is removed. Both ask
+// for a reboot.
 void Check_Firmware_Update();
 
 // A root file system update marker in the download folder: its script runs
-// with the hardware version, then the board reboots.
+// with the hardware version, then a reboot is asked (refused: at once).
 void Check_Rootfs_Update();
 
 

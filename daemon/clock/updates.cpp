@@ -10,6 +10,7 @@
 #include "common/text_table.h"
 #include "daemon/base/file_ops.h"
 #include "daemon/base/line_files.h"
+#include "daemon/base/reboot_ask.h"
 #include "daemon/records/log_files.h"
 #include "daemon/clock/maintenance.h"
 #include "daemon/base/run_command.h"
@@ -62,7 +63,7 @@ void Rootfs_Script_Ended(int) {
   rootfs_update_running = 0;
   Remove_File(ROOTFS_SCRIPT);
   Add_Event("Image/Linux upgrade", 1);
-  Save_Logs_And_Reboot();
+  Ask_Reboot();
 }
 
 }  // namespace
@@ -76,7 +77,7 @@ void Check_Firmware_Update() {
     Remove_File(FIRMWARE_MARKER);
     Remove_Uploads_Ending(".tgz");
     Remove_Uploads_Ending(".sh");
-    Save_Logs_And_Reboot();
+    Ask_Reboot();
     return;
   }
   char version[231];
@@ -95,7 +96,7 @@ void Check_Firmware_Update() {
   const int n = snprintf(line, sizeof line, "%s\n", text);
   Write_Whole_File(FIRMWARE_RESULT, line, static_cast<size_t>(n), 0644);
   Add_Event(text, 1);
-  Save_Logs_And_Reboot();
+  Ask_Reboot();
 }
 
 void Check_Rootfs_Update() {
@@ -107,7 +108,7 @@ void Check_Rootfs_Update() {
     Add_Text_Event(TEXT_EV_UPDATE_REFUSED);
     // Else every start would refuse it again.
     Remove_File(ROOTFS_MARKER);
-    Save_Logs_And_Reboot();
+    Ask_Reboot();
     return;
   }
   char line[41];

@@ -3,7 +3,6 @@
 #include "daemon/main/client_requests.h"
 
 #include <cstdio>
-#include <syslog.h>
 
 #include "common/event_entry.h"
 #include "common/loaded_mark.h"
@@ -31,11 +30,21 @@ namespace {
 uint8_t first_pass = 1;
 uint8_t config_save_pending;
 uint32_t last_edit_stamp;
+uint32_t first_edit_stamp;  // the first edit not yet saved
 
 // Every edit restarts the wait, so a user typing several fields costs one save.
 void Note_Config_Edit() {
+  if (!config_save_pending) first_edit_stamp = now;
   last_edit_stamp = now;
   config_save_pending = 1;
+}
+
+// A stream of edits does not keep the changes out of the file (nor a
+// failing save from being tried and marked owed) for longer than the
+// longest wait.
+bool Config_Save_Due() {
+  return config_save_pending &&
+         (now - last_edit_stamp > CONFIG_SAVE_DELAY_MS || now - first_edit_stamp >= CONFIG_SAVE_LONGEST_MS);
 }
 
 // A mark that counts saves still owed (the network record) is lowered by one.
@@ -57,7 +66,7 @@ void Save_Edited_Records() {
   }
 
   int saves = 0;
-  if (config_save_pending && now - last_edit_stamp > CONFIG_SAVE_DELAY_MS) {
+  if (Config_Save_Due()) {
     config_save_pending = 0;
     Save_Changed = 1;
     Save_Config();
@@ -119,7 +128,10 @@ void Take_Last_Changes() {
   const bool locked = Shm_Lock() == 0;
   Clear_Loaded_Mark();
   if (locked) Shm_Unlock();
-  if (Copy_From_Shared() < 0) return;
+  if (Copy_From_Shared() < 0) {
+    Tell_Daemon_Fault("Segment not readable at the end: posts since the last pass are not saved");
+    return;
+  }
   Save_Edited_Records();
   for (uint8_t slot = 0; slot < CLIENT_SLOT_COUNT; slot++) Take_Slot_Saves(slot);
 }
@@ -142,8 +154,7 @@ int Report_Unsaved_Records() {
     const char* name = saved_record_names[r];
     char text[EVENT_TEXT_SIZE + 1];
     Format_Text(text, sizeof text, Get_Text(TEXT_SYSLOG_NOT_SAVED), "s", name);
-    printf("%s\n\r", text);
-    Send_Syslog("nrv_main", LOG_ERR, text);
+    Tell_Daemon_Fault(text);
     if (!Write_Lost_Marker(static_cast<SavedRecord>(r)))
       printf("'%s.lost' %s\n\r", name, File_Status_Word(FS_CREATION_FAILED));
   }

@@ -1,7 +1,8 @@
 // The request processor of nrv_main: the request bytes that any program sets
 // in its client slot, the debounced save of the unit configuration, the save
-// of the network record, the retries of record files whose save failed, the network settings whose change reconfigures an
-// outside service, and the ageing of the web sessions.
+// of the network record, the retries of record files whose save failed, the
+// network settings whose change reconfigures an outside service, and the
+// ageing of the web sessions.
 #pragma once
 #include <cstdint>
 
@@ -39,5 +40,7 @@ void Age_User_Sessions();
 
 
 // Unit configuration edits wait this long without a further edit before
-// "NRV.CFG" is saved.
+// "NRV.CFG" is saved, and no longer than the longest wait after the first
+// edit not yet saved, however many follow.
 constexpr uint32_t CONFIG_SAVE_DELAY_MS = 2000;
+constexpr uint32_t CONFIG_SAVE_LONGEST_MS = 10000;

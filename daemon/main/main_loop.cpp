@@ -6,6 +6,7 @@
 #include "daemon/clock/clock.h"
 #include "daemon/main/client_requests.h"
 #include "daemon/main/daemon.h"
+#include "daemon/main/reboot.h"
 #include "daemon/clock/maintenance.h"
 #include "daemon/services/net_text.h"
 #include "daemon/base/run_command.h"
@@ -117,6 +118,7 @@ void Main_Loop_Pass() {
   // follow-ups change goes out with this pass's copy.
   Reap_Children();
   Agent_Restart_Step();
+  Reboot_Step();
   Copy_To_Shared(0, 0);
   main_loop_passes++;
 }

@@ -19,15 +19,13 @@
 #include "daemon/records/language.h"
 #include "daemon/records/log_files.h"
 #include "daemon/clock/maintenance.h"
-#include "daemon/services/net_config_file.h"
 #include "daemon/services/net_services.h"
 #include "daemon/services/snmpd_conf.h"
 #include "daemon/services/ppp_files.h"
 #include "daemon/main/client_requests.h"
+#include "daemon/main/reboot.h"
 #include "daemon/main/request_steps.h"
-#include "daemon/base/run_command.h"
 #include "daemon/base/shared_copy.h"
-#include "daemon/base/time_base.h"
 #include "daemon/monitor/alarm_list.h"
 #include "daemon/monitor/dispatch.h"
 #include "daemon/records/event_log.h"
@@ -36,7 +34,6 @@
 namespace {
 
 constexpr uint8_t TRAP_RECEIVERS = 4;
-constexpr unsigned REBOOT_DELAY_S = 5;
 // download_progress of a rack controller: which of its files ended.
 constexpr uint8_t VAM_BOTH_DONE = 6;
 constexpr uint8_t VAM_CONTROLLER_DONE = 7;
@@ -64,16 +61,7 @@ void Reboot(uint8_t slot) {
   printf("Reboot from %d\n\r", slot);
   for (uint8_t receiver = 0; receiver < TRAP_RECEIVERS; receiver++) Send_Link_Trap(0, receiver);
   Add_Text_Event(TEXT_EV_REBOOT);
-  // Posts in the wait below would be lost with the reboot: refused from now on.
-  Take_Last_Changes();
-  Save_Event_Logs();
-  Save_Alarm_History();
-  Save_Net_Config();
-  Save_Config();
-  // The files must reach the flash before the board goes down.
-  Sleep_Seconds(REBOOT_DELAY_S);
-  const char* const argv[] = {"/sbin/reboot", nullptr};
-  Run_Program(argv);
+  Reboot_Board();
 }
 
 void Save_Access(uint8_t) { Save_Access_Codes(); }

@@ -16,6 +16,7 @@
 #include "daemon/records/config_file.h"
 #include "daemon/main/client_requests.h"
 #include "daemon/main/options.h"
+#include "daemon/main/reboot.h"
 #include "daemon/main/daemon.h"
 #include "daemon/records/language.h"
 #include "daemon/records/log_files.h"
@@ -49,10 +50,6 @@ void Start_Reachability_Check() {
   snprintf(address, sizeof address, "%.*s", static_cast<int>(sizeof net.gateway), net.gateway);
   Ping_At_Start(address);
 }
-
-// Posts are taken from now on: what a page writes into the segment is no
-// longer overwritten by the files.
-void Mark_Records_Loaded() { Put_Loaded_Mark(getpid()); }
 
 // The markers of changes the last run lost, found before this run saves
 // (and so marks) anything.
@@ -122,6 +119,7 @@ const char* Init_Services() {
   Report_Lost_Changes(lost_at_last_stop);
   // Needs the logs and the texts: a DHCP change is an event before the restart.
   Reconcile_Dhcp();
+  Reboot_Step();
   Write_Event_Log_Text();
   Write_Ppp_Files();
   Start_Ppp_Dial_Out();
@@ -132,6 +130,8 @@ const char* Init_Services() {
   }
   Report_Factory_Door_Codes();
   Copy_To_Shared(1, 1);
+  // Posts are taken from now on: what a page writes into the segment is no
+  // longer overwritten by the files.
   Mark_Records_Loaded();
   Export_Config_File();
   Export_Net_Text();

@@ -3,10 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "daemon/base/run_command.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/records/record_saves.h"
-#include "daemon/base/time_base.h"
 
 namespace {
 
@@ -18,7 +16,6 @@ constexpr uint32_t ALARM_HISTORY_DATE = 0x20100728;
 // The history writer wraps before it writes, so 150 is a position it saves.
 constexpr uint8_t EVENT_INDEX_MAX = 149;
 constexpr uint8_t HISTORY_INDEX_MAX = 150;
-constexpr unsigned REBOOT_DELAY_S = 5;
 
 }  // namespace
 
@@ -56,13 +53,4 @@ FileStatus Read_Alarm_History() {
                                        LOG_FILE_MAGIC, &block, 1);
   if (status == FS_OK && nrv_work.alarm_history.history_index > HISTORY_INDEX_MAX) status = FS_INVALID;
   return status;
-}
-
-void Save_Logs_And_Reboot() {
-  Save_Event_Logs();
-  Save_Alarm_History();
-  fflush(stdout);
-  Sleep_Seconds(REBOOT_DELAY_S);
-  const char* const argv[] = {"/sbin/reboot", nullptr};
-  Run_Program(argv);
 }

@@ -12,8 +12,6 @@ constexpr char ALARM_HISTORY_PATH[] = "/home/hb2/ALARM.HISTORY";
 void Save_Event_Logs();
 // Writes the history ring (nrv_work.alarm_history) as "/home/hb2/ALARM.HISTORY".
 void Save_Alarm_History();
-// Both logs saved, 5 s for the flash, then "/sbin/reboot".
-void Save_Logs_And_Reboot();
 
 // Start-up loaders (log_load.cpp, with the event ring's clear).
 // Reads "EVENT.LOGS" into the working copy; a file that cannot be taken as

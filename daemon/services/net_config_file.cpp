@@ -8,11 +8,11 @@
 #include "common/text_numbers.h"
 #include "common/text_table.h"
 #include "daemon/records/factory_defaults.h"
-#include "daemon/records/log_files.h"
 #include "daemon/services/net_items.h"
 #include "daemon/services/net_text.h"
 #include "daemon/services/net_services.h"
 #include "daemon/records/record_file.h"
+#include "daemon/base/reboot_ask.h"
 #include "daemon/base/run_command.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/records/record_saves.h"
@@ -239,7 +239,7 @@ void Reconcile_Dhcp() {
       printf("DHCP flag file not written, no restart\n\r");
     } else {
       Add_Event(Get_Text(net.dhcp ? TEXT_EV_DHCP_ON : TEXT_EV_DHCP_OFF), 1);
-      Save_Logs_And_Reboot();
+      Ask_Reboot();
       return;
     }
   }

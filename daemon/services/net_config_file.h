@@ -25,7 +25,7 @@ void Netdata_Update(uint8_t step);
 void Load_Net_Config();
 
 // Start-up, once the logs and the texts are loaded: a DHCP flag file that
-// differs from the record is rewritten and the board restarts (event 2420 or
+// differs from the record is rewritten and a reboot is asked (event 2420 or
 // 2421); else an address learnt by DHCP is taken, or the interface and route
 // are set from the record.
 void Reconcile_Dhcp();

@@ -3,6 +3,7 @@
 #include "common/text_numbers.h"
 #include "common/text_table.h"
 #include "daemon/clock/maintenance.h"
+#include "daemon/main/reboot.h"
 #include "tests/daemon/clock/maint_fixture.h"
 
 namespace {
@@ -24,6 +25,7 @@ TEST_F(MaintBoard, FirmwareUpdateAllowedNotesTheVersionAndReboots) {
   Write_Test_File(FIRMWARE_MARKER, "V3.20 \"$(reboot)\"\n");
   Write_Test_File("/home/nrv/upload/update.sh", "#!/bin/sh\n");
   Check_Firmware_Update();
+  Reboot_Step();
   Finish_Programs();
   EXPECT_FALSE(Exists(FIRMWARE_MARKER));
   EXPECT_EQ(Mode_Of("/home/nrv/upload/update.sh") & 0111, 0111u);
@@ -42,6 +44,7 @@ TEST_F(MaintBoard, FirmwareUpdateRefusedRemovesTheUploadAndReboots) {
   Write_Test_File("/home/nrv/upload/keep.txt", "x");
   ASSERT_EQ(mkdir("/home/nrv/upload/dir.sh", 0755), 0);
   Check_Firmware_Update();
+  Reboot_Step();
   Finish_Programs();
   EXPECT_FALSE(Exists(FIRMWARE_MARKER));
   EXPECT_FALSE(Exists("/home/nrv/upload/image.tgz"));
@@ -69,6 +72,8 @@ TEST_F(MaintBoard, RootfsUpdateRunsTheScriptWithTheHardwareVersionThenReboots) {
   Check_Rootfs_Update();
   Check_Rootfs_Update();  // the script still runs: not started twice
   Finish_Programs();
+  Reboot_Step();  // asked when the script ended
+  Finish_Programs();
   EXPECT_EQ(Calls(), "update_l.sh 420\nreboot ''\n");
   EXPECT_FALSE(Exists(ROOTFS_MARKER));
   EXPECT_FALSE(Exists(ROOTFS_SCRIPT));
@@ -80,6 +85,7 @@ TEST_F(MaintBoard, RootfsUpdateRefusedRemovesItsMarkerAndReboots) {
   Write_Test_File(ROOTFS_MARKER, "cramfs V5.31\n");
   Put_Recording_Rootfs_Script();
   Check_Rootfs_Update();
+  Reboot_Step();
   Finish_Programs();
   EXPECT_EQ(Calls(), "reboot ''\n");
   EXPECT_FALSE(Exists(ROOTFS_MARKER));

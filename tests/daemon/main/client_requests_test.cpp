@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <fstream>
 #include <sstream>
+#include <sys/sem.h>
+#include <sys/shm.h>
+#include <vector>
 
 #include "common/loaded_mark.h"
 #include "common/unit_type.h"
@@ -174,6 +177,27 @@ TEST_F(ConfigSave, TwoEditsGiveOneSaveTwoSecondsAfterTheSecond) {
   EXPECT_FALSE(Exists("NRV.CFG")) << "one edit, one save";
 }
 
+// Edits every 500 ms never leave a 2 s gap: each change is in the file at
+// the latest 10 s after the first edit not yet saved.
+TEST_F(ConfigSave, AStreamOfEditsIsSavedTenSecondsAfterItsFirstEdit) {
+  Pass(0);
+  Remove_Saved_Files();
+  std::vector<uint32_t> saved_at;
+  for (uint32_t t = 100; t <= 25000; t += 100) {
+    if (t % 500 == 100) {
+      shared_segment->general_settings.text_530[0] = static_cast<char>('a' + t / 500 % 26);
+      shared_segment->general_settings.changed = 1;
+    }
+    Pass(t);
+    if (Exists("NRV.CFG")) {
+      saved_at.push_back(t);
+      unlink("NRV.CFG");
+    }
+  }
+  // The first edit at 100 ms; after each save the next edit (500 ms on) opens the wait again.
+  EXPECT_EQ(saved_at, (std::vector<uint32_t>{10100, 20600}));
+}
+
 // Stopped inside the save delay: the edit is saved on the way out, once.
 TEST_F(ConfigSave, StopInsideTheDelaySavesThePendingEdit) {
   Pass(0);
@@ -256,6 +280,23 @@ TEST_F(ConfigSave, StopTakesWhatThePagesWroteAfterTheLastPass) {
     EXPECT_EQ(Slot(5).clear_events_request, 1) << "only the saves are taken at the end";
     Slot(5).clear_events_request = 0;
   }
+}
+
+// The segment gone under the stop: the posts since the last pass cannot be
+// taken, and the operator hears of it.
+TEST_F(ConfigSave, StopThatCannotReadTheSegmentSaysSo) {
+  Pass(0);
+  ASSERT_EQ(shmctl(shm_seg_id, IPC_RMID, nullptr), 0);
+  ASSERT_EQ(semctl(sem_set_id, 0, IPC_RMID), 0);
+  testing::internal::CaptureStdout();
+  Take_Last_Changes();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Segment not readable at the end: posts since the last pass are not saved\n\r"),
+            std::string::npos)
+      << out;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Shm_Reattach_If_Removed(nullptr), 1);
+  testing::internal::GetCapturedStdout();
 }
 
 TEST_F(ConfigSave, CounterWrapDoesNotDelayTheSave) {
