@@ -5,7 +5,7 @@
 # (nrv_main killed with SIGKILL) the moment "/sbin/reboot" is called: every
 # post answered "Saved." is in NRV.CFG then. Last, a reboot that never comes:
 # the pages take posts again, and nrv_main says why on its console and in
-# its event log.
+# its event log; and a reboot program that fails: the same at once.
 set -eu
 . "$(dirname "$0")/439-config-post-lib.sh"
 
@@ -14,7 +14,10 @@ set -eu
 cat >/tmp/reboot <<'SH'
 #!/bin/bash
 echo reboot >>/board/log/calls
-[ "$(cat /tmp/reboot.mode)" = down ] && kill -KILL "$PPID"
+case "$(cat /tmp/reboot.mode)" in
+  down) kill -KILL "$PPID" ;;
+  fail) exit 1 ;;
+esac
 exit 0
 SH
 chmod +x /tmp/reboot
@@ -100,24 +103,28 @@ for row in "${causes[@]}"; do
   nrvseg set hardware_info+4 u16 0 >/dev/null
 done
 
-# The reboot never comes: posts are refused for its wait and taken again.
-echo up >/tmp/reboot.mode
-: >/board/log/calls
-start_poster late
-wait_for "no post saved before the reboot request" 30 saved_since 1
-nrvseg set 'client_slots[3]+1' u8 1
-refused_seen() { grep -q ' refused$' /tmp/answers; }
-wait_for "no post refused while the reboot was under way" 30 refused_seen
-wait_for "/sbin/reboot not called" 30 grep -qx reboot /board/log/calls
-taken_again() { awk '$2 == "refused" {r = 1} r && $2 == "saved" {found = 1} END {exit !found}' /tmp/answers; }
-wait_for "posts not taken again after the reboot did not come" 100 taken_again
-stop_poster
-kill -0 "$daemon_pid" || fail "nrv_main ended"
-grep -q 'Reboot did not come: settings are taken again' /board/log/nrv_main.out ||
-  fail "no console line of the missing reboot"
-told() { grep -qaF 'Reboot did not come: settings are taken again' /home/nrv/download/event.log; }
-wait_for "no event of the missing reboot" 30 told
-last_saved=$(grep ' saved$' /tmp/answers | tail -1 | cut -d' ' -f1)
-saved_last() { [ "$(file_name)" = "$last_saved" ]; }
-wait_for "NRV.CFG lacks the post saved last ($last_saved): $(file_name)" 30 saved_last
+# The reboot never comes (its program stays, or fails): posts are refused
+# for its wait and taken again.
+for mode in up fail; do
+  echo $mode >/tmp/reboot.mode
+  : >/board/log/calls
+  start_poster "$mode"
+  wait_for "$mode: no post saved before the reboot request" 30 saved_since 1
+  nrvseg set 'client_slots[3]+1' u8 1
+  refused_seen() { grep -q ' refused$' /tmp/answers; }
+  wait_for "no post refused while the reboot was under way" 30 refused_seen
+  wait_for "/sbin/reboot not called" 30 grep -qx reboot /board/log/calls
+  taken_again() { awk '$2 == "refused" {r = 1} r && $2 == "saved" {found = 1} END {exit !found}' /tmp/answers; }
+  wait_for "posts not taken again after the reboot did not come" 100 taken_again
+  stop_poster
+  kill -0 "$daemon_pid" || fail "nrv_main ended"
+  times=$([ $mode = up ] && echo 1 || echo 2)
+  expect_eq "$(grep -c 'Reboot did not come: settings are taken again' /board/log/nrv_main.out)" "$times" \
+    "$mode: console lines of the missing reboot"
+  told() { [ "$(grep -caF 'Reboot did not come: settings are taken again' /home/nrv/download/event.log)" -ge "$times" ]; }
+  wait_for "$mode: no event of the missing reboot" 30 told
+  last_saved=$(grep ' saved$' /tmp/answers | tail -1 | cut -d' ' -f1)
+  saved_last() { [ "$(file_name)" = "$last_saved" ]; }
+  wait_for "$mode: NRV.CFG lacks the post saved last ($last_saved): $(file_name)" 30 saved_last
+done
 echo "114-reboot-keeps-saved-posts: ok"
