@@ -381,11 +381,69 @@ TEST_F(ConfigApply, OffsetOutsideItsRangeIsReset) {
 
 TEST_F(ConfigApply, CoolingUnitShowsTheSelectedDevice) {
   cgi_image.unit_config[1].unit_type = 6;
+  cgi_image.unit_status[1].sensor_count = 12;  // three devices
   unsigned shown = 0;
   Post(1, 5, "p110=2&ok=OK", &shown);
   EXPECT_EQ(shown, 9u);
   Post(1, 5, "p110=10&ok=OK", &shown);  // at most ten devices
   EXPECT_EQ(shown, 9u);
+  // A device the unit does not have is shown as the master, and so is the post's answer.
+  cgi_image.unit_status[1].sensor_count = 8;
+  Post(1, 5, "ok=OK", &shown);
+  EXPECT_EQ(shown, 1u);
+}
+
+// A cooling page's fields go to the slot the page printed (its p021), whatever
+// device another page has chosen since; an item no device prints there now
+// is refused and nothing of its page is written.
+TEST_F(ConfigApply, CoolingPostGoesToThePrintedSlot) {
+  UnitConfig& config = cgi_image.unit_config[1];
+  config.unit_type = 6;
+  cgi_image.unit_status[1].sensor_count = 8;
+  for (unsigned d = 0; d < 2; d++) {
+    config.sensor_type[4 * d + 2] = 10;  // temperature
+    config.sensor_type[4 * d + 3] = 26;  // set point: p021 names the device's first output
+  }
+  struct {
+    unsigned sub;
+    const char* form;
+    unsigned slot;
+    unsigned shown;
+  } cases[] = {
+      {6, "p021=2&p023=70&ok=OK", 2, 2},      // the master's temperature, device 1 chosen since
+      {6, "p021=6&p023=70&ok=OK", 6, 6},      // the slave's, the master chosen since
+      {3, "p021=2&p022=Slave-SP&ok=OK", 7, 7},  // the slave's set point
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    config.unit_type = 6;
+    cgi_image.unit_status[1].sensor_count = 8;
+    for (unsigned d = 0; d < 2; d++) {
+      config.sensor_type[4 * d + 2] = 10;
+      config.sensor_type[4 * d + 3] = 26;
+    }
+    cgi_image.set_requests[1][SLOT_CGI].device_select = c.slot < 4 ? 1 : 0;
+    Clear_Refusals();
+    unsigned shown = 0;
+    Post(1, c.sub, c.form, &shown);
+    EXPECT_EQ(shown, c.shown) << c.form;
+    for (unsigned s = 0; s < 8; s++) {
+      const bool here = s == c.slot;
+      EXPECT_EQ(config.high_limit[s], here && strstr(c.form, "p023") ? 280 : 0) << c.form << " slot " << s;
+      EXPECT_EQ(std::string(config.message_text[s]), here && strstr(c.form, "p022") ? "Slave-SP" : "") << c.form;
+    }
+    EXPECT_EQ(Refusal_Count(), 0u) << c.form;
+  }
+  SetUp();
+  Clear_Refusals();
+  config.unit_type = 6;
+  cgi_image.unit_status[1].sensor_count = 8;
+  config.sensor_type[2] = 10;
+  auto saved = Save();
+  Post(1, 6, "p021=58&p023=70&p022=Gone&ok=OK");
+  EXPECT_STREQ(Refused_Text(23), "70");
+  EXPECT_STREQ(Refused_Text(22), "Gone");
+  EXPECT_EQ(memcmp(&saved->image.unit_config, &cgi_image.unit_config, sizeof cgi_image.unit_config), 0);
 }
 
 // Users by rights byte on unit 1 (view 1, change 2, operate 4) and web mode:
