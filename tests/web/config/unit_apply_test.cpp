@@ -246,6 +246,45 @@ TEST_F(ConfigApply, SetPointsGoOutAsSetRequests) {
   EXPECT_EQ(status.output_value[16], 50);
 }
 
+// Set points judged as typed against the printed range: a Fahrenheit lower
+// bound printed below the unit's own (3 F for 2 C, 5 F for 3 C) is taken at
+// the bound, one degree below it is not; a decimal limit past its printed
+// range is refused before it is rounded to the unit's step.
+TEST_F(ConfigApply, PrintedBoundsAreTaken) {
+  struct {
+    uint8_t unit_type;
+    unsigned sub;
+    const char* form;
+    bool fahrenheit;
+    unsigned item;  // of unit 2's status, or 99: slot 8's limit 1
+    int32_t stored;
+  } cases[] = {
+      {7, 0, "p081=3&ok=OK", true, 1, 8},    {7, 0, "p081=2&ok=OK", true, 1, -1},  {7, 0, "p089=5&ok=OK", true, 7, 12},
+      {7, 0, "p089=4&ok=OK", true, 7, -1},   {7, 0, "p081=2&ok=OK", false, 1, 8},  {7, 0, "p081=1&ok=OK", false, 1, -1},
+      {6, 0, "p021=0&p114=5&ok=OK", true, 1, 12}, {6, 0, "p021=0&p114=4&ok=OK", true, 1, -1},
+      {7, 0, "p088=0&ok=OK", true, 6, 0},    {7, 0, "p088=-1&ok=OK", true, 6, -1},
+      {10, 0, "p160=110&ok=OK", false, 0, 1100}, {10, 0, "p160=109.9&ok=OK", false, 0, -1},
+      {10, 0, "p160=259.8&ok=OK", false, 0, 2600}, {10, 0, "p160=260.3&ok=OK", false, 0, -1},
+      {18, 8, "p164=16.0&ok=OK", false, 99, 160}, {18, 8, "p164=16.1&ok=OK", false, 99, -1},
+      {18, 8, "p164=12.3&ok=OK", false, 99, 120},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    Clear_Refusals();
+    cgi_image.general_settings.temperature_unit = c.fahrenheit;
+    cgi_image.unit_config[2].unit_type = c.unit_type;
+    cgi_image.unit_config[2].sensor_type[3] = 26;
+    cgi_image.unit_config[2].sensor_type[8] = 30;
+    cgi_image.unit_status[2].sensor_count = 4;
+    UnitStatus& status = cgi_image.unit_status[2];
+    for (int32_t& v : status.output_value) v = -1;
+    cgi_image.unit_config[2].high_limit[8] = -1;
+    Post(2, c.unit_type == 6 ? 3 : c.sub, c.form);
+    const int32_t stored = c.item == 99 ? cgi_image.unit_config[2].high_limit[8] : status.output_value[c.item];
+    EXPECT_EQ(stored, c.stored) << c.form << (c.fahrenheit ? " F" : " C");
+  }
+}
+
 // The output tab's switch goes out only when the operator changed it from
 // what the page showed; without the page's state the present one stands in.
 TEST_F(ConfigApply, SwitchRequestOnlyForAChangedState) {
