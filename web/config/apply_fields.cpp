@@ -407,7 +407,8 @@ const FieldRow field_rows[] = {
     {33, 33, CH, ON_UNIT, AT_ITEM, 0, UC(output_mode), 4, 0, SENDS | DIFFERS, 0, 2, Store_Number},
     {35, 35, CH, ON_UNIT, AT_ITEM_SIX, 0, UC(output_switch), 4, 0, 0, 0, 2, Store_Number},
     {38, 38, CH, ON_UNIT, AT_SLOT, 0, UC(delay), 4, 0, DIFFERS, 0, 999, Store_Number},
-    {102, 102, CH, ON_UNIT, AT_ITEM, 0, UC(output_time), 4, 0, DIFFERS, 0, 999, Store_Number},
+    // A power module's time: its page prints "0...99s".
+    {102, 102, CH, ON_UNIT, AT_ITEM, 0, UC(output_time), 4, 0, DIFFERS, 0, 99, Store_Number},
     {140, 147, CH, ON_UNIT, AT_ITEM, 0, UC(output_time), 4, 0, DIFFERS, 0, 999, Store_Number},
     {107, 107, CH, ON_UNIT, AT_ITEM, 0, UC(output_link), 4, 0, DIFFERS, 0, 99, Store_Number},
     {200, 207, CH, ON_UNIT, AT_ITEM, 0, UC(output_link), 4, 0, DIFFERS, 0, 99, Store_Number},

@@ -283,6 +283,13 @@ TEST_F(ConfigApply, PrintedBoundsAreTaken) {
     const int32_t stored = c.item == 99 ? cgi_image.unit_config[2].high_limit[8] : status.output_value[c.item];
     EXPECT_EQ(stored, c.stored) << c.form << (c.fahrenheit ? " F" : " C");
   }
+  // A power module's time: "0...99s".
+  SetUp();
+  cgi_image.unit_config[2].unit_type = 8;
+  Post(2, 0, "p021=0&p102=99&ok=OK");
+  EXPECT_EQ(cgi_image.unit_config[2].output_time[0], 99);
+  Post(2, 0, "p021=0&p102=100&ok=OK");
+  EXPECT_EQ(cgi_image.unit_config[2].output_time[0], 99);
 }
 
 // The output tab's switch goes out only when the operator changed it from
