@@ -144,6 +144,9 @@ enum TextNumber : uint16_t {
   TEXT_REFUSED_FIELD = 2620,        // heads the list of entries whose field the page no longer shows
   TEXT_REFUSED_ORDER_TWO = 2670,    // the order of a row with an upper and a lower limit only
   TEXT_REFUSED_NUL = 2671,          // the posted text held an encoded NUL
+  TEXT_STORED_AS = 2744,            // %s: the value stored, at the nearest step the field takes
+  TEXT_STORED_AS_SOME = 2745,       // %s: the fields stored other than typed, each a link to its note
+  TEXT_REFUSED_GONE = 2746,         // the item the page showed no longer stands there
   // The rack controller's pages: labels of the rack texts, what became of a post or an LED button.
   TEXT_RACK_LOCATION = 1247,        // then building, level, room, row, rack number
   TEXT_RACK_SENT = 1253,

@@ -42,11 +42,21 @@ struct ShownField {
 ShownField shown_fields[SHOWN_FIELDS_MAX];
 unsigned shown_count;
 
+// A number as the operator typed it.
+struct TypedField {
+  uint16_t field;
+  char text[FORM_VALUE_ROOM + 1];
+};
+
+TypedField typed_fields[REFUSALS_MAX];
+unsigned typed_count;
+
 // The page printed while fields are noted, and where it would have gone.
 FILE* capture_sink;
 FILE* capture_saved;
 char* capture_text;
 size_t capture_size;
+bool capture_stored;  // the page after the post: stored values against typed ones
 
 Refusal* Find(unsigned field) {
   for (unsigned i = 0; i < refusal_count; i++) {
@@ -78,6 +88,57 @@ void Note_Shown(unsigned field, const char* text, size_t n, const char* label) {
   if (label) memcpy(f.label, label, Whole_Chars(label, LABEL_ROOM));
 }
 
+// A decimal number ("+07,50") in one form ("7.5"); false for anything else.
+bool Normal_Number(const char* text, char* out, size_t size) {
+  const bool negative = *text == '-';
+  if (*text == '-' || *text == '+') ++text;
+  while (*text == '0' && text[1] >= '0' && text[1] <= '9') ++text;
+  char digits[FORM_VALUE_ROOM + 2];
+  size_t n = 0, whole = 0;
+  bool point = false, nonzero = false;
+  for (; *text && n + 1 < sizeof digits; ++text) {
+    if (*text == '.' || *text == ',') {
+      if (point) return false;
+      point = true;
+      whole = n;
+      continue;
+    }
+    if (*text < '0' || *text > '9') return false;
+    nonzero |= *text != '0';
+    digits[n++] = *text;
+  }
+  if (*text || n == 0) return false;
+  if (!point) whole = n;
+  while (n > whole && digits[n - 1] == '0') --n;  // "7.50" is "7.5", "7.0" is "7"
+  if (whole == 0) {
+    snprintf(out, size, "%s0%s%.*s", negative && nonzero ? "-" : "", n ? "." : "", static_cast<int>(n), digits);
+  } else {
+    snprintf(out, size, "%s%.*s%s%.*s", negative && nonzero ? "-" : "", static_cast<int>(whole), digits,
+             n > whole ? "." : "", static_cast<int>(n - whole), digits + whole);
+  }
+  return true;
+}
+
+// The page after the post shows field at text: a typed number it shows
+// otherwise was stored other than typed.
+void Note_Stored(unsigned field, const char* text, size_t n) {
+  if (Find(field)) return;
+  for (unsigned i = 0; i < typed_count; i++) {
+    if (typed_fields[i].field != field) continue;
+    char shown[FORM_VALUE_ROOM + 1] = {}, typed[FORM_VALUE_ROOM + 2], stored[FORM_VALUE_ROOM + 2];
+    memcpy(shown, text, strnlen(text, n < FORM_VALUE_ROOM ? n : FORM_VALUE_ROOM));
+    if (!Normal_Number(typed_fields[i].text, typed, sizeof typed) || !Normal_Number(shown, stored, sizeof stored) ||
+        strcmp(typed, stored) == 0)
+      return;
+    Refuse_Field(field, STORED_AS, typed_fields[i].text);
+    Refusal* r = Find(field);
+    if (!r) return;
+    memset(r->chars, 0, sizeof r->chars);
+    memcpy(r->chars, shown, Whole_Chars(shown, SHOWN_MAX));
+    return;
+  }
+}
+
 void Put_Escaped(const char* text) {
   char out[6 * 256 + 1];
   Xml_Escape(out, sizeof out, text, strlen(text));
@@ -104,7 +165,47 @@ void Put_Reason(const Refusal& r) {
     case REFUSED_ORDER: fputs(Get_Text(r.arg == 2 ? TEXT_REFUSED_ORDER_TWO : TEXT_REFUSED_ORDER), stdout); break;
     case REFUSED_ADDRESS: fputs(Get_Text(TEXT_REFUSED_ADDRESS), stdout); break;
     case REFUSED_NUL: fputs(Get_Text(TEXT_REFUSED_NUL), stdout); break;
+    case STORED_AS: {
+      char stored[6 * SHOWN_MAX + 1];
+      Xml_Escape(stored, sizeof stored, r.chars, strlen(r.chars));
+      printf(Get_Text(TEXT_STORED_AS), stored);
+      break;
+    }
+    case REFUSED_GONE: fputs(Get_Text(TEXT_REFUSED_GONE), stdout); break;
   }
+}
+
+// The fields noted STORED_AS (stored true) or not, each a link to its note,
+// into names; false when there are none.
+bool Field_Links(char* names, size_t size, bool stored) {
+  names[0] = '\0';
+  size_t used = 0;
+  bool any = false;
+  for (unsigned i = 0; i < refusal_count; i++) {
+    const Refusal& r = refusals[i];
+    if ((r.why == STORED_AS) != stored) continue;
+    any = true;
+    const ShownField* f = Find_Shown(r.field);
+    char typed[6 * SHOWN_MAX + 16] = "";
+    if (!f || !f->label[0]) {
+      char start[SHOWN_MAX + 1] = {};
+      memcpy(start, r.text, Whole_Chars(r.text, SHOWN_MAX));
+      char escaped[6 * SHOWN_MAX + 1];
+      Xml_Escape(escaped, sizeof escaped, start, strlen(start));
+      snprintf(typed, sizeof typed, "&quot;%s&quot;", escaped);
+    }
+    char one[LABEL_ROOM + sizeof typed + 48];
+    const int n = snprintf(one, sizeof one, "%s<a href=\"#refused-p%.3u\">%s</a>", used ? ", " : "",
+                           static_cast<unsigned>(r.field), typed[0] ? typed : f->label);
+    // A name that does not fit whole is left out, and so are those after it.
+    if (n < 0 || used + static_cast<size_t>(n) + 6 > size) {
+      memcpy(names + used, ", ...", 6);
+      break;
+    }
+    memcpy(names + used, one, static_cast<size_t>(n) + 1);
+    used += static_cast<size_t>(n);
+  }
+  return any;
 }
 
 }  // namespace
@@ -122,11 +223,15 @@ void Refuse_Field(unsigned field, RefusalReason why, const char* value, int arg)
 
 const char* Refused_Text(unsigned field) {
   const Refusal* r = Find(field);
-  return r && r->why != STORED_WITHOUT && r->why != STORED_CUT ? r->text : nullptr;
+  return r && r->why != STORED_WITHOUT && r->why != STORED_CUT && r->why != STORED_AS ? r->text : nullptr;
 }
 
 void Put_Field_Text(unsigned field, const char* stored, unsigned n, const char* label) {
-  Note_Shown(field, stored, n, label);
+  if (capture_sink && capture_stored) {
+    Note_Stored(field, stored, n);
+  } else {
+    Note_Shown(field, stored, n, label);
+  }
   const char* typed = Refused_Text(field);
   if (typed) {
     Put_Escaped(typed);
@@ -152,12 +257,29 @@ bool Begin_Field_Capture() {
   return true;
 }
 
+bool Begin_Stored_Capture() {
+  const unsigned shown = shown_count;
+  if (!Begin_Field_Capture()) return false;
+  shown_count = shown;
+  capture_stored = true;
+  return true;
+}
+
+void Note_Typed_Field(unsigned field, const char* value) {
+  if (typed_count >= REFUSALS_MAX) return;
+  TypedField& t = typed_fields[typed_count++];
+  t = TypedField{};
+  t.field = static_cast<uint16_t>(field);
+  memcpy(t.text, value, Whole_Chars(value, FORM_VALUE_ROOM));
+}
+
 void End_Field_Capture() {
   if (!capture_sink) return;
   stdout = capture_saved;
   fclose(capture_sink);
   free(capture_text);
   capture_sink = nullptr;
+  capture_stored = false;
 }
 
 const char* Shown_Field_Text(unsigned field) {
@@ -181,7 +303,11 @@ bool Take_Text_Check(unsigned field, const char* value, unsigned max, bool cut) 
   return true;
 }
 
-unsigned Refusal_Count() { return refusal_count; }
+unsigned Refusal_Count() {
+  unsigned n = 0;
+  for (unsigned i = 0; i < refusal_count; i++) n += refusals[i].why != STORED_AS;
+  return n;
+}
 
 bool Refused_Entries() {
   for (unsigned i = 0; i < refusal_count; i++) {
@@ -191,39 +317,24 @@ bool Refused_Entries() {
 }
 
 void Print_Refusal_Summary() {
-  if (refusal_count == 0) return;
-  char names[4096] = "";
-  size_t used = 0;
-  for (unsigned i = 0; i < refusal_count; i++) {
-    const Refusal& r = refusals[i];
-    const ShownField* f = Find_Shown(r.field);
-    char typed[6 * SHOWN_MAX + 16] = "";
-    if (!f || !f->label[0]) {
-      char start[SHOWN_MAX + 1] = {};
-      memcpy(start, r.text, Whole_Chars(r.text, SHOWN_MAX));
-      char escaped[6 * SHOWN_MAX + 1];
-      Xml_Escape(escaped, sizeof escaped, start, strlen(start));
-      snprintf(typed, sizeof typed, "&quot;%s&quot;", escaped);
-    }
-    char one[LABEL_ROOM + sizeof typed + 48];
-    const int n = snprintf(one, sizeof one, "%s<a href=\"#refused-p%.3u\">%s</a>", used ? ", " : "",
-                           static_cast<unsigned>(r.field), typed[0] ? typed : f->label);
-    // A name that does not fit whole is left out, and so are those after it.
-    if (n < 0 || used + static_cast<size_t>(n) + 5 >= sizeof names) {
-      memcpy(names + used, ", ...", 6);
-      break;
-    }
-    memcpy(names + used, one, static_cast<size_t>(n) + 1);
-    used += static_cast<size_t>(n);
-  }
+  char names[4096];
+  if (!Field_Links(names, sizeof names, false)) return;
   fputs("<p class=\"refused\" id=\"refused\">", stdout);
   printf(Get_Text(TEXT_REFUSED_SOME), names);
   fputs("</p>\r\n", stdout);
 }
 
+bool Stored_As_Fields() { return Refusal_Count() != refusal_count; }
+
+void Put_Stored_As_Line() {
+  char names[4096];
+  if (Field_Links(names, sizeof names, true)) printf(Get_Text(TEXT_STORED_AS_SOME), names);
+}
+
 void Put_Refusal_Note(unsigned field) {
   Refusal* r = Find(field);
-  if (!r) return;
+  // A page printed only to note its fields marks no note shown.
+  if (!r || capture_sink) return;
   r->shown = true;
   printf("<br><span class=\"refused\" id=\"refused-p%.3u\">", field);
   Put_Reason(*r);
@@ -231,6 +342,7 @@ void Put_Refusal_Note(unsigned field) {
 }
 
 void Print_Refusals_Left() {
+  if (capture_sink) return;
   for (unsigned i = 0; i < refusal_count; i++) {
     Refusal& r = refusals[i];
     if (r.shown) continue;
@@ -268,5 +380,6 @@ void Print_Refusal_Lines(int (*label_text)(unsigned field)) {
 
 void Clear_Refusals() {
   refusal_count = 0;
+  typed_count = 0;
   shown_count = 0;
 }

@@ -17,6 +17,8 @@ enum RefusalReason : uint8_t {
   REFUSED_ORDER,       // limits that would no longer keep their order; arg: how many the row has
   REFUSED_ADDRESS,
   REFUSED_NUL,         // the text held an encoded NUL ("%00")
+  STORED_AS,           // a number stored at another value than typed (a step, a unit's rounding)
+  REFUSED_GONE,        // the item the page showed no longer stands where the post names it
 };
 
 // Notes field (its number n of the name "pn") as not taken; value is the
@@ -50,7 +52,14 @@ void End_Field_Capture();
 // A field posted back with that text was not typed into.
 const char* Shown_Field_Text(unsigned field);
 
-// Fields noted so far in this request.
+// A number typed into field (not posted back as the page showed it): the
+// page after the post tells when it shows that field at another value.
+void Note_Typed_Field(unsigned field, const char* value);
+// As Begin_Field_Capture, for the page as it stands after the post: each
+// typed field it shows at another number than typed is noted STORED_AS.
+bool Begin_Stored_Capture();
+
+// Fields noted so far in this request, those stored at another value aside.
 unsigned Refusal_Count();
 // Whether a field was refused (not stored at all): the page then holds
 // entries not yet saved.
@@ -60,7 +69,12 @@ bool Refused_Entries();
 // each such field (by its noted label, else by what was typed) with a link
 // to its note, which may lie below the fold.
 void Print_Refusal_Summary();
-// The note beside field, when it was not taken.
+// Whether a field was stored at another value than typed.
+bool Stored_As_Fields();
+// Beside "Saved.": the fields stored at another value than typed, each a
+// link to its note; nothing when there are none.
+void Put_Stored_As_Line();
+// The note beside field, when it was not taken as typed.
 void Put_Refusal_Note(unsigned field);
 // The notes of fields whose rows the page did not show, as a list.
 void Print_Refusals_Left();

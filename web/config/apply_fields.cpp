@@ -129,10 +129,15 @@ int32_t Converted(const FieldRow& row, int32_t v) {
   return v;
 }
 
-// "set k": a value the daemon sends to the unit as item k.
+// "set k": a value the daemon sends to the unit as item k. A lower bound
+// printed in whole Fahrenheit degrees lies just below the unit's own ("3"
+// for 2 degrees Celsius): it is taken at the bound.
 bool Set_Value(ApplyPair& pair, const FieldRow& row, unsigned k) {
   if (!Degrees_Ok(pair.v)) return Refused(pair, REFUSED_RANGE);
   int32_t x = Converted(row, pair.v);
+  if ((row.flags & (ABSOLUTE | DIFFERENCE)) && x < row.lo &&
+      Display_Step_Passes(pair.v, (row.flags & ABSOLUTE) != 0, row.lo))
+    x = row.lo;
   if (x < row.lo || x > row.hi) return Refused(pair, REFUSED_RANGE);
   if (Hold_Ordered_Limit(pair, k, x)) return false;
   return Set_Item(pair, k, x);
@@ -249,12 +254,13 @@ bool Rename_Unit(ApplyPair& pair, const FieldRow&, unsigned) {
 }
 
 // A limit in tenths of a strip's phase or outlet; slots ending in 8 take
-// whole or half units.
+// whole or half units. The range is the printed one, judged as typed: 16.1
+// on "0.0...16.0A" is outside it, even though its step would be 16.
 bool Decimal_Limit(ApplyPair& pair, const FieldRow&, unsigned b) {
   int32_t x = Parse_Decimal_Tenths(pair.value, false);
-  if (x != -1 && b % 10 == 8) x = Quantize_Tenths(x);
   // -1: a sign or more digits than a limit holds.
   if (x == -1 || x > pair.limits.hi) return Refused(pair, REFUSED_RANGE);
+  if (b % 10 == 8) x = Quantize_Tenths(x);
   Hold_Ordered_Limit(pair, b, x);
   return false;
 }
@@ -307,11 +313,13 @@ bool Set_Difference(ApplyPair& pair, const FieldRow& row, unsigned) {
 // Channel limits of a power main unit, in tenths: two per channel, the
 // channels from 6 on one item further.
 bool Set_Channel_Limit(ApplyPair& pair, const FieldRow& row, unsigned) {
+  // Judged as typed, stored at the nearest half unit: 109.9 on "110...260V" is outside.
+  const int32_t typed = Parse_Decimal_Tenths(pair.value, false);
   int32_t x = Parse_Decimal_Tenths(pair.value, true);
   int32_t hi = (pair.n == 162 && pair.config->unit_type == UNIT_TYPE_QEL_23) ? 400 : row.hi;
   if (pair.b >= CONFIG_ITEMS) return false;
   // -1: a sign or more digits than a limit holds.
-  if (x == -1 || x < row.lo || x > hi) return Refused(pair, REFUSED_RANGE);
+  if (typed == -1 || typed < row.lo || typed > hi) return Refused(pair, REFUSED_RANGE);
   const unsigned k = 2 * pair.b + row.add + (pair.b >= 6);
   if (Hold_Ordered_Limit(pair, k, x)) return false;
   return Set_Item(pair, k, x);
@@ -399,7 +407,8 @@ const FieldRow field_rows[] = {
     {33, 33, CH, ON_UNIT, AT_ITEM, 0, UC(output_mode), 4, 0, SENDS | DIFFERS, 0, 2, Store_Number},
     {35, 35, CH, ON_UNIT, AT_ITEM_SIX, 0, UC(output_switch), 4, 0, 0, 0, 2, Store_Number},
     {38, 38, CH, ON_UNIT, AT_SLOT, 0, UC(delay), 4, 0, DIFFERS, 0, 999, Store_Number},
-    {102, 102, CH, ON_UNIT, AT_ITEM, 0, UC(output_time), 4, 0, DIFFERS, 0, 999, Store_Number},
+    // A power module's time: its page prints "0...99s".
+    {102, 102, CH, ON_UNIT, AT_ITEM, 0, UC(output_time), 4, 0, DIFFERS, 0, 99, Store_Number},
     {140, 147, CH, ON_UNIT, AT_ITEM, 0, UC(output_time), 4, 0, DIFFERS, 0, 999, Store_Number},
     {107, 107, CH, ON_UNIT, AT_ITEM, 0, UC(output_link), 4, 0, DIFFERS, 0, 99, Store_Number},
     {200, 207, CH, ON_UNIT, AT_ITEM, 0, UC(output_link), 4, 0, DIFFERS, 0, 99, Store_Number},

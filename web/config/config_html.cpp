@@ -158,11 +158,14 @@ void Print_Post_Outcome() {
   const bool saved = !owed && form_posted == POST_CHANGE && Refusal_Count() == 0 && !Post_Stores_Nothing();
   const bool sent = Values_Sent();
   const unsigned switched = Put_Switched_Outputs(false);
-  if (!saved && !sent && !switched) return;
+  const bool stored_as = Stored_As_Fields();
+  if (!saved && !sent && !switched && !stored_as) return;
   fputs("<p class=\"done\" id=\"done\">", stdout);
   if (saved) fputs(Get_Text(TEXT_POST_SAVED), stdout);
-  if (sent) printf("%s%s", saved ? " " : "", Get_Text(TEXT_UNIT_SENT));
-  if ((saved || sent) && switched) fputs(" ", stdout);
+  if (saved && stored_as) fputs(" ", stdout);
+  Put_Stored_As_Line();
+  if (sent) printf("%s%s", saved || stored_as ? " " : "", Get_Text(TEXT_UNIT_SENT));
+  if ((saved || stored_as || sent) && switched) fputs(" ", stdout);
   Put_Switched_Outputs(true);
   fputs("</p>\r\n", stdout);
 }
@@ -400,9 +403,22 @@ int32_t Quarter_Delta_To_Display(int32_t value) {
   return (value + 2) >> 2;
 }
 
+namespace {
+
+// Display degrees as ninths of a quarter degree Celsius, exact.
+int64_t Quarter_Ninths(int32_t value, bool absolute) {
+  if (!cgi_image.general_settings.temperature_unit) return int64_t{value} * 36;
+  return absolute ? (int64_t{value} * 4 - 128) * 5 : int64_t{value} * 20;
+}
+
+}  // namespace
+
 int32_t Display_To_Quarter_Deg(int32_t value, bool absolute) {
-  if (!cgi_image.general_settings.temperature_unit) return value * 4;
-  return absolute ? (value * 4 - 128) * 5 / 9 : value * 4 * 5 / 9;
+  return static_cast<int32_t>(Quarter_Ninths(value, absolute) / 9);
+}
+
+bool Display_Step_Passes(int32_t value, bool absolute, int32_t quarter) {
+  return Quarter_Ninths(value, absolute) < int64_t{quarter} * 9 && int64_t{quarter} * 9 < Quarter_Ninths(value + 1, absolute);
 }
 
 int32_t Display_To_Quarter_Deg_Slot(int32_t value, bool delta, const char* unit_text, unsigned unit, unsigned slot) {

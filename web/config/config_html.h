@@ -75,6 +75,9 @@ void Print_Tab_Bar_Supply(unsigned unit, unsigned selected, const char* base_url
 int32_t Quarter_Delta_To_Display(int32_t value);
 // Display degrees to quarter degrees Celsius; absolute false for a difference.
 int32_t Display_To_Quarter_Deg(int32_t value, bool absolute);
+// Whether quarter lies strictly between the exact conversions of display
+// degrees value and value + 1: value is a bound printed rounded down.
+bool Display_Step_Passes(int32_t value, bool absolute, int32_t quarter);
 // The same for the value of a temperature slot (types 10, 100, 101, 108; any
 // other slot returns value). Note the flag's reverse sense: delta true for a
 // difference. The slot's unit text "C" or "F" overrides the general setting.

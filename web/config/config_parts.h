@@ -13,6 +13,9 @@ void Print_Central_Unit_Page(unsigned unit, unsigned sub);
 // The page a post to page 67 came from, printed nowhere as it stands before
 // the post is taken, so that what each field showed is noted.
 void Note_Shown_Page(unsigned unit, unsigned sub);
+// The page after the post, printed nowhere, so that a typed number it shows
+// at another value is noted as stored other than typed.
+void Note_Stored_Page(unsigned unit, unsigned sub);
 
 // --- Sensor rows ---
 void Print_Analog_Rows(unsigned u, unsigned s, unsigned kind, unsigned low_label, int delay, const char* unit_text,

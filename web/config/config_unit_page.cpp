@@ -19,6 +19,7 @@
 #include "web/config/config_state.h"
 #include "web/config/config_unit_types.h"
 #include "web/common/form_refusals.h"
+#include "web/config/unit_bodies.h"
 #include "web/common/cgi_pages.h"
 
 namespace {
@@ -105,9 +106,7 @@ void Print_Tab_Bar_Of(unsigned unit, unsigned sub, const UnitLayout& layout) {
       Print_Tab_Bar(layout.tabs, unit, 0, sub, TAB_BAR_SLOTS, "", "", BASE_URL);
       break;
     case BAR_DEVICE: {
-      const uint8_t devices = cgi_image.unit_status[unit].sensor_count;
-      const unsigned device = Cooling_Device_Shown(cgi_image.set_requests[unit][SLOT_CGI].device_select & 0x3F, devices);
-      Print_Tab_Bar(4, unit, device * 4, sub & 3, TAB_BAR_SLOTS, "", "", BASE_URL);
+      Print_Tab_Bar(4, unit, Cooling_Device(unit) * 4, sub & 3, TAB_BAR_SLOTS, "", "", BASE_URL);
       break;
     }
     case BAR_LAST_TWO:
@@ -169,14 +168,18 @@ void Show_Config_Page(unsigned page, unsigned unit, unsigned sub, int first_view
   }
 }
 
-void Note_Shown_Page(unsigned unit, unsigned sub) {
+namespace {
+
+// The page printed nowhere for its fields' sake: as it was shown (first
+// view) or as it stands after the post.
+void Note_Page_Fields(unsigned unit, unsigned sub, bool after_post) {
   if (Config_Unit_Ok(unit) && cgi_image.unit_config[unit].unit_type == UNIT_TYPE_VAM) return;
   // The printers leave their item and switch state for the page after the post.
   const uint8_t item = current_item, switch_state = posted_switch_state;
-  if (!Begin_Field_Capture()) return;
+  if (!(after_post ? Begin_Stored_Capture() : Begin_Field_Capture())) return;
   if (Config_Unit_Ok(unit)) {
     Select_Module(unit, sub);
-    Print_Unit_Page(unit, sub, 1);
+    Print_Unit_Page(unit, sub, after_post ? 0 : 1);
   } else {
     Print_Central_Unit_Page(unit, sub);
   }
@@ -184,6 +187,12 @@ void Note_Shown_Page(unsigned unit, unsigned sub) {
   current_item = item;
   posted_switch_state = switch_state;
 }
+
+}  // namespace
+
+void Note_Shown_Page(unsigned unit, unsigned sub) { Note_Page_Fields(unit, sub, false); }
+
+void Note_Stored_Page(unsigned unit, unsigned sub) { Note_Page_Fields(unit, sub, true); }
 
 void Print_Unit_Page(unsigned unit, unsigned sub, int first_view) {
   if (!Config_Unit_Ok(unit)) return;

@@ -19,6 +19,7 @@
 #include "web/config/config_state.h"
 #include "web/config/config_rows.h"
 #include "web/config/device_row_kinds.h"
+#include "web/config/unit_bodies.h"
 
 using namespace device_rows;
 
@@ -58,12 +59,6 @@ const char* Dark_Row_Colour(uint8_t state) {
     case COLOUR_ORANGE: return "#ff9900";
     default: return "#ffffff";
   }
-}
-
-// The device shown: device_select when it is one of the unit's devices, else the master.
-unsigned Shown_Device(unsigned u, unsigned count) {
-  unsigned d = cgi_image.set_requests[u][SLOT_CGI].device_select;
-  return Cooling_Device_Ok(d, count) ? d : 0;
 }
 
 bool Fahrenheit() { return cgi_image.general_settings.temperature_unit == 1; }
@@ -121,7 +116,7 @@ int Print_Device_Header(unsigned u, unsigned b) {
     Print_Device_List(u, count, states);
     return 1;
   }
-  unsigned d = Shown_Device(u, count);
+  unsigned d = Cooling_Device(u);
   const char* colour = Dark_Row_Colour(d < count ? states[d] : uint8_t{MSG_STATUS_OK});
   char name[16];
   Device_Name(name, sizeof name, d);
@@ -141,7 +136,7 @@ int Print_Device_Header(unsigned u, unsigned b) {
 void Print_Cooling_Setpoint_Rows(unsigned u, unsigned s) {
   if (!Config_Unit_Ok(u) || !Config_Slot_Ok(s)) return Print_Unused_Rows(u, s, 12);
   const UnitConfig& config = cgi_image.unit_config[u];
-  unsigned k = Shown_Device(u, Device_Count(u)) * 2;
+  unsigned k = Cooling_Device(u) * 2;
   bool f = Fahrenheit();
   Put_Hidden_Field(21, k);
   Type_Row(u, s);

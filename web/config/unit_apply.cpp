@@ -23,6 +23,7 @@
 #include "web/config/config_parts.h"
 #include "web/config/config_state.h"
 #include "web/common/form_refusals.h"
+#include "web/config/unit_bodies.h"
 
 uint8_t link_done[100];
 uint8_t status_fields_cleared;
@@ -53,6 +54,11 @@ constexpr LimitRow LIMIT_ROWS[] = {
     {SENSOR_TYPE_WL_ANALOG, {0, 1023, 0, 1023, 10}},
 };
 constexpr SlotLimits OTHER_LIMITS = {0, 0, 0, 0, 10};
+
+// The slot (past every slot) of a cooling page's post when the page's item
+// no longer stands where it did: its slot fields are refused, never written
+// into another slot.
+constexpr unsigned SLOT_GONE = 255;
 
 // v of a pair: leading sign and digits, 0 without digits, held to 32 bits.
 int32_t Value_Number(const char* text) {
@@ -92,6 +98,33 @@ bool Row_Index(const ApplyPair& pair, const FieldRow& row, unsigned* index) {
       return Supply_Sensor_Ok(pair.b);
   }
   return false;
+}
+
+// A cooling page's slot fields belong to the slot its body printed: the
+// device it showed (device_select, which the status pages and every user's
+// p110 write, may have changed since) follows from its hidden p021. That
+// device is shown again after the post.
+int posted_item;
+void Take_Posted_Item(unsigned, const char* name, const char* value) {
+  if (strcmp(name, "p021") == 0 && Is_Whole_Number(value)) posted_item = Value_Number(value);
+}
+
+unsigned Posted_Slot(unsigned unit, unsigned sub) {
+  if (!Config_Unit_Ok(unit) || cgi_image.unit_config[unit].unit_type != UNIT_TYPE_COOLING) return sub;
+  posted_item = -1;
+  Apply_Form_Pairs(unit, Take_Posted_Item);
+  // Without an item the page had no slot fields (the device list, an unused slot).
+  const int slot = posted_item < 0 ? -1 : Cooling_Posted_Slot(unit, sub, static_cast<unsigned>(posted_item));
+  if (slot < 0) return SLOT_GONE;
+  cgi_image.set_requests[unit][SLOT_CGI].device_select = static_cast<uint8_t>(slot / 4);
+  return static_cast<unsigned>(slot);
+}
+
+// The sub-index the page is shown with after the post: a cooling unit's
+// shows the same tab of the device the pages show now.
+unsigned Shown_Sub(unsigned unit, unsigned sub) {
+  if (!Config_Unit_Ok(unit) || cgi_image.unit_config[unit].unit_type != UNIT_TYPE_COOLING) return sub;
+  return static_cast<uint8_t>(Cooling_Device(unit) * 4 + (sub & 3));
 }
 
 }  // namespace
@@ -136,6 +169,7 @@ void Apply_Unit_Field(unsigned unit, unsigned b, const char* name, const char* v
   pair.v = Value_Number(value);
   const char* shown = Shown_Field_Text(n);
   pair.untouched = shown && strcmp(shown, value) == 0;
+  if (!pair.untouched) Note_Typed_Field(n, value);
   if (Config_Unit_Ok(unit)) {
     pair.config = &cgi_image.unit_config[unit];
     pair.status = &cgi_image.unit_status[unit];
@@ -154,6 +188,10 @@ void Apply_Unit_Field(unsigned unit, unsigned b, const char* name, const char* v
     if (!(row.right == NEEDS_OPERATE ? operate : change)) continue;
     if (row.record == ON_UNIT ? !pair.config : !pair.general) continue;
     if (pair.untouched && !(row.flags & (TEXT_VALUE | UNTOUCHED_TOO))) continue;
+    if (row.index == AT_SLOT && b == SLOT_GONE) {
+      if (!pair.untouched) Refuse_Field(n, REFUSED_GONE, value);
+      continue;
+    }
     unsigned index = 0;
     if (!Row_Index(pair, row, &index) || !Value_Is_Number(pair, row)) continue;
     row.apply(pair, row, index);
@@ -206,16 +244,16 @@ unsigned Apply_Unit_Post(unsigned unit, unsigned sub) {
         Cgi_Note_Request_Sent();
       }
     } else {
+      const unsigned slot = Posted_Slot(unit, sub);
       Note_Shown_Page(unit, sub);
       form_cursor = 0;
       // The pair scanned last (the submit button) is not applied.
       while (Cgi_Next_Pair()) {
-        if (Decode_Form_Pair()) Apply_Unit_Field(unit, sub, form_name, form_value);
+        if (Decode_Form_Pair()) Apply_Unit_Field(unit, slot, form_name, form_value);
       }
       Apply_Held_Limits();
+      Note_Stored_Page(unit, Shown_Sub(unit, sub));
     }
   }
-  if (Config_Unit_Ok(unit) && cgi_image.unit_config[unit].unit_type == UNIT_TYPE_COOLING)
-    sub = static_cast<uint8_t>(cgi_image.set_requests[unit][SLOT_CGI].device_select * 4 + (sub & 3));
-  return sub;
+  return Shown_Sub(unit, sub);
 }

@@ -185,11 +185,6 @@ const ChannelTable channel_tables[] = {
     {UNIT_TYPE_QEL_23, "VVVAAAVVVAAA", 0, 126},
 };
 
-unsigned Cooling_Device(unsigned u) {
-  return Cooling_Device_Shown(cgi_image.set_requests[u][SLOT_CGI].device_select & 0x3F,
-                              cgi_image.unit_status[u].sensor_count);
-}
-
 // Unit type to body; the wireless kinds show their information view while page_state is set.
 using UnitBody = int (*)(unsigned u, unsigned b, int fresh);
 
@@ -213,6 +208,25 @@ const UnitBody unit_bodies[] = {
 };
 
 }  // namespace
+
+unsigned Cooling_Device(unsigned u) {
+  return Cooling_Device_Shown(cgi_image.set_requests[u][SLOT_CGI].device_select & 0x3F,
+                              cgi_image.unit_status[u].sensor_count);
+}
+
+int Cooling_Posted_Slot(unsigned u, unsigned b, unsigned item) {
+  const unsigned count = Cooling_Device_Count(cgi_image.unit_status[u].sensor_count);
+  int slot = -1;
+  for (unsigned d = 0; d < count || d == 0; d++) {
+    const unsigned s = 4 * d + (b & 3);
+    const TypeRows* r = Find_Rows(BODY_ROWS(cooling_rows, 12), Config_Slot_Type(u, s));
+    // Unused rows print no item; the set-point rows name the device's first output.
+    if (!r || item != (r->rows == ROWS_COOLING_SETPOINT ? 2 * d : s)) continue;
+    if (slot >= 0) return -1;
+    slot = static_cast<int>(s);
+  }
+  return slot;
+}
 
 int Print_Io_Body(unsigned u, unsigned b, int fresh) {
   if (!Config_Slot_Ok(b)) {

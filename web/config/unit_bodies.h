@@ -12,6 +12,13 @@ int Print_Climate_Body(unsigned u, unsigned b);
 int Print_Fan_Control_Body(unsigned u, unsigned b);
 // The four slots of the cooling device chosen in device_select.
 int Print_Cooling_Body(unsigned u, unsigned b);
+// The cooling device the pages show: device_select when the unit has that
+// device, else the master.
+unsigned Cooling_Device(unsigned u);
+// The slot a cooling unit's page at sub-index b showed when it printed item
+// in its hidden p021 (device_select may have changed since); -1 when no
+// device of the unit prints that item there now, or more than one does.
+int Cooling_Posted_Slot(unsigned u, unsigned b, unsigned item);
 int Print_Liquid_Cooling_Body(unsigned u, unsigned b);
 int Print_Power_Module_Body(unsigned u, unsigned b, int fresh);
 // The twelve voltage and current channels of a power main unit.

@@ -246,6 +246,52 @@ TEST_F(ConfigApply, SetPointsGoOutAsSetRequests) {
   EXPECT_EQ(status.output_value[16], 50);
 }
 
+// Set points judged as typed against the printed range: a Fahrenheit lower
+// bound printed below the unit's own (3 F for 2 C, 5 F for 3 C) is taken at
+// the bound, one degree below it is not; a decimal limit past its printed
+// range is refused before it is rounded to the unit's step.
+TEST_F(ConfigApply, PrintedBoundsAreTaken) {
+  struct {
+    uint8_t unit_type;
+    unsigned sub;
+    const char* form;
+    bool fahrenheit;
+    unsigned item;  // of unit 2's status, or 99: slot 8's limit 1
+    int32_t stored;
+  } cases[] = {
+      {7, 0, "p081=3&ok=OK", true, 1, 8},    {7, 0, "p081=2&ok=OK", true, 1, -1},  {7, 0, "p089=5&ok=OK", true, 7, 12},
+      {7, 0, "p089=4&ok=OK", true, 7, -1},   {7, 0, "p081=2&ok=OK", false, 1, 8},  {7, 0, "p081=1&ok=OK", false, 1, -1},
+      {6, 0, "p021=0&p114=5&ok=OK", true, 1, 12}, {6, 0, "p021=0&p114=4&ok=OK", true, 1, -1},
+      {7, 0, "p088=0&ok=OK", true, 6, 0},    {7, 0, "p088=-1&ok=OK", true, 6, -1},
+      {10, 0, "p160=110&ok=OK", false, 0, 1100}, {10, 0, "p160=109.9&ok=OK", false, 0, -1},
+      {10, 0, "p160=259.8&ok=OK", false, 0, 2600}, {10, 0, "p160=260.3&ok=OK", false, 0, -1},
+      {18, 8, "p164=16.0&ok=OK", false, 99, 160}, {18, 8, "p164=16.1&ok=OK", false, 99, -1},
+      {18, 8, "p164=12.3&ok=OK", false, 99, 120},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    Clear_Refusals();
+    cgi_image.general_settings.temperature_unit = c.fahrenheit;
+    cgi_image.unit_config[2].unit_type = c.unit_type;
+    cgi_image.unit_config[2].sensor_type[3] = 26;
+    cgi_image.unit_config[2].sensor_type[8] = 30;
+    cgi_image.unit_status[2].sensor_count = 4;
+    UnitStatus& status = cgi_image.unit_status[2];
+    for (int32_t& v : status.output_value) v = -1;
+    cgi_image.unit_config[2].high_limit[8] = -1;
+    Post(2, c.unit_type == 6 ? 3 : c.sub, c.form);
+    const int32_t stored = c.item == 99 ? cgi_image.unit_config[2].high_limit[8] : status.output_value[c.item];
+    EXPECT_EQ(stored, c.stored) << c.form << (c.fahrenheit ? " F" : " C");
+  }
+  // A power module's time: "0...99s".
+  SetUp();
+  cgi_image.unit_config[2].unit_type = 8;
+  Post(2, 0, "p021=0&p102=99&ok=OK");
+  EXPECT_EQ(cgi_image.unit_config[2].output_time[0], 99);
+  Post(2, 0, "p021=0&p102=100&ok=OK");
+  EXPECT_EQ(cgi_image.unit_config[2].output_time[0], 99);
+}
+
 // The output tab's switch goes out only when the operator changed it from
 // what the page showed; without the page's state the present one stands in.
 TEST_F(ConfigApply, SwitchRequestOnlyForAChangedState) {
@@ -381,11 +427,69 @@ TEST_F(ConfigApply, OffsetOutsideItsRangeIsReset) {
 
 TEST_F(ConfigApply, CoolingUnitShowsTheSelectedDevice) {
   cgi_image.unit_config[1].unit_type = 6;
+  cgi_image.unit_status[1].sensor_count = 12;  // three devices
   unsigned shown = 0;
   Post(1, 5, "p110=2&ok=OK", &shown);
   EXPECT_EQ(shown, 9u);
   Post(1, 5, "p110=10&ok=OK", &shown);  // at most ten devices
   EXPECT_EQ(shown, 9u);
+  // A device the unit does not have is shown as the master, and so is the post's answer.
+  cgi_image.unit_status[1].sensor_count = 8;
+  Post(1, 5, "ok=OK", &shown);
+  EXPECT_EQ(shown, 1u);
+}
+
+// A cooling page's fields go to the slot the page printed (its p021), whatever
+// device another page has chosen since; an item no device prints there now
+// is refused and nothing of its page is written.
+TEST_F(ConfigApply, CoolingPostGoesToThePrintedSlot) {
+  UnitConfig& config = cgi_image.unit_config[1];
+  config.unit_type = 6;
+  cgi_image.unit_status[1].sensor_count = 8;
+  for (unsigned d = 0; d < 2; d++) {
+    config.sensor_type[4 * d + 2] = 10;  // temperature
+    config.sensor_type[4 * d + 3] = 26;  // set point: p021 names the device's first output
+  }
+  struct {
+    unsigned sub;
+    const char* form;
+    unsigned slot;
+    unsigned shown;
+  } cases[] = {
+      {6, "p021=2&p023=70&ok=OK", 2, 2},      // the master's temperature, device 1 chosen since
+      {6, "p021=6&p023=70&ok=OK", 6, 6},      // the slave's, the master chosen since
+      {3, "p021=2&p022=Slave-SP&ok=OK", 7, 7},  // the slave's set point
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    config.unit_type = 6;
+    cgi_image.unit_status[1].sensor_count = 8;
+    for (unsigned d = 0; d < 2; d++) {
+      config.sensor_type[4 * d + 2] = 10;
+      config.sensor_type[4 * d + 3] = 26;
+    }
+    cgi_image.set_requests[1][SLOT_CGI].device_select = c.slot < 4 ? 1 : 0;
+    Clear_Refusals();
+    unsigned shown = 0;
+    Post(1, c.sub, c.form, &shown);
+    EXPECT_EQ(shown, c.shown) << c.form;
+    for (unsigned s = 0; s < 8; s++) {
+      const bool here = s == c.slot;
+      EXPECT_EQ(config.high_limit[s], here && strstr(c.form, "p023") ? 280 : 0) << c.form << " slot " << s;
+      EXPECT_EQ(std::string(config.message_text[s]), here && strstr(c.form, "p022") ? "Slave-SP" : "") << c.form;
+    }
+    EXPECT_EQ(Refusal_Count(), 0u) << c.form;
+  }
+  SetUp();
+  Clear_Refusals();
+  config.unit_type = 6;
+  cgi_image.unit_status[1].sensor_count = 8;
+  config.sensor_type[2] = 10;
+  auto saved = Save();
+  Post(1, 6, "p021=58&p023=70&p022=Gone&ok=OK");
+  EXPECT_STREQ(Refused_Text(23), "70");
+  EXPECT_STREQ(Refused_Text(22), "Gone");
+  EXPECT_EQ(memcmp(&saved->image.unit_config, &cgi_image.unit_config, sizeof cgi_image.unit_config), 0);
 }
 
 // Users by rights byte on unit 1 (view 1, change 2, operate 4) and web mode:

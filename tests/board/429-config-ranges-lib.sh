@@ -1,0 +1,195 @@
+# Helpers of the range scenarios (sourced, not a scenario of its own): every
+# number field of every unit page that prints a range, posted by the
+# administrator at both ends of that range and one step past each, in
+# Celsius and in Fahrenheit; and a value off a field's step, told as stored
+# otherwise. The pages are read and posted as a browser does, through the
+# board's web server.
+. "$(dirname "${BASH_SOURCE[0]}")/439-config-post-lib.sh"
+
+# ranges_board SCENARIO UNIT:TYPE...: the board of the scenario with its
+# units set up, the pages with actions.
+ranges_board() {
+  start_live
+  play "$@"
+  nrvseg set general_settings+5 u8 1 >/dev/null
+}
+
+# sweep_ranges UNIT...: the sweep over the pages of each unit (1..4), first
+# in Celsius, then in Fahrenheit; fails with every field that was refused at
+# an end of its printed range, taken one step past it, or stored elsewhere.
+sweep_ranges() {
+  local scale out
+  for scale in 0 1; do
+    nrvseg set general_settings+1 u8 "$scale" >/dev/null
+    out=$(python3 - "$live_session" "$scale" "$@" <<'PY'
+import html, re, sys, urllib.parse, urllib.request
+
+session, fahrenheit, units = int(sys.argv[1]), sys.argv[2] == "1", [int(u) for u in sys.argv[3:]]
+ADMIN = 17
+# Limits of one row keep their order: the others are posted with the tested
+# value, held within their own ranges.
+ROWS = [(23, 24, 25), (104, 105, 106), (164, 165, 166), (100, 101), (120, 121), (160, 161), (162, 163)]
+RANGED = re.compile(r'name="p(\d+)" size=\d+ maxlength=\d+ value="([^"]*)"> <b>[^<]*</b> '
+                    r'<small>\[Range: (-?\d+(?:\.\d)?)\.\.\.(-?\d+(?:\.\d)?)')
+failures, tried = [], 0
+
+
+def url(page, unit, sub):
+    return "http://127.0.0.1:8080/nrvget.cgi?%02d%02d%02d%02d%010d" % (page, unit, sub, ADMIN, session)
+
+
+def fetch(request):
+    with urllib.request.urlopen(request, timeout=60) as answer:
+        return answer.read().decode("utf-8", "replace")
+
+
+def get(unit, sub):
+    return fetch(url(47, unit, sub))
+
+
+def post(unit, sub, pairs):
+    data = urllib.parse.urlencode(pairs).encode()
+    return fetch(urllib.request.Request(url(67, unit, sub), data, {"Origin": "http://127.0.0.1:8080"}))
+
+
+def attributes(tag):
+    return {m.group(1).lower(): html.unescape((m.group(2) or "").strip('"'))
+            for m in re.finditer(r'(\w+)(?:=("[^"]*"|[^\s>]+))?', tag)}
+
+
+def form_pairs(page):
+    """The pairs a browser posts for the page's form as it stands, the OK button last."""
+    form = page[page.find("<form"):page.find("</form>")]
+    pairs = []
+    for m in re.finditer(r'<input ([^>]*)>|<select ([^>]*)>(.*?)</select>', form, re.S):
+        if m.group(1) is not None:
+            a = attributes(m.group(1))
+            kind = a.get("type", "text")
+            if "name" not in a or kind in ("submit", "reset", "button"):
+                continue
+            if kind in ("radio", "checkbox") and "checked" not in a:
+                continue
+            pairs.append((a["name"], a.get("value", "")))
+        else:
+            a = attributes(m.group(2))
+            chosen = re.search(r'<option selected value="([^"]*)"', m.group(3))
+            if chosen:
+                pairs.append((a["name"], chosen.group(1)))
+    return pairs + [("ok", "OK")]
+
+
+def number(text):
+    return float(text.replace(",", "."))
+
+
+def note(page, field):
+    m = re.search(r'id="refused-p%.3u">([^<]*)' % field, page)
+    return m.group(1) if m else ""
+
+
+def shown(page, field):
+    m = re.search(r'name="p%.3u" size=\d+ maxlength=\d+ value="([^"]*)"' % field, page)
+    return m.group(1) if m else None
+
+
+def sweep_page(unit, sub, read, where):
+    global tried
+    page = read()
+    ranges = {int(f): (lo, hi) for f, _, lo, hi in RANGED.findall(page)}
+    for field, (lo, hi) in ranges.items():
+        step = 0.1 if "." in lo + hi else 1
+        text = (lambda x: "%.1f" % x) if step < 1 else (lambda x: "%d" % round(x))
+        low, high = number(lo), number(hi)
+        row = next((r for r in ROWS if field in r), (field,))
+        for value, inside in ((low, True), (high, True), (low - step, False), (high + step, False)):
+            page = read()
+            if shown(page, field) is None:
+                failures.append("%s p%.3u: the field is gone from the page" % (where, field))
+                break
+            posted = {}
+            for other in row:
+                if other in ranges:
+                    o_lo, o_hi = (number(x) for x in ranges[other])
+                    posted["p%.3u" % other] = text(value if other == field else min(max(value, o_lo), o_hi))
+            pairs = [(n, posted.get(n, v)) for n, v in form_pairs(page)]
+            answer = post(unit, sub, pairs)
+            tried += 1
+            said = note(answer, field)
+            what = "%s p%.3u=%s [%s...%s]" % (where, field, text(value), lo, hi)
+            if inside:
+                if said.startswith("Not taken"):
+                    failures.append("%s: refused at the end of its range: %s" % (what, said))
+                elif not said.startswith("Stored as") and number(shown(answer, field) or "nan") != number(text(value)):
+                    failures.append("%s: the page shows %s after the post" % (what, shown(answer, field)))
+                elif not fahrenheit and said:
+                    failures.append("%s: %s" % (what, said))
+            elif "outside the range" not in said:
+                failures.append("%s: taken one step past its range (%s)" % (what, said or "no note"))
+
+
+def info_reader(unit, sub):
+    def read():
+        get(unit, sub)
+        return post(unit, sub, [("info", "x")])
+    return read
+
+
+def sweep_unit(unit):
+    seen, todo = set(), [1]
+    list_sub = None
+    while todo:
+        sub = todo.pop(0)
+        if sub in seen:
+            continue
+        seen.add(sub)
+        page = get(unit, sub)
+        for u, s in re.findall(r'nrvget\.cgi\?47(\d\d)(\d\d)', page):
+            if int(u) != unit:
+                continue
+            if int(s) & 0x40:
+                list_sub = int(s)
+            elif int(s) not in seen:
+                todo.append(int(s))
+    devices = ["0"]
+    if list_sub:
+        devices = re.findall(r'<option\s+(?:selected\s+)?value="(\d+)"', get(unit, list_sub)) or devices
+        # A cooling device's four tabs are reached under the sub-index of any
+        # device (the status pages link them so): each shows the same slot.
+        seen |= set(range(1, 4 * len(devices) + 1))
+    for device in devices:
+        if list_sub:
+            post(unit, list_sub, [("p110", device), ("ok", "OK")])
+        for sub in sorted(seen):
+            where = "unit %d page %d device %s" % (unit, sub, device)
+            page = get(unit, sub)
+            sweep_page(unit, sub, lambda: get(unit, sub), where)
+            if 'name="info"' in page:
+                sweep_page(unit, sub, info_reader(unit, sub), where + " (information view)")
+
+
+for unit in units:
+    sweep_unit(unit)
+print("posts %d" % tried)
+for line in failures:
+    print(line)
+sys.exit(1 if failures else 0)
+PY
+    ) || fail "the range sweep (Fahrenheit $scale) of units $*:"$'\n'"$out"
+    echo "$out" | head -1
+    [ "${out#posts }" != "${out}" ] && [ "${out#posts 0}" = "$out" ] || fail "the sweep posted nothing: $out"
+  done
+  nrvseg set general_settings+1 u8 0 >/dev/null
+}
+
+# stored_as UNIT SUB FORM FIELD STORED: the post of FORM (with the page's own
+# fields and the OK button) on the administrator's page SUB of UNIT is
+# "Saved." and names FIELD as stored as STORED, beside it and on the line
+# at the top.
+stored_as() {
+  local page
+  page=$(cfg_post 67 "$1" "$2" "$admin_slot" "$3&ok=OK")
+  case "$page" in *'id="done">Saved. Stored other than typed: <a href="#refused-p'"$4"'">'*) ;;
+    *) fail "unit $1 page $2, $3: no \"Saved.\" naming p$4: $(grep -o 'id="done">[^/]*' <<<"$page")" ;; esac
+  case "$page" in *'id="refused-p'"$4"'">Stored as '"$5"': '*) ;;
+    *) fail "unit $1 page $2, $3: p$4 lacks \"Stored as $5\": $(grep -o "id=\"refused-p$4\">[^<]*" <<<"$page")" ;; esac
+}
