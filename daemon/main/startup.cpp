@@ -116,6 +116,8 @@ const char* Init_Services() {
   nrv_work.net_config.changed = 0;
   Init_Voltage_States();
   Init_Clock();
+  Start_Client_Requests();
+  Start_Session_Ageing();
   Clear_Active_Alarm_List();
   Load_Event_Logs();
   Load_Alarm_History();

@@ -1,6 +1,7 @@
 #include "daemon/records/record_saves.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -60,6 +61,8 @@ bool Write_Lost_Marker(SavedRecord record) {
 }
 
 uint32_t Find_Lost_Markers() {
+  // Nothing is owed yet in this run.
+  memset(save_marks, 0, sizeof save_marks);
   uint32_t found = 0;
   for (int r = 0; r < SAVED_RECORDS; r++) {
     for (const char* folder : lost_marker_folders) {
