@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <sched.h>
 #include <sstream>
 #include <string>
@@ -52,4 +53,29 @@ inline std::string Wait_For_Line(const std::string& path, const std::string& tex
 inline void Write_Text_File(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
+}
+
+// A board file as it stood before the first case of the program touched it.
+struct KeptFile {
+  std::string path;
+  bool present;
+  std::string text;
+};
+
+inline std::vector<KeptFile> Keep_Files(std::initializer_list<const char*> paths) {
+  std::vector<KeptFile> kept;
+  for (const char* path : paths) kept.push_back({path, access(path, F_OK) == 0, Read_File(path)});
+  return kept;
+}
+
+// Puts the kept files back as they stood (a file absent then is removed), so
+// that a case never starts from what an earlier one wrote or removed.
+inline void Put_Back_Files(const std::vector<KeptFile>& kept) {
+  for (const KeptFile& k : kept) {
+    if (k.present) {
+      Write_Text_File(k.path, k.text);
+    } else {
+      unlink(k.path.c_str());
+    }
+  }
 }

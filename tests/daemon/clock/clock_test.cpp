@@ -65,6 +65,8 @@ class ClockBoard : public ::testing::Test {
     Put(net.ntp_server[0], "10.0.0.1");
     Put(net.ntp_server[1], "10.0.0.2");
     fake_wall_ms = Utc_Ms(2026, 12, 13, 10, 20, 30);
+    fake_runs_from = -1;
+    now = 0;  // the daemon's clock starts at 0
     // Today's offset of wall and monotonic clock is no step.
     Note_Clock_Shift();
     clock_shift = 0;

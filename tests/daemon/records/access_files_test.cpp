@@ -51,19 +51,18 @@ std::string Crypt(const char* password) { return crypt(password, "$1$Wz6pLd2h$")
 
 class RecordFiles : public ::testing::Test {
  protected:
-  // Cases remove or damage the factory file: each case starts from the one
-  // the build laid into the board.
-  static void SetUpTestSuite() { factory_text = Read_File(FACTORY_DEFAULTS_PATH); }
   void SetUp() override {
     ASSERT_EQ(chdir("/home/hb2"), 0);
     unlink(ACC);
     unlink(PWD);
     memset(&nrv_work.access_table, 0, sizeof nrv_work.access_table);
     memset(&nrv_work.user_table, 0, sizeof nrv_work.user_table);
-    ASSERT_NE(factory_text, "") << "the build lays the factory defaults into the board";
-    Write_Text_File(FACTORY_DEFAULTS_PATH, factory_text);
+    // Cases remove or damage the factory file: each starts from the one the
+    // build laid into the board.
+    static const std::vector<KeptFile> factory_file = Keep_Files({FACTORY_DEFAULTS_PATH});
+    ASSERT_TRUE(factory_file[0].present) << "the build lays the factory defaults into the board";
+    Put_Back_Files(factory_file);
   }
-  static inline std::string factory_text;
   static std::string Capture(void (*step)()) {
     testing::internal::CaptureStdout();
     step();
