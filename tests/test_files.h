@@ -74,8 +74,8 @@ inline void Put_Back_Files(const std::vector<KeptFile>& kept) {
   for (const KeptFile& k : kept) {
     if (k.present) {
       Write_Text_File(k.path, k.text);
-    } else {
-      unlink(k.path.c_str());
+    } else if (unlink(k.path.c_str()) != 0) {
+      rmdir(k.path.c_str());
     }
   }
 }

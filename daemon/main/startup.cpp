@@ -118,6 +118,8 @@ const char* Init_Services() {
   Init_Clock();
   Start_Client_Requests();
   Start_Session_Ageing();
+  Start_Ping_Supervision();
+  Start_Modem_Line();
   Clear_Active_Alarm_List();
   Load_Event_Logs();
   Load_Alarm_History();
