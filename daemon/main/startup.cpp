@@ -120,6 +120,7 @@ const char* Init_Services() {
   Start_Session_Ageing();
   Start_Ping_Supervision();
   Start_Modem_Line();
+  Start_Transfer_Imports();
   Clear_Active_Alarm_List();
   Load_Event_Logs();
   Load_Alarm_History();

@@ -33,8 +33,6 @@ void Lost_Marker_Path(const char* folder, SavedRecord record, char* path, size_t
 }  // namespace
 
 void Publish_Records_Owed() {
-  // Record tests work without a segment.
-  if (!shared_segment) return;
   uint32_t owed = 0;
   for (int r = 0; r < SAVED_RECORDS; r++) {
     if (save_marks[r].owed) owed |= 1u << r;

@@ -68,9 +68,12 @@ class ClockBoard : public ::testing::Test {
     fake_runs_from = -1;
     now = 0;  // the daemon's clock starts at 0
     // Today's offset of wall and monotonic clock is no step.
-    Note_Clock_Shift();
+    set_up_ms = Monotonic_Ms();
+    Take_Wall_Offset();
     clock_shift = 0;
   }
+
+  int64_t set_up_ms = 0;  // the monotonic clock when the offset was taken
 
   // One clock task at time at (ms), then the programs it started end.
   static void Pass(uint32_t at) {
@@ -117,8 +120,10 @@ TEST_F(ClockBoard, EveryPassWritesTheTextsOfTheLocalTimeCopy) {
 }
 
 TEST_F(ClockBoard, ClockRequestsRunDateThenTheRtcAndShiftTheSessions) {
-  // A busy machine takes its time over the chain: the wall clock runs meanwhile.
-  fake_runs_from = Monotonic_Ms();
+  // A busy machine takes its time over the chain: the wall clock runs
+  // meanwhile, from when its offset was taken, so that only the date's step
+  // moves it.
+  fake_runs_from = set_up_ms;
   Note_Clock_Shift();
   Refresh_Clock_Texts();
   RTC_Is_Master = 1;
