@@ -25,7 +25,7 @@ class MaintBoard : public RequestBoard {
         Keep_Files({"/home/nrv/upload/update", "/home/nrv/upload/update.sh", "/home/nrv/upload/update.tmp",
                      "/home/nrv/upload/image.tgz", "/home/nrv/upload/keep.txt", "/home/nrv/upload/dir.sh",
                      "/home/nrv/download/update_l", "/home/nrv/download/update_l.sh", "/home/nrv/download/linux",
-                     "/var/run/ttyguard.pid", "/var/run/ppp1.pid", "/board/standins/eth.log"});
+                     "/var/run/ttyguard.pid", "/var/run/ppp1.pid", "/board/standins/eth.log", "/home/hb2/ethcheck.sh"});
     Put_Back_Files(board_files);
     Write_Test_File("/board/log/calls", "");
     sigset_t set;
