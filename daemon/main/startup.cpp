@@ -15,6 +15,7 @@
 #include "daemon/records/combination_file.h"
 #include "daemon/records/config_file.h"
 #include "daemon/main/client_requests.h"
+#include "daemon/monitor/log_saves.h"
 #include "daemon/main/options.h"
 #include "daemon/main/daemon.h"
 #include "daemon/records/language.h"
@@ -121,6 +122,7 @@ const char* Init_Services() {
   Start_Ping_Supervision();
   Start_Modem_Line();
   Start_Transfer_Imports();
+  Start_Periodic_Log_Saves();
   Clear_Active_Alarm_List();
   Load_Event_Logs();
   Load_Alarm_History();

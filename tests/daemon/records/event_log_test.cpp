@@ -46,6 +46,7 @@ class EventLogTest : public ::testing::Test {
     memset(segment.get(), 0, sizeof(SharedSegment));
     shared_segment = segment.get();
     events_changed = 0;
+    Start_Periodic_Log_Saves();
   }
   void TearDown() override { shared_segment = nullptr; }
   std::unique_ptr<SharedSegment> segment;
