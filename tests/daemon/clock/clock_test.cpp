@@ -73,6 +73,9 @@ class ClockBoard : public ::testing::Test {
     clock_shift = 0;
   }
 
+  // What a case started ends in that case, not into the next one's calls.
+  void TearDown() override { Finish_Programs(); }
+
   int64_t set_up_ms = 0;  // the monotonic clock when the offset was taken
 
   // One clock task at time at (ms), then the programs it started end.
