@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <sched.h>
+#include <sys/stat.h>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -52,4 +54,34 @@ inline std::string Wait_For_Line(const std::string& path, const std::string& tex
 inline void Write_Text_File(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
+}
+
+// A board file as it stood before the first case of the program touched it.
+struct KeptFile {
+  std::string path;
+  bool present;
+  mode_t mode;
+  std::string text;
+};
+
+inline std::vector<KeptFile> Keep_Files(std::initializer_list<const char*> paths) {
+  std::vector<KeptFile> kept;
+  for (const char* path : paths) {
+    struct stat st;
+    const bool present = stat(path, &st) == 0;
+    kept.push_back({path, present, present ? st.st_mode & 07777 : 0, Read_File(path)});
+  }
+  return kept;
+}
+
+// Puts the kept files back as they stood (a file absent then is removed), so
+// that a case never starts from what an earlier one wrote or removed. What
+// stands at the path now (a link, a folder) goes first.
+inline void Put_Back_Files(const std::vector<KeptFile>& kept) {
+  for (const KeptFile& k : kept) {
+    if (unlink(k.path.c_str()) != 0) rmdir(k.path.c_str());
+    if (!k.present) continue;
+    Write_Text_File(k.path, k.text);
+    chmod(k.path.c_str(), k.mode);
+  }
 }

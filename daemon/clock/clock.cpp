@@ -167,18 +167,21 @@ void Refresh_Clock_Texts() {
 }
 
 void Note_Clock_Shift() {
-  const int64_t offset = Wall_Offset_Ms();
   if (!wall_offset_taken) {
-    wall_offset_taken = true;
-    wall_offset_ms = offset;
+    Take_Wall_Offset();
     return;
   }
-  const int64_t step = offset - wall_offset_ms;
+  const int64_t step = Wall_Offset_Ms() - wall_offset_ms;
   // Below a second it is the reading's jitter, not a step.
   if (step > -1000 && step < 1000) return;
   const int64_t seconds = (step + (step < 0 ? -500 : 500)) / 1000;
   clock_shift = static_cast<int32_t>(clock_shift + seconds);
   wall_offset_ms += seconds * 1000;
+}
+
+void Take_Wall_Offset() {
+  wall_offset_ms = Wall_Offset_Ms();
+  wall_offset_taken = true;
 }
 
 void Read_Rtc() {
@@ -215,8 +218,7 @@ void Init_Clock() {
   // Waited for: an unset system clock at boot would else overwrite a good RTC.
   char out[256];
   Run_Program_Output(rtc_to_system, out, sizeof out, RTC_START_TIMEOUT_MS);
-  wall_offset_ms = Wall_Offset_Ms();
-  wall_offset_taken = true;
+  Take_Wall_Offset();
   rtc_stamp = now;
   Refresh_Clock_Texts();
   const SystemState& state = nrv_work.system_state;

@@ -73,3 +73,7 @@ extern int32_t clock_shift;
 // Adds to clock_shift the step of the wall clock against the monotonic one
 // since the last call (a program just set the clock).
 void Note_Clock_Shift();
+
+// Takes the offset of wall and monotonic clock anew (the start): what the
+// wall clock did before is no step.
+void Take_Wall_Offset();

@@ -22,6 +22,10 @@ void Update_Ntp_Status(char* text);
 // names; six failed pings in a row raise the ping alarm.
 void Ping_Task();
 
+// At the start: no ping runs or waits, no failure counted; the first ping
+// runs a period after the first call.
+void Start_Ping_Supervision();
+
 // One ping of the address a client asked for, told as an event once the
 // script ended.
 void Ping_Request(const char* address);
@@ -63,3 +67,6 @@ int Read_Ttyguard_Pid();
 // Puts the modem line supervisor into the mode the PPP switches ask for;
 // after every request pass.
 void Switch_Modem_Line();
+
+// At the start: the first switch sends the mode whatever it was.
+void Start_Modem_Line();

@@ -88,3 +88,5 @@ void Switch_Modem_Line() {
   }
   modem.forced = 0;
 }
+
+void Start_Modem_Line() { modem = {}; }

@@ -217,3 +217,9 @@ void Ping_At_Start(const char* address) {
   // Nobody reads this answer: a later ping must not find it.
   Run_Ping_Script(address, [](int) { Remove_File(PING_LOG_PATH); });
 }
+
+void Start_Ping_Supervision() {
+  ping = {};
+  requested_head = 0;
+  requested_count = 0;
+}

@@ -182,3 +182,9 @@ void Process_Client_Requests() {
   Switch_Modem_Line();
   Write_Syslog_Conf();
 }
+
+void Start_Client_Requests() {
+  first_pass = 1;
+  config_save_pending = 0;
+  last_edit_stamp = 0;
+}

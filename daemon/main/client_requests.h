@@ -9,6 +9,10 @@
 // Once per main-loop pass, after the summaries and before the slow task.
 void Process_Client_Requests();
 
+// At the start: the next pass is the first (it remembers the watched
+// settings), and no edit waits for its save.
+void Start_Client_Requests();
+
 // At the daemon's end, and before a reboot: from now on the pages refuse
 // posts (the loaded mark goes, under the lock); then the segment is taken
 // once more, so that every post taken before is saved: the edits marked in
@@ -37,6 +41,9 @@ void Report_Lost_Changes(uint32_t lost);
 // logouts and time-outs become events.
 void Age_Admin_Session();
 void Age_User_Sessions();
+
+// At the start: no session seen yet, so a session standing now is told as a login.
+void Start_Session_Ageing();
 
 
 // Unit configuration edits wait this long without a further edit before

@@ -27,7 +27,7 @@ const char* Start_Timer();
 // SIGALRM: 100 ms more.
 void On_Timer_Tick(int signal_number);
 
-// SIGTERM and SIGINT: end the main loop as the quit byte does.
+// SIGTERM and SIGINT: end the main loop as the quit byte does (none asked yet).
 void Install_Stop_Handlers();
 
 // The start-up sequence. Returns a failure text or null.

@@ -41,6 +41,7 @@ uint8_t Hardware_Generation(int argc, const char* const argv[]) {
 }
 
 void Install_Stop_Handlers() {
+  stop_signal = 0;
   struct sigaction sa = {};
   sa.sa_handler = On_Stop_Signal;
   sigemptyset(&sa.sa_mask);

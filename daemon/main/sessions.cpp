@@ -167,3 +167,8 @@ void Age_User_Sessions() {
     Report_Session(seen[i], expired[i], user_watch[i], user_events, display);
   }
 }
+
+void Start_Session_Ageing() {
+  admin_watch = {};
+  for (SessionWatch& watch : user_watch) watch = {};
+}

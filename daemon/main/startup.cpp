@@ -15,6 +15,7 @@
 #include "daemon/records/combination_file.h"
 #include "daemon/records/config_file.h"
 #include "daemon/main/client_requests.h"
+#include "daemon/monitor/log_saves.h"
 #include "daemon/main/options.h"
 #include "daemon/main/reboot.h"
 #include "daemon/main/daemon.h"
@@ -113,6 +114,12 @@ const char* Init_Services() {
   nrv_work.net_config.changed = 0;
   Init_Voltage_States();
   Init_Clock();
+  Start_Client_Requests();
+  Start_Session_Ageing();
+  Start_Ping_Supervision();
+  Start_Modem_Line();
+  Start_Transfer_Imports();
+  Start_Periodic_Log_Saves();
   Clear_Active_Alarm_List();
   Load_Event_Logs();
   Load_Alarm_History();

@@ -65,6 +65,7 @@ void Read_Hardware_Info() {
 }
 
 void Publish_Daemon_Version() {
+  hardware_info_done = 0;
   Read_Hardware_Info();
   struct utsname names;
   if (uname(&names) == 0) Set_Text(nrv_work.system_state.kernel_release, "%.19s", names.release);  // bounded: 20-byte field

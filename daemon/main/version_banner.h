@@ -15,7 +15,8 @@ const char* Daemon_Version_Text(uint8_t hw_generation);
 void Read_Hardware_Info();
 
 // Start-up: hardware information, kernel release, version text and build
-// time into the system state and client slot 0, and the banner.
+// time into the system state and client slot 0, and the banner; the
+// hardware record is taken anew once ready.
 void Publish_Daemon_Version();
 
 // Version text and build time into client slot 0 (in place).

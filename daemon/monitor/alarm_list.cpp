@@ -313,6 +313,9 @@ void Clear_Active_Alarm_List() {
   AlarmList& list = nrv_work.alarm_list;
   alarm_list_dirty = 1;
   memset(&list, 0, sizeof list);
+  // Standing bits of the bit-word messages are listed again, as after Drop_Source.
+  memset(bit_word_last, 0, sizeof bit_word_last);
+  memset(bit_word_pending, 0, sizeof bit_word_pending);
   list.highest_severity = 1;
   list.alarm_time = Wall_Time();
   for (AlarmEntry& e : list.entries) {

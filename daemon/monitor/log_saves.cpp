@@ -45,6 +45,11 @@ void Save_Event_Logs_Periodic() { Save_Step(event_save, events_changed, Save_Eve
 
 void Save_Alarm_History_Periodic() { Save_Step(history_save, history_changed, Save_Alarm_History); }
 
+void Start_Periodic_Log_Saves() {
+  event_save = {};
+  history_save = {};
+}
+
 void Save_Changed_Logs() {
   if (events_changed) {
     Save_Event_Logs();

@@ -6,6 +6,8 @@
 void Save_Event_Logs_Periodic();
 // The same for ALARM.HISTORY, done when the history changed.
 void Save_Alarm_History_Periodic();
+// At the start: the first step of each save only takes its stamp.
+void Start_Periodic_Log_Saves();
 // When the main loop ends: saves each ring that changed since its last
 // save, so a stopped daemon loses no events or alarms.
 void Save_Changed_Logs();

@@ -1,6 +1,7 @@
 #include "daemon/records/record_saves.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -32,8 +33,6 @@ void Lost_Marker_Path(const char* folder, SavedRecord record, char* path, size_t
 }  // namespace
 
 void Publish_Records_Owed() {
-  // Record tests work without a segment.
-  if (!shared_segment) return;
   uint32_t owed = 0;
   for (int r = 0; r < SAVED_RECORDS; r++) {
     if (save_marks[r].owed) owed |= 1u << r;
@@ -60,6 +59,8 @@ bool Write_Lost_Marker(SavedRecord record) {
 }
 
 uint32_t Find_Lost_Markers() {
+  // Nothing is owed yet in this run.
+  memset(save_marks, 0, sizeof save_marks);
   uint32_t found = 0;
   for (int r = 0; r < SAVED_RECORDS; r++) {
     for (const char* folder : lost_marker_folders) {

@@ -44,8 +44,8 @@ void Publish_Records_Owed();
 // Writes the marker of an owed file where one fits, once; false when none did.
 bool Write_Lost_Marker(SavedRecord record);
 
-// At the start, before any record file is saved: the files whose marker the
-// last run left (bits by SavedRecord).
+// At the start, before any record file is saved: no file is owed yet; returns
+// the files whose marker the last run left (bits by SavedRecord).
 uint32_t Find_Lost_Markers();
 
 // Removes a file's markers from the last run, unless it is owed again now.

@@ -91,6 +91,10 @@ void Export_User_File();
 // which are then saved.
 void Import_Config_File(uint8_t delayed);
 
+// At the start: every upload is sighted anew; "nrv.cfg", "nrv.user" and
+// "web_f.txt" are checked on the first call, the others an interval later.
+void Start_Transfer_Imports();
+
 // At the start of every periodic import check: runs the delayed import more
 // than 4999 ms after unit detection armed it.
 void Schedule_Quit_Import();

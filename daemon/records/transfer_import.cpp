@@ -34,16 +34,18 @@ constexpr mode_t TEXT_MODE = 0644;
 // The check rhythm and sighting of one upload.
 struct UploadCheck {
   const char* name;
-  uint8_t checked;  // 0: the first check runs at once
+  uint8_t first_waits;  // the first check waits its interval too
+  uint8_t checked;      // 0: the next check runs at once
   uint32_t stamp;
   UploadSighting sighting;
 };
 
-UploadCheck config_check{"nrv.cfg", 0, 0, {}};
-UploadCheck quit_check{"nrv_quit.cfg", 1, 0, {}};
-UploadCheck user_check{"nrv.user", 0, 0, {}};
-UploadCheck combination_check{"nrv.cmb", 1, 0, {}};
-UploadCheck text_check{"web_f.txt", 0, 0, {}};
+UploadCheck config_check{"nrv.cfg", 0, 0, 0, {}};
+UploadCheck quit_check{"nrv_quit.cfg", 1, 1, 0, {}};
+UploadCheck user_check{"nrv.user", 0, 0, 0, {}};
+UploadCheck combination_check{"nrv.cmb", 1, 1, 0, {}};
+UploadCheck text_check{"web_f.txt", 0, 0, 0, {}};
+UploadCheck* const upload_checks[] = {&config_check, &quit_check, &user_check, &combination_check, &text_check};
 
 uint8_t quit_seen;  // the delayed import took its first sighting
 uint32_t quit_stamp;
@@ -402,4 +404,14 @@ void Import_Text_File() {
     Add_Event(Get_Text(TEXT_EV_TEXTS_TAKEN), 1);
   }
   fflush(stdout);
+}
+
+void Start_Transfer_Imports() {
+  for (UploadCheck* check : upload_checks) {
+    check->checked = check->first_waits;
+    check->stamp = 0;
+    Reset_Upload_Sighting(&check->sighting);
+  }
+  quit_seen = 0;
+  quit_stamp = 0;
 }

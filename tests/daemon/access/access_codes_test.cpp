@@ -170,7 +170,12 @@ TEST(CodeText, FuzzedFieldsStayInside) {
 
 class DoorDefaults : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(chdir("/home/hb2"), 0); }
+  void SetUp() override {
+    ASSERT_EQ(chdir("/home/hb2"), 0);
+    // A case removes the factory file: each starts from the one the build laid.
+    static const std::vector<KeptFile> factory_file = Keep_Files({FACTORY_DEFAULTS_PATH});
+    Put_Back_Files(factory_file);
+  }
   static int Matching_Codes() {
     int n = 0;
     for (const auto& unit : nrv_work.access_table.door)

@@ -65,10 +65,18 @@ class ClockBoard : public ::testing::Test {
     Put(net.ntp_server[0], "10.0.0.1");
     Put(net.ntp_server[1], "10.0.0.2");
     fake_wall_ms = Utc_Ms(2026, 12, 13, 10, 20, 30);
+    fake_runs_from = -1;
+    now = 0;  // the daemon's clock starts at 0
     // Today's offset of wall and monotonic clock is no step.
-    Note_Clock_Shift();
+    set_up_ms = Monotonic_Ms();
+    Take_Wall_Offset();
     clock_shift = 0;
   }
+
+  // What a case started ends in that case, not into the next one's calls.
+  void TearDown() override { Finish_Programs(); }
+
+  int64_t set_up_ms = 0;  // the monotonic clock when the offset was taken
 
   // One clock task at time at (ms), then the programs it started end.
   static void Pass(uint32_t at) {
@@ -115,8 +123,10 @@ TEST_F(ClockBoard, EveryPassWritesTheTextsOfTheLocalTimeCopy) {
 }
 
 TEST_F(ClockBoard, ClockRequestsRunDateThenTheRtcAndShiftTheSessions) {
-  // A busy machine takes its time over the chain: the wall clock runs meanwhile.
-  fake_runs_from = Monotonic_Ms();
+  // A busy machine takes its time over the chain: the wall clock runs
+  // meanwhile, from when its offset was taken, so that only the date's step
+  // moves it.
+  fake_runs_from = set_up_ms;
   Note_Clock_Shift();
   Refresh_Clock_Texts();
   RTC_Is_Master = 1;

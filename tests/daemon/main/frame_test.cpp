@@ -55,12 +55,12 @@ TEST(Frame, EveryTaskOnceInFifteenPasses) {
 // A stop signal ends the loop like the quit byte; neither lives in a byte that
 // the next copy could overwrite.
 TEST(Frame, QuitByteAndStopSignalsEndTheLoop) {
+  Install_Stop_Handlers();
   nrv_work.system_state.quit_request = 0;
   EXPECT_EQ(Quit_Requested(), 0);
   nrv_work.system_state.quit_request = 1;
   EXPECT_NE(Quit_Requested(), 0);
   nrv_work.system_state.quit_request = 0;
-  Install_Stop_Handlers();
   raise(SIGTERM);
   EXPECT_NE(Quit_Requested(), 0);
 }

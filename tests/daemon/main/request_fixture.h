@@ -14,18 +14,26 @@
 #include "daemon/main/client_requests.h"
 #include "daemon/clock/clock.h"
 #include "daemon/records/language.h"
+#include "daemon/records/record_saves.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/base/time_base.h"
 
 class RequestBoard : public ::testing::Test {
  protected:
+  // Each case starts as the daemon does: a new segment, an empty working
+  // copy, nothing owed and the first pass still to come.
   void SetUp() override {
     Sem_Create();
     sm_serv1();
     ASSERT_EQ(chdir("/home/hb2"), 0);
+    memset(&nrv_work, 0, sizeof nrv_work);
+    Find_Lost_Markers();
+    Start_Client_Requests();
+    Start_Session_Ageing();
     Load_Text_Table();
     Copy_From_Shared();
   }
+  void TearDown() override { Shm_Remove(); }
 
   // One pass of the main loop as far as the requests go, at time at (ms).
   static void Pass(uint32_t at) {

@@ -24,9 +24,16 @@ void Wait_Children() {
 
 class VersionBanner : public ::testing::Test {
  protected:
+  // Each case starts as the daemon does: a new segment, an empty working
+  // copy and the start-up's banner, after which the record is taken anew.
   void SetUp() override {
     Sem_Create();
     sm_serv1();
+    memset(&nrv_work, 0, sizeof nrv_work);
+    testing::internal::CaptureStdout();
+    Publish_Daemon_Version();
+    testing::internal::GetCapturedStdout();
+    state_dirty = 0;
     FILE* f = fopen("/board/log/calls", "w");
     if (f) fclose(f);
     HardwareInfo& hw = shared_segment->hardware_info;
@@ -35,6 +42,10 @@ class VersionBanner : public ::testing::Test {
     hw.manufacture_date = 1213;  // December 2013
     const uint8_t mac[6] = {0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e};
     memcpy(hw.mac, mac, 6);
+  }
+  void TearDown() override {
+    Wait_Children();
+    Shm_Remove();
   }
   void Ready() { shared_segment->client_slots[SLOT_HWINFO].hwinfo_ready = 1; }
 };

@@ -1,8 +1,12 @@
 #include "tests/daemon/monitor/alarm_fixture.h"
 
 #include <cstdlib>
+#include <syslog.h>
+#include <unistd.h>
 
+#include "board/board_sim_state.h"
 #include "common/unit_type.h"
+#include "daemon/base/syslog_out.h"
 
 // 1 000 000 000 is Sun, 09 Sep 2001 01:46:40 UTC.
 uint32_t fixed_time = 1000000000;
@@ -18,6 +22,8 @@ void AlarmFixture::SetUp() {
   tzset();
   fixed_time = 1000000000;
   memset(&nrv_work, 0, sizeof nrv_work);
+  history_changed = 0;
+  Empty_Board_Syslog();
   segment = std::make_unique<SharedSegment>();
   memset(segment.get(), 0, sizeof(SharedSegment));
   shared_segment = segment.get();
@@ -52,8 +58,22 @@ void AlarmFixture::SetUp() {
   nrv_work.unit_config[1].unit_type = UNIT_TYPE_IO;
   strcpy(nrv_work.unit_status[1].name, "IO-2");
   for (int m = 0; m < 60; ++m) Put_Message(1, m, "Input", 13, 1);
-  // The first update after start empties the list; have it behind us.
+  // The first update after start empties the list; have it behind us, and
+  // with it what an earlier case left of the bit words.
   Update_Alarm_List(8, 0, 0);
+  Clear_Active_Alarm_List();
+}
+
+// Lines an earlier case sent may still be on their way to the board's file: a
+// marker sent now queues behind them, and once it is written the file is
+// emptied, so that a case reads only its own lines.
+void AlarmFixture::Empty_Board_Syslog() {
+  static unsigned round = 0;
+  char marker[48];
+  snprintf(marker, sizeof marker, "case start %d.%u", static_cast<int>(getpid()), ++round);
+  Send_Syslog("NRV_Test", LOG_INFO, marker);
+  ASSERT_NE(Wait_For_Line(SIM_SYSLOG_PATH, marker), "");
+  ASSERT_EQ(truncate(SIM_SYSLOG_PATH, 0), 0);
 }
 
 void AlarmFixture::Put_Text(int number, const char* text) {

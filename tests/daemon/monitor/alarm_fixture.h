@@ -25,6 +25,9 @@ class AlarmFixture : public ::testing::Test {
   void SetUp() override;
   void TearDown() override { shared_segment = nullptr; }
 
+  // Empties the board's syslog file once every line sent before has reached it.
+  void Empty_Board_Syslog();
+
   // Language text n of the test's table.
   void Put_Text(int number, const char* text);
   // Message m of unit u: name, sensor type, value, status; history flag on.

@@ -57,9 +57,11 @@ class RecordFiles : public ::testing::Test {
     unlink(PWD);
     memset(&nrv_work.access_table, 0, sizeof nrv_work.access_table);
     memset(&nrv_work.user_table, 0, sizeof nrv_work.user_table);
-    FILE* f = fopen(FACTORY_DEFAULTS_PATH, "rb");
-    ASSERT_NE(f, nullptr) << "the build lays the factory defaults into the board";
-    fclose(f);
+    // Cases remove or damage the factory file: each starts from the one the
+    // build laid into the board.
+    static const std::vector<KeptFile> factory_file = Keep_Files({FACTORY_DEFAULTS_PATH});
+    ASSERT_TRUE(factory_file[0].present) << "the build lays the factory defaults into the board";
+    Put_Back_Files(factory_file);
   }
   static std::string Capture(void (*step)()) {
     testing::internal::CaptureStdout();

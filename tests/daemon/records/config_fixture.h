@@ -10,7 +10,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common/shm.h"
 #include "daemon/records/config_file.h"
+#include "daemon/records/record_saves.h"
 #include "daemon/base/shared_copy.h"
 
 namespace config_test {
@@ -71,12 +73,17 @@ inline ino_t File_Inode() {
 
 class ConfigBoard : public ::testing::Test {
  protected:
+  // A save tells the pages through the segment which files it owes.
   void SetUp() override {
+    Sem_Create();
+    sm_serv1();
     ASSERT_EQ(chdir("/home/hb2"), 0);
     unlink(FILE_PATH);
     memset(nrv_work.unit_config, 0, sizeof nrv_work.unit_config);
     memset(&nrv_work.general_settings, 0, sizeof nrv_work.general_settings);
+    Find_Lost_Markers();
   }
+  void TearDown() override { Shm_Remove(); }
 
   static std::string Load() {
     testing::internal::CaptureStdout();

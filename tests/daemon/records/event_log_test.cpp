@@ -46,6 +46,7 @@ class EventLogTest : public ::testing::Test {
     memset(segment.get(), 0, sizeof(SharedSegment));
     shared_segment = segment.get();
     events_changed = 0;
+    Start_Periodic_Log_Saves();
   }
   void TearDown() override { shared_segment = nullptr; }
   std::unique_ptr<SharedSegment> segment;
@@ -203,6 +204,11 @@ TEST_F(EventLogTest, SyslogConfFollowsTheSettings) {
 }
 
 TEST_F(EventLogTest, ChangedSettingsSendSyslogdAHangup) {
+  // The settings as they stand are written (an earlier case may have written
+  // them already), then one changes.
+  unlink(SYSLOGD_PID_PATH);
+  Write_Syslog_Conf();
+  nrv_work.net_config.syslog_facility = static_cast<uint8_t>(nrv_work.net_config.syslog_facility ^ 1);
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -214,7 +220,12 @@ TEST_F(EventLogTest, ChangedSettingsSendSyslogdAHangup) {
   fclose(f);
   Write_Syslog_Conf();
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  // Bounded: without the hangup the child is ended here and the case fails.
+  for (int tries = 0; tries < 500 * Hang_Factor() && waitpid(child, &status, WNOHANG) == 0; ++tries) usleep(10000);
+  if (kill(child, 0) == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGHUP);
 }

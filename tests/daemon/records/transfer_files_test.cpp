@@ -55,6 +55,11 @@ class TransferBoard : public MaintBoard {
 
   void SetUp() override {
     MaintBoard::SetUp();
+    Start_Transfer_Imports();
+    static const std::vector<KeptFile> uploads =
+        Keep_Files({"/home/nrv/upload/nrv.cfg", "/home/nrv/upload/nrv_quit.cfg", "/home/nrv/upload/nrv.user",
+                    "/home/nrv/upload/nrv.cmb", "/home/nrv/upload/web_f.txt", "/home/hb2/web_f.txt"});
+    Put_Back_Files(uploads);
     // Unit 0 a unit with sensors and outputs, unit 2 another, 1 and 3 none.
     const uint8_t types[UNIT_COUNT] = {5, 1, 7, 1};
     for (int u = 0; u < UNIT_COUNT; ++u) {

@@ -52,6 +52,9 @@ class NetConfigFile : public RequestBoard {
  protected:
   void SetUp() override {
     RequestBoard::SetUp();
+    // A case puts a folder where the DHCP flag file stands.
+    static const std::vector<KeptFile> flag_file = Keep_Files({DHCP_FLAG_PATH, DHCP_LOG_PATH});
+    Put_Back_Files(flag_file);
     Reset();
   }
   static void Reset() {

@@ -161,8 +161,12 @@ class PppFiles : public SignalledService {
  protected:
   void SetUp() override {
     SignalledService::SetUp();
-    Own_Pid_In(TTYGUARD_PID_PATH);
     nrv_work.net_config.ppp_dial_in = 1;
+    // The dial-out takes its debug switch from the files' last writing: as
+    // at the start, without uploaded options. The files it wrote go again.
+    Write_Ppp_Files();
+    Put_Back_Files(Board_Files());
+    Own_Pid_In(TTYGUARD_PID_PATH);
   }
 };
 

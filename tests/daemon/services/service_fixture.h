@@ -11,7 +11,14 @@
 #include <unistd.h>
 
 #include "daemon/base/run_command.h"
+#include "board/board_sim_iface.h"
 #include "daemon/base/shared_copy.h"
+#include "daemon/records/factory_defaults.h"
+#include "daemon/services/net_services.h"
+#include "daemon/services/ppp_files.h"
+#include "daemon/services/system_password.h"
+#include "daemon/services/web_server_conf.h"
+#include "daemon/services/xinetd_services.h"
 #include "tests/test_files.h"
 
 template <size_t N>
@@ -49,8 +56,19 @@ inline std::string Calls() { return Read_File("/board/log/calls"); }
 
 class ServiceTest : public ::testing::Test {
  protected:
+  // The board's files that the cases write or remove, as the board started.
+  static const std::vector<KeptFile>& Board_Files() {
+    static const std::vector<KeptFile> kept =
+        Keep_Files({SIM_IFACE_PATH, WEB_CONF_PATH, WEB_CONF_DEFAULT_PATH, WEB_USERS_PATH, XINETD_PID_PATH,
+                    DHCP_FLAG_PATH, DHCP_LOG_PATH, PPP_PID_PATH, TTYGUARD_PID_PATH, PPP_OPTIONS_UPLOAD,
+                    MGETTY_LOGIN_PATH, MGETTY_CONFIG_PATH, PPP_SERVER_OPTIONS_PATH, PPP_CHAP_SECRETS_PATH,
+                    PPP_CHAT_SCRIPT_PATH, SYSTEM_PASSWD_PATH, FACTORY_DEFAULTS_PATH});
+    return kept;
+  }
+
   void SetUp() override {
     ASSERT_EQ(chdir("/home/hb2"), 0);
+    Put_Back_Files(Board_Files());
     Write_Test_File("/board/log/calls", "");
     memset(&nrv_work.net_config, 0, sizeof nrv_work.net_config);
     NetConfig& net = nrv_work.net_config;
@@ -70,4 +88,6 @@ class ServiceTest : public ::testing::Test {
     Put(nrv_work.system_state.date_text, "13.12.2026");
     Put(nrv_work.system_state.time_text, "01:02:03");
   }
+  // What a case queued still runs to its end in that case, not into the next one's calls.
+  void TearDown() override { Finish_Programs(); }
 };

@@ -44,6 +44,10 @@ class ConfigPage : public ::testing::Test {
     request_user_slot = 17;
     request_session = 4294967295u;
     page_printed = false;
+    // A new request: what an earlier case's post refused is forgotten.
+    Clear_Refusals();
+    post_refused = false;
+    page_notice = nullptr;
     cgi_image.general_settings.web_mode = 1;
     cgi_image.unit_config[0].unit_type = 2;
     cgi_image.unit_config[0].sensor_type[0] = 10;

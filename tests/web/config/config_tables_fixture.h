@@ -18,6 +18,7 @@
 #include "web/config/access_pages.h"
 #include "web/config/config_parts.h"
 #include "web/config/config_state.h"
+#include "web/config/form_refusals.h"
 
 class ConfigTablesFixture : public ::testing::Test {
  protected:
@@ -39,6 +40,10 @@ class ConfigTablesFixture : public ::testing::Test {
     page_printed = false;
     access_dirty = combinations_dirty = 0;
     current_item = NO_ITEM;
+    // A new request: what an earlier case's post refused is forgotten.
+    Clear_Refusals();
+    post_refused = false;
+    page_notice = nullptr;
   }
   void TearDown() override { shared_segment = nullptr; }
 
