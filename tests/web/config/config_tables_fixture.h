@@ -18,7 +18,7 @@
 #include "web/config/access_pages.h"
 #include "web/config/config_parts.h"
 #include "web/config/config_state.h"
-#include "web/config/form_refusals.h"
+#include "web/common/form_refusals.h"
 
 class ConfigTablesFixture : public ::testing::Test {
  protected:
