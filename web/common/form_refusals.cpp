@@ -16,6 +16,8 @@ namespace {
 
 constexpr unsigned REFUSALS_MAX = 64;  // more fields than any form posts
 constexpr size_t SHOWN_MAX = 24;       // bytes of the posted text in the list, or of the characters named
+// The rows' usual labels: high, warning and low limit.
+constexpr int TEXT_LABEL_HIGH = 34, TEXT_LABEL_WARNING = 36, TEXT_LABEL_LOW = 35;
 
 struct Refusal {
   uint16_t field;
@@ -145,6 +147,23 @@ void Put_Escaped(const char* text) {
   fputs(out, stdout);
 }
 
+// The order of a row of three, by the labels its page printed (the usual
+// names where it printed none); the order of two is plain.
+void Put_Order_Reason(const Refusal& r) {
+  if ((r.arg & 3) != 3) {
+    fputs(Get_Text(TEXT_REFUSED_ORDER_TWO), stdout);
+    return;
+  }
+  const unsigned first = r.field - static_cast<unsigned>(r.arg / 4);
+  const int usual[3] = {TEXT_LABEL_HIGH, TEXT_LABEL_WARNING, TEXT_LABEL_LOW};
+  const char* names[3];
+  for (unsigned p = 0; p < 3; p++) {
+    const ShownField* f = Find_Shown(first + p);
+    names[p] = f && f->label[0] ? f->label : Get_Text(usual[p]);
+  }
+  printf(Get_Text(TEXT_REFUSED_ORDER), names[0], names[1], names[2]);
+}
+
 void Put_Reason(const Refusal& r) {
   switch (r.why) {
     case REFUSED_LENGTH: printf(Get_Text(TEXT_REFUSED_LENGTH), r.arg); break;
@@ -162,7 +181,7 @@ void Put_Reason(const Refusal& r) {
     case STORED_CUT: printf(Get_Text(TEXT_STORED_CUT), r.arg); break;
     case REFUSED_RANGE: fputs(Get_Text(TEXT_REFUSED_RANGE), stdout); break;
     case REFUSED_NUMBER: fputs(Get_Text(TEXT_REFUSED_NUMBER), stdout); break;
-    case REFUSED_ORDER: fputs(Get_Text(r.arg == 2 ? TEXT_REFUSED_ORDER_TWO : TEXT_REFUSED_ORDER), stdout); break;
+    case REFUSED_ORDER: Put_Order_Reason(r); break;
     case REFUSED_ADDRESS: fputs(Get_Text(TEXT_REFUSED_ADDRESS), stdout); break;
     case REFUSED_NUL: fputs(Get_Text(TEXT_REFUSED_NUL), stdout); break;
     case STORED_AS: {

@@ -14,7 +14,8 @@ enum RefusalReason : uint8_t {
   STORED_CUT,          // arg: the characters kept
   REFUSED_RANGE,
   REFUSED_NUMBER,
-  REFUSED_ORDER,       // limits that would no longer keep their order; arg: how many the row has
+  REFUSED_ORDER,       // limits that would no longer keep their order; arg: how many the row
+                       // holds in order, plus 4 times the field's place in the row
   REFUSED_ADDRESS,
   REFUSED_NUL,         // the text held an encoded NUL ("%00")
   STORED_AS,           // a number stored at another value than typed (a step, a unit's rounding)

@@ -27,6 +27,8 @@ constexpr unsigned FIELD_DOOR = 21, FIELD_CODE = 50, FIELD_FLAGS = 60;
 constexpr unsigned CODE_LENGTH_MAX = ACCESS_CODE_TEXT - 1;  // the field keeps its NUL
 constexpr long FLAG_BIT_MAX = 7;
 constexpr unsigned TAB_COLUMNS = 8;
+// The way back and home take five of them: their words on one line.
+constexpr unsigned WAY_COLUMNS = 5;
 constexpr int TEXT_DOOR = 601, TEXT_CODE = 602, TEXT_CODE_LIST = 603, TEXT_ACCESS_UNIT = 604, TEXT_READERS = 1139;
 
 bool May_See_Codes(unsigned u) {
@@ -116,8 +118,8 @@ void Print_Access_Page(unsigned u, unsigned sub) {
   printf("<table width=480 cellpadding=0>\r\n <colgroup>\r\n  <col span=%u width=60>\r\n </colgroup>\r\n"
          " <tr height=30 style=\"background-color:#000000; color:#ffffff\">\r\n"
          "  <td id=bb12l colspan=%u>&nbsp;&nbsp;&nbsp;&nbsp;%s %.1u</td>\r\n",
-         TAB_COLUMNS, TAB_COLUMNS - 2, Get_Text(TEXT_ACCESS_UNIT), u + 1);
-  Print_Back_Home_Cells(back);
+         TAB_COLUMNS, TAB_COLUMNS - WAY_COLUMNS, Get_Text(TEXT_ACCESS_UNIT), u + 1);
+  Print_Back_Home_Cells(back, WAY_COLUMNS);
   fputs(" </tr>\r\n", stdout);
   if (readers) Put_Door_Tabs(u, readers);
   fputs("</table>\r\n", stdout);

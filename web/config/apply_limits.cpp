@@ -157,7 +157,9 @@ void Settle_Row(const HeldLimit& first) {
     if (taken[p]) {
       Store_Limit_Word(*posted[p], row.word[p]);
     } else {
-      Refuse_Field(posted[p]->field, REFUSED_ORDER, posted[p]->typed, static_cast<int>(row.count));
+      unsigned ordered = 0;
+      for (unsigned q = 0; q < row.count; q++) ordered += row.ordered[q] ? 1 : 0;
+      Refuse_Field(posted[p]->field, REFUSED_ORDER, posted[p]->typed, static_cast<int>(ordered + 4 * p));
     }
   }
 }

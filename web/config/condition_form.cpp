@@ -115,11 +115,11 @@ void Format_Config_Link(char* out, unsigned size, const char* program, unsigned 
            static_cast<unsigned>(request_user_slot), request_session);
 }
 
-void Print_Back_Home_Cells(const char* back_url) {
+void Print_Back_Home_Cells(const char* back_url, unsigned columns) {
   char home[48];
   snprintf(home, sizeof home, "nrvstatus.cgi?1000101%.2u%.10u", static_cast<unsigned>(request_user_slot),
            request_session);
-  fputs("  <td colspan=2>", stdout);
+  printf("  <td colspan=%u>", columns);
   Put_Way_Back(back_url, TEXT_NAV_BACK_CONFIG, home);
   fputs("</td>\r\n", stdout);
 }

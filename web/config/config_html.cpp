@@ -213,7 +213,7 @@ void Print_Page_Head(unsigned refresh_seconds, const char* refresh_url, const ch
            refresh_url);
   }
   printf("<script>\r\nvar held = %s;\r\n"
-         "var going_on = held ? 0 : setTimeout(function () { location.href = \"%s\"; }, %u);\r\n"
+         "var going_on = held ? 0 : setTimeout(function () { location.replace(\"%s\"); }, %u);\r\n"
          "document.addEventListener(\"input\", function () {\r\n"
          "  clearTimeout(going_on);\r\n"
          "  var note = document.getElementById(\"returns\");\r\n"

@@ -31,6 +31,8 @@ constexpr unsigned ADDRESS_LENGTH_MAX = 15;
 constexpr long NUMBER_MAX = 9999;  // port and delay: four digits
 constexpr unsigned GROUP_TAB_COLUMNS = 11;
 constexpr int TEXT_HEADING = 621, TEXT_SHUTDOWN = 616, TEXT_SERVERS = 617;
+// The server table's columns of fields: name, address, port, delay.
+constexpr int COLUMN_TEXTS[4] = {618, 619, 620, 122};
 
 bool Is_Admin() { return Config_Is_Admin(cgi_image.general_settings.web_mode, request_user_slot); }
 
@@ -54,27 +56,30 @@ void Put_Group_Tabs(unsigned shown) {
   printf("  <td colspan=%u></td>\r\n </tr>\r\n</table>\r\n", GROUP_TAB_COLUMNS - SHUTDOWN_GROUPS);
 }
 
-void Put_Text_Input(long field, unsigned size, const char* text, unsigned n) {
+void Put_Text_Input(long field, unsigned size, const char* text, unsigned n, const char* label) {
   printf("  <td><input type=text name=\"p%.4lu\" size=%u maxlength=%u value=\"", static_cast<unsigned long>(field),
          size, size);
-  Put_Field_Text(static_cast<unsigned>(field), text, n);
+  Put_Field_Text(static_cast<unsigned>(field), text, n, label);
   fputs("\">", stdout);
   Put_Refusal_Note(static_cast<unsigned>(field));
   fputs("</td>\r\n", stdout);
 }
 
 void Put_Server_Row(const ShutdownServer& s, unsigned k) {
+  // Each field is named by its column and server, as a refused one is listed.
+  char label[4][64];
+  for (unsigned c = 0; c < 4; c++) snprintf(label[c], sizeof label[c], "%s %u", Get_Text(COLUMN_TEXTS[c]), k + 1);
   printf(" <tr height=25 style=\"background-color:#cccccc\">\r\n  <td id=bb12c>%u</td>\r\n", k + 1);
-  Put_Text_Input(FIELD_NAME + k, NAME_LENGTH_MAX, s.name, NAME_LENGTH_MAX);
-  Put_Text_Input(FIELD_ADDRESS + k, ADDRESS_LENGTH_MAX, s.address, ADDRESS_LENGTH_MAX);
+  Put_Text_Input(FIELD_NAME + k, NAME_LENGTH_MAX, s.name, NAME_LENGTH_MAX, label[0]);
+  Put_Text_Input(FIELD_ADDRESS + k, ADDRESS_LENGTH_MAX, s.address, ADDRESS_LENGTH_MAX, label[1]);
   printf("  <td><input type=text name=\"p%.4lu\" size=4 maxlength=4 value=\"",
          static_cast<unsigned long>(FIELD_PORT + k));
-  Put_Field_Number(FIELD_PORT + k, s.port);
+  Put_Field_Number(FIELD_PORT + k, s.port, label[2]);
   fputs("\">", stdout);
   Put_Refusal_Note(FIELD_PORT + k);
   printf("</td>\r\n  <td><input type=text name=\"p%.4lu\" size=4 maxlength=4 value=\"",
          static_cast<unsigned long>(FIELD_DELAY + k));
-  Put_Field_Number(FIELD_DELAY + k, s.delay);
+  Put_Field_Number(FIELD_DELAY + k, s.delay, label[3]);
   fputs("\">s", stdout);
   Put_Refusal_Note(FIELD_DELAY + k);
   printf("</td>\r\n  <td><input type=checkbox name=\"p%.4lu\" %s value=1></td>\r\n </tr>\r\n",
@@ -155,12 +160,13 @@ void Print_Logic_Page(unsigned unit, unsigned sub) {
   printf("<table width=660 cellpadding=0>\r\n <tr height=25 style=\"background-color:#bbbbbb\">\r\n  <td></td>\r\n"
          "  <td id=bb12l>%s</td>\r\n  <td id=bb12l>%s</td>\r\n  <td id=bb12l>%s</td>\r\n  <td id=bb12l>%s</td>\r\n"
          "  <td id=bb12l>%s</td>\r\n </tr>\r\n",
-         Get_Text(618), Get_Text(619), Get_Text(620), Get_Text(122), Get_Text(1047));
+         Get_Text(COLUMN_TEXTS[0]), Get_Text(COLUMN_TEXTS[1]), Get_Text(COLUMN_TEXTS[2]), Get_Text(COLUMN_TEXTS[3]),
+         Get_Text(1047));
   for (unsigned k = 0; k < SHUTDOWN_SERVERS_PER_GROUP; k++) Put_Server_Row(cgi_image.shutdown_servers[g][k], k);
   Print_Form_Page_End(cgi_image.general_settings.web_mode == WEB_MODE_FULL ? FORM_SAVE_TEST_BUTTONS : FORM_NO_BUTTONS);
 }
 
-void Apply_Logic_Post(unsigned, unsigned sub) {
+void Apply_Logic_Post(unsigned unit, unsigned sub) {
   combinations_dirty = 0;
   current_item = NO_ITEM;
   if (!Is_Admin() || cgi_image.general_settings.web_mode != WEB_MODE_FULL) return Refuse_Page();
@@ -174,6 +180,11 @@ void Apply_Logic_Post(unsigned, unsigned sub) {
       Cgi_Note_Request_Sent();
       return;
     }
+  }
+  // The page as it stood before the post: a refused entry is named by its field.
+  if (Begin_Field_Capture()) {
+    Print_Logic_Page(unit, sub);
+    End_Field_Capture();
   }
   Apply_Form_Pairs(sub, Apply_Logic_Field);
 }

@@ -109,8 +109,14 @@ bool Place_Navigation(PageLine& line, unsigned code, unsigned, unsigned) {
   unsigned target = Nav_Auto_Page(shown_page);
   if (target == 0 || !Unit_Is_Known(shown_unit)) return true;
   // The unit field keeps its tens digit (the wireless cooling device shown).
-  Place_Format(line, "\n<meta http-equiv=\"refresh\" content=\"%u; url=nrvstatus.cgi?%.3u%.2u%.2u%.2u%.10u\">",
-               NAV_REFRESH_SECONDS, target, (sub_selection * 10u + shown_unit + 1) % 100, (shown_index + 1) % 100,
-               static_cast<unsigned>(request_user_slot), request_session);
+  char url[48];
+  snprintf(url, sizeof url, "nrvstatus.cgi?%.3u%.2u%.2u%.2u%.10u", target, (sub_selection * 10u + shown_unit + 1) % 100,
+           (shown_index + 1) % 100, static_cast<unsigned>(request_user_slot), request_session);
+  // The refresh takes the page's place in the history: Back leads to where
+  // the operator came from, not to the same page before its refresh.
+  Place_Format(line, "\n<noscript><meta http-equiv=\"refresh\" content=\"%u; url=%s\"></noscript>",
+               NAV_REFRESH_SECONDS, url);
+  Place_Format(line, "\n<script>setTimeout(function () { location.replace(\"%s\"); }, %u);</script>", url,
+               NAV_REFRESH_SECONDS * 1000);
   return true;
 }

@@ -7,7 +7,8 @@
 //           script that asks again for a page brought back from the
 //           browser's back/forward cache; on the overview, a unit page or
 //           the supply page, a refresh after 10 s to its automatic page
-//           (which leaves the session's time alone).
+//           (which leaves the session's time alone) that replaces the page
+//           in the browser's history.
 #pragma once
 #include "web/status/status_template.h"
 

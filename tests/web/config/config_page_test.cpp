@@ -169,7 +169,7 @@ TEST_F(ConfigPage, RedirectRefreshAndTitleRow) {
   // by the refresh without scripts); one that returns to the overview says so.
   EXPECT_TRUE(Has(Page(1, 4), "<noscript><meta http-equiv=\"refresh\" content=\"10; url=nrvget.cgi?470205174294967295\">"
                               "</noscript>"));
-  EXPECT_TRUE(Has(Page(1, 4), "location.href = \"nrvget.cgi?470205174294967295\"; }, 10000);"));
+  EXPECT_TRUE(Has(Page(1, 4), "location.replace(\"nrvget.cgi?470205174294967295\"); }, 10000);"));
   EXPECT_TRUE(Has(Page(1, 3), "content=\"120; url=nrvstatus.cgi?100010117"));
   EXPECT_TRUE(Has(Page(1, 3), "document.addEventListener(\"input\", function () {\r\n  clearTimeout(going_on);"));
   EXPECT_TRUE(Has(Page(1, 3), "<p class=\"note\" id=\"returns\" data-stays=\"#2692\">#2608 #2691</p>"));

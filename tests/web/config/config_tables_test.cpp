@@ -180,27 +180,41 @@ TEST_F(ConfigTables, ServersOfALogicGroup) {
   EXPECT_EQ(combinations_dirty, 0);
 }
 
-// A port or delay that is no number, and a name with a NUL, are refused:
-// the server keeps them, and the page after the post shows what was typed
-// with its note.
+// A port or delay that is no number, a name with a NUL and an address that
+// is none are refused: the server keeps them, and the page after the post
+// shows what was typed with its note, and names each field (its column and
+// server) in the line at the top.
 TEST_F(ConfigTables, LogicRefusalsShowWhatWasTyped) {
   ShutdownServer& s = cgi_image.shutdown_servers[2][3];
   s.port = 6003, s.delay = 10;
   strcpy(s.name, "ups");
+  strcpy(s.address, "10.0.0.3");
+  // The line of refused fields names them where its text says.
+  strcpy(shared_segment->text_pool + shared_segment->text_offsets[TEXT_REFUSED_SOME], "%s");
   Clear_Refusals();
-  Form("p2003=ups%00x&p2023=60x&p2033=&ok=1");
+  Form("p2003=ups%00x&p2013=10.0.0.300&p2023=60x&p2033=&ok=1");
   Printed([] { Apply_Logic_Post(0, 2); });
   EXPECT_STREQ(s.name, "ups");
+  EXPECT_STREQ(s.address, "10.0.0.3");
   EXPECT_EQ(s.port, 6003);
   EXPECT_EQ(s.delay, 10);
   const std::string page = Printed([] { Print_Logic_Page(0, 2); });
+  const size_t top = page.find("id=\"refused\"");
+  ASSERT_NE(top, std::string::npos) << page;
+  const std::string line = page.substr(top, page.find("</p>", top) - top);
   const struct {
     const char* field;
     const char* shown;
     int note;
-  } refused[] = {{"p2003", "ups%00x", TEXT_REFUSED_NUL}, {"p2023", "60x", TEXT_REFUSED_NUMBER},
-                 {"p2033", "", TEXT_REFUSED_NUMBER}};
+    int column;
+  } refused[] = {{"p2003", "ups%00x", TEXT_REFUSED_NUL, 618},
+                 {"p2013", "10.0.0.300", TEXT_REFUSED_ADDRESS, 619},
+                 {"p2023", "60x", TEXT_REFUSED_NUMBER, 620},
+                 {"p2033", "", TEXT_REFUSED_NUMBER, 122}};
   for (const auto& r : refused) {
+    EXPECT_NE(line.find(std::string("href=\"#refused-") + r.field + "\">" + Get_Text(r.column) + " 4</a>"),
+              std::string::npos)
+        << r.field << "\n" << line;
     EXPECT_NE(page.find(std::string("name=\"") + r.field + "\" size=" ), std::string::npos) << r.field;
     const size_t at = page.find(std::string("name=\"") + r.field + "\"");
     const size_t value = page.find("value=\"", at) + 7;

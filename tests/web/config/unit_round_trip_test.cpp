@@ -69,9 +69,9 @@ void Fill_Texts(SharedSegment& s) {
   uint32_t at = 1;
   for (int n = 0; n < TEXT_COUNT; n++) {
     s.text_offsets[n] = static_cast<uint16_t>(at);
-    // The line of refused fields names them where its text says.
-    const char* format = n == TEXT_REFUSED_SOME ? "#%d %%s" : "#%d";
-    at += static_cast<uint32_t>(snprintf(s.text_pool + at, 12, format, n)) + 1;
+    // The line of refused fields names them where its text says, the order note the row's labels.
+    const char* format = n == TEXT_REFUSED_SOME ? "#%d %%s" : n == TEXT_REFUSED_ORDER ? "#%d (%%s, %%s, %%s)" : "#%d";
+    at += static_cast<uint32_t>(snprintf(s.text_pool + at, 24, format, n)) + 1;
   }
 }
 
@@ -477,7 +477,8 @@ struct RefusalCase {
 
 constexpr const char* OUT_OF_RANGE = "#2615";
 constexpr const char* NOT_A_NUMBER = "#2616";
-constexpr const char* OUT_OF_ORDER = "#2617";      // upper, warning and lower limit
+constexpr const char* OUT_OF_ORDER = "#2617 (#34, #36, #35)";  // high, warning and low limit, as labelled
+constexpr const char* OUT_OF_SWITCHING_ORDER = "#2617 (#34, #37, #35)";  // a row with a switching point
 constexpr const char* OUT_OF_ORDER_TWO = "#2670";  // upper and lower limit
 constexpr const char* HOLDS_NUL = "#2671";
 
@@ -497,7 +498,7 @@ const RefusalCase refusal_cases[] = {
     {"climate", 0, false, {{"p024", "x"}}, {{"p024", NOT_A_NUMBER}}},
     {"climate", 1, false, {{"p023", "60"}, {"p025", "80"}}, {{"p023", OUT_OF_ORDER}, {"p025", OUT_OF_ORDER}}},
     // In Fahrenheit: 150 is above the upper limit's 149.
-    {"fan-control", 0, false, {{"p023", "abc"}, {"p024", "150"}}, {{"p023", NOT_A_NUMBER}, {"p024", OUT_OF_ORDER}}},
+    {"fan-control", 0, false, {{"p023", "abc"}, {"p024", "150"}}, {{"p023", NOT_A_NUMBER}, {"p024", OUT_OF_SWITCHING_ORDER}}},
     // Wireless unit: a temperature, a raw input, a cooling device's setting.
     {"wireless", 0, false, {{"p023", "abc"}, {"p025", "66"}}, {{"p023", NOT_A_NUMBER}, {"p025", OUT_OF_ORDER}}},
     {"wireless", 4, false, {{"p025", "abc"}}, {{"p025", NOT_A_NUMBER}}},

@@ -363,8 +363,12 @@ TEST_F(StatusPage, RefreshThroughTheAutomaticPages) {
     const char line[] = "$1291$\n";
     std::string out = Printed([&] { Substitute_Line(line, strlen(line), c.page, c.unit, c.index, 0); });
     std::string want = "<script>var held = false;\r\n" + std::string(BACK_CACHE_SCRIPT) + "</script>";
-    if (*c.target)
-      want += "\n<meta http-equiv=\"refresh\" content=\"10; url=nrvstatus.cgi?" + std::string(c.target) + "4294967295\">";
+    if (*c.target) {
+      // In place of the page in the history; without scripts by the meta refresh.
+      std::string url = "nrvstatus.cgi?" + std::string(c.target) + "4294967295";
+      want += "\n<noscript><meta http-equiv=\"refresh\" content=\"10; url=" + url + "\"></noscript>";
+      want += "\n<script>setTimeout(function () { location.replace(\"" + url + "\"); }, 10000);</script>";
+    }
     want += "\n\n";
     EXPECT_EQ(out, want) << "page " << c.page;
   }
