@@ -7,7 +7,10 @@
 # links (the central unit's leads to its supply units' page), and out through
 # the sign-out. The navigation line is in words; user
 # 1 (who may change every unit) gets no logic, and the central unit's page
-# only with a right on it. A screenshot of every page lands in $NRV_BOARD_OUT.
+# only with a right on it. The first unit page's own refresh takes its place
+# in the history (Back leads to the overview), and every text of every page
+# reads on what lies under it (the pictures test judges the colours the
+# browser computed). A screenshot of every page lands in $NRV_BOARD_OUT.
 set -eu
 . "$(dirname "$0")/239-views-live-lib.sh"
 : "${NRV_NODE_MODULES:?set NRV_NODE_MODULES to the node_modules of tests/browser}"
@@ -24,6 +27,9 @@ reached() {
 
 start_live
 checked=0 combinations=0
+colours=$NRV_BOARD_OUT/colours
+mkdir -p "$NRV_BOARD_OUT"
+: >"$colours"
 for entry in "config-pages.scn 1:2 2:3 3:4 4:5" "power.scn 1:9 2:18 3:10 4:4" \
              "cooling-wireless.scn 1:7 2:6 3:11 4:21" "rack.scn 1:15 2:2"; do
   set=${entry%%.scn*}
@@ -33,7 +39,11 @@ for entry in "config-pages.scn 1:2 2:3 3:4 4:5" "power.scn 1:9 2:18 3:10 4:4" \
   nrvseg fixture "$live_root/tests/web/login.fixture" >/dev/null
   [ "$set" != rack ] || wait_shows 30 123 1 2 Rack-A1
   out=$(walk admin pelvo "$set") || { echo "$out"; fail "$set: the walk stopped"; }
-  echo "$out"
+  echo "$out" | grep -v '^colour '
+  echo "$out" | grep '^colour ' >>"$colours" || true
+  read -r before after back <<<"$(line history)"
+  [ -n "$before" ] && [ "$before" = "$after" ] || fail "$set: the page's own refresh added a history entry: $(line history)"
+  case "$back" in 10[01]*) ;; *) fail "$set: Back after the refresh led to '$back', not to the overview" ;; esac
   units=$(line page | grep -c '^unit[0-9]-[0-9]* ') || true
   [ "$units" -ge 1 ] || fail "$set: no unit page reached"
   for page in $(line page | awk '$1 ~ /^unit[0-9]-[0-9]+$/ { print $1 }'); do
@@ -45,6 +55,7 @@ for entry in "config-pages.scn 1:2 2:3 3:4 4:5" "power.scn 1:9 2:18 3:10 4:4" \
     checked=$((checked + 1))
   done
   combinations=$((combinations + $(line page | grep -c -- '-combinations 49' || true) ))
+  [ "$set" != cooling-wireless ] || reached unit4-129-devices 131
   reached logic 51
   reached central 4705
   reached central-back 180
@@ -59,7 +70,8 @@ done
 play config-pages.scn 1:2 2:3
 nrvseg fixture "$live_root/tests/web/login.fixture" >/dev/null
 out=$(walk nrv tuk user1) || { echo "$out"; fail "user 1: the walk stopped"; }
-echo "$out"
+echo "$out" | grep -v '^colour '
+echo "$out" | grep '^colour ' >>"$colours" || true
 reached unit2-111-access 48
 case "$(line nav)" in *logic*) fail "user 1 offered the logic: $(line nav)" ;; esac
 # The central unit's page only with a right on it (the low two bits of user 1's word).
@@ -70,6 +82,8 @@ if [ $(( $(nrvseg get user_table+784 u32) & 3 )) -ne 0 ]; then
 else
   expect_eq "$central" 0 "central unit offered to user 1 without the right"
 fi
+/usr/bin/python3 "$live_root/tests/web/pictures_test.py" /home/hb2/web/images "$live_root/data/web/nrv-lx.css" \
+  "$colours" WalkedPages || fail "text that does not read on what lies under it (the colours in $colours)"
 shots=$(find "$NRV_BOARD_OUT" -name '*.jpg' | wc -l)
 echo "unit pages walked: $checked; screenshots in $NRV_BOARD_OUT: $shots"
 echo "470-browser-navigation: ok"

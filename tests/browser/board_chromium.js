@@ -42,23 +42,52 @@ async function onePage(page, read) {
   }
 }
 
-// Clicks the link selector and waits until the address is the link's own; a
-// click that the page's own refresh got ahead of is made again.
+// Clicks the link selector and waits until the address is the link's own
+// and its page was served whole. Only the race with the page's own refresh
+// is tried again: the link read from a document the refresh replaced, or a
+// click the refresh got ahead of, so that the link's address was never
+// asked for. A page the server failed (an error status, no answer) ends the
+// walk at once.
 async function follow(page, selector) {
   for (let attempt = 1; ; attempt++) {
+    let want = null;
+    const asked = [];
+    const failed = [];
+    const onRequest = (r) => {
+      if (want && r.isNavigationRequest() && r.frame() === page.mainFrame() && r.url().endsWith(want)) asked.push(r);
+    };
+    // A navigation that a newer one cut short is aborted, not failed.
+    const onFailed = (r) => {
+      const why = (r.failure() || {}).errorText || '';
+      if (r.isNavigationRequest() && r.frame() === page.mainFrame() && !/ERR_ABORTED/.test(why)) failed.push(`${r.url()}: ${why}`);
+    };
+    const onResponse = (r) => {
+      const q = r.request();
+      if (q.isNavigationRequest() && q.frame() === page.mainFrame() && r.status() >= 400) failed.push(`${r.url()}: status ${r.status()}`);
+    };
+    page.on('request', onRequest);
+    page.on('requestfailed', onFailed);
+    page.on('response', onResponse);
     try {
       const href = await page.getAttribute(selector, 'href');
-      const want = href.replace(/^\//, '');
-      await Promise.all([page.waitForURL((u) => u.href.endsWith(want), { timeout: limit(15000) }), page.click(selector)]);
+      want = href.replace(/^\//, '');
+      const clicked = page.click(selector);
+      await Promise.all([page.waitForURL((u) => u.href.endsWith(want) || failed.length > 0, { timeout: limit(15000) }), clicked]);
       // A page that only forwards (the rack controller's configuration) is followed to its end.
-      for (let i = 0; i < 150 && page.url().endsWith(want); i++) {
+      for (let i = 0; i < 150 && !failed.length && page.url().endsWith(want); i++) {
         const html = await page.content().catch(() => 'content="0;');
         if (!html.includes('content="0;')) break;
         await page.waitForTimeout(100);
       }
+      if (failed.length) throw new Error('the server failed the page: ' + failed.join('; '));
       return;
     } catch (e) {
-      if (attempt === 3) throw e;
+      const race = !failed.length && (replaced(e) || (e.name === 'TimeoutError' && asked.length === 0));
+      if (!race || attempt === 3) throw e;
+    } finally {
+      page.off('request', onRequest);
+      page.off('requestfailed', onFailed);
+      page.off('response', onResponse);
     }
   }
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The drawn pictures of the pages and the colours their links sit on.
 
-Usage: pictures_test.py PICTURE_FOLDER STYLE_SHEET
+Usage: pictures_test.py PICTURE_FOLDER STYLE_SHEET [WALKED_COLOURS]
 
 - Each state picture is at least 16 x 16 (a rack device is one height unit,
   9 pixels, high) and differs from the other states of its kind in shape, not
@@ -16,6 +16,11 @@ Usage: pictures_test.py PICTURE_FOLDER STYLE_SHEET
 - Text on a coloured row or cell of the golden pages, and the state colours of
   the cooling unit's black device row, stand at least 4.5:1 on it, but for
   the greys the pages' own layout fixes.
+- With WALKED_COLOURS (the "colour" lines of tests/browser/navigate.js: every
+  text of every page the browser walk visits, its computed colour and what
+  lies under it), each text stands at least 4.5:1 on every colour under it,
+  every colour of a background picture included, but for the colours the
+  pages' own layout fixes (listed below with the text they are given to).
 """
 import glob
 import os
@@ -26,6 +31,7 @@ import unittest
 from PIL import Image
 
 FOLDER, STYLE = sys.argv.pop(1), sys.argv.pop(1)
+WALKED = sys.argv.pop(1) if len(sys.argv) > 1 and not sys.argv[1].startswith("-") else None
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 # The page backgrounds (white, light grey, the grey under the background
 # picture, which is lighter than it everywhere) and the rows' grey.
@@ -180,6 +186,47 @@ class Pictures(unittest.TestCase):
         body = re.search(r"const char\* Dark_Row_Colour\(uint8_t state\) \{(.*?)\n\}", source, flags=re.S).group(1)
         for colour in re.findall(r'"(#[0-9a-f]{6})"', body):
             self.assertGreaterEqual(contrast(hex_colour(colour), (0, 0, 0)), 4.5, f"{colour} on the black device row")
+
+
+# Text colours on backgrounds the pages' own layout fixes, though below 4.5:1:
+# (text colour, background) -> the text it is given to.
+PAGE_GREYS = ["#b2b6c2", "rmbck3.jpg", "rmbck4.jpg"]
+LAYOUT_COLOURS = {
+    **{("#999999", grey): "what is not fitted or not assigned (a fan, a slot), on the page grey" for grey in PAGE_GREYS},
+    ("#ffffff", "#999999"): "\"Modules\" on the power module selector's row",
+    ("#cccccc", "#999999"): "the numbers of modules not fitted on the power module selector's row",
+}
+
+
+class WalkedPages(unittest.TestCase):
+    def test_every_text_reads_on_what_lies_under_it(self):
+        if not WALKED:
+            self.skipTest("no colours of a browser walk given")
+        pictures = {}
+
+        def colours_of(under):
+            if under.startswith("#"):
+                return [hex_colour(under)]
+            if under not in pictures:
+                with Image.open(f"{FOLDER}/{under}") as img:
+                    # Room for every colour of a picture (a whole screen's 24-bit room is slow to count).
+                    counted = img.convert("RGBA").getcolors(img.width * img.height)
+                    pictures[under] = [c[:3] for _, c in counted if c[3] >= 128]
+            return pictures[under]
+
+        lines = [l.split(" ", 4) for l in open(WALKED, encoding="utf-8").read().splitlines() if l.startswith("colour ")]
+        self.assertTrue(lines, "the walk recorded no colours")
+        faults, worst = set(), {}
+        for _, page, colour, under, text in (l + [""] * (5 - len(l)) for l in lines):
+            for layer in under.split(","):
+                if colour == "null" or (colour, layer) in LAYOUT_COLOURS:  # null: text drawn in no colour
+                    continue
+                if (colour, layer) not in worst:
+                    worst[colour, layer] = min((contrast(hex_colour(colour), c), c) for c in colours_of(layer))
+                ratio, at = worst[colour, layer]
+                if ratio < 4.5:
+                    faults.add(f"{page}: {colour} on {layer} ({ratio:.2f}:1 at {at}): {text}")
+        self.assertFalse(faults, "\n".join(sorted(faults)))
 
 
 if __name__ == "__main__":

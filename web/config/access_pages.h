@@ -44,7 +44,8 @@ const char* Output_Name(unsigned u, unsigned index);
 // "<page> - Unit n [type]": the heading of a page of one unit, by the page's text.
 void Format_Page_Heading(char* out, size_t size, int page_text, unsigned unit);
 // The cell of columns columns that ends a head table's title row: back to
-// back_url (a unit's configuration page), home to the status overview.
+// back_url (a unit's configuration page), home to the status overview, each
+// by a word with its way as the title.
 void Print_Back_Home_Cells(const char* back_url, unsigned columns = 2);
 // The condition rows of an entry: group 1 (conditions 1, 2 and L1), the
 // operator L3 between the groups, group 2 (conditions 3, 4 and L2).

@@ -120,7 +120,8 @@ void Print_Back_Home_Cells(const char* back_url, unsigned columns) {
   snprintf(home, sizeof home, "nrvstatus.cgi?1000101%.2u%.10u", static_cast<unsigned>(request_user_slot),
            request_session);
   printf("  <td colspan=%u>", columns);
-  Put_Way_Back(back_url, TEXT_NAV_BACK_CONFIG, home);
+  // The head cell is narrow: a word, as the home link has, with the way as its title.
+  Put_Way_Back(back_url, TEXT_NAV_CONFIG, home, TEXT_NAV_BACK_CONFIG);
   fputs("</td>\r\n", stdout);
 }
 

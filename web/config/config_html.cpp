@@ -240,9 +240,11 @@ void Print_Page_Head(unsigned refresh_seconds, const char* refresh_url, const ch
   Print_Post_Outcome();
 }
 
-void Put_Way_Back(const char* back_url, int back_text, const char* home_url) {
+void Put_Way_Back(const char* back_url, int back_text, const char* home_url, int back_title) {
   if (back_url) {
-    printf("<a href=\"%s\" id=\"back\" class=\"way\">%s</a>\r\n   ", back_url, Get_Text(back_text));
+    printf("<a href=\"%s\" id=\"back\" class=\"way\"", back_url);
+    if (back_title) printf(" title=\"%s\"", Get_Text(back_title));
+    printf(">%s</a>\r\n   ", Get_Text(back_text));
   }
   printf("<a href=\"%s\" id=\"home\" class=\"way\" title=\"%s\">%s</a>", home_url, Get_Text(1120), Get_Text(TEXT_NAV_OVERVIEW));
 }

@@ -21,8 +21,9 @@ void Print_Page_Head(unsigned refresh_seconds, const char* refresh_url, const ch
                      const char* page_name = nullptr, bool has_form = true);
 
 // The back link to back_url (none for null) worded by text back_text, which
-// names where it goes, and the home link to home_url.
-void Put_Way_Back(const char* back_url, int back_text, const char* home_url);
+// names where it goes (or by a word, with back_title naming it as its title,
+// where room is short), and the home link to home_url.
+void Put_Way_Back(const char* back_url, int back_text, const char* home_url, int back_title = 0);
 
 // Header and a whole page with text 210 that returns to the status overview after 30 s.
 void Print_No_Rights_Page();

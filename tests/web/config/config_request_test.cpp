@@ -435,7 +435,7 @@ TEST_F(ConfigRequest, TitlesHeadingsAndTheWayBack) {
     ASSERT_NE(h1, std::string::npos);
     EXPECT_NE(r.page[h1 + 16], '<') << "an empty heading";
     if (c.page == 48 || c.page == 49) {
-      EXPECT_TRUE(Has(r.page, "\" id=\"back\" class=\"way\">#2690</a>")) << r.page;
+      EXPECT_TRUE(Has(r.page, "\" id=\"back\" class=\"way\" title=\"#2690\">#2601</a>")) << r.page;
       EXPECT_TRUE(Has(r.page, "<a href=\"nrvget.cgi?4701")) << "back to the unit's configuration page";
     }
   }
