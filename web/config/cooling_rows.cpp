@@ -99,7 +99,7 @@ void Print_Device_List(unsigned u, unsigned count, const uint8_t* device_states)
          "%s</font></td>\r\n  <td id=bn12l><select name=\"p110\" size=1>\r\n",
          Get_Text(102));
   for (unsigned d = 0; d < count || d == 0; ++d) {
-    char name[16];
+    char name[20];  // "Slave " and any unsigned
     Device_Name(name, sizeof name, d);
     printf("      <option %s value=\"%u\" style=\"color:%s\"> %s\r\n", d == selected ? "selected" : "", d,
            State_Colour(d < count ? device_states[d] : uint8_t{MSG_STATUS_OK}), name);
@@ -118,7 +118,7 @@ int Print_Device_Header(unsigned u, unsigned b) {
   }
   unsigned d = Cooling_Device(u);
   const char* colour = Dark_Row_Colour(d < count ? states[d] : uint8_t{MSG_STATUS_OK});
-  char name[16];
+  char name[20];  // "Slave " and any unsigned
   Device_Name(name, sizeof name, d);
   printf(" <tr height=25 style=\"background-color:#000000\">\r\n  <td></td>\r\n  <td id=bb12l><font color=\"#ffffff\">"
          "%s</font></td>\r\n  <td id=bn12l>",
