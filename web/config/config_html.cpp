@@ -100,8 +100,8 @@ void Put_Small_Tabs(unsigned unit, unsigned first, unsigned count, unsigned sele
 
 // Buttons of the unit and logic forms that store nothing of the form.
 bool Post_Stores_Nothing() {
-  for (const char* button : {"info=", "progmode=", "remove=", "test="}) {
-    if (strstr(form_buffer, button)) return true;
+  for (const char* button : {"info", "progmode", "remove", "test"}) {
+    if (Cgi_Form_Has_Name(button)) return true;
   }
   return false;
 }

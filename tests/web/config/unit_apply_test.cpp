@@ -562,6 +562,68 @@ TEST_F(ConfigApply, ButtonsAreTheOnlyActionAndNeedTheirRight) {
   EXPECT_EQ(seg.wireless_sensors[2].program_request, 1);
 }
 
+// The form's last pair is not applied, as it stands where the button
+// belongs: a field of the page there is named as not taken, unless it came as
+// the page showed it. Buttons count by their whole name only.
+TEST_F(ConfigApply, LastPairIsNamedAndButtonsAreWholeNames) {
+  struct {
+    const char* form;
+    const char* name;   // slot 0's name after the post
+    bool named;         // p022 named as not taken
+  } cases[] = {
+      {"p022=Rack1&ok=OK", "Rack1", false},
+      {"p022=Rack1", "Zuluft", true},
+      {"ok=OK&p022=Rack1", "Zuluft", true},
+      {"p022=Zuluft", "Zuluft", false},           // as the page showed it: nothing is lost
+      {"p022=Rack1&p021=0", "Rack1", false},      // names only the item of what would follow
+      {"p022=Rack1&p999=1", "Rack1", false},      // no field of the page
+      {"xinfo=1&p022=Rack1&ok=OK", "Rack1", false},
+      {"p022=Rack1&xremove=1&xprogmode=x&ok=OK", "Rack1", false},
+      {"p022=Rack1&remove2=1&progmodeX=1&ok=OK", "Rack1", false},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    Clear_Refusals();
+    cgi_image.unit_config[1].sensor_type[0] = 10;
+    strcpy(cgi_image.unit_config[1].message_text[0], "Zuluft");
+    Post(1, 0, c.form);
+    EXPECT_STREQ(cgi_image.unit_config[1].message_text[0], c.name) << c.form;
+    EXPECT_STREQ(Refused_Text(22), c.named ? "Rack1" : nullptr) << c.form;
+    EXPECT_EQ(Refusal_Count(), c.named ? 1u : 0u) << c.form;
+    const SharedSegment& seg = *shared_segment;  // each SetUp makes a new one
+    EXPECT_EQ(seg.client_slots[SLOT_CGI].page_state, 0) << c.form;
+    EXPECT_EQ(seg.set_requests[1][SLOT_CGI].r_request, 0) << c.form;
+    EXPECT_EQ(seg.wireless_sensors[1].program_request, 0) << c.form;
+  }
+  // A check box last is lost too: the post clears the slot's boxes first.
+  SetUp();
+  Clear_Refusals();
+  cgi_image.unit_config[1].sensor_type[0] = 10;
+  cgi_image.unit_config[1].schedule_mask[0] = 0x4;
+  Post(1, 0, "p021=0&p026=0&p030=2");
+  EXPECT_STREQ(Refused_Text(30), "2");
+}
+
+// A whole-number field takes a decimal number by its whole part; a text
+// that is no number is still refused.
+TEST_F(ConfigApply, DecimalOnAWholeNumberField) {
+  cgi_image.unit_config[1].sensor_type[0] = 10;
+  struct {
+    const char* value;
+    int32_t delay;      // stored; -1: refused, the delay stays 5
+  } cases[] = {{"2.5", 2}, {"2,9", 2}, {"7", 7}, {".5", 0}, {"2.5.1", -1}, {"2.5s", -1}, {"1000.5", -1}};
+  for (const auto& c : cases) {
+    SetUp();
+    Clear_Refusals();
+    cgi_image.unit_config[1].sensor_type[0] = 10;
+    cgi_image.unit_config[1].delay[0] = 5;
+    const std::string form = std::string("p038=") + c.value + "&ok=OK";
+    Post(1, 0, form.c_str());
+    EXPECT_EQ(cgi_image.unit_config[1].delay[0], c.delay < 0 ? 5 : c.delay) << c.value;
+    EXPECT_EQ(Refused_Text(38) != nullptr, c.delay < 0) << c.value;
+  }
+}
+
 // Forged posts: a refused index applies nothing of its field, anywhere.
 TEST_F(ConfigApply, ForgedPostsChangeNothing) {
   struct {
