@@ -12,14 +12,15 @@ set -eu
 url=http://127.0.0.1:8080
 admin=4294967295
 fix=tests/web/fixtures
-stand_in_nrv_main
 nrvseg fixture tests/web/status.fixture
+stand_in_nrv_main
 sim/web start
 trap 'sim/web stop' EXIT
 
 # The lines of the answers.
 saved='<p class="done" id="done">Saved.</p>'
-rack_sent='<p class="done" id="done">Sent to the rack controller: this page shows the change once the controller has taken it, within a few seconds.</p>'
+# A change taken by the rack form: the wait page while unitbus sends it.
+rack_sent='<p id="wait">The change is being sent to the rack controller. Please wait.'
 last='Not taken: a form ends with its button, and this entry came last, after it or in its place.'
 unread='The form could not be read whole and was not taken: nothing was changed.'
 too_long='The form was too long and was not read: nothing was changed.'
@@ -44,7 +45,8 @@ post() {
   printf '%b' "${body/\{$size\}/}" >/tmp/form.body
   if [ "$size" -gt 0 ]; then
     pad=$(head -c $((size - $(stat -c %s /tmp/form.body) - 5)) /dev/zero | tr '\0' x)
-    printf '%b' "${body/\{$size\}/pad=$pad&}" >/tmp/form.body
+    pad="pad=$pad&"
+    printf '%b' "${body/\{$size\}/"$pad"}" >/tmp/form.body
     expect_eq "$(stat -c %s /tmp/form.body)" "$size" "padded body"
   fi
   curl -sS --max-time "$(hang_limit 60)" -H "Origin: $url" --data-binary @/tmp/form.body "$url/$1"
@@ -64,7 +66,7 @@ while IFS='|' read -r form body line want; do
     too-long) wanted=$too_long ;;
   esac
   case "$page" in *"$wanted"*) ;; *) fail "$what: no line '$wanted': $page" ;; esac
-  case $line in saved | sent) ;; *) case "$page" in *'Saved.'* | *'Sent to the'*) fail "$what: answered a save" ;; esac ;; esac
+  case $line in saved | sent) ;; *) case "$page" in *'Saved.'* | *'sent to the'*) fail "$what: answered a save" ;; esac ;; esac
   expect_eq "$("${form}_stored")" "$want" "$what: stored"
   expect_eq "$(nrvseg get 'client_slots[3]+176' u8)" 0 "$what: the information view"
   expect_eq "$(nrvseg get 'set_requests[3]+321' u8)" 0 "$what: the clear request of height unit 2"

@@ -492,6 +492,38 @@ TEST_F(ConfigApply, CoolingPostGoesToThePrintedSlot) {
   EXPECT_EQ(memcmp(&saved->image.unit_config, &cgi_image.unit_config, sizeof cgi_image.unit_config), 0);
 }
 
+// A cooling tab names the slot it showed (p071): one p021 value that two
+// devices' tabs print (the set point of device 2, the temperature of device
+// 1, both item 4) goes to the named slot, and a slot whose device is gone, or
+// whose rows now print another item, is refused, never written elsewhere.
+TEST_F(ConfigApply, CoolingTabNamesItsSlot) {
+  struct {
+    unsigned sensors;
+    const char* form;
+    int slot;  // the slot named; -1: refused
+  } cases[] = {
+      {12, "p071=8&p021=4&p022=Named&ok=OK", 8},
+      {12, "p071=4&p021=4&p022=Named&ok=OK", 4},
+      {8, "p071=8&p021=4&p022=Named&ok=OK", -1},   // device 2 is gone
+      {12, "p071=4&p021=2&p022=Named&ok=OK", -1},  // slot 4 prints no set point now
+      {12, "p071=5&p021=4&p022=Named&ok=OK", -1},  // not the tab posted to
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    Clear_Refusals();
+    UnitConfig& config = cgi_image.unit_config[1];
+    config.unit_type = 6;
+    cgi_image.unit_status[1].sensor_count = static_cast<uint8_t>(c.sensors);
+    config.sensor_type[4] = 10;
+    config.sensor_type[8] = 26;
+    Post(1, 0, c.form);
+    for (unsigned s = 0; s < 12; s++) {
+      EXPECT_STREQ(config.message_text[s], static_cast<int>(s) == c.slot ? "Named" : "") << c.form << " slot " << s;
+    }
+    EXPECT_EQ(Refused_Text(22) != nullptr, c.slot < 0) << c.form;
+  }
+}
+
 // Users by rights byte on unit 1 (view 1, change 2, operate 4) and web mode:
 // what each may post, checked against the whole of both images.
 TEST_F(ConfigApply, RightsMatrix) {
