@@ -462,18 +462,17 @@ bool Vam_Write_Height_Unit(unsigned unit, unsigned h) {
 }
 
 int Parse_Current_Tenths(const char* text, int32_t* tenths) {
+  const size_t n = strlen(text);
+  // The sign once, in front; one point ("." or ","); a digit somewhere:
+  // "--5", "1-5" and "12.3.4" are no numbers, whatever strtod would read of them.
+  const char* p = text + (text[0] == '+' || text[0] == '-');
+  const size_t whole = strspn(p, "0123456789");
+  const size_t point = p[whole] == '.' || p[whole] == ',' ? 1 : 0;
+  const size_t fraction = point ? strspn(p + whole + 1, "0123456789") : 0;
+  if (n && (p[whole + point + fraction] != '\0' || whole + fraction == 0)) return CURRENT_NO_NUMBER;
   char copy[32];
-  size_t n = strlen(text);
-  if (strspn(text, "0123456789+-.,") != n) return CURRENT_NO_NUMBER;
   if (n >= sizeof copy) return CURRENT_OUT_OF_RANGE;
   for (size_t i = 0; i <= n; i++) copy[i] = text[i] == ',' ? '.' : text[i];
-  // The sign once, in front; one point; a digit somewhere ("--5", "1-5" and
-  // "12.3.4" are no numbers, whatever strtod would read of them).
-  const char* p = copy + (copy[0] == '+' || copy[0] == '-');
-  const size_t whole = strspn(p, "0123456789");
-  const size_t fraction = p[whole] == '.' ? strspn(p + whole + 1, "0123456789") : 0;
-  const size_t end = whole + (p[whole] == '.' ? 1 + fraction : 0);
-  if (n && (p[end] != '\0' || whole + fraction == 0)) return CURRENT_NO_NUMBER;
   double v = n ? strtod(copy, nullptr) : 0.0;
   if (!(v >= 0.0) || v > 19.9) return CURRENT_OUT_OF_RANGE;
   *tenths = static_cast<int32_t>(v * 10.0 + 1e-9);
