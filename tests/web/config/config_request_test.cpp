@@ -462,7 +462,9 @@ TEST_F(ConfigRequest, AnswerLinesSayOnlyWhatHappened) {
     EXPECT_EQ(at == std::string::npos ? "" : page.substr(at + head.size(), page.find("</p>", at) - at - head.size()),
               c.done);
     EXPECT_EQ(page.find("class=\"refused\" id=\"refused\""), std::string::npos) << "no entry refused";
-    if (c.note) EXPECT_NE(page.find(c.note), std::string::npos) << page;
+    if (c.note) {
+      EXPECT_NE(page.find(c.note), std::string::npos) << page;
+    }
   }
   unsetenv("REQUEST_METHOD");
   unsetenv("QUERY_STRING");
