@@ -147,6 +147,8 @@ enum TextNumber : uint16_t {
   TEXT_STORED_AS = 2744,            // %s: the value stored, at the nearest step the field takes
   TEXT_STORED_AS_SOME = 2745,       // %s: the fields stored other than typed, each a link to its note
   TEXT_REFUSED_GONE = 2746,         // the item the page showed no longer stands there
+  TEXT_REFUSED_LAST = 2757,         // the form's last pair, where its button belongs, is not applied
+  TEXT_STORED_TRUNCATED = 2758,     // %s: the value stored, the typed one without its last digits
   // The rack controller's pages: labels of the rack texts, what became of a post or an LED button.
   TEXT_RACK_LOCATION = 1247,        // then building, level, room, row, rack number
   TEXT_RACK_SENT = 1253,

@@ -10,13 +10,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
   text = text.c_str();  // the form hands over a C string
   int32_t tenths = -1, again = -1;
-  int ok = Parse_Current_Tenths(text.c_str(), &tenths);
-  if (ok) Fuzz_Require(tenths >= 0 && tenths <= 199, "current 0.0..19.9 A");
+  const int ok = Parse_Current_Tenths(text.c_str(), &tenths);
+  if (ok == CURRENT_TAKEN) Fuzz_Require(tenths >= 0 && tenths <= 199, "current 0.0..19.9 A");
   std::string dotted = text;
   for (char& c : dotted) {
     if (c == ',') c = '.';
   }
   Fuzz_Require(Parse_Current_Tenths(dotted.c_str(), &again) == ok, "comma reads as a point");
-  if (ok) Fuzz_Require(again == tenths, "comma and point give one value");
+  if (ok == CURRENT_TAKEN) Fuzz_Require(again == tenths, "comma and point give one value");
   return 0;
 }

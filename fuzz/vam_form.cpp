@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t rack_units = vam_work.rack_units, offset = vam_work.tag_offset;
     Vam_Apply_Field(0, h, name, value);
     int32_t tenths = -1;
-    if (Parse_Current_Tenths(value, &tenths)) Fuzz_Require(tenths >= 0 && tenths <= 199, "current 0.0..19.9 A");
+    if (Parse_Current_Tenths(value, &tenths) == CURRENT_TAKEN) Fuzz_Require(tenths >= 0 && tenths <= 199, "current 0.0..19.9 A");
     if (vam_work.rack_units != rack_units) {
       Fuzz_Require(vam_work.rack_units >= 1 && vam_work.rack_units <= data[1], "rack units within the rack");
     }

@@ -41,8 +41,9 @@ kill -CONT "$daemon_pid"
 echo "$out"
 case "$(line url 2)" in *"nrvget.cgi?670103"*) ;; *) fail "the form went to $(line url 2)" ;; esac
 expect_eq "$seen" 2 "output request of output 3 (switch on)"
-# The page says which output was switched, by its name; the operator saved nothing else.
-expect_eq "$(line done)" "Output 3 ($(nrvseg get 'unit_config[0]+5195' text21)) switched on." "the line under the heading"
+# The page says which output's switch was sent, by its name; the operator saved nothing else.
+expect_eq "$(line done)" "Output 3 ($(nrvseg get 'unit_config[0]+5195' text21)): switching on sent to the unit." \
+  "the line under the heading"
 wait_for "output request not taken: $(nrvseg get 'set_requests[3]+202' u8)" 30 field_is 'set_requests[3]+202' u8 0
 # The unit's output frame: three outputs (value and time each), the third on.
 switched() { requests_since 1 | grep -q '^O03D[0-9]\{8\}D[0-9]\{8\}D0001'; }

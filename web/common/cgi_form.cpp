@@ -52,9 +52,9 @@ BodyState body_state;
 int body_refusal;
 
 // The body whole or not at all: exactly CONTENT_LENGTH bytes, no raw line
-// break inside them (one line end at the very end is dropped). A body cut
-// short or broken by a line would lose the fields after the break while the
-// page said what it did with the rest.
+// break inside them (one line end at the very end is dropped) and no NUL. A
+// body cut short, broken by a line or ended early by a NUL would lose the
+// fields after the break while the page said what it did with the rest.
 int Take_Body() {
   const char* length_text = getenv("CONTENT_LENGTH");
   // No length: the server passed a chunked body, whose end we cannot check.
@@ -64,6 +64,7 @@ int Take_Body() {
   if (limit < 0) return TEXT_FORM_UNREADABLE;
   const size_t n = fread(form_buffer, 1, static_cast<size_t>(limit), stdin);
   if (n != static_cast<size_t>(limit)) return TEXT_FORM_UNREADABLE;
+  if (memchr(form_buffer, '\0', n)) return TEXT_FORM_UNREADABLE;
   size_t end = n;
   if (end > 0 && form_buffer[end - 1] == '\n') end--;
   if (end > 0 && end < n && form_buffer[end - 1] == '\r') end--;
@@ -139,6 +140,24 @@ bool Cgi_Next_Pair() {
     }
     // A second "=" is part of the value.
     if (i < capacity) field[i++] = c;
+  }
+  return false;
+}
+
+bool Cgi_Form_Has_Name(const char* name) {
+  const size_t wanted = strlen(name);
+  for (size_t at = 0; at < form_length;) {
+    const size_t length = strcspn(form_buffer + at, "=&");
+    // Longer than any name looked for: decoding it could not make it one.
+    char decoded[32];
+    if (length < sizeof decoded) {
+      memcpy(decoded, form_buffer + at, length);
+      decoded[length] = '\0';
+      if (Url_Decode(decoded) && strlen(decoded) == wanted && memcmp(decoded, name, wanted) == 0) return true;
+    }
+    at += length;
+    at += strcspn(form_buffer + at, "&");
+    if (at < form_length) at++;
   }
   return false;
 }

@@ -26,8 +26,9 @@ bool Cgi_Read_Request();
 // the text number of the page that says why none of it is taken:
 // TEXT_FORM_TOO_LONG for a form longer than FORM_MAX, TEXT_FORM_UNREADABLE
 // for a POST body not read whole: no CONTENT_LENGTH (a chunked body), a
-// body shorter than its length, or a raw line break inside it (one line
-// end at its very end is fine). Reads a POST body if not read yet.
+// body shorter than its length, a raw line break inside it (one line
+// end at its very end is fine) or a raw NUL anywhere in it. Reads a POST
+// body if not read yet.
 int Cgi_Form_Refusal();
 
 // Forgets the body read for the last request (a program that serves several).
@@ -36,6 +37,11 @@ void Cgi_Form_New_Request();
 // Scans the next name=value pair from form_cursor; true while a "&" followed
 // it, false at the end of the form (the fields then hold the last pair).
 bool Cgi_Next_Pair();
+
+// Whether a pair of the form read is named name, whole and URL-decoded
+// ("xinfo" is no "info", "info" alone or "info=x" is); the scan is left
+// where it stands.
+bool Cgi_Form_Has_Name(const char* name);
 
 // The two characters at text read as hexadecimal digits; -1 when they are not two.
 int Hex_Pair_Value(const char* text);

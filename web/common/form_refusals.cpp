@@ -60,6 +60,14 @@ char* capture_text;
 size_t capture_size;
 bool capture_stored;  // the page after the post: stored values against typed ones
 
+// A note that the field was stored, only not quite as typed.
+bool Stored_Note(RefusalReason why) {
+  return why == STORED_WITHOUT || why == STORED_CUT || why == STORED_AS || why == STORED_TRUNCATED;
+}
+
+// A note named beside "Saved.": a number stored at another value.
+bool Stored_As_Note(RefusalReason why) { return why == STORED_AS || why == STORED_TRUNCATED; }
+
 Refusal* Find(unsigned field) {
   for (unsigned i = 0; i < refusal_count; i++) {
     if (refusals[i].field == field) return &refusals[i];
@@ -121,22 +129,25 @@ bool Normal_Number(const char* text, char* out, size_t size) {
   return true;
 }
 
+// Whether stored (in one form) is typed (in one form) without its last
+// digits: "7" of "7.5", "2.7" of "2.75", "0" of "-0.5".
+bool Digits_Cut(const char* typed, const char* stored) {
+  if (typed[0] == '-' && strcmp(stored, "0") == 0 && strncmp(typed, "-0.", 3) == 0) return true;
+  const size_t n = strlen(stored);
+  if (strncmp(typed, stored, n) != 0) return false;
+  // A point follows a whole number; more digits follow a decimal one.
+  return strchr(stored, '.') ? typed[n] >= '0' && typed[n] <= '9' : typed[n] == '.';
+}
+
 // The page after the post shows field at text: a typed number it shows
 // otherwise was stored other than typed.
 void Note_Stored(unsigned field, const char* text, size_t n) {
   if (Find(field)) return;
   for (unsigned i = 0; i < typed_count; i++) {
     if (typed_fields[i].field != field) continue;
-    char shown[FORM_VALUE_ROOM + 1] = {}, typed[FORM_VALUE_ROOM + 2], stored[FORM_VALUE_ROOM + 2];
+    char shown[FORM_VALUE_ROOM + 1] = {};
     memcpy(shown, text, strnlen(text, n < FORM_VALUE_ROOM ? n : FORM_VALUE_ROOM));
-    if (!Normal_Number(typed_fields[i].text, typed, sizeof typed) || !Normal_Number(shown, stored, sizeof stored) ||
-        strcmp(typed, stored) == 0)
-      return;
-    Refuse_Field(field, STORED_AS, typed_fields[i].text);
-    Refusal* r = Find(field);
-    if (!r) return;
-    memset(r->chars, 0, sizeof r->chars);
-    memcpy(r->chars, shown, Whole_Chars(shown, SHOWN_MAX));
+    Note_Stored_As(field, typed_fields[i].text, shown);
     return;
   }
 }
@@ -184,13 +195,15 @@ void Put_Reason(const Refusal& r) {
     case REFUSED_ORDER: Put_Order_Reason(r); break;
     case REFUSED_ADDRESS: fputs(Get_Text(TEXT_REFUSED_ADDRESS), stdout); break;
     case REFUSED_NUL: fputs(Get_Text(TEXT_REFUSED_NUL), stdout); break;
-    case STORED_AS: {
+    case STORED_AS:
+    case STORED_TRUNCATED: {
       char stored[6 * SHOWN_MAX + 1];
       Xml_Escape(stored, sizeof stored, r.chars, strlen(r.chars));
-      printf(Get_Text(TEXT_STORED_AS), stored);
+      printf(Get_Text(r.why == STORED_AS ? TEXT_STORED_AS : TEXT_STORED_TRUNCATED), stored);
       break;
     }
     case REFUSED_GONE: fputs(Get_Text(TEXT_REFUSED_GONE), stdout); break;
+    case REFUSED_LAST: fputs(Get_Text(TEXT_REFUSED_LAST), stdout); break;
   }
 }
 
@@ -202,7 +215,7 @@ bool Field_Links(char* names, size_t size, bool stored) {
   bool any = false;
   for (unsigned i = 0; i < refusal_count; i++) {
     const Refusal& r = refusals[i];
-    if ((r.why == STORED_AS) != stored) continue;
+    if (Stored_As_Note(r.why) != stored) continue;
     any = true;
     const ShownField* f = Find_Shown(r.field);
     char typed[6 * SHOWN_MAX + 16] = "";
@@ -230,8 +243,10 @@ bool Field_Links(char* names, size_t size, bool stored) {
 }  // namespace
 
 void Refuse_Field(unsigned field, RefusalReason why, const char* value, int arg) {
-  if (Find(field) || refusal_count >= REFUSALS_MAX) return;
-  Refusal& r = refusals[refusal_count++];
+  Refusal* noted = Find(field);
+  if (noted && (!Stored_Note(noted->why) || Stored_Note(why))) return;
+  if (!noted && refusal_count >= REFUSALS_MAX) return;
+  Refusal& r = noted ? *noted : refusals[refusal_count++];
   r = Refusal{};
   r.field = static_cast<uint16_t>(field);
   r.why = why;
@@ -240,9 +255,22 @@ void Refuse_Field(unsigned field, RefusalReason why, const char* value, int arg)
   memcpy(r.text, value, Whole_Chars(value, FORM_VALUE_ROOM));
 }
 
+void Note_Stored_As(unsigned field, const char* typed, const char* stored) {
+  char typed_form[FORM_VALUE_ROOM + 2], stored_form[FORM_VALUE_ROOM + 2];
+  if (!Normal_Number(typed, typed_form, sizeof typed_form) || !Normal_Number(stored, stored_form, sizeof stored_form) ||
+      strcmp(typed_form, stored_form) == 0)
+    return;
+  if (Find(field)) return;
+  Refuse_Field(field, Digits_Cut(typed_form, stored_form) ? STORED_TRUNCATED : STORED_AS, typed);
+  Refusal* r = Find(field);
+  if (!r) return;
+  memset(r->chars, 0, sizeof r->chars);
+  memcpy(r->chars, stored, Whole_Chars(stored, SHOWN_MAX));
+}
+
 const char* Refused_Text(unsigned field) {
   const Refusal* r = Find(field);
-  return r && r->why != STORED_WITHOUT && r->why != STORED_CUT && r->why != STORED_AS ? r->text : nullptr;
+  return r && !Stored_Note(r->why) ? r->text : nullptr;
 }
 
 void Put_Field_Text(unsigned field, const char* stored, unsigned n, const char* label) {
@@ -324,7 +352,7 @@ bool Take_Text_Check(unsigned field, const char* value, unsigned max, bool cut) 
 
 unsigned Refusal_Count() {
   unsigned n = 0;
-  for (unsigned i = 0; i < refusal_count; i++) n += refusals[i].why != STORED_AS;
+  for (unsigned i = 0; i < refusal_count; i++) n += !Stored_As_Note(refusals[i].why);
   return n;
 }
 

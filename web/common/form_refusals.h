@@ -20,11 +20,21 @@ enum RefusalReason : uint8_t {
   REFUSED_NUL,         // the text held an encoded NUL ("%00")
   STORED_AS,           // a number stored at another value than typed (a step, a unit's rounding)
   REFUSED_GONE,        // the item the page showed no longer stands where the post names it
+  REFUSED_LAST,        // the form's last pair, where its button belongs: not applied
+  STORED_TRUNCATED,    // a number stored without its last digits ("7.5" in a whole-number field)
 };
 
 // Notes field (its number n of the name "pn") as not taken; value is the
-// posted text. A field noted twice keeps its first reason.
+// posted text. A field noted twice keeps its first reason, except that a
+// refusal replaces a note that it was stored (other than typed): in the end
+// it was not stored at all.
 void Refuse_Field(unsigned field, RefusalReason why, const char* value, int arg = 0);
+
+// A number typed into field and stored as stored (its text as the page
+// shows it): noted STORED_TRUNCATED where stored is typed without its last
+// digits, STORED_AS where it is another value, nothing where both read alike
+// ("+07,50" and "7.5").
+void Note_Stored_As(unsigned field, const char* typed, const char* stored);
 
 // The check of a posted text before it is stored in a field of max
 // characters: cut false refuses a longer text whole, cut true stores its

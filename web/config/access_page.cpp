@@ -74,13 +74,20 @@ void Put_Code_Row(const AccessDoorCodes& door, unsigned k) {
   printf(" <tr height=25 style=\"background-color:#cccccc\">\r\n  <td></td>\r\n  <td id=bb12l>%s %.1u</td>\r\n"
          "  <td><input type=text name=\"p%.3u\" size=9 maxlength=9 value=\"",
          Get_Text(TEXT_CODE), k + 1, FIELD_CODE + k);
-  Put_Field_Text(FIELD_CODE + k, door.code_range[k], ACCESS_CODE_TEXT);
+  char label[64];
+  snprintf(label, sizeof label, "%s %.1u", Get_Text(TEXT_CODE), k + 1);
+  Put_Field_Text(FIELD_CODE + k, door.code_range[k], ACCESS_CODE_TEXT, label);
   fputs("\">", stdout);
   Put_Refusal_Note(FIELD_CODE + k);
   printf("</td>\r\n  <td></td>\r\n  <td id=bn12l>%s</td>\r\n  <td id=bn12l>"
          "<input type=checkbox name=\"p%.3u\" %s value=0> 1 <input type=checkbox name=\"p%.3u\" %s value=1> 2</td>\r\n"
          " </tr>\r\n",
          Get_Text(TEXT_READERS), FIELD_FLAGS + k, checked[0], FIELD_FLAGS + k, checked[1]);
+}
+
+// The fields of the codes and their readers.
+bool Access_Field(unsigned n) {
+  return (n >= FIELD_CODE && n < FIELD_CODE + ACCESS_DOOR_CODES) || (n >= FIELD_FLAGS && n < FIELD_FLAGS + ACCESS_DOOR_CODES);
 }
 
 }  // namespace
@@ -141,7 +148,15 @@ void Apply_Access_Post(unsigned u) {
   door_select = NO_ITEM;
   u &= 3;
   if (!May_Change_Codes(u)) return Refuse_Page();
-  if (Form_Open()) Apply_Form_Pairs(u, Apply_Access_Field);
+  if (!Form_Open()) return;
+  // The page as it stood before the post: a refused code is named by its
+  // field, never by what was typed (a code is a secret).
+  if (Begin_Field_Capture()) {
+    Print_Access_Page(u, 0);
+    End_Field_Capture();
+  }
+  door_select = NO_ITEM;
+  Apply_Form_Pairs(u, Apply_Access_Field, Access_Field);
 }
 
 void Apply_Access_Field(unsigned u, const char* name, const char* value) {

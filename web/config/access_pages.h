@@ -68,6 +68,9 @@ bool Form_Open();
 bool Decode_Form_Pair();
 // Hands each pair of the open form but the last (the submit button) to
 // apply with target, name and value URL-decoded, from the form's start.
-void Apply_Form_Pairs(unsigned target, void (*apply)(unsigned, const char*, const char*));
+// With is_field, a last pair that is a field of the page ("pn" with is_field
+// true for n) and not posted as the page showed it is named as not taken.
+void Apply_Form_Pairs(unsigned target, void (*apply)(unsigned, const char*, const char*),
+                      bool (*is_field)(unsigned n) = nullptr);
 // Prints the no-rights page alone: the page that follows is not printed.
 void Refuse_Page();

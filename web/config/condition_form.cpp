@@ -250,11 +250,17 @@ bool Decode_Form_Pair() {
   return false;
 }
 
-void Apply_Form_Pairs(unsigned target, void (*apply)(unsigned, const char*, const char*)) {
+void Apply_Form_Pairs(unsigned target, void (*apply)(unsigned, const char*, const char*),
+                      bool (*is_field)(unsigned n)) {
   form_cursor = 0;
   while (Cgi_Next_Pair()) {
     if (Decode_Form_Pair()) apply(target, form_name, form_value);
   }
+  if (!is_field || !Decode_Form_Pair()) return;
+  const long n = Form_Field_Number(form_name);
+  if (n < 0 || !is_field(static_cast<unsigned>(n))) return;
+  const char* shown = Shown_Field_Text(static_cast<unsigned>(n));
+  if (!shown || strcmp(shown, form_value) != 0) Refuse_Field(static_cast<unsigned>(n), REFUSED_LAST, form_value);
 }
 
 void Refuse_Page() {

@@ -100,15 +100,16 @@ void Put_Small_Tabs(unsigned unit, unsigned first, unsigned count, unsigned sele
 
 // Buttons of the unit and logic forms that store nothing of the form.
 bool Post_Stores_Nothing() {
-  for (const char* button : {"info=", "progmode=", "remove=", "test="}) {
-    if (strstr(form_buffer, button)) return true;
+  for (const char* button : {"info", "progmode", "remove", "test"}) {
+    if (Cgi_Form_Has_Name(button)) return true;
   }
   return false;
 }
 
-// The outputs this request switched, of every unit (a switch may take its
-// linked outputs along): the snapshot held no request byte of the pages'
-// slot. Prints them when print is true; returns how many there are.
+// The outputs this request asked to switch, of every unit (a switch may take
+// its linked outputs along): the snapshot held no request byte of the pages'
+// slot. The daemon sends the switch later: each is told as sent to the unit.
+// Prints them when print is true; returns how many there are.
 unsigned Put_Switched_Outputs(bool print) {
   unsigned count = 0;
   for (unsigned u = 0; u < UNIT_COUNT; u++) {
@@ -149,8 +150,7 @@ bool Values_Sent() {
 
 // Under the heading, what became of the form just posted: saved, taken but
 // not saved yet (its file's last save failed), or (told by the refusal
-// summary) not every field taken; the values sent on to a unit and the
-// outputs it switched.
+// summary) not every field taken; the values and switches sent on to a unit.
 void Print_Post_Outcome() {
   if (form_posted == POST_NONE || post_refused || page_notice) return;
   const bool owed = form_posted == POST_CHANGE && Cgi_Post_Saved_Text(Config_Post_Records()) == TEXT_POST_OWED;

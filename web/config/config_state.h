@@ -7,6 +7,10 @@ constexpr uint8_t NO_ITEM = 255;
 // Hidden field ahead of an output's switch: the state the page showed, so a
 // post switches only what the operator changed.
 constexpr unsigned FIELD_SHOWN_SWITCH = 70;
+// Hidden field of a cooling unit's tab: the slot its rows belong to. Its
+// p021 names the device's first output on a set-point tab and the slot on
+// the others, which one number may be on two devices' tabs.
+constexpr unsigned FIELD_SHOWN_SLOT = 71;
 
 extern uint8_t current_item;          // item (slot or output) of the page; NO_ITEM for none
 extern uint8_t posted_switch_state;   // switch state shown for an output

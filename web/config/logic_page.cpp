@@ -2,6 +2,7 @@
 // each group, for the administrator only. The test button only raises
 // test_request of the pages' client slot.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/ip_address.h"
@@ -19,6 +20,7 @@
 #include "web/config/config_parts.h"
 #include "web/config/config_state.h"
 #include "web/common/form_refusals.h"
+#include "web/config/unit_apply.h"
 
 namespace {
 
@@ -86,15 +88,24 @@ void Put_Server_Row(const ShutdownServer& s, unsigned k) {
          static_cast<unsigned long>(FIELD_ENABLED + k), s.enabled ? "checked" : "");
 }
 
-// A port or delay: a number of at most four digits that differs from the stored one.
+bool Server_Field(unsigned n) { return n >= FIELD_NAME && n < FIELD_END; }
+
+// A port or delay: a number of at most four digits that differs from the
+// stored one; a decimal one by its whole part, as in every whole-number field.
 bool Take_Number(unsigned field, const char* value, uint16_t* stored) {
-  long v = 0;
-  if (!Form_Number(value, &v)) {
+  if (!Is_Decimal_Number(value) || strcspn(value, ".,") > 10) {
     Refuse_Field(field, REFUSED_NUMBER, value);
     return false;
   }
-  if (v < 0 || v > NUMBER_MAX) Refuse_Field(field, REFUSED_RANGE, value);
-  if (v < 0 || v > NUMBER_MAX || v == *stored) return false;
+  const long v = strtol(value, nullptr, 10);
+  if (v < 0 || v > NUMBER_MAX) {
+    Refuse_Field(field, REFUSED_RANGE, value);
+    return false;
+  }
+  char taken[24];
+  snprintf(taken, sizeof taken, "%ld", v);
+  Note_Stored_As(field, value, taken);
+  if (v == *stored) return false;
   *stored = static_cast<uint16_t>(v);
   return true;
 }
@@ -186,7 +197,7 @@ void Apply_Logic_Post(unsigned unit, unsigned sub) {
     Print_Logic_Page(unit, sub);
     End_Field_Capture();
   }
-  Apply_Form_Pairs(sub, Apply_Logic_Field);
+  Apply_Form_Pairs(sub, Apply_Logic_Field, Server_Field);
 }
 
 void Apply_Logic_Field(unsigned g, const char* name, const char* value) {

@@ -69,13 +69,22 @@ int32_t Value_Number(const char* text) {
 }
 
 // A number field's text is a number: anything else is refused whatever the
-// row would make of it (strtoll reads "12abc" as 12 and "abc" as 0).
+// row would make of it (strtoll reads "12abc" as 12 and "abc" as 0). A
+// whole-number field takes a decimal one by its whole part ("7.5" as 7);
+// the page after the post says it was stored so.
 bool Value_Is_Number(const ApplyPair& pair, const FieldRow& row) {
   if (row.flags & TEXT_VALUE) return true;
-  if ((row.flags & DECIMAL) ? Is_Decimal_Number(pair.value) : Is_Whole_Number(pair.value)) return true;
+  if (Is_Decimal_Number(pair.value)) return true;
   Refuse_Field(pair.n, REFUSED_NUMBER, pair.value);
   return false;
 }
+
+// Fields that only name what the fields after them apply to.
+bool Marker_Field(unsigned n) { return n == 19 || n == 21 || n == FIELD_SHOWN_SWITCH || n == FIELD_SHOWN_SLOT; }
+
+// What the post did besides applying fields: it chose a cooling device, and
+// it carried a field typed into (not posted as the page showed it).
+bool post_chose_device, post_typed;
 
 // The index a row's target takes for this pair; false when it is out of bounds.
 bool Row_Index(const ApplyPair& pair, const FieldRow& row, unsigned* index) {
@@ -102,19 +111,25 @@ bool Row_Index(const ApplyPair& pair, const FieldRow& row, unsigned* index) {
 
 // A cooling page's slot fields belong to the slot its body printed: the
 // device it showed (device_select, which the status pages and every user's
-// p110 write, may have changed since) follows from its hidden p021. That
-// device is shown again after the post.
-int posted_item;
+// p110 write, may have changed since) follows from its hidden slot field,
+// or without one (a script's post) from its hidden p021. That device is
+// shown again after the post.
+int posted_item, posted_slot;
 void Take_Posted_Item(unsigned, const char* name, const char* value) {
-  if (strcmp(name, "p021") == 0 && Is_Whole_Number(value)) posted_item = Value_Number(value);
+  if (!Is_Whole_Number(value)) return;
+  const long n = Form_Field_Number(name);
+  if (n == 21) posted_item = Value_Number(value);
+  if (n == FIELD_SHOWN_SLOT) posted_slot = Value_Number(value);
 }
 
 unsigned Posted_Slot(unsigned unit, unsigned sub) {
   if (!Config_Unit_Ok(unit) || cgi_image.unit_config[unit].unit_type != UNIT_TYPE_COOLING) return sub;
   posted_item = -1;
+  posted_slot = -1;
   Apply_Form_Pairs(unit, Take_Posted_Item);
   // Without an item the page had no slot fields (the device list, an unused slot).
-  const int slot = posted_item < 0 ? -1 : Cooling_Posted_Slot(unit, sub, static_cast<unsigned>(posted_item));
+  const int slot =
+      posted_item < 0 ? -1 : Cooling_Posted_Slot(unit, sub, static_cast<unsigned>(posted_item), posted_slot);
   if (slot < 0) return SLOT_GONE;
   cgi_image.set_requests[unit][SLOT_CGI].device_select = static_cast<uint8_t>(slot / 4);
   return static_cast<unsigned>(slot);
@@ -195,8 +210,43 @@ void Apply_Unit_Field(unsigned unit, unsigned b, const char* name, const char* v
     unsigned index = 0;
     if (!Row_Index(pair, row, &index) || !Value_Is_Number(pair, row)) continue;
     row.apply(pair, row, index);
+    if (n == 110) post_chose_device = true;
+    if (!pair.untouched && n != 110 && !Marker_Field(n)) post_typed = true;
   }
 }
+
+namespace {
+
+// Whether unit's form could take field n from this user: a row of it for the
+// unit's kind of record under a right the user holds.
+bool Field_Taken_Here(unsigned unit, unsigned n) {
+  const UserTable& users = cgi_image.user_table;
+  const uint8_t web_mode = cgi_image.general_settings.web_mode;
+  const bool operate = Config_May_Operate(users, web_mode, request_user_slot, unit);
+  const bool change = Config_May_Change(users, web_mode, request_user_slot, unit);
+  const ApplyRecord record = Config_Unit_Ok(unit) ? ON_UNIT : ON_CENTRAL;
+  for (unsigned r = 0; r < field_row_count; ++r) {
+    const FieldRow& row = field_rows[r];
+    if (n >= row.first && n <= row.last && row.record == record && (row.right == NEEDS_OPERATE ? operate : change))
+      return true;
+  }
+  return false;
+}
+
+// The pair scanned last is not applied: a form ends with its button. One
+// that is a field of the page, typed into, is named as not taken, so the
+// answer says so rather than "Saved.".
+void Note_Last_Pair(unsigned unit) {
+  const long field = Decode_Form_Pair() ? Form_Field_Number(form_name) : -1;
+  if (field < 0) return;
+  const unsigned n = static_cast<unsigned>(field);
+  if (Marker_Field(n) || !Field_Taken_Here(unit, n)) return;
+  const char* shown = Shown_Field_Text(n);
+  if (shown && strcmp(shown, form_value) == 0) return;
+  Refuse_Field(n, REFUSED_LAST, form_value);
+}
+
+}  // namespace
 
 void Switch_Linked_Outputs(int32_t n, uint8_t code) {
   if (n >= 0 && n <= 99) link_done[n] = 1;
@@ -221,6 +271,8 @@ unsigned Apply_Unit_Post(unsigned unit, unsigned sub) {
   memset(link_done, 0, sizeof link_done);
   boxes_pending = 0;
   shown_switch_state = NO_SHOWN_STATE;
+  post_chose_device = false;
+  post_typed = false;
   const UserTable& users = cgi_image.user_table;
   uint8_t web_mode = cgi_image.general_settings.web_mode;
   // Nothing is applied, and nothing more printed, without the right to see the unit.
@@ -231,14 +283,14 @@ unsigned Apply_Unit_Post(unsigned unit, unsigned sub) {
   }
   if (Cgi_Read_Request()) {
     bool bus_unit = Config_Unit_Ok(unit);
-    if (strstr(form_buffer, "remove=")) {
+    if (Cgi_Form_Has_Name("remove")) {
       if (bus_unit && request_user_slot == SESSION_ADMIN) {
         Shm_Put_Byte(&shared_segment->set_requests[unit][SLOT_CGI].r_request, static_cast<uint8_t>(sub + 1));
         Cgi_Note_Request_Sent();
       }
-    } else if (strstr(form_buffer, "info=")) {
+    } else if (Cgi_Form_Has_Name("info")) {
       Shm_Flip_Bits(&shared_segment->client_slots[SLOT_CGI].page_state, 1);
-    } else if (strstr(form_buffer, "progmode=")) {
+    } else if (Cgi_Form_Has_Name("progmode")) {
       if (bus_unit && Config_May_Change(users, web_mode, request_user_slot, unit)) {
         Shm_Put_Byte(&shared_segment->wireless_sensors[unit].program_request, 1);
         Cgi_Note_Request_Sent();
@@ -251,8 +303,11 @@ unsigned Apply_Unit_Post(unsigned unit, unsigned sub) {
       while (Cgi_Next_Pair()) {
         if (Decode_Form_Pair()) Apply_Unit_Field(unit, slot, form_name, form_value);
       }
+      Note_Last_Pair(unit);
       Apply_Held_Limits();
       Note_Stored_Page(unit, Shown_Sub(unit, sub));
+      // Choosing a device stores nothing: its answer claims no save.
+      if (post_chose_device && !post_typed) form_posted = POST_NONE;
     }
   }
   return Shown_Sub(unit, sub);

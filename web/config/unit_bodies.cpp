@@ -214,11 +214,12 @@ unsigned Cooling_Device(unsigned u) {
                               cgi_image.unit_status[u].sensor_count);
 }
 
-int Cooling_Posted_Slot(unsigned u, unsigned b, unsigned item) {
+int Cooling_Posted_Slot(unsigned u, unsigned b, unsigned item, int shown_slot) {
   const unsigned count = Cooling_Device_Count(cgi_image.unit_status[u].sensor_count);
   int slot = -1;
   for (unsigned d = 0; d < count || d == 0; d++) {
     const unsigned s = 4 * d + (b & 3);
+    if (shown_slot >= 0 && s != static_cast<unsigned>(shown_slot)) continue;
     const TypeRows* r = Find_Rows(BODY_ROWS(cooling_rows, 12), Config_Slot_Type(u, s));
     // Unused rows print no item; the set-point rows name the device's first output.
     if (!r || item != (r->rows == ROWS_COOLING_SETPOINT ? 2 * d : s)) continue;
@@ -267,6 +268,7 @@ int Print_Fan_Control_Body(unsigned u, unsigned b) {
 int Print_Cooling_Body(unsigned u, unsigned b) {
   const unsigned item = 4 * Cooling_Device(u) + (b & 3);
   current_item = static_cast<uint8_t>(item);
+  Put_Hidden_Field(FIELD_SHOWN_SLOT, item);
   return Print_Slot(BODY_ROWS(cooling_rows, 12), u, item, 1);
 }
 

@@ -18,7 +18,10 @@ unsigned Cooling_Device(unsigned u);
 // The slot a cooling unit's page at sub-index b showed when it printed item
 // in its hidden p021 (device_select may have changed since); -1 when no
 // device of the unit prints that item there now, or more than one does.
-int Cooling_Posted_Slot(unsigned u, unsigned b, unsigned item);
+// shown_slot (-1 for none) is the slot the page named in its slot field:
+// then only that slot counts, and the item tells that it prints the same
+// kind of rows there still.
+int Cooling_Posted_Slot(unsigned u, unsigned b, unsigned item, int shown_slot);
 int Print_Liquid_Cooling_Body(unsigned u, unsigned b);
 int Print_Power_Module_Body(unsigned u, unsigned b, int fresh);
 // The twelve voltage and current channels of a power main unit.

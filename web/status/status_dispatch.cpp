@@ -97,7 +97,7 @@ void Request_Leds(unsigned unit) {
   if (cgi_image.general_settings.web_mode != WEB_MODE_FULL) return;
   bool admin = request_user_slot == SESSION_ADMIN;
   if (!admin && View_Rights_Level(cgi_image.user_table, WEB_MODE_FULL, request_user_slot, unit) < 2) return;
-  uint32_t bits = Form_Has_Button("led_off=") ? VAM_REQ_LED_OFF : Form_Has_Button("led_on=") ? VAM_REQ_LED_ON : 0;
+  uint32_t bits = Form_Has_Button("led_off") ? VAM_REQ_LED_OFF : Form_Has_Button("led_on") ? VAM_REQ_LED_ON : 0;
   // unitbus clears bits of this word in place: never a plain store.
   if (!bits) return;
   Shm_Set_Word_Bits(&shared_segment->vam_request[unit].flags, bits);
@@ -107,7 +107,7 @@ void Request_Leds(unsigned unit) {
 
 // A clear request on a unit page, shown as page shown (or home without a unit).
 void Unit_Clear(unsigned page, unsigned shown, unsigned unit, unsigned index, unsigned missing_page) {
-  if (Form_Has_Button("clear=")) {
+  if (Form_Has_Button("clear")) {
     if (Unit_Missing(unit)) {
       Page_Render(missing_page, unit, index, 1);
     } else if (Request_Clear_Alarms_Quiet(page, unit, index)) {
@@ -125,8 +125,8 @@ bool Request_Writes(unsigned page) {
     case DISPATCH_UNIT: return page == 169;
     case DISPATCH_OVERVIEW_CLEAR:
     case DISPATCH_SUPPLY_CLEAR:
-    case DISPATCH_UNIT_CLEAR: return Form_Has_Button("clear=");
-    case DISPATCH_LED: return Form_Has_Button("clear=") || Form_Has_Button("led_on=") || Form_Has_Button("led_off=");
+    case DISPATCH_UNIT_CLEAR: return Form_Has_Button("clear");
+    case DISPATCH_LED: return Form_Has_Button("clear") || Form_Has_Button("led_on") || Form_Has_Button("led_off");
     case DISPATCH_VAM_FORM: return true;
     default: return false;
   }
@@ -168,7 +168,7 @@ void Status_Dispatch(unsigned page, unsigned unit, unsigned index) {
       Page_Render(page, unit, index, 1);
       break;
     case DISPATCH_OVERVIEW_CLEAR:
-      if (Form_Has_Button("clear=")) {
+      if (Form_Has_Button("clear")) {
         Request_Clear_Alarms(page, unit, index);
       } else {
         Page_Render(page, unit, index, 1);
@@ -192,7 +192,7 @@ void Status_Dispatch(unsigned page, unsigned unit, unsigned index) {
       Page_Render(Supply_Fitted() ? STS_PAGE_SUPPLY : STS_PAGE_OVERVIEW, unit, index, 1);
       break;
     case DISPATCH_SUPPLY_CLEAR:
-      if (Form_Has_Button("clear=")) {
+      if (Form_Has_Button("clear")) {
         if (!Supply_Fitted()) {
           Page_Render(STS_PAGE_OVERVIEW, unit, index, 1);
         } else if (Request_Clear_Alarms_Quiet(STS_PAGE_SUPPLY, unit, index)) {

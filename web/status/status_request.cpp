@@ -101,12 +101,13 @@ bool Status_Write_Back(unsigned unit) {
   return written;
 }
 
-bool Form_Has_Button(const char* button) {
+bool Form_Sent() {
   if (form_read < 0) form_read = Cgi_Read_Request();
-  if (!form_read) return false;
   form_cursor = 0;
-  return strstr(form_buffer, button) != nullptr;
+  return form_read;
 }
+
+bool Form_Has_Button(const char* button) { return Form_Sent() && Cgi_Form_Has_Name(button); }
 
 void Request_Clear_Alarms(unsigned page, unsigned unit, unsigned index) {
   if (cgi_image.general_settings.web_mode != WEB_MODE_FULL) {

@@ -41,7 +41,10 @@ void Status_Read_Snapshot(unsigned page);
 // False when nothing of it was written (Cgi_Write_Back).
 bool Status_Write_Back(unsigned unit);
 
-// True when a form was sent and holds button (e.g. "clear="); the form is read at the first call.
+// True when a form was sent and read; it is read at the first call.
+bool Form_Sent();
+// True when a form was sent and holds a pair named button (e.g. "clear"),
+// the whole name: "xclear" is no "clear".
 bool Form_Has_Button(const char* button);
 
 // Page 102: asks the daemon to clear the alarms the user may clear and shows

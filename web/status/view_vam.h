@@ -44,7 +44,14 @@ bool Vam_Write_Rack(unsigned unit);
 // Writes every field of height unit h, its index and the change mask into VamRequest.
 bool Vam_Write_Height_Unit(unsigned unit, unsigned h);
 
-// "2,5" -> 25 tenths; 0 when the text is refused (other characters, below 0, above 19.9).
+// What Parse_Current_Tenths made of a text.
+enum CurrentReading : int {
+  CURRENT_NO_NUMBER = -1,  // characters other than "0123456789+-.,", or no number of them ("1-5", "12.3.4")
+  CURRENT_OUT_OF_RANGE = 0,  // below 0 or above 19.9
+  CURRENT_TAKEN = 1,
+};
+// "2,5" -> 25 tenths, "2.75" cut to 27; a number is an optional sign and
+// digits with at most one point, and an empty text is 0.
 int Parse_Current_Tenths(const char* text, int32_t* tenths);
 
 // Applies one decoded form pair to vam_work or the working copies. A value

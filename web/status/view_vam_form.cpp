@@ -185,6 +185,22 @@ bool Number_Of(const char* value, unsigned* number) {
   return true;
 }
 
+// A typed number: a whole one as Number_Of takes it, or a decimal one
+// ("7.5", "7,5") by its whole part.
+bool Whole_Part_Of(const char* value, unsigned* number) {
+  char whole[24];
+  const size_t n = strcspn(value, ".,");
+  if (n >= sizeof whole) return false;
+  if (value[n]) {
+    const char* fraction = value + n + 1;
+    if (strspn(fraction, "0123456789") != strlen(fraction) || (n == 0 && !*fraction)) return false;
+  }
+  memcpy(whole, value, n);
+  whole[n] = '\0';
+  if (n == 0) return value[0] != '\0' && Number_Of("0", number);
+  return Number_Of(whole, number);
+}
+
 void Mark_Config_Changed(unsigned unit) {
   cgi_image.unit_config[unit].changed = 1;
   unit_config_dirty = true;
@@ -250,18 +266,31 @@ void Apply_Number(unsigned unit, const VamField& f, const char* value) {
   unsigned v;
   if (f.kind == FIELD_CURRENT) {
     int32_t tenths;
-    if (!Parse_Current_Tenths(value, &tenths)) {
-      const bool number = *value && strspn(value, "0123456789+-.,") == strlen(value);
-      Refuse_Field(f.number, number ? REFUSED_RANGE : REFUSED_NUMBER, value);
-    } else if (tenths != vam_work.current_da) {
+    const int reading = Parse_Current_Tenths(value, &tenths);
+    if (reading != CURRENT_TAKEN) {
+      Refuse_Field(f.number, reading == CURRENT_OUT_OF_RANGE ? REFUSED_RANGE : REFUSED_NUMBER, value);
+      return;
+    }
+    char stored[24];
+    snprintf(stored, sizeof stored, "%u.%u", static_cast<unsigned>(tenths) / 10, static_cast<unsigned>(tenths) % 10);
+    Note_Stored_As(f.number, value, stored);
+    if (tenths != vam_work.current_da) {
       vam_work.current_da = tenths;
       Change(f.mask, f.counts);
     }
     return;
   }
-  if (!Number_Of(value, &v)) {
-    if (f.kind != FIELD_DEV_CLASS) Refuse_Field(f.number, REFUSED_NUMBER, value);
+  // A choice of the page's list takes its whole numbers only; a typed number
+  // counts a decimal one by its whole part, as every whole-number field.
+  const bool typed = f.kind != FIELD_DEV_CLASS;
+  if (!(typed ? Whole_Part_Of(value, &v) : Number_Of(value, &v))) {
+    if (typed) Refuse_Field(f.number, REFUSED_NUMBER, value);
     return;
+  }
+  if (typed) {
+    char stored[24];
+    snprintf(stored, sizeof stored, "%u", v);
+    Note_Stored_As(f.number, value, stored);
   }
   bool in_range = true;
   switch (f.kind) {
@@ -315,6 +344,33 @@ void Apply_Number(unsigned unit, const VamField& f, const char* value) {
     default: break;
   }
   if (!in_range) Refuse_Field(f.number, REFUSED_RANGE, value);
+}
+
+// Whether value is what the form showed in field f: a pair posted so
+// loses nothing when it is not applied. Check boxes count as typed: the form
+// clears the boxes it shows before its pairs set them again.
+bool Shown_As(unsigned unit, unsigned h, const VamField& f, const char* value) {
+  const uint8_t* config = reinterpret_cast<const uint8_t*>(&cgi_image.unit_config[unit]);
+  char shown[24];
+  unsigned v = 0;
+  switch (f.kind) {
+    case FIELD_RACK_TEXT:
+    case FIELD_TEXT:
+      return strlen(value) <= Text_Chars(f.target) && strncmp(value, Work_At(f.target), Text_Chars(f.target)) == 0;
+    case FIELD_UNIT_NAME:
+      return strlen(value) <= 10 && strncmp(value, cgi_image.unit_status[unit].name, 10) == 0;
+    case FIELD_DEV_CLASS: return Number_Of(value, &v) && v == vam_work.dev_class;
+    case FIELD_CONFIG_SWITCH:
+      return h < VAM_HEIGHT_UNITS && Number_Of(value, &v) && (v & 1) == config[f.target + h];
+    case FIELD_CONFIG_TEXT:
+      return h < VAM_HEIGHT_UNITS && strlen(value) <= 7 &&
+             strncmp(value, reinterpret_cast<const char*>(config + f.target + 8 * h), 7) == 0;
+    case FIELD_CONFIG_TARGET:
+    case FIELD_CONFIG_BIT: return false;
+    default:
+      Shown_Number(f, shown, sizeof shown);
+      return strcmp(value, shown) == 0;
+  }
 }
 
 void Copy_Text_Out(uint8_t* base, size_t at, const TextLink& t) { memcpy(base + at, Work_At(t.work), t.chars); }
@@ -406,15 +462,21 @@ bool Vam_Write_Height_Unit(unsigned unit, unsigned h) {
 }
 
 int Parse_Current_Tenths(const char* text, int32_t* tenths) {
+  const size_t n = strlen(text);
+  // The sign once, in front; one point ("." or ","); a digit somewhere:
+  // "--5", "1-5" and "12.3.4" are no numbers, whatever strtod would read of them.
+  const char* p = text + (text[0] == '+' || text[0] == '-');
+  const size_t whole = strspn(p, "0123456789");
+  const size_t point = p[whole] == '.' || p[whole] == ',' ? 1 : 0;
+  const size_t fraction = point ? strspn(p + whole + 1, "0123456789") : 0;
+  if (n && (p[whole + point + fraction] != '\0' || whole + fraction == 0)) return CURRENT_NO_NUMBER;
   char copy[32];
-  size_t n = strlen(text);
-  if (n >= sizeof copy) return 0;
+  if (n >= sizeof copy) return CURRENT_OUT_OF_RANGE;
   for (size_t i = 0; i <= n; i++) copy[i] = text[i] == ',' ? '.' : text[i];
-  if (strspn(copy, "0123456789+-.") != n) return 0;
   double v = n ? strtod(copy, nullptr) : 0.0;
-  if (!(v >= 0.0) || v > 19.9) return 0;
+  if (!(v >= 0.0) || v > 19.9) return CURRENT_OUT_OF_RANGE;
   *tenths = static_cast<int32_t>(v * 10.0 + 1e-9);
-  return 1;
+  return CURRENT_TAKEN;
 }
 
 void Vam_Apply_Field(unsigned unit, unsigned h, const char* name, const char* value) {
@@ -445,6 +507,25 @@ void Vam_Apply_Field(unsigned unit, unsigned h, const char* name, const char* va
   }
 }
 
+namespace {
+
+// The pair scanned last is not applied: a form ends with its button. One
+// that is a field of the form, typed into, is named as not taken, so the
+// answer says so rather than "Saved.".
+void Note_Last_Pair(unsigned unit, unsigned h) {
+  unsigned number;
+  if (!Url_Decode(form_name) || form_name[0] != 'p' || !Number_Of(form_name + 1, &number)) return;
+  if (!Url_Decode(form_value)) {
+    Refuse_Field(number, REFUSED_NUL, form_value);
+    return;
+  }
+  for (const VamField& f : fields) {
+    if (f.number == number && !Shown_As(unit, h, f, form_value)) Refuse_Field(number, REFUSED_LAST, form_value);
+  }
+}
+
+}  // namespace
+
 const char* Vam_Refused_Text(unsigned field) { return Refused_Text(field); }
 
 unsigned Vam_Note_Count() { return Refusal_Count(); }
@@ -468,25 +549,25 @@ int Vam_Post(unsigned unit, unsigned h) {
   }
   if (!Vam_Read_Unit(unit, h)) return 0;
   int result = 0;
-  if (!Form_Has_Button("")) return 0;
+  if (!Form_Sent()) return 0;
   SetRequest& in_place = shared_segment->set_requests[unit][SLOT_CGI];
   form_cursor = 0;
   bool fields = false;
-  if (strstr(form_buffer, "clear=")) {
+  if (Cgi_Form_Has_Name("clear")) {
     if (Vam_Height_Unit_Valid(unit, h)) {
       Shm_Put_Byte(&in_place.tag_requests[h], 3);
       Cgi_Note_Request_Sent();
       result = 1;
     }
-  } else if (strstr(form_buffer, "extend=")) {
+  } else if (Cgi_Form_Has_Name("extend")) {
     Shm_Put_Byte(&in_place.view_select, static_cast<uint8_t>((Shm_Get_Byte(&in_place.view_select) & 0xF0) | 1));
-  } else if (strstr(form_buffer, "basic=")) {
+  } else if (Cgi_Form_Has_Name("basic")) {
     Shm_Clear_Bits(&in_place.view_select, 0x0F);
   } else {
     fields = true;
     // Unticked boxes are not sent: the form that shows them clears them first.
     // Its radio buttons always send p2140; other forms leave the boxes alone.
-    if (Vam_Height_Unit_Valid(unit, h) && Form_Has_Button("p2140=")) {
+    if (Vam_Height_Unit_Valid(unit, h) && Form_Has_Button("p2140")) {
       UnitConfig& config = cgi_image.unit_config[unit];
       config.schedule_mask[h] = 0;
       memset(config.report_flag[h], 0, sizeof config.report_flag[h]);
@@ -503,6 +584,7 @@ int Vam_Post(unsigned unit, unsigned h) {
       }
       Vam_Apply_Field(unit, h, form_name, form_value);
     }
+    Note_Last_Pair(unit, h);
   }
   bool sent = false;
   if (vam_change_mask & MASK_RACK) {

@@ -94,6 +94,10 @@ TEST(CgiForm, BodyIsTakenWholeOrRefused) {
       {"7", "a=1\nb=2", nullptr, TEXT_FORM_UNREADABLE},   // a raw line break inside
       {"7", "a=1\rb=2", nullptr, TEXT_FORM_UNREADABLE},
       {"9", "a=1&b=2\n\n", nullptr, TEXT_FORM_UNREADABLE},
+      // A raw NUL would end the form, or a field, where the sender did not.
+      {"7", std::string("a=1\0b=2", 7), nullptr, TEXT_FORM_UNREADABLE},
+      {"8", std::string("a=1&b=2\0", 8), nullptr, TEXT_FORM_UNREADABLE},
+      {"5", std::string("a\0z=1", 5), nullptr, TEXT_FORM_UNREADABLE},
       {"", "a=1", nullptr, TEXT_FORM_UNREADABLE},
       {"2047", std::string(2047, 'x'), nullptr, TEXT_FORM_TOO_LONG},
       {"99999999999999999999", "a=1", nullptr, TEXT_FORM_TOO_LONG},
@@ -110,7 +114,8 @@ TEST(CgiForm, BodyIsTakenWholeOrRefused) {
 }
 
 // Random bodies and lengths: a body is taken only as every byte that was
-// sent (less one line end at its very end), never a part of it.
+// sent (less one line end at its very end), never a part of it, and never
+// one with a NUL.
 TEST(CgiForm, RandomBodiesAreTakenExactlyOrNotAtAll) {
   cgi_program = &STATUS_PROGRAM;
   std::mt19937 random(50);
@@ -125,7 +130,7 @@ TEST(CgiForm, RandomBodiesAreTakenExactlyOrNotAtAll) {
     const bool whole = announced >= 0 && static_cast<size_t>(announced) <= body.size();
     if (sent.size() >= 1 && sent.back() == '\n') sent.pop_back();
     if (sent.size() >= 1 && sent.size() < static_cast<size_t>(announced) && sent.back() == '\r') sent.pop_back();
-    const bool broken = sent.find_first_of("\r\n") != std::string::npos;
+    const bool broken = sent.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
     EXPECT_EQ(taken, whole && !broken) << length << " " << body;
     EXPECT_EQ(std::string(form_buffer, form_length), taken ? sent : "") << length << " " << body;
   }
@@ -156,6 +161,27 @@ TEST(CgiForm, PairsAreScannedAndCut) {
     EXPECT_EQ(std::string(form_value), std::string(c.kept, 'v'));
     EXPECT_FALSE(Cgi_Next_Pair());
     EXPECT_STREQ(form_value, "a=b");
+  }
+  cgi_program = &STATUS_PROGRAM;
+}
+
+// Buttons are found by their whole name, never inside another name or a value.
+TEST(CgiForm, NamesAreFoundWhole) {
+  cgi_program = &CONFIG_PROGRAM;
+  struct Case {
+    const char* form;
+    bool info;
+  } cases[] = {
+      {"info=x", true},          {"p022=A&info=Info", true}, {"info", true},          {"a=1&info&b=2", true},
+      {"%69nfo=x", true},        {"xinfo=x", false},         {"infox=1", false},      {"p022=info=x&ok=OK", false},
+      {"p022=a&b=info", false},  {"", false},                {"info%00=1", false},    {"inf=o", false},
+  };
+  for (const Case& c : cases) {
+    Set_Get(c.form);
+    ASSERT_TRUE(Cgi_Read_Request()) << c.form;
+    form_cursor = 3;
+    EXPECT_EQ(Cgi_Form_Has_Name("info"), c.info) << c.form;
+    EXPECT_EQ(form_cursor, 3) << "the scan stays where it was";
   }
   cgi_program = &STATUS_PROGRAM;
 }

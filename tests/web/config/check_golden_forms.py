@@ -28,6 +28,7 @@ FIELDS = {
     "p033": ("select", {"0", "1", "2"}, None),
     "p034": ("radio|hidden", {"0", "1"}, None),  # hidden for a user who may not switch
     "p070": ("hidden", {"0", "1"}, None),  # the switch state the page showed
+    "p071": ("hidden", INT, None),  # the slot a cooling unit's tab showed
 }
 for n in ("p032", "p038", "p039", "p2302", "p2303", "p2306", "p2307"):
     FIELDS[n] = ("text", INT, 3)

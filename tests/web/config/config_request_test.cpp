@@ -16,6 +16,7 @@
 #include "common/client_slot.h"
 #include "common/loaded_mark.h"
 #include "common/shm.h"
+#include "common/text_table.h"
 #include "tests/web/printed.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_program.h"
@@ -406,6 +407,64 @@ TEST_F(ConfigRequest, PostSaysWhatBecameOfIt) {
     ASSERT_NE(at, std::string::npos) << r.page;
     EXPECT_LT(r.page.find("</h1>"), at) << "under the heading";
     EXPECT_EQ(r.page.substr(at, r.page.find("</p>", at) - at), std::string("<p class=\"done\" id=\"done\">") + c.done);
+  }
+  unsetenv("REQUEST_METHOD");
+  unsetenv("QUERY_STRING");
+}
+
+// The lines of ours under the heading, in the board's English texts, say
+// only what happened: a set point and a switch are sent to the unit (the
+// daemon sends them later), choosing a device stores nothing, and a decimal
+// in a whole-number field is stored by its whole part and says so.
+TEST_F(ConfigRequest, AnswerLinesSayOnlyWhatHappened) {
+  static uint8_t texts[TEXT_FILE_SIZE];
+  FILE* f = fopen("/home/hb2/web_e.txt", "rb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(fread(texts, 1, sizeof texts, f), sizeof texts);
+  fclose(f);
+  memcpy(Region_Ptr(shared_segment, REGION_TEXT_MARKER), texts, sizeof texts);
+  SharedSegment& s = *shared_segment;
+  strcpy(s.unit_config[0].output_name[0], "Outlet");
+  s.unit_config[0].sensor_type[0] = 30;  // the first module's outlet table
+  s.unit_status[0].output_count = 8;
+  // The cooling unit's master: a set point on its fourth tab.
+  s.unit_config[3].sensor_type[3] = 26;
+  s.set_requests[3][SLOT_CGI].device_select = 0;
+  constexpr char OPERATOR[] = "020222222222";  // user 2, who may only operate unit 1
+  s.user_table.unit_rights[1] = 0x04;
+  const char* sent = "Sent to the unit: this page shows the change once the unit has taken it, within a few seconds.";
+  struct Case {
+    unsigned unit_field, sub_field;
+    const char* form;
+    std::string done;  // empty: no line
+    const char* who = ADMIN;
+    const char* note = nullptr;  // beside the field
+  };
+  const Case cases[] = {
+      {4, 4, "p071=3&p021=0&p112=25&ok=OK", std::string("Saved. ") + sent},
+      {1, 1, "p021=0&p150=1&ok=OK", "Saved. Output 1 (Outlet): switching on sent to the unit."},
+      {1, 1, "p021=0&p150=1&ok=OK", "Output 1 (Outlet): switching on sent to the unit.", OPERATOR},
+      {4, 65, "p020=&p110=1&ok=OK", ""},
+      {4, 65, "p020=Chiller&p110=1&ok=OK", "Saved."},
+      {1, 1, "p021=0&p140=2.5&ok=OK", "Saved. Stored other than typed: <a href=\"#refused-p140\">Time 1</a>.", ADMIN,
+       "id=\"refused-p140\">Stored as 2: this field keeps no further digits.</span>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.form) + " " + c.who);
+    s.unit_status[0].output_value[0] = 0;
+    s.unit_status[3].output_value[0] = 0;
+    memset(s.set_requests, 0, sizeof s.set_requests);
+    setenv("REQUEST_METHOD", "GET", 1);
+    setenv("QUERY_STRING", c.form, 1);
+    const std::string page = Serve_Query(Query(67, c.unit_field, c.sub_field, c.who)).page;
+    const std::string head = "<p class=\"done\" id=\"done\">";
+    const size_t at = page.find(head);
+    EXPECT_EQ(at == std::string::npos ? "" : page.substr(at + head.size(), page.find("</p>", at) - at - head.size()),
+              c.done);
+    EXPECT_EQ(page.find("class=\"refused\" id=\"refused\""), std::string::npos) << "no entry refused";
+    if (c.note) {
+      EXPECT_NE(page.find(c.note), std::string::npos) << page;
+    }
   }
   unsetenv("REQUEST_METHOD");
   unsetenv("QUERY_STRING");

@@ -39,6 +39,32 @@ TEST_F(ConfigTables, AccessCodesAndReaderFlags) {
   EXPECT_EQ(Door(1, 1).mode[7], 0);
 }
 
+// A code not taken as typed is named by its field in the line at the top,
+// never by what was typed (a code is a secret); a code in the button's
+// place is named as not taken.
+TEST_F(ConfigTables, AccessRefusalsNameTheField) {
+  cgi_image.unit_config[1].sensor_type[6] = 20;  // door 1's reader
+  strcpy(shared_segment->text_pool + shared_segment->text_offsets[TEXT_REFUSED_SOME], "%s");
+  Clear_Refusals();
+  Form("p021=0&p050=12%C3%A44%3C5&p052=4711");
+  Printed([] { Apply_Access_Post(1); });
+  EXPECT_STREQ(Door(1, 0).code_range[0], "1245");
+  EXPECT_STREQ(Door(1, 0).code_range[2], "");
+  const std::string page = Printed([] { Print_Access_Page(1, 0); });
+  const size_t top = page.find("id=\"refused\"");
+  ASSERT_NE(top, std::string::npos) << page;
+  const std::string line = page.substr(top, page.find("</p>", top) - top);
+  for (const char* code : {"p050\">%s 1</a>", "p052\">%s 3</a>"}) {
+    char link[64];
+    snprintf(link, sizeof link, code, Get_Text(602));
+    EXPECT_NE(line.find(std::string("<a href=\"#refused-") + link), std::string::npos) << line;
+  }
+  EXPECT_EQ(line.find("4711"), std::string::npos) << line;
+  EXPECT_EQ(line.find("1245"), std::string::npos) << line;
+  EXPECT_NE(page.find(std::string("id=\"refused-p052\">") + Get_Text(TEXT_REFUSED_LAST)), std::string::npos);
+  Clear_Refusals();
+}
+
 TEST_F(ConfigTables, ReaderOnlyOnDoorTwoEditsDoorBlockOne) {
   cgi_image.unit_config[2].sensor_type[7] = 20;
   strcpy(cgi_image.access_table.door[2][1].code_range[4], "4711");

@@ -492,6 +492,38 @@ TEST_F(ConfigApply, CoolingPostGoesToThePrintedSlot) {
   EXPECT_EQ(memcmp(&saved->image.unit_config, &cgi_image.unit_config, sizeof cgi_image.unit_config), 0);
 }
 
+// A cooling tab names the slot it showed (p071): one p021 value that two
+// devices' tabs print (the set point of device 2, the temperature of device
+// 1, both item 4) goes to the named slot, and a slot whose device is gone, or
+// whose rows now print another item, is refused, never written elsewhere.
+TEST_F(ConfigApply, CoolingTabNamesItsSlot) {
+  struct {
+    unsigned sensors;
+    const char* form;
+    int slot;  // the slot named; -1: refused
+  } cases[] = {
+      {12, "p071=8&p021=4&p022=Named&ok=OK", 8},
+      {12, "p071=4&p021=4&p022=Named&ok=OK", 4},
+      {8, "p071=8&p021=4&p022=Named&ok=OK", -1},   // device 2 is gone
+      {12, "p071=4&p021=2&p022=Named&ok=OK", -1},  // slot 4 prints no set point now
+      {12, "p071=5&p021=4&p022=Named&ok=OK", -1},  // not the tab posted to
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    Clear_Refusals();
+    UnitConfig& config = cgi_image.unit_config[1];
+    config.unit_type = 6;
+    cgi_image.unit_status[1].sensor_count = static_cast<uint8_t>(c.sensors);
+    config.sensor_type[4] = 10;
+    config.sensor_type[8] = 26;
+    Post(1, 0, c.form);
+    for (unsigned s = 0; s < 12; s++) {
+      EXPECT_STREQ(config.message_text[s], static_cast<int>(s) == c.slot ? "Named" : "") << c.form << " slot " << s;
+    }
+    EXPECT_EQ(Refused_Text(22) != nullptr, c.slot < 0) << c.form;
+  }
+}
+
 // Users by rights byte on unit 1 (view 1, change 2, operate 4) and web mode:
 // what each may post, checked against the whole of both images.
 TEST_F(ConfigApply, RightsMatrix) {
@@ -560,6 +592,68 @@ TEST_F(ConfigApply, ButtonsAreTheOnlyActionAndNeedTheirRight) {
   for (const auto& w : seg.wireless_sensors) EXPECT_EQ(w.program_request, 0);
   Post(2, 4, "progmode=x");
   EXPECT_EQ(seg.wireless_sensors[2].program_request, 1);
+}
+
+// The form's last pair is not applied, as it stands where the button
+// belongs: a field of the page there is named as not taken, unless it came as
+// the page showed it. Buttons count by their whole name only.
+TEST_F(ConfigApply, LastPairIsNamedAndButtonsAreWholeNames) {
+  struct {
+    const char* form;
+    const char* name;   // slot 0's name after the post
+    bool named;         // p022 named as not taken
+  } cases[] = {
+      {"p022=Rack1&ok=OK", "Rack1", false},
+      {"p022=Rack1", "Zuluft", true},
+      {"ok=OK&p022=Rack1", "Zuluft", true},
+      {"p022=Zuluft", "Zuluft", false},           // as the page showed it: nothing is lost
+      {"p022=Rack1&p021=0", "Rack1", false},      // names only the item of what would follow
+      {"p022=Rack1&p999=1", "Rack1", false},      // no field of the page
+      {"xinfo=1&p022=Rack1&ok=OK", "Rack1", false},
+      {"p022=Rack1&xremove=1&xprogmode=x&ok=OK", "Rack1", false},
+      {"p022=Rack1&remove2=1&progmodeX=1&ok=OK", "Rack1", false},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    Clear_Refusals();
+    cgi_image.unit_config[1].sensor_type[0] = 10;
+    strcpy(cgi_image.unit_config[1].message_text[0], "Zuluft");
+    Post(1, 0, c.form);
+    EXPECT_STREQ(cgi_image.unit_config[1].message_text[0], c.name) << c.form;
+    EXPECT_STREQ(Refused_Text(22), c.named ? "Rack1" : nullptr) << c.form;
+    EXPECT_EQ(Refusal_Count(), c.named ? 1u : 0u) << c.form;
+    const SharedSegment& seg = *shared_segment;  // each SetUp makes a new one
+    EXPECT_EQ(seg.client_slots[SLOT_CGI].page_state, 0) << c.form;
+    EXPECT_EQ(seg.set_requests[1][SLOT_CGI].r_request, 0) << c.form;
+    EXPECT_EQ(seg.wireless_sensors[1].program_request, 0) << c.form;
+  }
+  // A check box last is lost too: the post clears the slot's boxes first.
+  SetUp();
+  Clear_Refusals();
+  cgi_image.unit_config[1].sensor_type[0] = 10;
+  cgi_image.unit_config[1].schedule_mask[0] = 0x4;
+  Post(1, 0, "p021=0&p026=0&p030=2");
+  EXPECT_STREQ(Refused_Text(30), "2");
+}
+
+// A whole-number field takes a decimal number by its whole part; a text
+// that is no number is still refused.
+TEST_F(ConfigApply, DecimalOnAWholeNumberField) {
+  cgi_image.unit_config[1].sensor_type[0] = 10;
+  struct {
+    const char* value;
+    int32_t delay;      // stored; -1: refused, the delay stays 5
+  } cases[] = {{"2.5", 2}, {"2,9", 2}, {"7", 7}, {".5", 0}, {"2.5.1", -1}, {"2.5s", -1}, {"1000.5", -1}};
+  for (const auto& c : cases) {
+    SetUp();
+    Clear_Refusals();
+    cgi_image.unit_config[1].sensor_type[0] = 10;
+    cgi_image.unit_config[1].delay[0] = 5;
+    const std::string form = std::string("p038=") + c.value + "&ok=OK";
+    Post(1, 0, form.c_str());
+    EXPECT_EQ(cgi_image.unit_config[1].delay[0], c.delay < 0 ? 5 : c.delay) << c.value;
+    EXPECT_EQ(Refused_Text(38) != nullptr, c.delay < 0) << c.value;
+  }
 }
 
 // Forged posts: a refused index applies nothing of its field, anywhere.

@@ -505,7 +505,7 @@ const RefusalCase refusal_cases[] = {
     {"wireless", 5, false, {{"p2302", "abc"}}, {{"p2302", NOT_A_NUMBER}}},
     // Cooling and liquid cooling: set points the unit holds.
     {"cooling", 3, false, {{"p112", "abc"}, {"p114", ""}}, {{"p112", NOT_A_NUMBER}, {"p114", NOT_A_NUMBER}}},
-    {"liquid-cooling", 1, false, {{"p080", "abc"}, {"p081", "2.5"}}, {{"p080", NOT_A_NUMBER}, {"p081", NOT_A_NUMBER}}},
+    {"liquid-cooling", 1, false, {{"p080", "abc"}, {"p081", "2.5.1"}}, {{"p080", NOT_A_NUMBER}, {"p081", NOT_A_NUMBER}}},
     // Power module: the current limits the unit holds, time and link.
     {"power-module", 0, false, {{"p100", "abc"}, {"p102", ""}, {"p107", "x"}},
      {{"p100", NOT_A_NUMBER}, {"p102", NOT_A_NUMBER}, {"p107", NOT_A_NUMBER}}},

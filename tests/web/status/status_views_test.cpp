@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_program.h"
 #include "web/common/cgi_session.h"
+#include "web/common/form_refusals.h"
 #include "web/common/tab_classes.h"
 #include "web/status/status_later.h"
 #include "web/status/status_request.h"
@@ -156,14 +158,44 @@ TEST_F(Vam, CurrentInTenths) {
     const char* text;
     int ok;
     int32_t tenths;
-  } cases[] = {{"2,5", 1, 25}, {"2,75", 1, 27}, {"", 1, 0},     {"19.9", 1, 199}, {"0", 1, 0},
-               {"20", 0, 0},   {"-1", 0, 0},    {"2.5A", 0, 0}, {"1e1", 0, 0},    {"+3", 1, 30}};
+  } cases[] = {
+      {"2,5", 1, 25},   {"2,75", 1, 27},  {"", 1, 0},      {"19.9", 1, 199}, {"0", 1, 0},    {"+3", 1, 30},
+      {"-0", 1, 0},     {".5", 1, 5},     {"5.", 1, 50},   {"20", 0, 0},     {"-1", 0, 0},   {"2.5A", -1, 0},
+      {"1e1", -1, 0},   {"12.3.4", -1, 0}, {"--5", -1, 0}, {"1-5", -1, 0},   {".", -1, 0},   {"+", -1, 0},
+      {"1,2.3", -1, 0},
+  };
   for (const auto& c : cases) {
     int32_t t = -99;
     EXPECT_EQ(Parse_Current_Tenths(c.text, &t), c.ok) << c.text;
-    if (c.ok) {
+    if (c.ok == CURRENT_TAKEN) {
       EXPECT_EQ(t, c.tenths) << c.text;
     }
+  }
+}
+
+// The current as typed: no number is refused as such, a value cut to tenths
+// and a decimal power taken by its whole part are stored and said so.
+TEST_F(Vam, TypedNumbersTellWhatWasStored) {
+  const struct {
+    const char *name, *value;
+    int32_t current, power;  // stored
+    bool refused, stored_as;
+  } cases[] = {
+      {"p2126", "2.75", 27, 450, false, true},  {"p2126", "2,7", 27, 450, false, false},
+      {"p2126", "12.3.4", 21, 450, true, false}, {"p2126", "--5", 21, 450, true, false},
+      {"p2126", "1-5", 21, 450, true, false},    {"p2125", "500.5", 21, 500, false, true},
+      {"p2125", "500,0", 21, 500, false, false}, {"p2125", "5.0.0", 21, 450, true, false},
+  };
+  for (const auto& c : cases) {
+    Rack();
+    Clear_Refusals();
+    vam_work.current_da = 21;
+    vam_work.power_w = 450;
+    Vam_Apply_Field(0, 1, c.name, c.value);
+    EXPECT_EQ(vam_work.current_da, c.current) << c.value;
+    EXPECT_EQ(vam_work.power_w, c.power) << c.value;
+    EXPECT_EQ(Refused_Text(static_cast<unsigned>(atoi(c.name + 1))) != nullptr, c.refused) << c.value;
+    EXPECT_EQ(Stored_As_Fields(), c.stored_as) << c.value;
   }
 }
 

@@ -1,0 +1,91 @@
+#!/bin/bash
+# Bodies posted through the board's web server to the configuration page
+# (nrvget page 67, the first slot's name p022) and to the rack form
+# (nrvstatus page 174, the tag name p2113 of height unit 2). Per row: the
+# line the answer gives and what is stored. A form ends with its button: a
+# field in the button's place is named as not taken, never "Saved."; a raw
+# NUL in a value or a name refuses the body as not read whole; a pair named
+# "xinfo" or "xclear" is no button; 2046 bytes are read, 2047 are not.
+set -eu
+. "$(dirname "$0")/lib.sh"
+
+url=http://127.0.0.1:8080
+admin=4294967295
+fix=tests/web/fixtures
+nrvseg fixture tests/web/status.fixture
+stand_in_nrv_main
+sim/web start
+trap 'sim/web stop' EXIT
+
+# The lines of the answers.
+saved='<p class="done" id="done">Saved.</p>'
+# A change taken by the rack form: the wait page while unitbus sends it.
+rack_sent='<p id="wait">The change is being sent to the rack controller. Please wait.'
+last='Not taken: a form ends with its button, and this entry came last, after it or in its place.'
+unread='The form could not be read whole and was not taken: nothing was changed.'
+too_long='The form was too long and was not read: nothing was changed.'
+
+# What each form changes, and the fixture it starts from.
+config_page="nrvget.cgi?67010117$admin"
+rack_page="nrvstatus.cgi?174010217$admin"
+config_stored() { nrvseg get 'unit_config[0]+5153' text21; }
+# The rack form hands its change to unitbus in the request record: the mask, then the tag name.
+rack_stored() { echo "$(nrvseg get 'vam_request[0]' u32) $(nrvseg get 'vam_request[0]+168' text21)"; }
+config_reset() {
+  nrvseg set 'unit_config[0]+5153' text21 Zuluft >/dev/null
+  nrvseg set 'client_slots[3]+176' u8 0 >/dev/null
+}
+rack_reset() { nrvseg fixture "$fix/base.fix"; nrvseg fixture "$fix/rack.fix"; }
+
+# post PATH BODY: the answer to BODY, its backslash escapes (\0) as bytes;
+# {N} in it stands for a pair of no meaning that makes the body N bytes.
+post() {
+  local body=$2 size=0 pad
+  if [[ $body =~ \{([0-9]+)\} ]]; then size=${BASH_REMATCH[1]}; fi
+  printf '%b' "${body/\{$size\}/}" >/tmp/form.body
+  if [ "$size" -gt 0 ]; then
+    pad=$(head -c $((size - $(stat -c %s /tmp/form.body) - 5)) /dev/zero | tr '\0' x)
+    pad="pad=$pad&"
+    printf '%b' "${body/\{$size\}/"$pad"}" >/tmp/form.body
+    expect_eq "$(stat -c %s /tmp/form.body)" "$size" "padded body"
+  fi
+  curl -sS --max-time "$(hang_limit 60)" -H "Origin: $url" --data-binary @/tmp/form.body "$url/$1"
+}
+
+# Rows: form|body|line (saved, sent, last, unread, too-long)|what is stored.
+while IFS='|' read -r form body line want; do
+  what="$form: $body"
+  "${form}_reset"
+  page_url=${form}_page
+  page=$(post "${!page_url}" "$body")
+  case $line in
+    saved) wanted=$saved ;;
+    sent) wanted=$rack_sent ;;
+    last) wanted=$last ;;
+    unread) wanted=$unread ;;
+    too-long) wanted=$too_long ;;
+  esac
+  case "$page" in *"$wanted"*) ;; *) fail "$what: no line '$wanted': $page" ;; esac
+  case $line in saved | sent) ;; *) case "$page" in *'Saved.'* | *'sent to the'*) fail "$what: answered a save" ;; esac ;; esac
+  expect_eq "$("${form}_stored")" "$want" "$what: stored"
+  expect_eq "$(nrvseg get 'client_slots[3]+176' u8)" 0 "$what: the information view"
+  expect_eq "$(nrvseg get 'set_requests[3]+321' u8)" 0 "$what: the clear request of height unit 2"
+done <<'ROWS'
+config|p022=Rack1&ok=OK|saved|Rack1
+config|p022=Rack1|last|Zuluft
+config|ok=OK&p022=Rack1|last|Zuluft
+config|p022=NU\0L12&ok=OK|unread|Zuluft
+config|p022\0zz=Rack1&ok=OK|unread|Zuluft
+config|xinfo=1&p022=Rack1&ok=OK|saved|Rack1
+config|p022=Rack1&{2046}ok=OK|saved|Rack1
+config|p022=Rack1&{2047}ok=OK|too-long|Zuluft
+rack|p2113=srv-beta&end=1|sent|8 srv-beta
+rack|p2113=srv-beta|last|0 
+rack|end=1&p2113=srv-beta|last|0 
+rack|p2113=srv\0beta&end=1|unread|0 
+rack|p2113\0z=srv-beta&end=1|unread|0 
+rack|xclear=1&p2113=srv-beta&end=1|sent|8 srv-beta
+rack|p2113=srv-beta&{2046}end=1|sent|8 srv-beta
+rack|p2113=srv-beta&{2047}end=1|too-long|0 
+ROWS
+echo "449 form bodies: ok"
