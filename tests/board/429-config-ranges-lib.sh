@@ -7,7 +7,8 @@
 # its CGI environment, the body on standard input): what its rows judge is
 # the pages' and appliers' arithmetic, and the server's part, a third of the
 # work of some thousand requests, is the other web scenarios' to judge.
-# NRV_SWEEP_SAMPLE=N posts every Nth row only (the sanitizer build's share).
+# NRV_SWEEP_SAMPLE=N sweeps every Nth page only, reading no other (the
+# sanitizer build's share: each of its page programs' starts is costly).
 . "$(dirname "${BASH_SOURCE[0]}")/439-config-post-lib.sh"
 
 # The units a run sweeps: the scenario's arguments, all four without any (a
@@ -43,7 +44,15 @@ SAMPLE = max(1, int(os.environ.get("NRV_SWEEP_SAMPLE") or 1))
 ROWS = [(23, 24, 25), (104, 105, 106), (164, 165, 166), (100, 101), (120, 121), (160, 161), (162, 163)]
 RANGED = re.compile(r'name="p(\d+)" size=\d+ maxlength=\d+ value="([^"]*)"> <b>[^<]*</b> '
                     r'<small>\[Range: (-?\d+(?:\.\d)?)\.\.\.(-?\d+(?:\.\d)?)')
-failures, tried, rows = [], 0, 0
+failures, tried = [], 0
+# Fahrenheit samples other pages than Celsius.
+pages = SAMPLE // 2 if fahrenheit else 0
+
+
+def sampled():
+    global pages
+    pages += 1
+    return (pages - 1) % SAMPLE == 0
 
 
 class PageFailed(Exception):
@@ -116,7 +125,7 @@ def shown(page, field):
 
 
 def sweep_page(unit, sub, read, where):
-    global tried, rows
+    global tried
     page = read()
     ranges = {int(f): (lo, hi) for f, _, lo, hi in RANGED.findall(page)}
     for field, (lo, hi) in ranges.items():
@@ -125,9 +134,6 @@ def sweep_page(unit, sub, read, where):
         low, high = number(lo), number(hi)
         row = next((r for r in ROWS if field in r), (field,))
         for value, inside in ((low, True), (high, True), (low - step, False), (high + step, False)):
-            rows += 1
-            if (rows - 1) % SAMPLE:
-                continue
             page = read()
             if shown(page, field) is None:
                 failures.append("%s p%.3u: the field is gone from the page" % (where, field))
@@ -187,9 +193,9 @@ def sweep_unit(unit):
             post(unit, list_sub, [("p110", device), ("ok", "OK")])
         for sub in sorted(seen):
             where = "unit %d page %d device %s" % (unit, sub, device)
-            page = get(unit, sub)
-            sweep_page(unit, sub, lambda: get(unit, sub), where)
-            if 'name="info"' in page:
+            if sampled():
+                sweep_page(unit, sub, lambda: get(unit, sub), where)
+            if sampled() and 'name="info"' in get(unit, sub):
                 sweep_page(unit, sub, info_reader(unit, sub), where + " (information view)")
 
 
@@ -198,7 +204,7 @@ try:
         sweep_unit(unit)
 except PageFailed as e:
     failures.append(str(e))
-print("posts %d of %d rows" % (tried, rows))
+print("posts %d%s" % (tried, " (every %dth page)" % SAMPLE if SAMPLE > 1 else ""))
 for line in failures:
     print(line)
 sys.exit(1 if failures else 0)
