@@ -7,8 +7,9 @@
 # its CGI environment, the body on standard input): what its rows judge is
 # the pages' and appliers' arithmetic, and the server's part, a third of the
 # work of some thousand requests, is the other web scenarios' to judge.
-# NRV_SWEEP_SAMPLE=N sweeps every Nth page only, reading no other (the
-# sanitizer build's share: each of its page programs' starts is costly).
+# NRV_SWEEP_SAMPLE=N sweeps one field of every Nth page only, reading no
+# other (the sanitizer build's share: each of its page programs' starts is
+# costly).
 . "$(dirname "${BASH_SOURCE[0]}")/439-config-post-lib.sh"
 
 # The units a run sweeps: the scenario's arguments, all four without any (a
@@ -128,7 +129,11 @@ def sweep_page(unit, sub, read, where):
     global tried
     page = read()
     ranges = {int(f): (lo, hi) for f, _, lo, hi in RANGED.findall(page)}
-    for field, (lo, hi) in ranges.items():
+    fields = list(ranges.items())
+    if SAMPLE > 1 and fields:
+        # One field of a sampled page, another on each: a device's page has dozens.
+        fields = [fields[pages // SAMPLE % len(fields)]]
+    for field, (lo, hi) in fields:
         step = 0.1 if "." in lo + hi else 1
         text = (lambda x: "%.1f" % x) if step < 1 else (lambda x: "%d" % round(x))
         low, high = number(lo), number(hi)
@@ -204,7 +209,7 @@ try:
         sweep_unit(unit)
 except PageFailed as e:
     failures.append(str(e))
-print("posts %d%s" % (tried, " (every %dth page)" % SAMPLE if SAMPLE > 1 else ""))
+print("posts %d%s" % (tried, " (a field of every %dth page)" % SAMPLE if SAMPLE > 1 else ""))
 for line in failures:
     print(line)
 sys.exit(1 if failures else 0)
