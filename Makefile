@@ -7,7 +7,8 @@
 # make fuzz-run  every fuzz target for FUZZ_SECONDS, FUZZ_JOBS at once, the whole run within FUZZ_BUDGET seconds
 # make ci      what CI runs: check with warnings as errors, the sanitizer
 #              build's tests (but the browser scenarios), the board (armhf)
-#              build's tests under qemu and the fuzz targets
+#              build's tests under qemu and the fuzz targets; ends with each
+#              stage's time and its three longest tests
 JOBS ?= $(shell nproc)
 # Tests at once: the board scenarios mostly wait on their daemons' ticks, so
 # more of them than jobs keep the cores busy (the qemu-user tests do not wait).
@@ -21,7 +22,7 @@ FUZZ_JOBS ?= $(JOBS)
 # The fuzz run's wall time in seconds, whatever the cores: fewer seconds per target on fewer cores.
 FUZZ_BUDGET ?= 300
 
-.PHONY: all bootstrap configure build programs check check-asan check-armhf fuzz fuzz-run demo web bench ci clean
+.PHONY: all bootstrap configure build programs check build-asan check-asan build-armhf check-armhf fuzz fuzz-run demo web bench ci ci-stages clean
 
 all: build
 
@@ -52,9 +53,11 @@ check: build
 # scenarios, through a browser the sanitizers do not see: they run in the
 # plain build only (Chromium beside the sanitized programs doubles the
 # stage on two cores).
-check-asan: bootstrap
+build-asan: bootstrap
 	cmake -S . -B build-asan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DNRV_SANITIZE=ON -DNRV_BENCH=OFF >/dev/null
 	cmake --build build-asan -j $(JOBS)
+
+check-asan: build-asan
 	cd build-asan && ctest --output-on-failure $(TEST_REPEAT) -j $(TEST_JOBS) -LE browser
 
 # qemu-user 7.2 crashes on SEM_UNDO semaphore operations, so only the tests
@@ -63,11 +66,13 @@ check-asan: bootstrap
 # record files uses.
 # Left out under qemu-user: a failed write needs a real file system; a second
 # thread of the test program dies under the emulator (one thread passes the same stores).
-check-armhf:
+build-armhf:
 	scripts/bootstrap armhf
 	cmake -S . -B build-armhf $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/armhf.cmake -DNRV_BOARD_TESTS=OFF >/dev/null
 	cmake --build build-armhf -j $(JOBS)
+
+check-armhf: build-armhf
 	cd build-armhf && ctest --output-on-failure -j $(JOBS) -LE board -E "RecordFile.FailedWriteLeavesOldFileWhole|ConfigApply.CoolingSettingsStoredInOrder"
 
 # Every target instrumented for libFuzzer, ASan and UBSan; the normal builds
@@ -106,18 +111,29 @@ bench: configure
 # The builds that only run their tests go without debug information (the
 # sanitizers' with line tables). Each test runs once, where it tells most:
 # the sanitizer build runs every one but the browser scenarios; the plain
-# build the browser scenarios and the valgrind run, which only it has, so it
-# builds the programs, the benchmarks and that test's program, not the unit
-# tests (the armhf build compiles and runs those optimised). The fuzz run is
-# a short one (each target 10 s). The run ends with the tests that passed
-# only at their second try (TEST_REPEAT), from each stage's ctest log.
+# build the browser scenarios, the valgrind run, which only it has, and the
+# range sweeps in full (the sanitizer build posts a sample of their rows), so
+# it builds the programs, the benchmarks and that test's program, not the
+# unit tests (the armhf build compiles and runs those optimised). The fuzz run
+# is a short one (each target 10 s). The run ends with each stage's time and
+# its three longest tests, and the tests that passed only at their second
+# try (TEST_REPEAT), from each stage's ctest log: also when a stage failed.
+CI_TIMES = build/ci-stages
+CI_PLAIN = WERROR=ON DEBUG_INFO=OFF BUILD_TARGETS="programs benchmarks snmp_traps_test"
 ci:
-	$(MAKE) check WERROR=ON DEBUG_INFO=OFF BUILD_TARGETS="programs benchmarks snmp_traps_test" \
-	  CHECK_TESTS="-L 'browser|valgrind'"
-	$(MAKE) check-asan WERROR=ON DEBUG_INFO=OFF
-	$(MAKE) check-armhf WERROR=ON DEBUG_INFO=OFF
-	$(MAKE) fuzz-run WERROR=ON FUZZ_BUDGET=120
-	scripts/second-tries build build-asan build-armhf
+	rm -f $(CI_TIMES)
+	$(MAKE) ci-stages || { scripts/ci-report $(CI_TIMES); exit 1; }
+	scripts/ci-report $(CI_TIMES)
+
+ci-stages:
+	scripts/ci-stage $(CI_TIMES) - "plain build" $(MAKE) build $(CI_PLAIN)
+	scripts/ci-stage $(CI_TIMES) build "plain tests" $(MAKE) check $(CI_PLAIN) CHECK_TESTS="-L 'browser|valgrind|sweep'"
+	scripts/ci-stage $(CI_TIMES) - "sanitizer build" $(MAKE) build-asan WERROR=ON DEBUG_INFO=OFF
+	scripts/ci-stage $(CI_TIMES) build-asan "sanitizer tests" $(MAKE) check-asan WERROR=ON DEBUG_INFO=OFF
+	scripts/ci-stage $(CI_TIMES) - "armhf build" $(MAKE) build-armhf WERROR=ON DEBUG_INFO=OFF
+	scripts/ci-stage $(CI_TIMES) build-armhf "armhf tests" $(MAKE) check-armhf WERROR=ON DEBUG_INFO=OFF
+	scripts/ci-stage $(CI_TIMES) - "fuzz build" $(MAKE) fuzz WERROR=ON
+	scripts/ci-stage $(CI_TIMES) - "fuzz run" $(MAKE) fuzz-run WERROR=ON FUZZ_BUDGET=120
 
 clean:
 	rm -rf build build-asan build-armhf build-fuzz

@@ -6,6 +6,7 @@
 # post answered "Saved." is in NRV.CFG then. Last, a reboot that never comes:
 # the pages take posts again, and nrv_main says why on its console and in
 # its event log; and a reboot program that fails: the same at once.
+# Argument: "reboots" or "missing" for one of the two parts (both by default).
 set -eu
 . "$(dirname "$0")/439-config-post-lib.sh"
 
@@ -75,6 +76,8 @@ causes=(
 start_live
 play config-pages.scn 1:2
 nrvseg set general_settings+5 u8 1 >/dev/null
+part=${1:-all}
+[ "$part" != missing ] || causes=()
 echo down >/tmp/reboot.mode
 for row in "${causes[@]}"; do
   cause=${row%%|*}
@@ -105,8 +108,11 @@ done
 
 # The reboot never comes (its program stays, or fails): posts are refused
 # for its wait and taken again.
-for mode in up fail; do
+modes=(up fail)
+[ "$part" != reboots ] || modes=()
+for mode in "${modes[@]}"; do
   echo $mode >/tmp/reboot.mode
+  before=$(grep -c 'Reboot did not come: settings are taken again' /board/log/nrv_main.out || true)
   : >/board/log/calls
   start_poster "$mode"
   wait_for "$mode: no post saved before the reboot request" 30 saved_since 1
@@ -118,7 +124,7 @@ for mode in up fail; do
   wait_for "posts not taken again after the reboot did not come" 100 taken_again
   stop_poster
   kill -0 "$daemon_pid" || fail "nrv_main ended"
-  times=$([ $mode = up ] && echo 1 || echo 2)
+  times=$((before + 1))
   expect_eq "$(grep -c 'Reboot did not come: settings are taken again' /board/log/nrv_main.out)" "$times" \
     "$mode: console lines of the missing reboot"
   told() { [ "$(grep -caF 'Reboot did not come: settings are taken again' /home/nrv/download/event.log)" -ge "$times" ]; }

@@ -5,12 +5,17 @@
 # also when another page has chosen another device since; a Fahrenheit lower
 # bound printed below the unit's own is taken at the bound, and says so.
 # (This board's liquid-cooling unit has no control module: its pages print
-# no range.)
+# no range.) Arguments: the units to sweep (all by default); the cooling
+# unit's own cases come with unit 2.
 set -eu
 . "$(dirname "$0")/429-config-ranges-lib.sh"
 
 ranges_board cooling-wireless.scn 1:7 2:6 3:11 4:21
-sweep_ranges 1 2 3 4
+sweep_ranges $sweep_units
+if ! sweeping 2; then
+  echo "421-config-ranges-cooling $sweep_units: ok"
+  exit 0
+fi
 
 # The master's temperature (slot 2, page 7) is posted after another page
 # chose the slave: its limits land in slot 2, the slave's slot 6 keeps its own.
@@ -36,4 +41,4 @@ expect_eq "$(nrvseg get 'unit_config[1]+1340' i32)" 280 "slot 2 limit 1 after th
 nrvseg set general_settings+1 u8 1 >/dev/null
 stored_as 2 4 'p021=0&p114=5' 114 6
 nrvseg set general_settings+1 u8 0 >/dev/null
-echo "421-config-ranges-cooling: ok"
+echo "421-config-ranges-cooling $sweep_units: ok"

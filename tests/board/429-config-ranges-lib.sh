@@ -2,9 +2,20 @@
 # number field of every unit page that prints a range, posted by the
 # administrator at both ends of that range and one step past each, in
 # Celsius and in Fahrenheit; and a value off a field's step, told as stored
-# otherwise. The pages are read and posted as a browser does, through the
-# board's web server.
+# otherwise. The sweep reads and posts the pages as a browser does, but
+# starts the page program itself as the web server would (the request in
+# its CGI environment, the body on standard input): what its rows judge is
+# the pages' and appliers' arithmetic, and the server's part, a third of the
+# work of some thousand requests, is the other web scenarios' to judge.
+# NRV_SWEEP_SAMPLE=N sweeps one field of every Nth page only, reading no
+# other (the sanitizer build's share: each of its page programs' starts is
+# costly).
 . "$(dirname "${BASH_SOURCE[0]}")/439-config-post-lib.sh"
+
+# The units a run sweeps: the scenario's arguments, all four without any (a
+# sweep runs in parts side by side, a unit each). sweeping UNIT: it is one.
+sweep_units=${*:-1 2 3 4}
+sweeping() { [[ " $sweep_units " == *" $1 "* ]]; }
 
 # ranges_board SCENARIO UNIT:TYPE...: the board of the scenario with its
 # units set up, the pages with actions.
@@ -22,34 +33,56 @@ sweep_ranges() {
   for scale in 0 1; do
     nrvseg set general_settings+1 u8 "$scale" >/dev/null
     out=$(python3 - "$live_session" "$scale" "$@" <<'PY'
-import html, re, sys, urllib.parse, urllib.request
+import html, os, re, subprocess, sys, urllib.parse
 
 session, fahrenheit, units = int(sys.argv[1]), sys.argv[2] == "1", [int(u) for u in sys.argv[3:]]
 ADMIN = 17
+HOST = "127.0.0.1:8080"
+EMULATOR = os.environ.get("NRV_EMULATOR", "").split()
+SAMPLE = max(1, int(os.environ.get("NRV_SWEEP_SAMPLE") or 1))
 # Limits of one row keep their order: the others are posted with the tested
 # value, held within their own ranges.
 ROWS = [(23, 24, 25), (104, 105, 106), (164, 165, 166), (100, 101), (120, 121), (160, 161), (162, 163)]
 RANGED = re.compile(r'name="p(\d+)" size=\d+ maxlength=\d+ value="([^"]*)"> <b>[^<]*</b> '
                     r'<small>\[Range: (-?\d+(?:\.\d)?)\.\.\.(-?\d+(?:\.\d)?)')
 failures, tried = [], 0
+# Fahrenheit samples other pages than Celsius.
+pages = SAMPLE // 2 if fahrenheit else 0
 
 
-def url(page, unit, sub):
-    return "http://127.0.0.1:8080/nrvget.cgi?%02d%02d%02d%02d%010d" % (page, unit, sub, ADMIN, session)
+def sampled():
+    global pages
+    pages += 1
+    return (pages - 1) % SAMPLE == 0
 
 
-def fetch(request):
-    with urllib.request.urlopen(request, timeout=60) as answer:
-        return answer.read().decode("utf-8", "replace")
+class PageFailed(Exception):
+    pass
+
+
+def request(page, unit, sub, body=None):
+    """nrvget's answer (headers and page), started as the web server starts a CGI program."""
+    query = "%02d%02d%02d%02d%010d" % (page, unit, sub, ADMIN, session)
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "GATEWAY_INTERFACE": "CGI/1.1",
+           "SERVER_PROTOCOL": "HTTP/1.1", "REQUEST_SCHEME": "http", "HTTP_HOST": HOST,
+           "REMOTE_ADDR": "127.0.0.1", "QUERY_STRING": query, "REQUEST_METHOD": "GET"}
+    if body is not None:
+        env.update(REQUEST_METHOD="POST", CONTENT_LENGTH=str(len(body)), HTTP_ORIGIN="http://" + HOST,
+                   CONTENT_TYPE="application/x-www-form-urlencoded")
+    run = subprocess.run(EMULATOR + ["./nrvget.cgi", query], cwd="/home/hb2/web", env=env, input=body or b"",
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+    if run.returncode != 0:
+        raise PageFailed("nrvget %s%s ended with %d: %s" % (query, " (post)" if body is not None else "",
+                                                            run.returncode, run.stderr.decode("utf-8", "replace")))
+    return run.stdout.decode("utf-8", "replace")
 
 
 def get(unit, sub):
-    return fetch(url(47, unit, sub))
+    return request(47, unit, sub)
 
 
 def post(unit, sub, pairs):
-    data = urllib.parse.urlencode(pairs).encode()
-    return fetch(urllib.request.Request(url(67, unit, sub), data, {"Origin": "http://127.0.0.1:8080"}))
+    return request(67, unit, sub, urllib.parse.urlencode(pairs).encode())
 
 
 def attributes(tag):
@@ -96,7 +129,11 @@ def sweep_page(unit, sub, read, where):
     global tried
     page = read()
     ranges = {int(f): (lo, hi) for f, _, lo, hi in RANGED.findall(page)}
-    for field, (lo, hi) in ranges.items():
+    fields = list(ranges.items())
+    if SAMPLE > 1 and fields:
+        # One field of a sampled page, another on each: a device's page has dozens.
+        fields = [fields[pages // SAMPLE % len(fields)]]
+    for field, (lo, hi) in fields:
         step = 0.1 if "." in lo + hi else 1
         text = (lambda x: "%.1f" % x) if step < 1 else (lambda x: "%d" % round(x))
         low, high = number(lo), number(hi)
@@ -161,15 +198,18 @@ def sweep_unit(unit):
             post(unit, list_sub, [("p110", device), ("ok", "OK")])
         for sub in sorted(seen):
             where = "unit %d page %d device %s" % (unit, sub, device)
-            page = get(unit, sub)
-            sweep_page(unit, sub, lambda: get(unit, sub), where)
-            if 'name="info"' in page:
+            if sampled():
+                sweep_page(unit, sub, lambda: get(unit, sub), where)
+            if sampled() and 'name="info"' in get(unit, sub):
                 sweep_page(unit, sub, info_reader(unit, sub), where + " (information view)")
 
 
-for unit in units:
-    sweep_unit(unit)
-print("posts %d" % tried)
+try:
+    for unit in units:
+        sweep_unit(unit)
+except PageFailed as e:
+    failures.append(str(e))
+print("posts %d%s" % (tried, " (a field of every %dth page)" % SAMPLE if SAMPLE > 1 else ""))
 for line in failures:
     print(line)
 sys.exit(1 if failures else 0)
