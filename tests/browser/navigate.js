@@ -72,6 +72,10 @@ async function record(page, name, dir, prefix) {
       found.push(`words ${name} ${(await page.innerText('#nav')).replace(/\s+/g, ' ').trim()}`);
     }
     for (const c of await page.evaluate(textColours)) found.push(`colour ${name} ${c}`);
+    for (const t of await page.evaluate(() => [...document.querySelectorAll('table')].map((t) => {
+      const chain = []; for (let e = t.parentElement; e; e = e.parentElement) if (e.tagName === 'TABLE') chain.push(`${e.getAttribute('width')}/${e.id}/${e.className}/${e.getBoundingClientRect().width.toFixed(1)}`);
+      const cs = getComputedStyle(t);
+      return `${t.id || '-'} ${t.className || '-'} ${t.getBoundingClientRect().width.toFixed(1)} attr=${t.getAttribute('width')} min=${cs.minWidth} vis=${t.getClientRects().length} in=${chain.join(',')}`; }))) found.push(`table ${name} ${t}`);
     // JPEG: a whole page's PNG costs the browser as much again as the walk.
     await page.screenshot({ path: path.join(dir, `${prefix}-${name}.jpg`), fullPage: true, type: 'jpeg', quality: 80 });
     return found;
