@@ -10,7 +10,10 @@
 # only with a right on it. The first unit page's own refresh takes its place
 # in the history (Back leads to the overview), and every text of every page
 # reads on what lies under it (the pictures test judges the colours the
-# browser computed). A screenshot of every page lands in $NRV_BOARD_OUT.
+# browser computed). Every table keeps to its frame (the width it and the
+# tables around it declare, 480 px or the page's widest) in a 1280-pixel
+# window, and the central unit's title row is one line of 30 px. A
+# screenshot of every page lands in $NRV_BOARD_OUT.
 set -eu
 . "$(dirname "$0")/239-views-live-lib.sh"
 : "${NRV_NODE_MODULES:?set NRV_NODE_MODULES to the node_modules of tests/browser}"
@@ -18,6 +21,15 @@ set -eu
 
 walk() { NODE_PATH=$NRV_NODE_MODULES HOME=/tmp node "$live_root/tests/browser/navigate.js" "walk:$1:$2:$NRV_BOARD_OUT:$3"; }
 line() { echo "$out" | sed -n "s/^$1 //p"; }
+# laid_out WHO: every table the walk saw keeps to its frame (tests/browser/navigate.js),
+# and the row of each configuration page's name fields is one line high.
+laid_out() {
+  local wide high
+  wide=$(line table | awk '$3 > $4 + 0.5')
+  [ -z "$wide" ] || fail "$1: tables wider than their frames (page, table, width, frame): $wide"
+  high=$(line title-row | awk '$2 != 30')
+  [ -z "$high" ] || fail "$1: title rows not 30 high (page, height): $high"
+}
 # reached NAME PAGE-DIGITS: the walk showed page NAME, and its query starts with the digits.
 reached() {
   local query
@@ -39,7 +51,7 @@ for entry in "config-pages.scn 1:2 2:3 3:4 4:5" "power.scn 1:9 2:18 3:10 4:4" \
   nrvseg fixture "$live_root/tests/web/login.fixture" >/dev/null
   [ "$set" != rack ] || wait_shows 30 123 1 2 Rack-A1
   out=$(walk admin pelvo "$set") || { echo "$out"; fail "$set: the walk stopped"; }
-  echo "$out" | grep -v '^colour '
+  echo "$out" | grep -v '^colour \|^table '
   echo "$out" | grep '^colour ' >>"$colours" || true
   read -r before after back <<<"$(line history)"
   [ -n "$before" ] && [ "$before" = "$after" ] || fail "$set: the page's own refresh added a history entry: $(line history)"
@@ -59,6 +71,8 @@ for entry in "config-pages.scn 1:2 2:3 3:4 4:5" "power.scn 1:9 2:18 3:10 4:4" \
   reached logic 51
   reached central 4705
   reached central-back 180
+  laid_out "$set"
+  [ "$(line title-row | grep -c '^central ')" = 1 ] || fail "$set: no title row of the central unit's page measured"
   expect_eq "$(line title | sed -n 's/^central-back //p')" "NRV-LX/HB2 Supply units" "$set: the central unit's way back"
   # Words only: no sign a font may lack.
   bad=$(line words | grep -v '^[^ ]* [A-Za-z ]*$' || true)
@@ -70,9 +84,10 @@ done
 play config-pages.scn 1:2 2:3
 nrvseg fixture "$live_root/tests/web/login.fixture" >/dev/null
 out=$(walk nrv tuk user1) || { echo "$out"; fail "user 1: the walk stopped"; }
-echo "$out" | grep -v '^colour '
+echo "$out" | grep -v '^colour \|^table '
 echo "$out" | grep '^colour ' >>"$colours" || true
 reached unit2-111-access 48
+laid_out "user 1"
 case "$(line nav)" in *logic*) fail "user 1 offered the logic: $(line nav)" ;; esac
 # The central unit's page only with a right on it (the low two bits of user 1's word).
 central=$(line nav | grep -c ' central ' || true)

@@ -9,6 +9,11 @@
 //   check:<field>:<value>   tick the box or radio <field> with that value
 //   uncheck:<field>:<value> clear that box
 //   ok                      send the form with its OK button
+//   reset                   put the form back with its Reset button
+//   back                    Back to the page before; then "back <url> <fresh|kept> <restored>":
+//                           a document of its own there, or the one left, and
+//                           the address of the last page the browser brought
+//                           back from its back/forward cache ("none")
 //   press:<button>          send the form with the named submit button
 //   value:<field>           the field's value as the page shows it
 //   checked:<field>:<value> whether that box or radio is ticked
@@ -25,11 +30,36 @@ const box = (a, b) => `input[name="${a}"][value="${b}"]`;
 const oneLine = (text) => text.replace(/\s+/g, ' ').trim();
 
 async function send(page, selector) {
+  // The document left is marked: Back tells it from a document of its own.
+  await page.evaluate(() => {
+    window.leftHere = true;
+  });
   await Promise.all([page.waitForNavigation(), page.click(selector)]);
   console.log('url ' + page.url());
 }
 
+// After Back: the page's document once it is another than the one left
+// ("fresh"), or "kept" when the one left is still there after the wait.
+async function afterBack(page) {
+  const end = Date.now() + limit(10000);
+  while (Date.now() < end) {
+    const fresh = await page.evaluate(() => !window.leftHere && document.readyState === 'complete').catch(() => false);
+    if (fresh) return 'fresh';
+    await page.waitForTimeout(100);
+  }
+  return 'kept';
+}
+
+let watching = false;
+
 run(async (page, name, [a, b]) => {
+  if (!watching) {
+    watching = true;
+    // Each document notes in the tab's session storage when the browser brings it back from its cache.
+    await page.addInitScript(() => {
+      addEventListener('pageshow', (e) => e.persisted && sessionStorage.setItem('restored', location.href));
+    });
+  }
   if (name === 'open') {
     await page.goto(base + 'nrvget.cgi?' + a);
     console.log('url ' + page.url());
@@ -43,6 +73,13 @@ run(async (page, name, [a, b]) => {
     await page.uncheck(box(a, b));
   } else if (name === 'ok') {
     await send(page, 'input[name="ok"]');
+  } else if (name === 'reset') {
+    await page.click('input[type="reset"]');
+  } else if (name === 'back') {
+    await page.goBack({ waitUntil: 'commit' });
+    const how = await afterBack(page);
+    const cached = await page.evaluate(() => sessionStorage.getItem('restored') || 'none');
+    console.log(`back ${page.url()} ${how} ${cached}`);
   } else if (name === 'press') {
     await send(page, `input[type="submit"][name="${a}"]`);
   } else if (name === 'value') {

@@ -10,7 +10,8 @@
 //   page <name> <query> <h1 text> | title <name> <title> | nav <name> <ids of the navigation line> |
 //   words <name> <the navigation line's text> | signed-out <message> |
 //   colour <name> <text colour> <what lies under it: colours and pictures, by commas> <the text> |
-//   history <entries before the refresh> <after it> <query of the page Back led to>
+//   history <entries before the refresh> <after it> <query of the page Back led to> |
+//   table <name> <n>#<id or class> <rendered width> <its frame> | title-row <name> <height of the name field's row>
 // Usage: node navigate.js <user> <password> <screenshot folder> <prefix>
 const path = require('path');
 const { base, limit, onePage, follow, run } = require('./board_chromium');
@@ -60,6 +61,30 @@ function textColours() {
   return [...pairs].map(([key, text]) => `${key} ${text}`);
 }
 
+// Runs in the page: each table shown, as "<n>#<id or class> <width> <frame>": its
+// rendered width, and the frame it is to keep to: the least of the width it
+// declares, those of the tables it stands in, the cell it stands in, and the
+// page's own (the widest width a table of the page declares, at least 480).
+function tableWidths() {
+  const tables = [...document.querySelectorAll('table')];
+  const declared = (t) => (/^\d+$/.test(t.getAttribute('width') || '') ? Number(t.getAttribute('width')) : Infinity);
+  const page = Math.max(480, ...tables.map(declared).filter(Number.isFinite));
+  const found = [];
+  tables.forEach((t, i) => {
+    if (!t.getClientRects().length) return;
+    let frame = Math.min(page, declared(t));
+    for (let e = t.parentElement; e; e = e.parentElement) if (e.tagName === 'TABLE') frame = Math.min(frame, declared(e));
+    const cell = t.parentElement.closest('td');
+    if (cell) {
+      const s = getComputedStyle(cell);
+      frame = Math.min(frame, cell.getBoundingClientRect().width - parseFloat(s.paddingLeft) - parseFloat(s.paddingRight));
+    }
+    const width = t.getBoundingClientRect().width;
+    found.push(`${i}#${t.id || t.className.replace(/ /g, '.') || '-'} ${width.toFixed(1)} ${frame.toFixed(1)}`);
+  });
+  return found;
+}
+
 async function record(page, name, dir, prefix) {
   // The page's lines and its screenshot from one page (the status pages refresh themselves).
   const lines = await onePage(page, async () => {
@@ -72,6 +97,9 @@ async function record(page, name, dir, prefix) {
       found.push(`words ${name} ${(await page.innerText('#nav')).replace(/\s+/g, ' ').trim()}`);
     }
     for (const c of await page.evaluate(textColours)) found.push(`colour ${name} ${c}`);
+    for (const t of await page.evaluate(tableWidths)) found.push(`table ${name} ${t}`);
+    const rows = await page.$$eval('input[name=p020], input[name=p041]', (fs) => fs.map((f) => f.closest('tr').getBoundingClientRect().height));
+    if (rows.length) found.push(`title-row ${name} ${rows[0]}`);
     // JPEG: a whole page's PNG costs the browser as much again as the walk.
     await page.screenshot({ path: path.join(dir, `${prefix}-${name}.jpg`), fullPage: true, type: 'jpeg', quality: 80 });
     return found;

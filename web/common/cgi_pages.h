@@ -17,13 +17,20 @@ inline constexpr char CGI_HEADER_FRAMED_HERE[] =
     "Content-Type: text/html\nCache-Control: no-store\nReferrer-Policy: same-origin\nX-Frame-Options: SAMEORIGIN\n\n";
 
 // Script statements for a page's head, after "var held = ...;" (true while
-// the page holds entries not yet saved). A page the browser brings back from
-// its back/forward cache would show the states of when it was left, and its
-// refresh no longer runs: it asks the server again at once, unless the
-// operator typed into it (what was typed stays).
+// the page holds entries not yet saved; the page's own script keeps it). A
+// page the browser brings back from its back/forward cache would show the
+// states of when it was left, and its refresh no longer runs: it asks the
+// server again at once, unless the operator typed into it (what was typed
+// stays). Once its form was sent, what was typed is no longer unsaved: the
+// page after the post told what became of it, and this one shows again what
+// is stored now.
 inline constexpr char BACK_CACHE_SCRIPT[] =
-    "document.addEventListener(\"input\", function () { held = true; });\r\n"
-    "addEventListener(\"pageshow\", function (e) { if (e.persisted && !held) location.reload(); });\r\n";
+    "var posted = false;\r\n"
+    "document.addEventListener(\"submit\", function () { posted = true; });\r\n"
+    "addEventListener(\"pageshow\", function (e) { if (e.persisted && (posted || !held)) location.reload(); });\r\n";
+
+// The status pages' statement before BACK_CACHE_SCRIPT: typing into a form holds the page.
+inline constexpr char TYPING_HOLDS_SCRIPT[] = "document.addEventListener(\"input\", function () { held = true; });\r\n";
 
 // Prints CGI_HEADER, or CGI_HEADER_FRAMED_HERE.
 void Print_Cgi_Header(bool framed_here = false);

@@ -70,7 +70,8 @@ void Put_Number_Row(const char* label, unsigned field, int32_t value, unsigned s
 void Put_Title_Table(const GeneralSettings& settings) {
   char tail[24];
   snprintf(tail, sizeof tail, "%.2u%.10u", static_cast<unsigned>(request_user_slot) % 100, request_session);
-  printf("<table width=480 cellpadding=0>\r\n <tr height=30>\r\n  <td id=bb12l>%s</td>\r\n  <td id=bn12l>",
+  // One line: both name fields, and the way back as a word with its way as the title.
+  printf("<table width=480 cellpadding=0 class=\"title\">\r\n <tr height=30>\r\n  <td id=bb12l>%s</td>\r\n  <td id=bn12l>",
          Get_Text(TEXT_NAME_LABEL));
   for (unsigned i = 0; i < 2; i++) {
     printf("%u ", FIRST_SUPPLY_UNIT + i);
@@ -83,7 +84,7 @@ void Put_Title_Table(const GeneralSettings& settings) {
   snprintf(back, sizeof back, "nrvstatus.cgi?1800501%s", tail);
   snprintf(home, sizeof home, "nrvstatus.cgi?1000101%s", tail);
   fputs("</td>\r\n  <td>", stdout);
-  Put_Way_Back(back, TEXT_BACK_TO_STATUS, home);
+  Put_Way_Back(back, TEXT_NAV_BACK, home, TEXT_BACK_TO_STATUS);
   fputs("</td>\r\n </tr>\r\n</table>\r\n", stdout);
 }
 

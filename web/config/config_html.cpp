@@ -170,6 +170,30 @@ void Print_Post_Outcome() {
   fputs("</p>\r\n", stdout);
 }
 
+// The page holds while a field differs from what the page printed (or
+// from the start, "mend", while it shows refused entries to be mended) and
+// goes on once nothing differs again: put back by hand, or by Reset, after
+// which every field of its form is as printed. Its note says which.
+constexpr char HOLD_SCRIPT[] =
+    "function typed(except) {\r\n"
+    "  for (const form of document.forms) for (const e of form === except ? [] : form.elements) {\r\n"
+    "    if (e.type === \"checkbox\" || e.type === \"radio\" ? e.checked !== e.defaultChecked\r\n"
+    "        : e.options ? [...e.options].some((o) => o.selected !== o.defaultSelected)\r\n"
+    "        : \"defaultValue\" in e && e.value !== e.defaultValue) return true;\r\n"
+    "  }\r\n"
+    "  return false;\r\n"
+    "}\r\n"
+    "function judge(now_typed) {\r\n"
+    "  var note = document.getElementById(\"returns\");\r\n"
+    "  if (note && !note.hasAttribute(\"data-returns\")) note.setAttribute(\"data-returns\", note.textContent);\r\n"
+    "  held = mend || now_typed;\r\n"
+    "  if (held) { clearTimeout(going_on); going_on = 0; } else if (!going_on) go_on();\r\n"
+    "  if (note) note.textContent = note.getAttribute(held ? \"data-stays\" : \"data-returns\");\r\n"
+    "}\r\n"
+    "judge(false);\r\n"
+    "document.addEventListener(\"input\", function () { judge(typed()); });\r\n"
+    "document.addEventListener(\"reset\", function (e) { judge(typed(e.target)); });\r\n";
+
 }  // namespace
 
 void Put_Html_Field(const char* text, unsigned n) {
@@ -212,14 +236,10 @@ void Print_Page_Head(unsigned refresh_seconds, const char* refresh_url, const ch
     printf("<noscript><meta http-equiv=\"refresh\" content=\"%u; url=%s\"></noscript>\r\n", refresh_seconds,
            refresh_url);
   }
-  printf("<script>\r\nvar held = %s;\r\n"
-         "var going_on = held ? 0 : setTimeout(function () { location.replace(\"%s\"); }, %u);\r\n"
-         "document.addEventListener(\"input\", function () {\r\n"
-         "  clearTimeout(going_on);\r\n"
-         "  var note = document.getElementById(\"returns\");\r\n"
-         "  if (note) note.textContent = note.getAttribute(\"data-stays\");\r\n"
-         "});\r\n%s</script>\r\n</head>\r\n",
-         held ? "true" : "false", refresh_url, refresh_seconds * 1000, BACK_CACHE_SCRIPT);
+  printf("<script>\r\nvar mend = %s, held = mend, going_on = 0;\r\n"
+         "function go_on() { going_on = setTimeout(function () { location.replace(\"%s\"); }, %u); }\r\n"
+         "%s%s</script>\r\n</head>\r\n",
+         held ? "true" : "false", refresh_url, refresh_seconds * 1000, HOLD_SCRIPT, BACK_CACHE_SCRIPT);
   printf("<body style=\"%s background-repeat:no-repeat; background-attachment:fixed; margin-top:%upx; padding:0px\">\r\n"
          "<center>\r\n<h1 style=\"color:%s; font-size:%upt\">%s</h1>\r\n",
          style, top_margin, heading_colour, heading_points, heading);

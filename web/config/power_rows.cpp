@@ -124,7 +124,8 @@ void Print_Outlet_Group_Rows(unsigned u, unsigned s, int fresh) {
   bool operate = May_Operate(u);
   unsigned n = Outlet_Count(config.unit_type);
   Blank_Rows(1, 13);
-  printf(" <tr>\r\n  <td colspan=3>\r\n<table width=480 cellpadding=0 class=\"outlets\">\r\n <tr style=\"background-color:#000000\">"
+  // The whole width of its cell: the body table's 480 less its cell spacing.
+  printf(" <tr>\r\n  <td colspan=3>\r\n<table width=\"100%%\" cellpadding=0 class=\"outlets\">\r\n <tr style=\"background-color:#000000\">"
          "<td></td><td><font color=\"#ffffff\">%s</font></td><td><font color=\"#ffffff\">%s</font></td>"
          "<td><font color=\"#ffffff\">%s</font></td><td><font color=\"#ffffff\">%s</font></td><td></td></tr>\r\n",
          Get_Text(82), Get_Text(122), Get_Text(701), Get_Text(operate ? 85 : 1027));

@@ -104,6 +104,7 @@ bool Place_Navigation(PageLine& line, unsigned code, unsigned, unsigned) {
   }
   if (code != PLACE_NAV_REFRESH) return false;
   Place_Text(line, "<script>var held = false;\r\n");
+  Place_Text(line, TYPING_HOLDS_SCRIPT);
   Place_Text(line, BACK_CACHE_SCRIPT);
   Place_Text(line, "</script>");
   unsigned target = Nav_Auto_Page(shown_page);

@@ -171,7 +171,7 @@ TEST_F(ConfigPage, RedirectRefreshAndTitleRow) {
                               "</noscript>"));
   EXPECT_TRUE(Has(Page(1, 4), "location.replace(\"nrvget.cgi?470205174294967295\"); }, 10000);"));
   EXPECT_TRUE(Has(Page(1, 3), "content=\"120; url=nrvstatus.cgi?100010117"));
-  EXPECT_TRUE(Has(Page(1, 3), "document.addEventListener(\"input\", function () {\r\n  clearTimeout(going_on);"));
+  EXPECT_TRUE(Has(Page(1, 3), "document.addEventListener(\"input\", function () { judge(typed()); });"));
   EXPECT_TRUE(Has(Page(1, 3), "<p class=\"note\" id=\"returns\" data-stays=\"#2692\">#2608 #2691</p>"));
   EXPECT_FALSE(Has(Page(1, 4), "id=\"returns\""));
   // Title and heading name the unit and the page; the way back says where it goes.
@@ -232,7 +232,7 @@ TEST_F(ConfigPage, RefusedFieldsSayWhy) {
       EXPECT_FALSE(Has(page, "refused")) << c.form;
     }
     EXPECT_EQ(Has(page, "<noscript><meta http-equiv=\"refresh\""), !c.held) << c.form;
-    EXPECT_EQ(Has(page, "var held = true;"), c.held) << c.form;
+    EXPECT_EQ(Has(page, "var mend = true,"), c.held) << c.form;
     EXPECT_TRUE(Has(page, c.held ? "id=\"returns\" data-stays=\"#2692\">#2692</p>"
                                  : "id=\"returns\" data-stays=\"#2692\">#2608 #2691</p>"))
         << c.form;

@@ -362,7 +362,8 @@ TEST_F(StatusPage, RefreshThroughTheAutomaticPages) {
     Nav_Set_Page(c.page, c.unit, c.index);
     const char line[] = "$1291$\n";
     std::string out = Printed([&] { Substitute_Line(line, strlen(line), c.page, c.unit, c.index, 0); });
-    std::string want = "<script>var held = false;\r\n" + std::string(BACK_CACHE_SCRIPT) + "</script>";
+    std::string want =
+        "<script>var held = false;\r\n" + std::string(TYPING_HOLDS_SCRIPT) + BACK_CACHE_SCRIPT + "</script>";
     if (*c.target) {
       // In place of the page in the history; without scripts by the meta refresh.
       std::string url = "nrvstatus.cgi?" + std::string(c.target) + "4294967295";
