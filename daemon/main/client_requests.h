@@ -48,6 +48,7 @@ void Start_Session_Ageing();
 
 // Unit configuration edits wait this long without a further edit before
 // "NRV.CFG" is saved, and no longer than the longest wait after the first
-// edit not yet saved, however many follow.
+// edit not yet saved, however many follow; not at all while a reboot
+// program runs.
 constexpr uint32_t CONFIG_SAVE_DELAY_MS = 2000;
 constexpr uint32_t CONFIG_SAVE_LONGEST_MS = 10000;
