@@ -13,15 +13,15 @@ set -eu
 . "$(dirname "$0")/439-config-post-lib.sh"
 
 # The board's /sbin/reboot: records its call, then takes nrv_main (its
-# parent) down as a reboot would, at once or when /tmp/reboot.go is there,
-# or leaves the board up.
+# parent) down as a reboot would, at once or when a line comes through the
+# pipe /tmp/reboot.go, or leaves the board up.
 cat >/tmp/reboot <<'SH'
 #!/bin/bash
 echo reboot >>/board/log/calls
 case "$(cat /tmp/reboot.mode)" in
   down) kill -KILL "$PPID" ;;
   late)
-    until [ -e /tmp/reboot.go ]; do sleep 0.1; done
+    read -r _ </tmp/reboot.go
     kill -KILL "$PPID"
     ;;
   fail) exit 1 ;;
@@ -49,9 +49,12 @@ signed_in() {
 
 # poster TAG: posts names TAG1, TAG2 ... every 0.3 s until /tmp/posting goes;
 # each answer as a line "NAME saved|refused|maybe|gone" in /tmp/answers.
+# Once /tmp/down.next is there, the next post is the last: the board goes
+# down right after it (down_after_the_post).
 poster() {
-  local i=0 page kind
+  local i=0 page kind last
   while [ -e /tmp/posting ]; do
+    last=$([ -e /tmp/down.next ] && echo 1 || true)
     i=$((i + 1))
     page=$(cfg_post 67 1 1 "$admin_slot" "p022=$1$i&ok=OK" 2>/dev/null) || page=
     case "$page" in
@@ -61,8 +64,26 @@ poster() {
       *) kind=gone ;;
     esac
     echo "$1$i $kind" >>/tmp/answers
+    if [ -n "$last" ]; then
+      down_after_the_post
+      break
+    fi
     sleep 0.3
   done
+}
+# down_after_the_post: the late reboot takes the board down as soon as
+# nrv_main has taken the post (its change mark cleared) and ended that
+# pass's saves: a time-zone request, set after that and taken after the
+# saves of the pass, is cleared.
+down_after_the_post() {
+  local limit
+  limit=$(hang_limit 30)
+  if ! nrvseg wait 'unit_config[0]+0' u8 0 "$limit" 1 >/dev/null ||
+    ! nrvseg set 'client_slots[7]+154' u8 1 >/dev/null ||
+    ! nrvseg wait 'client_slots[7]+154' u8 0 "$limit" 1 >/dev/null; then
+    echo "nrv_main did not take the last post" >/tmp/down.failed
+  fi
+  echo go >/tmp/reboot.go
 }
 start_poster() {
   : >/tmp/answers
@@ -151,12 +172,12 @@ for mode in up fail; do
 done
 
 # The reboot program takes the board down 75 s after its call, its 60 s long
-# over: the pages took posts again meanwhile, and every one answered "Saved."
-# is in NRV.CFG, none left in the save wait. The poster stops first and the
-# board goes down once nrv_main has taken the last post (its mark cleared)
-# and published a new time since: then it must be in the file.
+# over: the pages took posts again meanwhile, and each one answered "Saved."
+# is in NRV.CFG, none left in the save wait. It comes right after a post,
+# once nrv_main has taken it.
 echo late >/tmp/reboot.mode
-rm -f /tmp/reboot.go
+rm -f /tmp/reboot.go /tmp/down.next /tmp/down.failed
+mkfifo /tmp/reboot.go
 : >/board/log/calls
 not_come() { grep -c 'Reboot did not come: settings are taken again' /board/log/nrv_main.out || true; }
 told_before=$(not_come)
@@ -167,18 +188,16 @@ wait_for "late: /sbin/reboot not called" 30 grep -qx reboot /board/log/calls
 called=$SECONDS
 wait_for "late: posts not taken again after the reboot's 60 s" 100 taken_again 3
 while [ $((SECONDS - called)) -lt 75 ]; do sleep 1; done
-stop_poster
-wait_for "late: the last post not taken" 30 field_is 'unit_config[0]+0' u8 0
-shown=$(nrvseg get system_state+137 text9)
-time_moved() { [ "$(nrvseg get system_state+137 text9)" != "$shown" ]; }
-wait_for "late: nrv_main published no new time" 30 time_moved
-touch /tmp/reboot.go
+touch /tmp/down.next
 down_at_the_call late
+stop_poster
+[ ! -e /tmp/down.failed ] || fail "late: $(cat /tmp/down.failed)"
 expect_eq "$(not_come)" $((told_before + 1)) "late: console lines of the reboot that did not come in time"
-last_saved=$(grep ' saved$' /tmp/answers | tail -1 | cut -d' ' -f1)
-expect_eq "$(file_name)" "$last_saved" "late: NRV.CFG after the reboot ($(tr '\n' ' ' </tmp/answers))"
+last=$(tail -1 /tmp/answers)
+expect_eq "${last#* }" saved "late: the answer to the last post"
+expect_eq "$(file_name)" "${last% *}" "late: NRV.CFG after the reboot ($(tr '\n' ' ' </tmp/answers))"
 echo "late: $(awk '$2 == "refused" {r = 1} r && $2 == "saved" {n++} END {print n + 0}' /tmp/answers) posts taken again before the reboot came" >&2
-restarted late "$last_saved"
+restarted late "${last% *}"
 
 # The flash is full when a reboot is asked right after a post: the save that
 # fails on the way is told before the reboot, on the console and in syslog,
