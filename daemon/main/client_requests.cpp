@@ -19,6 +19,7 @@
 #include "daemon/services/net_services.h"
 #include "daemon/services/snmpd_conf.h"
 #include "daemon/records/record_saves.h"
+#include "daemon/main/reboot.h"
 #include "daemon/main/request_steps.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/base/time_base.h"
@@ -41,10 +42,11 @@ void Note_Config_Edit() {
 
 // A stream of edits does not keep the changes out of the file (nor a
 // failing save from being tried and marked owed) for longer than the
-// longest wait.
+// longest wait. While a reboot program runs there is no wait: it may take
+// the board down on any pass.
 bool Config_Save_Due() {
-  return config_save_pending &&
-         (now - last_edit_stamp > CONFIG_SAVE_DELAY_MS || now - first_edit_stamp >= CONFIG_SAVE_LONGEST_MS);
+  return config_save_pending && (Reboot_Program_Runs() || now - last_edit_stamp > CONFIG_SAVE_DELAY_MS ||
+                                 now - first_edit_stamp >= CONFIG_SAVE_LONGEST_MS);
 }
 
 // A mark that counts saves still owed (the network record) is lowered by one.

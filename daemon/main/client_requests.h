@@ -25,10 +25,11 @@ void Take_Last_Changes();
 // daemon does not lose them.
 void Save_Pending_Config();
 
-// At the daemon's end, after its last saves: each record file still owed is
-// named on the console and in syslog (which reaches the remote log); its
-// marker "FILE.lost", written when its save first failed, stays (written
-// now where that did not fit then). Returns the number of such files.
+// At the daemon's end and before a reboot, after the last saves: each record
+// file still owed is named on the console and in syslog (which reaches the
+// remote log); its marker "FILE.lost", written when its save first failed,
+// stays (written now where that did not fit then). Returns the number of
+// such files.
 int Report_Unsaved_Records();
 
 // At start-up, once the event log is loaded: every marker the last run left
@@ -48,6 +49,7 @@ void Start_Session_Ageing();
 
 // Unit configuration edits wait this long without a further edit before
 // "NRV.CFG" is saved, and no longer than the longest wait after the first
-// edit not yet saved, however many follow.
+// edit not yet saved, however many follow; not at all while a reboot
+// program runs.
 constexpr uint32_t CONFIG_SAVE_DELAY_MS = 2000;
 constexpr uint32_t CONFIG_SAVE_LONGEST_MS = 10000;

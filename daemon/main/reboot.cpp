@@ -29,6 +29,10 @@ uint8_t reboot_pending;
 uint8_t mark_back;
 uint8_t reboot_failed;
 uint32_t reboot_stamp;
+// Reboot programs queued, and those whose end came back: the lane runs them
+// in order, so the end that makes the counts equal is the last one queued.
+uint32_t reboots_queued;
+uint32_t reboots_ended;
 
 void Put_Mark() {
   if (!Put_Loaded_Mark(getpid()))
@@ -36,7 +40,9 @@ void Put_Mark() {
 }
 
 void Reboot_Ended(int status) {
-  if (status != 0) reboot_failed = 1;
+  reboots_ended++;
+  // An earlier reboot that fails late says nothing of the one queued after it.
+  if (reboots_ended == reboots_queued && status != 0) reboot_failed = 1;
 }
 
 }  // namespace
@@ -49,6 +55,8 @@ void Mark_Records_Loaded() {
   }
 }
 
+bool Reboot_Program_Runs() { return reboots_ended != reboots_queued; }
+
 void Reboot_Board() {
   // Posts in the wait below would be lost with the reboot: refused from now
   // on. Without the mark the segment holds nothing of this run to take.
@@ -60,6 +68,9 @@ void Reboot_Board() {
   Save_Event_Logs();
   Save_Alarm_History();
   Save_Net_Config();
+  // A file the flash did not take is lost with the reboot: told as a stop
+  // tells it, while there is time to.
+  Report_Unsaved_Records();
   fflush(stdout);
   // The files must reach the flash before the board goes down.
   Sleep_Seconds(REBOOT_DELAY_S);
@@ -67,7 +78,11 @@ void Reboot_Board() {
   reboot_failed = 0;
   reboot_stamp = ms_counter;
   const char* const argv[] = {"/sbin/reboot", nullptr};
-  if (Queue_Program(LANE_REBOOT, argv, Reboot_Ended) < 0) reboot_failed = 1;
+  if (Queue_Program(LANE_REBOOT, argv, Reboot_Ended) < 0) {
+    reboot_failed = 1;
+  } else {
+    reboots_queued++;
+  }
 }
 
 void Reboot_Step() {

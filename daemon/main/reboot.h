@@ -10,12 +10,20 @@ void Mark_Records_Loaded();
 
 // The mark goes (under the lock) and the segment is taken once more when the
 // records were marked; then what is pending or owed, the logs and NET.CFG
-// are saved, 5 s for the flash, and "/sbin/reboot" starts. Before the mark
-// nothing is taken from the segment: it holds no record of this run.
+// are saved, each file still owed is told as a stop tells it (console,
+// syslog, its marker), 5 s for the flash, and "/sbin/reboot" is queued.
+// Before the mark nothing is taken from the segment: it holds no record of
+// this run.
 void Reboot_Board();
+
+// True while a queued "/sbin/reboot" has not ended: the board may go down at
+// any moment, even once the pages take posts again, so a change is saved
+// without the wait.
+bool Reboot_Program_Runs();
 
 // Every pass, and at the start-up after the DHCP step: a reboot asked by a
 // task is carried out. A reboot whose program failed, or that has not come
 // 60 s after its start, is told on the console and as an event, and the
-// mark is put back.
+// mark is put back. Only the end of the reboot queued last counts: an
+// earlier one that fails late leaves the mark off.
 void Reboot_Step();

@@ -10,6 +10,7 @@
 
 #include "common/loaded_mark.h"
 #include "common/unit_type.h"
+#include "daemon/base/run_command.h"
 #include "request_fixture.h"
 #include "tests/test_files.h"
 
@@ -145,12 +146,14 @@ TEST_F(RequestsTable, RebootSavesTheFilesWaitsAndRunsReboot) {
       << "the post before the reboot is saved";
   ASSERT_FALSE(Events().empty());
   EXPECT_EQ(Events().back(), "Reboot requested");
-  // The stand-in records its call once it has run.
-  std::string calls;
-  for (int i = 0; i < 500 * Hang_Factor() && calls.find("reboot") == std::string::npos; i++) {
-    calls = Read_File("/board/log/calls");
+  // The stand-in records its call once it has run. Its end is taken as the
+  // next pass would take it: no reboot program runs on into the next case.
+  for (int i = 0; i < 500 * Hang_Factor() && !Lane_Idle(LANE_REBOOT); i++) {
+    Reap_Children();
     usleep(10000);
   }
+  EXPECT_TRUE(Lane_Idle(LANE_REBOOT)) << "the reboot program did not end";
+  const std::string calls = Read_File("/board/log/calls");
   // The stand-in writes its name and its (here no) arguments.
   EXPECT_EQ(calls.rfind("reboot", 0) == 0 || calls.find("\nreboot") != std::string::npos, true) << calls;
 }

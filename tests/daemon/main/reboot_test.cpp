@@ -2,8 +2,15 @@
 // start and the ones taken before are saved with the logs and NET.CFG, a
 // reboot asked before the start-up's mark takes nothing from the segment,
 // and a reboot that does not come gives the pages their mark back.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+
 #include <cstddef>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "common/loaded_mark.h"
 #include "daemon/base/reboot_ask.h"
@@ -25,6 +32,29 @@ std::string Saved_Text_530() {
 }
 
 bool Marked() { return Loaded_Mark_Names(getpid()); }
+
+// The reboot programs this process started that still run (not yet ended).
+std::vector<pid_t> Running_Reboots() {
+  std::vector<pid_t> found;
+  DIR* proc = opendir("/proc");
+  if (!proc) return found;
+  while (dirent* entry = readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(atoi(entry->d_name));
+    if (pid <= 0) continue;
+    std::ifstream stat_file("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(stat_file)), std::istreambuf_iterator<char>());
+    const size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos) continue;
+    char state = 0;
+    int parent = 0;
+    std::istringstream(stat.substr(name_end + 1)) >> state >> parent;
+    if (parent != getpid() || state == 'Z') continue;
+    const std::string command = Read_File(("/proc/" + std::to_string(pid) + "/cmdline").c_str());
+    if (command.find("/sbin/reboot") != std::string::npos) found.push_back(pid);
+  }
+  closedir(proc);
+  return found;
+}
 
 class Reboots : public RequestBoard {
  protected:
@@ -110,6 +140,80 @@ TEST_F(Reboots, RebootBeforeTheMarkTakesNothingAndMarksOnlyIfItDoesNotCome) {
   EXPECT_FALSE(Marked()) << "posts would be lost with the reboot";
   Reboot_Does_Not_Come([] { EXPECT_FALSE(Marked()); });
   EXPECT_TRUE(Marked());
+}
+
+// The reboot program is late: it hangs on its call's line (the calls log a
+// pipe nobody reads yet). Once its 60 s are over the pages take posts again,
+// and each one is in NRV.CFG on the pass that takes it: the board may go
+// down at any moment. A reboot asked meanwhile waits behind the late one,
+// whose failure then says nothing of it: the mark stays off.
+TEST_F(Reboots, ALateRebootFindsEachTakenPostSavedAndOnlyTheLastOneQueuedCounts) {
+  unlink("/board/log/calls");
+  ASSERT_EQ(mkfifo("/board/log/calls", 0600), 0);
+  Mark_Records_Loaded();
+  ms_counter = 1000;
+  Ask_Reboot();
+  Reboot_Step();
+  ms_counter = 1000 + REBOOT_COMES_MS;
+  Reboot_Step();
+  ASSERT_TRUE(Marked()) << "the reboot did not come in time: posts are taken again";
+  std::vector<pid_t> late = Running_Reboots();
+  ASSERT_EQ(late.size(), 1u) << "the first reboot program hangs";
+
+  uint32_t t = ms_counter;
+  for (const char* post : {"late1", "late2"}) {
+    Put(shared_segment->general_settings.text_530, post);
+    shared_segment->general_settings.changed = 1;
+    Pass(t += 100);
+    EXPECT_EQ(Saved_Text_530(), post) << "saved on the pass that took it";
+  }
+
+  ms_counter = t;
+  Ask_Reboot();
+  Reboot_Step();
+  const uint32_t second = ms_counter;
+  ASSERT_FALSE(Marked());
+  // The first one fails now (killed); the second one starts behind it.
+  ASSERT_EQ(kill(late[0], SIGKILL), 0);
+  for (int i = 0; i < 1000 * Hang_Factor(); i++) {
+    Reap_Children();
+    const std::vector<pid_t> running = Running_Reboots();
+    if (!running.empty() && running[0] != late[0]) break;
+    usleep(10000);
+  }
+  ASSERT_EQ(Running_Reboots().size(), 1u) << "the second reboot program runs";
+  Reboot_Step();
+  EXPECT_FALSE(Marked()) << "an earlier reboot's failure gave the mark back while another was under way";
+
+  // Read at last, the second one ends well: still no mark before its 60 s.
+  const int reader = open("/board/log/calls", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  Finish_Programs();
+  Reboot_Step();
+  EXPECT_FALSE(Marked());
+  ms_counter = second + REBOOT_COMES_MS;
+  Reboot_Step();
+  EXPECT_TRUE(Marked());
+  close(reader);
+  unlink("/board/log/calls");
+}
+
+// The flash takes no NRV.CFG: before the reboot the console, syslog and the
+// marker beside the records tell it, as a stop does.
+TEST_F(Reboots, AFileNotSavedForTheRebootIsToldBeforeIt) {
+  ASSERT_EQ(mkdir("NRV.CFG.tmp", 0755), 0);
+  Mark_Records_Loaded();
+  Put(shared_segment->general_settings.text_530, "full");
+  shared_segment->general_settings.changed = 1;
+  testing::internal::CaptureStdout();
+  Ask_Reboot();
+  Reboot_Step();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("NRV.CFG could not be saved: its changes are lost at this stop\n\r"), std::string::npos) << out;
+  EXPECT_TRUE(Exists("NRV.CFG.lost"));
+  Reboot_Does_Not_Come([] {});
+  ASSERT_EQ(rmdir("NRV.CFG.tmp"), 0);
+  unlink("NRV.CFG.lost");
 }
 
 }  // namespace
