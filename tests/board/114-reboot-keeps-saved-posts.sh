@@ -128,6 +128,9 @@ causes=(
 start_live
 play config-pages.scn 1:2
 nrvseg set general_settings+5 u8 1 >/dev/null
+part=${1:-all}
+in_part() { [ "$part" = all ] || [ "$part" = "$1" ]; }
+in_part reboots || causes=()
 echo down >/tmp/reboot.mode
 for row in "${causes[@]}"; do
   cause=${row%%|*}
