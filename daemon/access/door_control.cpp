@@ -16,7 +16,7 @@
 
 #include <initializer_list>
 #include "daemon/base/time_base.h"
-#include "daemon/monitor/messages.h"
+#include "daemon/units/schedule_gates.h"
 #include "daemon/units/panel_requests.h"
 
 DoorMachines door_machines[UNIT_COUNT][2];
