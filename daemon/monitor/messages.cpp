@@ -17,6 +17,7 @@
 #include "daemon/monitor/messages_frame.h"
 #include "daemon/monitor/set_requests.h"
 #include "daemon/units/schedule_gates.h"
+#include "daemon/units/unit_values.h"
 
 uint8_t last_sensor_state[UNIT_COUNT][UNIT_MESSAGES];
 int32_t delay_counter[UNIT_COUNT][UNIT_MESSAGES];

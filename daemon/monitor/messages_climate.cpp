@@ -12,6 +12,7 @@
 #include "daemon/monitor/messages_frame.h"
 #include "daemon/monitor/acquisition.h"
 #include "daemon/units/schedule_gates.h"
+#include "daemon/units/unit_values.h"
 
 namespace {
 
