@@ -9,3 +9,8 @@
 // facility setting, local0 for a stray number; the text goes out as data,
 // never as a format.
 void Syslog_Line(const char* ident, int option, uint8_t facility_setting, int priority, const char* text);
+
+// A program's own fault: "<program>: <text>" on standard error, and the text
+// as an error in syslog under the program's name with its pid, at the
+// facility of the segment's settings (local0 while none is attached).
+void Tell_Program_Fault(const char* text);
