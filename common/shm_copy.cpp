@@ -1,12 +1,9 @@
 #include "common/shm_copy.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <syslog.h>
 
-#include "common/net_config.h"
 #include "common/shm.h"
 
 namespace {
@@ -82,16 +79,14 @@ void Add_Run(uint32_t offset, uint32_t length, bool shadowed) {
   runs[run_count++] = {offset, length, shadowed};
 }
 
-// Told on the console (the program's standard error) and in syslog.
-void Tell_List_Full(int runs_taken) {
-  char line[160];
-  snprintf(line, sizeof line, "write-back refused: no memory to list more than %d changed runs; nothing was written",
-           runs_taken);
-  fprintf(stderr, "%s: %s\n", program_invocation_short_name, line);
-  const uint8_t local = shared_segment ? Syslog_Local_Number(shared_segment->net_config.syslog_facility) : 0;
-  openlog(program_invocation_short_name, LOG_PID, (16 + local) << 3);
-  syslog(LOG_ERR, "%s", line);
-  closelog();
+void Set_Outcome(ShmCopyOutcome* outcome, ShmCopyResult result) {
+  if (!outcome) return;
+  outcome->result = result;
+  outcome->why[0] = 0;
+  if (result == COPY_REFUSED) {
+    snprintf(outcome->why, sizeof outcome->why,
+             "write-back refused: no memory to list more than %d changed runs; nothing was written", run_count);
+  }
 }
 
 // Finds the runs of bytes in [begin, end) where work and shadow differ.
@@ -141,7 +136,7 @@ int Shm_Copy_In(SharedSegment* work, SharedSegment* shadow, const RegionId* regi
 }
 
 int Shm_Copy_Out(const SharedSegment* work, SharedSegment* shadow, const ShmCopy* list, int count,
-                 void (*under_lock)()) {
+                 void (*under_lock)(), ShmCopyOutcome* outcome) {
   run_count = 0;
   copy_failed = false;
   list_full = false;
@@ -154,10 +149,11 @@ int Shm_Copy_Out(const SharedSegment* work, SharedSegment* shadow, const ShmCopy
     }
   }
   if (list_full) {
-    Tell_List_Full(run_count);
+    Set_Outcome(outcome, COPY_REFUSED);
     run_count = 0;
     return -1;
   }
   Flush_Runs(work, shadow, under_lock);
+  Set_Outcome(outcome, copy_failed ? COPY_DROPPED : COPY_WRITTEN);
   return copy_failed ? -1 : 0;
 }

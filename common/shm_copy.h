@@ -16,6 +16,19 @@ struct ShmCopy {
   ShmCopyMode mode;
 };
 
+// What became of a write-back, for its program to tell: the copy layer tells
+// nobody itself.
+enum ShmCopyResult : uint8_t {
+  COPY_WRITTEN,
+  COPY_DROPPED,  // a lock failed or the segment was found removed: the rest was dropped
+  COPY_REFUSED,  // no memory to list the changed runs: nothing was written
+};
+
+struct ShmCopyOutcome {
+  ShmCopyResult result;
+  char why[128];  // with COPY_REFUSED, the line for the program to tell; else empty
+};
+
 // Copies the listed regions from the segment into work under one lock; when
 // shadow is given, keeps there what was read, for a later COPY_CHANGED.
 // 0, or -1 when the lock failed (work unchanged) or the segment was found
@@ -32,8 +45,9 @@ int Shm_Copy_In(SharedSegment* work, SharedSegment* shadow, const RegionId* regi
 // marks that must never be seen without the data, nor the data without
 // them); not at all when the lock was not taken. 0, or -1 when a lock failed
 // or the segment was found removed: the rest of the write-back is dropped,
-// never written into a segment attached later. -1 too, with nothing written
-// and a line on standard error and in syslog, when there was no memory to
-// list the runs: the write-back is refused rather than split over two holds.
+// never written into a segment attached later. -1 too, with nothing written,
+// when there was no memory to list the runs: the write-back is refused rather
+// than split over two holds (only a list with COPY_CHANGED entries can be).
+// outcome, when given, says which, and why a refusal was.
 int Shm_Copy_Out(const SharedSegment* work, SharedSegment* shadow, const ShmCopy* list, int count,
-                 void (*under_lock)() = nullptr);
+                 void (*under_lock)() = nullptr, ShmCopyOutcome* outcome = nullptr);

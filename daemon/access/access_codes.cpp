@@ -13,7 +13,7 @@
 #include "daemon/records/factory_defaults.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/base/time_base.h"
-#include "daemon/monitor/panel.h"
+#include "daemon/units/panel_requests.h"
 
 int32_t door_user[UNIT_COUNT][2];
 

@@ -16,8 +16,8 @@
 
 #include <initializer_list>
 #include "daemon/base/time_base.h"
-#include "daemon/monitor/messages.h"
-#include "daemon/monitor/panel.h"
+#include "daemon/units/schedule_gates.h"
+#include "daemon/units/panel_requests.h"
 
 DoorMachines door_machines[UNIT_COUNT][2];
 uint8_t door_lock_mode[UNIT_COUNT][2] = {{2, 2}, {2, 2}, {2, 2}, {2, 2}};

@@ -15,7 +15,7 @@
 #include "common/vam_unit_data.h"
 #include "daemon/access/vam_xml.h"
 #include "daemon/base/shared_copy.h"
-#include "daemon/monitor/acquisition.h"
+#include "daemon/units/unit_values.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "common/shm.h"
 #include "common/shm_copy.h"
 #include "common/shm_field.h"
+#include "common/syslog_line.h"
 #include "daemon/base/debug.h"
 #include "daemon/base/time_base.h"
 
@@ -116,7 +117,9 @@ void Copy_To_Shared(uint8_t publish_all, uint8_t publish_tables) {
     list[n++] = {REGION_STATUS_CHANGE_LIST, merge};
     status_changes_dirty = 0;
   }
-  publish_failed = Shm_Copy_Out(&nrv_work, &nrv_shadow, list, n) < 0;
+  ShmCopyOutcome outcome;
+  publish_failed = Shm_Copy_Out(&nrv_work, &nrv_shadow, list, n, nullptr, &outcome) < 0;
+  if (outcome.result == COPY_REFUSED) Tell_Program_Fault(outcome.why);
   if (publish_failed) {
     status_changes_dirty |= changes;
     return;

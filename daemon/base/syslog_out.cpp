@@ -7,6 +7,7 @@
 
 #include "common/latin1.h"
 #include "common/net_config.h"
+#include "common/syslog_line.h"
 #include "common/text_table.h"
 #include "daemon/base/pid_file.h"
 #include "daemon/base/shared_copy.h"
@@ -34,9 +35,7 @@ void Send_Syslog(const char* ident, int priority, const char* text) {
   // The syslog file is Latin-1 like the other exports.
   char latin1[512];
   To_Latin1(latin1, sizeof latin1, text);
-  openlog(ident, LOG_NDELAY, (16 + Local_Number()) << 3);
-  syslog(priority, "%s", latin1);
-  closelog();
+  Syslog_Line(ident, LOG_NDELAY, nrv_work.net_config.syslog_facility, priority, latin1);
 }
 
 void Tell_Daemon_Fault(const char* text) {

@@ -17,6 +17,7 @@
 #include "daemon/monitor/status_words.h"
 #include "daemon/monitor/thresholds.h"
 #include "daemon/monitor/unit_cycle.h"
+#include "daemon/units/unit_values.h"
 
 uint8_t output_group_switched[UNIT_COUNT][4];
 

@@ -29,28 +29,8 @@ uint8_t Process_Type18_Unit(uint8_t unit);  // power strips 18, 19, 20
 // First fetch after start: counts, raw values and the output types.
 void Take_First_Unit_Data(uint8_t unit);
 
-// The unit state the bus reports (4 keeps it, 5 becomes 8); the name too
-// unless a client has locked it.
-void Take_Unit_State(uint8_t unit);
-void Take_Unit_Name_And_State(uint8_t unit);
-
-// Values of the bus image into the unit status, by kind.
-void Take_Sensor_Values(uint8_t unit);
-void Take_Module_Values(uint8_t unit);
-void Take_Strip_Values(uint8_t unit);
-void Take_Main_Unit_Values(uint8_t unit);
-
-// An analog input's percent into its configured range (types 11 and 106).
-int32_t Scale_Analog_Value(int32_t raw, uint8_t unit, uint8_t slot);
-
-// The configured offset added and the result held inside the kind's range.
-int32_t Offset_And_Clamp_Value(int32_t value, uint8_t unit, uint8_t slot);
-
 // Forgets the unit: status and configuration zeroed, type 1, state absent.
 void Reset_Unit(uint8_t unit);
-
-// Empties the two short texts of a sensor slot.
-void Clear_Sensor_Texts(uint8_t unit, uint8_t slot);
 
 // Message defaults of the newly present messages (status 2). count 255 takes
 // the sensor count; flag 1 also switches off type-1 sensors with an output.

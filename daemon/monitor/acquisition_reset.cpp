@@ -7,6 +7,7 @@
 #include "daemon/base/shared_copy.h"
 #include "daemon/monitor/acquisition.h"
 #include "daemon/monitor/acquisition_rules.h"
+#include "daemon/units/unit_values.h"
 
 // Message names: language text 2000 + sensor type, with unit and message number.
 constexpr int TEXT_SENSOR_NAME = 2000;
@@ -20,13 +21,6 @@ void Reset_Unit(uint8_t unit) {
   nrv_work.unit_config[unit].unit_type = UNIT_TYPE_NONE;
   nrv_work.unit_status[unit].unit_state = UNIT_STATE_ABSENT;
   Forget_Output_History(unit);
-}
-
-void Clear_Sensor_Texts(uint8_t unit, uint8_t slot) {
-  if (unit >= UNIT_COUNT || slot >= UNIT_SENSORS) return;
-  UnitConfig* cfg = &nrv_work.unit_config[unit];
-  memset(cfg->short_text_a[slot], 0, sizeof cfg->short_text_a[slot]);
-  memset(cfg->short_text_b[slot], 0, sizeof cfg->short_text_b[slot]);
 }
 
 void Set_New_Sensor_Defaults(uint8_t unit, uint8_t count, uint8_t flag) {

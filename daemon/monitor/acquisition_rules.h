@@ -86,6 +86,3 @@ uint8_t Process_Unit_Kind(uint8_t unit, const UnitKind& kind);
 SensorRule Find_Sensor_Rule(const UnitKind& kind, uint8_t sensor_type);
 OutputRule Find_Output_Rule(const UnitKind& kind, uint8_t output_type);
 
-// Forgets the last output values of the multi-module kinds (unit reset).
-void Forget_Output_History(uint8_t unit);
-

@@ -16,6 +16,8 @@
 #include "daemon/monitor/alarm_list.h"
 #include "daemon/monitor/messages_frame.h"
 #include "daemon/monitor/set_requests.h"
+#include "daemon/units/schedule_gates.h"
+#include "daemon/units/unit_values.h"
 
 uint8_t last_sensor_state[UNIT_COUNT][UNIT_MESSAGES];
 int32_t delay_counter[UNIT_COUNT][UNIT_MESSAGES];
@@ -29,49 +31,6 @@ void Reset_Message_States() {
   memset(output_run_elapsed, 0, sizeof output_run_elapsed);
   memset(last_unit_threshold, 0, sizeof last_unit_threshold);
   memset(wireless_slot_marks, 0, sizeof wireless_slot_marks);
-}
-
-// ---- weekly schedules ------------------------------------------------------
-
-namespace {
-
-constexpr int SCHEDULES = 8;
-constexpr uint8_t SCHEDULE_ACTIVE = 1;
-constexpr uint8_t ACTION_DOOR_B = 8;
-constexpr uint8_t ACTION_MESSAGES = 21;
-constexpr uint8_t ACTION_MESSAGES_LAST = 24;
-
-// 1 when an active schedule carries the action code.
-bool Schedule_Action_Active(uint8_t code) {
-  for (int i = 0; i < SCHEDULES; i++)
-    if (nrv_work.system_state.schedule_state[i] == SCHEDULE_ACTIVE &&
-        nrv_work.general_settings.schedule_action[i] == code)
-      return true;
-  return false;
-}
-
-}  // namespace
-
-uint8_t Schedule_Allows_Message(uint8_t unit, uint8_t message) {
-  if (unit >= UNIT_COUNT || message >= UNIT_MESSAGES) return 1;
-  const uint8_t mask = nrv_work.unit_config[unit].schedule_mask[message];
-  for (int i = 0; i < SCHEDULES; i++) {
-    const uint8_t code = nrv_work.general_settings.schedule_action[i];
-    if (nrv_work.system_state.schedule_state[i] == SCHEDULE_ACTIVE && code >= ACTION_MESSAGES &&
-        code <= ACTION_MESSAGES_LAST && (mask >> (code - ACTION_MESSAGES) & 1))
-      return 0;
-  }
-  return 1;
-}
-
-uint8_t Schedule_Allows_Door_A(uint8_t unit, uint8_t door) {
-  const int code = 2 * unit + door;
-  return code < ACTION_DOOR_B && Schedule_Action_Active(static_cast<uint8_t>(code)) ? 0 : 1;
-}
-
-uint8_t Schedule_Allows_Door_B(uint8_t unit, uint8_t door) {
-  const int code = ACTION_DOOR_B + 2 * unit + door;
-  return code < 2 * ACTION_DOOR_B && Schedule_Action_Active(static_cast<uint8_t>(code)) ? 0 : 1;
 }
 
 uint8_t Take_Unit_Request(uint8_t unit) {

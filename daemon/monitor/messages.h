@@ -24,14 +24,6 @@ extern int32_t last_unit_threshold[UNIT_COUNT];
 // Wireless units: per slot 1 while the sensor's link quality is too low.
 extern uint8_t wireless_slot_marks[UNIT_COUNT][32];
 
-// 0 while an active weekly schedule suppresses the message (action codes
-// 21..24, bit code - 21 of the message's schedule mask), else 1.
-uint8_t Schedule_Allows_Message(uint8_t unit, uint8_t message);
-// 0 while an active schedule has action code 2 * unit + door, else 1.
-uint8_t Schedule_Allows_Door_A(uint8_t unit, uint8_t door);
-// 0 while an active schedule has action code 8 + 2 * unit + door, else 1.
-uint8_t Schedule_Allows_Door_B(uint8_t unit, uint8_t door);
-
 // The climate unit's request byte: the first non-zero one of client slots
 // 0..8, taken in place; 0 when none.
 uint8_t Take_Unit_Request(uint8_t unit);

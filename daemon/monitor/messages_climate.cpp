@@ -11,6 +11,8 @@
 #include "daemon/monitor/messages.h"
 #include "daemon/monitor/messages_frame.h"
 #include "daemon/monitor/acquisition.h"
+#include "daemon/units/schedule_gates.h"
+#include "daemon/units/unit_values.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "daemon/monitor/messages.h"
 #include "daemon/monitor/messages_frame.h"
 #include "daemon/monitor/set_requests.h"
+#include "daemon/units/unit_values.h"
 
 namespace {
 

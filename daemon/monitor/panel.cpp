@@ -14,13 +14,12 @@
 #include "board/board.h"
 #include "daemon/base/time_base.h"
 #include "daemon/monitor/snmp_traps.h"
+#include "daemon/units/panel_requests.h"
 
 uint8_t led_mode;
 uint8_t relay_state;
 uint8_t buzzer_mode;
 uint8_t panel_key;
-uint8_t door_open_beep;
-uint8_t code_beep;
 
 namespace {
 

@@ -15,10 +15,6 @@ extern uint8_t buzzer_mode;  // 0 off, 1 short beep every period, 2 and 3 repeat
 // acknowledge and the unit detection's long press read it.
 extern uint8_t panel_key;
 
-// Requests of the door control, served and cleared by Drive_Panel_Led.
-extern uint8_t door_open_beep;  // access granted: tone 512, length 1000, one sound
-extern uint8_t code_beep;       // first key of a code: tone 512, length 50, one sound
-
 // Status-change sources other than the units' own codes.
 constexpr uint8_t STATUS_SOURCE_VOLTAGE = 9;
 

@@ -13,9 +13,8 @@
 #include "daemon/base/shared_copy.h"
 #include "daemon/base/time_base.h"
 #include "daemon/monitor/unit_cycle.h"
+#include "daemon/units/unit_values.h"
 
-uint8_t group_transfer_flag[UNIT_COUNT][GROUP_TRANSFER_FLAGS];
-uint32_t group_transfer_stamp[UNIT_COUNT][GROUP_TRANSFER_FLAGS];
 uint8_t transfer_start_flag = 1;
 uint32_t transfer_start_stamp;
 

@@ -9,13 +9,6 @@
 
 #include "common/segment.h"
 
-constexpr int GROUP_TRANSFER_FLAGS = 4;
-
-// Per unit four group-transfer flags with their stamps: set when a group of
-// outputs went to a power unit; the message evaluations clear them once the
-// unit has had time to report the group back.
-extern uint8_t group_transfer_flag[UNIT_COUNT][GROUP_TRANSFER_FLAGS];
-extern uint32_t group_transfer_stamp[UNIT_COUNT][GROUP_TRANSFER_FLAGS];
 // Set at process start; while set, a transfer raises no group-transfer flag.
 // The message evaluations clear it 120 s after its stamp.
 extern uint8_t transfer_start_flag;

@@ -12,6 +12,7 @@
 #include "daemon/base/shared_copy.h"
 #include "daemon/monitor/acquisition.h"
 #include "daemon/monitor/messages.h"
+#include "daemon/units/unit_values.h"
 
 uint8_t limits_changed;
 

@@ -6,6 +6,7 @@
 #include "common/shm.h"
 #include "common/shm_copy.h"
 #include "common/shm_field.h"
+#include "common/syslog_line.h"
 #include "web/common/cgi_session.h"
 
 SharedSegment cgi_image;
@@ -100,7 +101,9 @@ bool Cgi_Write_Back(RegionSet regions, const CgiMark* marks, int mark_count) {
   for (int i = 0; i < count; i++) list[i] = {ids[i], COPY_CHANGED};
   pending_marks = marks;
   pending_count = mark_count;
-  const bool written = Shm_Copy_Out(&cgi_image, &cgi_shadow, list, count, Store_Marks_Held) == 0;
+  ShmCopyOutcome outcome;
+  const bool written = Shm_Copy_Out(&cgi_image, &cgi_shadow, list, count, Store_Marks_Held, &outcome) == 0;
+  if (outcome.result == COPY_REFUSED) Tell_Program_Fault(outcome.why);
   pending_marks = nullptr;
   pending_count = 0;
   sessions_changed = false;

@@ -8,7 +8,7 @@
 #include <syslog.h>
 
 #include "common/allowed_chars.h"
-#include "common/net_config.h"
+#include "common/syslog_line.h"
 #include "common/text_table.h"
 #include "common/text_numbers.h"
 #include "common/segment.h"
@@ -379,11 +379,11 @@ void Copy_Text_Out(uint8_t* base, size_t at, const TextLink& t) { memcpy(base + 
 
 void Vam_Tell_Busy_Wait(unsigned unit, uint32_t began_ms) {
   uint32_t waited_ms = vam_busy_monotonic.now_ms() - began_ms;
+  char line[128];
+  snprintf(line, sizeof line, "unit %.2u: the rack controller's record stayed busy: gave up after %u ms", unit + 1u,
+           waited_ms);
   // The facility of the system's messages: the line lands in syslog.nrv.
-  uint8_t local = Syslog_Local_Number(Shm_Get_Byte(&shared_segment->net_config.syslog_facility));
-  openlog("nrvstatus", LOG_PID, (16 + local) << 3);
-  syslog(LOG_WARNING, "unit %.2u: the rack controller's record stayed busy: gave up after %u ms", unit + 1u, waited_ms);
-  closelog();
+  Syslog_Line("nrvstatus", LOG_PID, Shm_Get_Byte(&shared_segment->net_config.syslog_facility), LOG_WARNING, line);
 }
 
 bool Vam_Height_Unit_Valid(unsigned unit, unsigned h) {

@@ -17,7 +17,7 @@
 #include "daemon/access/access_codes.h"
 #include "daemon/access/eight_eyes.h"
 #include "daemon/base/time_base.h"
-#include "daemon/monitor/panel.h"
+#include "daemon/units/panel_requests.h"
 #include "daemon/records/access_files.h"
 #include "daemon/records/factory_defaults.h"
 #include "daemon/base/shared_copy.h"

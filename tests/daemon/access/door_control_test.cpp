@@ -13,7 +13,7 @@
 #include "daemon/access/door_control.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/base/time_base.h"
-#include "daemon/monitor/panel.h"
+#include "daemon/units/panel_requests.h"
 
 namespace {
 

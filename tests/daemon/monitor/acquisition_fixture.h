@@ -12,6 +12,7 @@
 #include "daemon/monitor/set_requests.h"
 #include "daemon/monitor/thresholds.h"
 #include "daemon/monitor/unit_cycle.h"
+#include "daemon/units/unit_values.h"
 
 class AcquisitionTest : public ::testing::Test {
  protected:

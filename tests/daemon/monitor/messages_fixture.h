@@ -13,6 +13,8 @@
 #include "daemon/monitor/acquisition.h"
 #include "daemon/monitor/messages.h"
 #include "daemon/monitor/set_requests.h"
+#include "daemon/units/schedule_gates.h"
+#include "daemon/units/unit_values.h"
 
 inline std::unique_ptr<SharedSegment> segment_image(new SharedSegment);
 

@@ -10,6 +10,7 @@
 
 #include "daemon/base/time_base.h"
 #include "daemon/monitor/panel.h"
+#include "daemon/units/panel_requests.h"
 #include "board/board_sim_state.h"
 
 // The link traps the panel sends, as (up, receiver).

@@ -11,6 +11,7 @@
 #include "daemon/base/shared_copy.h"
 #include "daemon/base/time_base.h"
 #include "daemon/monitor/unit_cycle.h"
+#include "daemon/units/unit_values.h"
 
 namespace {
 

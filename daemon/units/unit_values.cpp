@@ -1,14 +1,17 @@
 // Values of the bus image into the unit status: scaling, offset and clamp,
 // and the per-kind takers of sensor and output values.
+#include "daemon/units/unit_values.h"
+
 #include <cstring>
 
 #include "common/shm.h"
 #include "common/shm_field.h"
+#include "common/unit_counts.h"
 #include "common/unit_type.h"
 #include "daemon/base/shared_copy.h"
-#include "daemon/monitor/acquisition.h"
-#include "daemon/monitor/acquisition_rules.h"
-#include "daemon/monitor/set_requests.h"
+
+uint8_t group_transfer_flag[UNIT_COUNT][GROUP_TRANSFER_FLAGS];
+uint32_t group_transfer_stamp[UNIT_COUNT][GROUP_TRANSFER_FLAGS];
 
 static uint8_t last_output_seen[UNIT_COUNT];
 static int32_t last_output_value[UNIT_COUNT][UNIT_OUTPUTS];
@@ -177,4 +180,11 @@ void Take_Main_Unit_Values(uint8_t unit) { Take_Raw_Values(unit, 13); }
 
 void Forget_Output_History(uint8_t unit) {
   if (unit < UNIT_COUNT) last_output_seen[unit] = 0;
+}
+
+void Clear_Sensor_Texts(uint8_t unit, uint8_t slot) {
+  if (unit >= UNIT_COUNT || slot >= UNIT_SENSORS) return;
+  UnitConfig* cfg = &nrv_work.unit_config[unit];
+  memset(cfg->short_text_a[slot], 0, sizeof cfg->short_text_a[slot]);
+  memset(cfg->short_text_b[slot], 0, sizeof cfg->short_text_b[slot]);
 }
