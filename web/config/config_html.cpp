@@ -430,19 +430,24 @@ int64_t Quarter_Ninths(int64_t value, DegreeKind kind, bool fahrenheit) {
 // Display degrees to quarter degrees. In Celsius a degree is four quarters.
 // A Fahrenheit degree is the quarter the page shows as that degree, nearest
 // to the exact conversion: the display rounds before it scales, so the exact
-// quarter of a degree below freezing may show one degree off. The quarter is
-// sought within lo..hi; a degree that reaches a bound no quarter within shows
-// (a bound printed rounded) is taken at the bound; anything else comes back
+// quarter of a degree below freezing may show one degree off. Only multiples
+// of step are stored (4: a unit holds whole degrees Celsius); where none
+// shows the degree, the one nearest the exact value. The quarter is sought
+// within lo..hi; a degree that reaches a bound no quarter within shows (a
+// bound printed rounded) is taken at the bound; anything else comes back
 // outside lo..hi for the caller to refuse.
-int32_t Shown_Quarter(int32_t value, DegreeKind kind, bool fahrenheit, int32_t lo, int32_t hi) {
+int32_t Shown_Quarter(int32_t value, DegreeKind kind, bool fahrenheit, int32_t lo, int32_t hi, int32_t step) {
   if (!fahrenheit) return value * 4;
   const int64_t exact = Quarter_Ninths(value, kind, true);
   // Floor of the exact quarter; a shown degree is within a degree of it.
   const int64_t base = exact >= 0 ? exact / 9 : -((-exact + 8) / 9);
   auto off = [exact](int64_t q) { return q * 9 > exact ? q * 9 - exact : exact - q * 9; };
-  int64_t best = 0, best_in = 0;
-  bool any = false, any_in = false;
-  for (int64_t q = base - 4; q <= base + 5; q++) {
+  int64_t best = 0, best_in = 0, nearest = 0;
+  bool any = false, any_in = false, any_step = false;
+  for (int64_t q = base - 2 * step - 4; q <= base + 2 * step + 5; q++) {
+    if (q % step != 0) continue;
+    if (!any_step || off(q) < off(nearest)) nearest = q;
+    any_step = true;
     if (Shown_Degrees(q, kind, true) != value) continue;
     if (!any || off(q) < off(best)) best = q;
     any = true;
@@ -450,8 +455,8 @@ int32_t Shown_Quarter(int32_t value, DegreeKind kind, bool fahrenheit, int32_t l
     if (!any_in || off(q) < off(best_in)) best_in = q;
     any_in = true;
   }
-  if (!any) best = base;
   if (any_in) return static_cast<int32_t>(best_in);
+  if (!any) best = nearest;
   if (best < lo && int64_t{lo} * 9 < Quarter_Ninths(int64_t{value} + 1, kind, true)) return lo;
   if (best > hi && int64_t{hi} * 9 > Quarter_Ninths(int64_t{value} - 1, kind, true)) return hi;
   return static_cast<int32_t>(best);
@@ -481,8 +486,8 @@ int32_t Quarter_Offset_To_Display(int32_t value) {
   return static_cast<int32_t>(Shown_Degrees(value, DEGREES_OFFSET, Fahrenheit_Set()));
 }
 
-int32_t Display_To_Quarter_Deg(int32_t value, bool absolute, int32_t lo, int32_t hi) {
-  return Shown_Quarter(value, absolute ? DEGREES_ABSOLUTE : DEGREES_DIFFERENCE, Fahrenheit_Set(), lo, hi);
+int32_t Display_To_Quarter_Deg(int32_t value, bool absolute, int32_t lo, int32_t hi, int32_t step) {
+  return Shown_Quarter(value, absolute ? DEGREES_ABSOLUTE : DEGREES_DIFFERENCE, Fahrenheit_Set(), lo, hi, step);
 }
 
 int32_t Display_To_Quarter_Deg_Slot(int32_t value, bool delta, const char* unit_text, unsigned unit, unsigned slot,
@@ -494,5 +499,5 @@ int32_t Display_To_Quarter_Deg_Slot(int32_t value, bool delta, const char* unit_
   } else if (unit_text && strchr(unit_text, 'F')) {
     fahrenheit = true;
   }
-  return Shown_Quarter(value, delta ? DEGREES_OFFSET : DEGREES_ABSOLUTE, fahrenheit, lo, hi);
+  return Shown_Quarter(value, delta ? DEGREES_OFFSET : DEGREES_ABSOLUTE, fahrenheit, lo, hi, 1);
 }

@@ -79,10 +79,13 @@ int32_t Quarter_Delta_To_Display(int32_t value);
 int32_t Quarter_Offset_To_Display(int32_t value);
 // Display degrees to quarter degrees Celsius; absolute false for a
 // difference. In Fahrenheit the quarter the page shows as value, nearest to
-// the exact conversion, sought within lo..hi: a degree reaching a bound that
-// no quarter within shows (a bound printed rounded) gives the bound; a value
-// outside the range comes back outside lo..hi.
-int32_t Display_To_Quarter_Deg(int32_t value, bool absolute, int32_t lo = INT32_MIN, int32_t hi = INT32_MAX);
+// the exact conversion, sought within lo..hi among the multiples of step (4
+// for a value a unit holds in whole degrees; where none shows value, the
+// nearest): a degree reaching a bound that no quarter within shows (a bound
+// printed rounded) gives the bound; a value outside the range comes back
+// outside lo..hi.
+int32_t Display_To_Quarter_Deg(int32_t value, bool absolute, int32_t lo = INT32_MIN, int32_t hi = INT32_MAX,
+                               int32_t step = 1);
 // The same for the value of a temperature slot (types 10, 100, 101, 108; any
 // other slot returns value). Note the flag's reverse sense: delta true for
 // the slot's offset. The slot's unit text "C" or "F" overrides the setting.
