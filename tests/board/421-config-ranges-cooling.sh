@@ -4,8 +4,8 @@
 # and in Fahrenheit. A cooling page's post goes to the slot the page showed,
 # also when another page has chosen another device since; a Fahrenheit lower
 # bound printed below the unit's own is taken at the bound, and says so.
-# (This board's liquid-cooling unit has no control module: its pages print
-# no range.)
+# (The liquid-cooling unit has its control module: the ranges among p080 to
+# p091 are swept with its limits.)
 set -eu
 . "$(dirname "$0")/429-config-ranges-lib.sh"
 
