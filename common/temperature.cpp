@@ -8,3 +8,7 @@ int32_t Quarter_Deg_To_Display(int32_t x, uint8_t temperature_unit) {
   if (temperature_unit == 1) v = v * 9 / 5 + 128;
   return static_cast<int32_t>(v >> 2);
 }
+
+bool Output_In_Whole_Degrees(uint8_t t) {
+  return t == 14 || t == 15 || t == 16 || t == 21 || t == 22 || t == 32 || t == 33;
+}

@@ -14,3 +14,8 @@ int32_t Quarter_Deg_To_Display(int32_t quarter_deg, uint8_t temperature_unit);
 inline int32_t Quarter_Deg_To_Display(int32_t quarter_deg, const GeneralSettings& settings) {
   return Quarter_Deg_To_Display(quarter_deg, settings.temperature_unit);
 }
+
+// Output types a unit holds in whole degrees Celsius (the set points and
+// differences of the cooling and liquid-cooling units): the bus carries
+// degrees, the records and pages quarter degrees.
+bool Output_In_Whole_Degrees(uint8_t output_type);

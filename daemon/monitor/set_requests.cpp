@@ -9,6 +9,7 @@
 #include "common/allowed_chars.h"
 #include "common/shm.h"
 #include "common/shm_field.h"
+#include "common/temperature.h"
 #include "common/unit_type.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/base/time_base.h"
@@ -110,8 +111,6 @@ bool Is_Strip_Kind(uint8_t t) { return In(t, {UNIT_TYPE_QEL_8X, UNIT_TYPE_QEL_SX
 
 // Output types whose switch value is inverted (1 switches off).
 bool Is_Inverted_Switch(uint8_t output_type) { return In(output_type, {23, 24}); }
-// Output types the unit keeps in degrees while the daemon holds quarter degrees.
-bool Is_Quarter_Value(uint8_t output_type) { return In(output_type, {14, 15, 16, 21, 22, 32, 33}); }
 // Output types without a second value.
 bool Has_No_Second_Value(uint8_t output_type) { return In(output_type, {4, 5, 6, 10, 13, 14, 19, 20}); }
 
@@ -262,7 +261,7 @@ void Place_Held_Value(uint8_t unit, uint8_t j, bool quarter_to_degrees) {
     cmd.value_flags[j] = VALUE_FLAG_SWITCH;
   } else if (c == OUTPUT_REQUEST_VALUE) {
     int32_t v = st.output_value[j];
-    cmd.values[j] = quarter_to_degrees && Is_Quarter_Value(otype) ? v >> 2 : v;
+    cmd.values[j] = quarter_to_degrees && Output_In_Whole_Degrees(otype) ? v >> 2 : v;
     cmd.value_flags[j] = VALUE_FLAG_VALUE;
   }
   cmd.values2[j] = Has_No_Second_Value(otype) ? 0 : shared_segment->unit_config[unit].output_time[j];

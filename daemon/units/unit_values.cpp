@@ -6,6 +6,7 @@
 
 #include "common/shm.h"
 #include "common/shm_field.h"
+#include "common/temperature.h"
 #include "common/unit_counts.h"
 #include "common/unit_type.h"
 #include "daemon/base/shared_copy.h"
@@ -36,11 +37,6 @@ static bool Is_Quarter_Degree_Kind(uint8_t type) {
   return type == 10 || type == 26 || (type >= 48 && type <= 59) || (type >= 64 && type <= 66) ||
          type == SENSOR_TYPE_WL_TEMPERATURE_D || type == SENSOR_TYPE_WL_TEMPERATURE_E ||
          type == SENSOR_TYPE_WL_COOLING_DEVICE;
-}
-
-// Output kinds that the unit reports in degrees.
-static bool Is_Quarter_Degree_Output(uint8_t type) {
-  return type == 14 || type == 15 || type == 16 || type == 21 || type == 22 || type == 32 || type == 33;
 }
 
 int32_t Scale_Analog_Value(int32_t raw, uint8_t unit, uint8_t slot) {
@@ -114,7 +110,7 @@ void Take_Sensor_Values(uint8_t unit) {
     if (st->output_hold[j]) continue;
     const int32_t v = bus->output_value[j];
     const uint8_t type = st->output_type[j];
-    if (Is_Quarter_Degree_Output(type)) st->output_value[j] = Saturate(static_cast<int64_t>(v) * 4);
+    if (Output_In_Whole_Degrees(type)) st->output_value[j] = Saturate(static_cast<int64_t>(v) * 4);
     else if (type == 18 || type == 19 || type == 20) {
       if (!Group_Busy(unit, j / 3)) st->output_value[j] = v;
     } else if (type == 23 || type == 24) st->output_value[j] = v != 1 ? 1 : 0;

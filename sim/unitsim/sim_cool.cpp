@@ -59,29 +59,44 @@ bool Take_Outputs(SimUnit* u, const std::string& p, size_t first, size_t count) 
 
 // ---- liquid cooling ----
 
-std::string Liquid_Derived(const SimUnit& u, uint32_t now_ms) {
-  // The unit's own computed data: fans (rpm / 10), temperatures, flow and the
-  // outputs 4..15, taken from sensors 40.. and outputs 4.. of the scenario
-  // where given, else fixed defaults.
+// A liquid-cooling unit sends its own four outputs in "p"; outputs 5..16 of
+// the scenario are its control module's settings, which go out in "z".
+constexpr size_t LIQUID_OWN_OUTPUTS = 4;
+
+// What the unit reports in "z" besides its settings: three fitted fan
+// modules (two fans each, rpm / 10; 304 names fan 4's 1450 rpm), the
+// modules' air in and out and the water temperatures in whole degrees (255:
+// no sensor), the cooling stage, the valve, the fitted parts (bits 0..3 fan
+// modules, bit 4 temperatures, bit 7 the control module), the water's
+// temperature rise in tenths of a kelvin and the hours run.
+constexpr uint8_t LIQUID_FANS[8] = {145, 145, 145, 145, 145, 145, 0, 0};
+constexpr uint8_t LIQUID_TEMPERATURES[12] = {34, 24, 35, 25, 33, 23, 255, 255, 18, 24, 22, 26};
+constexpr uint8_t LIQUID_STAGE = 2, LIQUID_VALVE = 0, LIQUID_FITTED = 0x97;
+constexpr uint32_t LIQUID_RISE = 60, LIQUID_HOURS = 1234;
+
+std::string Liquid_Derived(const SimUnit& u) {
   std::string z = "z";
-  for (int k = 0; k < 8; k++) z += Hex(145, 2);
-  for (int k = 0; k < 16; k++) z += Hex(static_cast<uint32_t>(88 + k), 2);
-  z += Hex(100, 4);
+  for (uint8_t fan : LIQUID_FANS) z += Hex(fan, 2);
+  for (uint8_t t : LIQUID_TEMPERATURES) z += Hex(t, 2);
+  // Value 24's place: the bus daemon puts the flow of "v" there.
+  z += Hex(0, 2) + Hex(LIQUID_STAGE, 2) + Hex(LIQUID_VALVE, 2) + Hex(LIQUID_FITTED, 2);
+  z += Hex(LIQUID_RISE, 4);
   for (int k = 0; k < 4; k++) z += Hex(20, 2);
-  z += Hex(static_cast<uint32_t>(Sensor_Value(u, 0, now_ms)) & 0xFFFF, 4);
+  z += Hex(LIQUID_HOURS, 4);
   for (size_t k = 4; k < 12; k++) z += Hex(static_cast<uint32_t>(Output_Value(u, k)) & 0xFF, 2);
   for (size_t k = 12; k < 16; k++) z += Hex(static_cast<uint32_t>(Output_Value(u, k)) & 0xFFFF, 4);
   return z;
 }
 
-int Liquid_Answer(SimUnit* u, const std::string& req, uint32_t now_ms, std::string* body) {
+int Liquid_Answer(SimUnit* u, const std::string& req, std::string* body) {
   const std::string p = req.substr(1);
   switch (req[0]) {
     case 'L': *body = Identification(*u, 36, 16, false); return 1;
-    case 'Z': *body = Liquid_Derived(*u, now_ms); return 1;
+    case 'Z': *body = Liquid_Derived(*u); return 1;
     case 'P': {
-      std::string s = "p" + Serial_State(*u) + Hex(static_cast<uint32_t>(u->outputs.size()), 2);
-      for (size_t i = 0; i < u->outputs.size(); i++) {
+      const size_t n = u->outputs.size() < LIQUID_OWN_OUTPUTS ? u->outputs.size() : LIQUID_OWN_OUTPUTS;
+      std::string s = "p" + Serial_State(*u) + Hex(static_cast<uint32_t>(n), 2);
+      for (size_t i = 0; i < n; i++) {
         const SimOutput& o = u->outputs[i];
         if (i == 3) {  // the mode output: 0x55 marks a value below 256
           uint32_t v = static_cast<uint32_t>(o.value) & 0x1FF;
@@ -318,7 +333,7 @@ void Sim_Cool_Init(SimCool* c) {
 int Sim_Cool_Answer(SimUnit* u, const std::string& req, uint32_t now_ms, std::string* body) {
   int r;
   switch (u->type) {
-    case TYPE_LIQUID: r = Liquid_Answer(u, req, now_ms, body); break;
+    case TYPE_LIQUID: r = Liquid_Answer(u, req, body); break;
     case TYPE_COOLING: r = Cooling_Answer(u, req, now_ms, body); break;
     case TYPE_WL16:
     case TYPE_WL32: r = Wireless_Answer(u, req, now_ms, body); break;

@@ -24,8 +24,10 @@ fetch_until 1 848 u8 7
 expect_eq "$(bus 1 1 u8)" 7 "liquid-cooling type"
 expect_eq "$(bus 1 21 u8)" 36 "liquid-cooling value count"
 expect_eq "$(bus 1 "$((84 + 4 * 4))" i32)" 1450 "fan 1 from z"
-expect_eq "$(bus 1 "$((488 + 4 * 3))" i32)" 200 "mode output read back"
-expect_eq "$(bus 1 "$((84 + 4 * 1))" i32)" 0 "value 1: no flow value 24 in this unit's v"
+expect_eq "$(bus 1 "$((488 + 4 * 3))" i32)" 130 "mode output read back"
+# Power: heat capacity 4190 x rise 60 (tenths) x flow (raw 50 x 65 / factor 130) / 600.
+expect_eq "$(bus 1 "$((84 + 4 * 1))" i32)" 10475 "value 1 derived from the flow of v"
+expect_eq "$(bus 1 "$((84 + 4 * 27))" i32)" "$((0x97))" "fitted parts: three fan modules, temperatures, control module"
 
 cmd_set 1 376 u8 2; cmd_set 1 56 i32 1
 cmd_set 1 68 i32 300                                  # mode output 300
@@ -39,16 +41,15 @@ idle 1
 fetch_until 1 "$((488 + 4 * 12))" i32 32
 expect_eq "$(bus 1 "$((488 + 4 * 3))" i32)" 300 "mode output of 300 read back"
 
-# Cooling: both devices walked; the second has two sensors.
+# Cooling: both devices walked, each with its four sensors and two outputs.
 fetch_until 2 848 u8 7
 expect_eq "$(bus 2 1 u8)" 6 "cooling type"
 expect_eq "$(bus 2 "$((84 + 4 * 2))" i32)" 45 "temperature of device 1"
 expect_eq "$(bus 2 "$((22 + 2))" u8)/$(bus 2 "$((22 + 3))" u8)" 10/26 "temperature and set point of device 1"
 expect_eq "$(bus 2 "$((22 + 4))" u8)" 24 "first sensor of device 2"
-expect_eq "$(bus 2 "$((488 + 4 * 3))" i32)" 40 "second output of device 2"
+expect_eq "$(bus 2 "$((488 + 4 * 3))" i32)" 6 "second output of device 2"
+expect_eq "$(bus 2 "$((445 + 2))" u8)/$(bus 2 "$((445 + 3))" u8)" 21/22 "set point and difference of device 2"
 [ "$(requests 2 | grep -c '^I1')" -ge 1 ] || fail "device 2 never selected"
-# Device 2 has two sensors: what its other two type bytes hold.
-echo "cooling device 2, sensor type bytes: $(for j in 0 1 2 3; do bus 2 $((22 + 4 + j)) u8; done | tr '\n' ' ')"
 
 # 16-sensor base: values and the details of a sensor that wants them.
 fetch_until 3 848 u8 7

@@ -4,9 +4,9 @@
 # and in Fahrenheit. A cooling page's post goes to the slot the page showed,
 # also when another page has chosen another device since; a Fahrenheit lower
 # bound printed below the unit's own is taken at the bound, and says so.
-# (This board's liquid-cooling unit has no control module: its pages print
-# no range.) Arguments: the units to sweep (all by default); the cooling
-# unit's own cases come with unit 2.
+# (The liquid-cooling unit has its control module: the ranges among p080 to
+# p091 are swept with its limits.) Arguments: the units to sweep (all by
+# default); the cooling unit's own cases come with unit 2.
 set -eu
 . "$(dirname "$0")/429-config-ranges-lib.sh"
 

@@ -158,7 +158,7 @@ def sweep_page(unit, sub, read, where):
                     failures.append("%s: refused at the end of its range: %s" % (what, said))
                 elif not said.startswith("Stored as") and number(shown(answer, field) or "nan") != number(text(value)):
                     failures.append("%s: the page shows %s after the post" % (what, shown(answer, field)))
-                elif not fahrenheit and said:
+                elif said and not (fahrenheit and value == low and said.startswith("Stored as %d:" % (low + 1))):
                     failures.append("%s: %s" % (what, said))
             elif "outside the range" not in said:
                 failures.append("%s: taken one step past its range (%s)" % (what, said or "no note"))

@@ -4,7 +4,9 @@
 # own values, which follow once the unit has taken the request. The answer
 # says the change was sent to the unit and is shown once taken; a fresh page
 # then shows the values the unit took. A post that sends nothing to a unit
-# (a name) says only "Saved.".
+# (a name) says only "Saved.". A cooling device's set points are the unit's
+# too: one sent to the master and one to the slave is what the unit reports
+# from then on, and what its page shows.
 set -eu
 . "$(dirname "$0")/439-config-post-lib.sh"
 
@@ -34,4 +36,26 @@ cfg_page 47 3 5 "$admin_slot" | grep -q "name=\"p162\"[^>]*value=\"$new_high.0\"
 # The same values again send nothing; a name is saved, not sent.
 page=$(cfg_post 67 3 5 "$admin_slot" "p021=$item&p162=$new_high&p163=$new_low&p022=Feed-B&ok=OK")
 expect_eq "$(done_line "$page")" "Saved." "the answer to a name"
+
+# The cooling unit: the master's set point (item 0) and the slave's (item 2),
+# each on tab 4 of its device. The unit's own log tells what it took and
+# reported since the post: its "p" answers with the set point (DA) in hex.
+# A second transfer to a unit waits up to 30 s after the first.
+play cooling-wireless.scn 2:6
+log=/board/log/unitsim
+answers_since() { tail -n +"$mark" "$log" | grep -a " 2 tx " || true; }
+reported_thrice() { [ "$(answers_since | grep -ac "DA+00$hex")" -ge 3 ]; }
+shows_set_point() { cfg_page 47 2 4 "$admin_slot" | grep -q "name=\"p112\" size=3 maxlength=3 value=\"$degrees\""; }
+for row in "0 0 40 28 16" "1 2 30 1E 18"; do
+  read -r device item degrees hex old <<<"$row"
+  nrvseg set 'set_requests[12]+257' u8 "$device" >/dev/null
+  mark=$(($(wc -l <"$log") + 1))
+  page=$(cfg_post 67 2 4 "$admin_slot" "p021=$item&p112=$degrees&ok=OK")
+  expect_eq "$(done_line "$page")" "Saved. $sent" "device $device: the answer to a set point"
+  wait_for "device $device: the unit did not report $degrees three times" 90 reported_thrice
+  expect_eq "$(answers_since | sed -n "/DA+00$hex/,\$p" | grep -ac "DA+00$old")" 0 \
+    "device $device: the old set point reported after the new one"
+  wait_for "device $device: its page never showed $degrees" 30 shows_set_point
+  expect_eq "$(nrvseg get "unit_status[1]+$((3520 + 4 * item))" i32)" $((4 * degrees)) "device $device: item $item"
+done
 echo "447 sent to the unit: ok"

@@ -9,6 +9,7 @@
 #include "common/client_slot.h"
 #include "common/shm.h"
 #include "common/shm_field.h"
+#include "common/temperature.h"
 #include "common/unit_type.h"
 #include "web/common/cgi_image.h"
 #include "web/common/web_rights.h"
@@ -112,7 +113,7 @@ bool Store_Limit(ApplyPair& pair, const FieldRow& row, unsigned index) {
   int32_t hi = (row.flags & RANGE_B) ? pair.limits.hi2 : pair.limits.hi;
   if (row.flags & ABSOLUTE) {
     if (!Degrees_Ok(x)) return Refused(pair, REFUSED_RANGE);
-    x = Display_To_Quarter_Deg_Slot(x, false, nullptr, pair.unit, index);
+    x = Display_To_Quarter_Deg_Slot(x, false, nullptr, pair.unit, index, lo, hi);
   }
   if (x < lo || x > hi) return Refused(pair, REFUSED_RANGE);
   // An analog slot's scale may reach past what fits in tenths.
@@ -123,10 +124,16 @@ bool Store_Limit(ApplyPair& pair, const FieldRow& row, unsigned index) {
   return Edited(pair, row);
 }
 
-int32_t Converted(const FieldRow& row, int32_t v) {
-  if (row.flags & ABSOLUTE) return Display_To_Quarter_Deg(v, true);
-  if (row.flags & DIFFERENCE) return Display_To_Quarter_Deg(v, false);
-  return v;
+// Quarter degrees per step of item k: a unit that holds it in whole
+// degrees takes only those, so a Fahrenheit entry is told where it lands.
+int32_t Item_Step(const ApplyPair& pair, unsigned k) {
+  return pair.status && k < UNIT_OUTPUTS && Output_In_Whole_Degrees(pair.status->output_type[k]) ? 4 : 1;
+}
+
+int32_t Converted(const ApplyPair& pair, const FieldRow& row, unsigned k) {
+  if (row.flags & ABSOLUTE) return Display_To_Quarter_Deg(pair.v, true, row.lo, row.hi, Item_Step(pair, k));
+  if (row.flags & DIFFERENCE) return Display_To_Quarter_Deg(pair.v, false, row.lo, row.hi, Item_Step(pair, k));
+  return pair.v;
 }
 
 // "set k": a value the daemon sends to the unit as item k. A lower bound
@@ -134,10 +141,7 @@ int32_t Converted(const FieldRow& row, int32_t v) {
 // for 2 degrees Celsius): it is taken at the bound.
 bool Set_Value(ApplyPair& pair, const FieldRow& row, unsigned k) {
   if (!Degrees_Ok(pair.v)) return Refused(pair, REFUSED_RANGE);
-  int32_t x = Converted(row, pair.v);
-  if ((row.flags & (ABSOLUTE | DIFFERENCE)) && x < row.lo &&
-      Display_Step_Passes(pair.v, (row.flags & ABSOLUTE) != 0, row.lo))
-    x = row.lo;
+  int32_t x = Converted(pair, row, k);
   if (x < row.lo || x > row.hi) return Refused(pair, REFUSED_RANGE);
   if (Hold_Ordered_Limit(pair, k, x)) return false;
   return Set_Item(pair, k, x);
@@ -286,9 +290,10 @@ bool Select_Device(ApplyPair& pair, const FieldRow&, unsigned) {
 
 bool Set_Flow_Temperature(ApplyPair& pair, const FieldRow&, unsigned) {
   if (!Degrees_Ok(pair.v)) return Refused(pair, REFUSED_RANGE);
-  int32_t x = Display_To_Quarter_Deg(pair.v, true);
-  bool liquid = pair.config->unit_type == UNIT_TYPE_LIQUID_COOLING;
-  if (x < (liquid ? 40 : 0) || x > (liquid ? 220 : 400)) return Refused(pair, REFUSED_RANGE);
+  const bool liquid = pair.config->unit_type == UNIT_TYPE_LIQUID_COOLING;
+  const int32_t lo = liquid ? 40 : 0, hi = liquid ? 220 : 400;
+  const int32_t x = Display_To_Quarter_Deg(pair.v, true, lo, hi, Item_Step(pair, 0));
+  if (x < lo || x > hi) return Refused(pair, REFUSED_RANGE);
   return Set_Item(pair, 0, x);
 }
 
@@ -301,7 +306,7 @@ bool Set_Mode(ApplyPair& pair, const FieldRow&, unsigned) {
 // posted ahead of it stays when the difference is unchanged.
 bool Set_Difference(ApplyPair& pair, const FieldRow& row, unsigned) {
   if (!Degrees_Ok(pair.v)) return Refused(pair, REFUSED_RANGE);
-  int32_t x = Display_To_Quarter_Deg(pair.v, false);
+  int32_t x = Display_To_Quarter_Deg(pair.v, false, row.lo, row.hi, Item_Step(pair, 6));
   if (x < row.lo || x > row.hi) return Refused(pair, REFUSED_RANGE);
   if (!Set_Item(pair, 6, x)) return false;
   pair.request->values[4] = 0;
@@ -331,7 +336,7 @@ bool Store_Offset(ApplyPair& pair, const FieldRow& row, unsigned b) {
   int32_t d = pair.limits.offset;
   int32_t& offset = pair.config->offset[b];
   bool edited = false;
-  int32_t x = Degrees_Ok(pair.v) ? Display_To_Quarter_Deg_Slot(pair.v, true, nullptr, pair.unit, b) : INT32_MAX;
+  int32_t x = Degrees_Ok(pair.v) ? Display_To_Quarter_Deg_Slot(pair.v, true, nullptr, pair.unit, b, -d, d) : INT32_MAX;
   if (!pair.untouched && (x < -d || x > d)) {
     Refuse_Field(pair.n, REFUSED_RANGE, pair.value);
   } else if (!pair.untouched) {

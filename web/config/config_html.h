@@ -5,6 +5,7 @@
 // Labels and row texts are HTML already (language texts, or names the
 // caller escaped); the names these printers read themselves are escaped.
 #pragma once
+#include <climits>
 #include <cstdint>
 
 #include <cstddef>
@@ -74,15 +75,22 @@ void Print_Tab_Bar_Supply(unsigned unit, unsigned selected, const char* base_url
 
 // A difference in quarter degrees as display degrees (no 32 degree offset).
 int32_t Quarter_Delta_To_Display(int32_t value);
-// Display degrees to quarter degrees Celsius; absolute false for a difference.
-int32_t Display_To_Quarter_Deg(int32_t value, bool absolute);
-// Whether quarter lies strictly between the exact conversions of display
-// degrees value and value + 1: value is a bound printed rounded down.
-bool Display_Step_Passes(int32_t value, bool absolute, int32_t quarter);
+// A slot's offset in quarter degrees as display degrees.
+int32_t Quarter_Offset_To_Display(int32_t value);
+// Display degrees to quarter degrees Celsius; absolute false for a
+// difference. In Fahrenheit the quarter the page shows as value, nearest to
+// the exact conversion, sought within lo..hi among the multiples of step (4
+// for a value a unit holds in whole degrees; where none shows value, the
+// nearest): a degree reaching a bound that no quarter within shows (a bound
+// printed rounded) gives the bound; a value outside the range comes back
+// outside lo..hi.
+int32_t Display_To_Quarter_Deg(int32_t value, bool absolute, int32_t lo = INT32_MIN, int32_t hi = INT32_MAX,
+                               int32_t step = 1);
 // The same for the value of a temperature slot (types 10, 100, 101, 108; any
-// other slot returns value). Note the flag's reverse sense: delta true for a
-// difference. The slot's unit text "C" or "F" overrides the general setting.
-int32_t Display_To_Quarter_Deg_Slot(int32_t value, bool delta, const char* unit_text, unsigned unit, unsigned slot);
+// other slot returns value). Note the flag's reverse sense: delta true for
+// the slot's offset. The slot's unit text "C" or "F" overrides the setting.
+int32_t Display_To_Quarter_Deg_Slot(int32_t value, bool delta, const char* unit_text, unsigned unit, unsigned slot,
+                                    int32_t lo = INT32_MIN, int32_t hi = INT32_MAX);
 
 // Prints text escaped, at most n bytes of it (a fixed-size name field).
 void Put_Html_Field(const char* text, unsigned n);

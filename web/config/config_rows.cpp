@@ -208,13 +208,8 @@ void Put_Offset_Rows(unsigned u, unsigned s, const char* unit_text) {
     case SENSOR_TYPE_WL_TEMPERATURE_D:
     case SENSOR_TYPE_WL_TEMPERATURE_E:
       unit = Temperature_Unit_Text();
-      if (Fahrenheit()) {
-        snprintf(range, sizeof range, "-9...9%s", unit);
-        offset = (9 * offset + (offset >= 0 ? 18 : -18)) / 20;
-      } else {
-        snprintf(range, sizeof range, "-5...5%s", unit);
-        offset /= 4;
-      }
+      snprintf(range, sizeof range, Fahrenheit() ? "-9...9%s" : "-5...5%s", unit);
+      offset = Quarter_Offset_To_Display(static_cast<int32_t>(offset));
       break;
     case SENSOR_TYPE_HUMIDITY:
     case SENSOR_TYPE_WL_HUMIDITY:

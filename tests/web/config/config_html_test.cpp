@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "common/temperature.h"
 #include "tests/web/printed.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_session.h"
@@ -118,6 +120,69 @@ TEST_F(ConfigHtml, DegreeConversions) {
   EXPECT_EQ(Display_To_Quarter_Deg_Slot(25, false, "", 0, 4), 100);
   EXPECT_EQ(Display_To_Quarter_Deg_Slot(25, false, "", 0, 5), 25);    // not a temperature slot
   EXPECT_EQ(Display_To_Quarter_Deg_Slot(25, false, "", 7, 4), 25);    // no such unit
+}
+
+// Every whole Fahrenheit degree an operator may type comes back as typed:
+// the quarter stored shows as that degree, and no other quarter that shows
+// it lies nearer the exact conversion (ninths of a quarter: exact).
+TEST_F(ConfigHtml, FahrenheitDegreesComeBackAsTyped) {
+  cgi_image.general_settings.temperature_unit = 1;
+  cgi_image.unit_config[0].sensor_type[4] = 10;
+  struct Kind {
+    const char* name;
+    int32_t (*inverse)(int32_t);
+    int32_t (*shown)(int32_t);
+    int64_t (*exact_ninths)(int32_t);
+  } kinds[] = {
+      {"absolute", [](int32_t f) { return Display_To_Quarter_Deg(f, true); },
+       [](int32_t q) { return Quarter_Deg_To_Display(q, cgi_image.general_settings); },
+       [](int32_t f) { return (int64_t{f} * 4 - 128) * 5; }},
+      {"difference", [](int32_t f) { return Display_To_Quarter_Deg(f, false); }, Quarter_Delta_To_Display,
+       [](int32_t f) { return int64_t{f} * 20; }},
+      {"slot limit", [](int32_t f) { return Display_To_Quarter_Deg_Slot(f, false, nullptr, 0, 4); },
+       [](int32_t q) { return Quarter_Deg_To_Display(q, cgi_image.general_settings); },
+       [](int32_t f) { return (int64_t{f} * 4 - 128) * 5; }},
+      {"slot offset", [](int32_t f) { return Display_To_Quarter_Deg_Slot(f, true, nullptr, 0, 4); },
+       Quarter_Offset_To_Display, [](int32_t f) { return int64_t{f} * 20; }},
+  };
+  for (const Kind& k : kinds) {
+    for (int32_t f = -100; f <= 300; f++) {
+      const int32_t q = k.inverse(f);
+      ASSERT_EQ(k.shown(q), f) << k.name << " " << f << " F stored as " << q;
+      const int64_t exact = k.exact_ninths(f), off = std::abs(q * int64_t{9} - exact);
+      for (int32_t other = q - 6; other <= q + 6; other++) {
+        if (other != q && k.shown(other) == f) {
+          ASSERT_GT(std::abs(other * int64_t{9} - exact), off) << k.name << " " << f << " F: " << other << " is nearer";
+        }
+      }
+    }
+  }
+}
+
+// A range's bound: a degree whose shown quarter lies past it is taken at the
+// bound when the bound lies within that degree, else comes back outside.
+TEST_F(ConfigHtml, FahrenheitBoundsTakeTheDegreeThatReachesThem) {
+  cgi_image.general_settings.temperature_unit = 1;
+  struct Case {
+    int32_t typed;
+    bool absolute;
+    int32_t lo, hi, stored;
+  } cases[] = {
+      {-22, true, -120, 400, -120},  // -30 C exactly, though -120 shows as -21
+      {-21, true, -120, 400, -119},
+      {-23, true, -120, 400, -123},  // outside
+      {212, true, -120, 400, 400},
+      {213, true, -120, 400, 402},   // outside
+      {5, false, 12, 60, 12},        // 3 C is 5.4 F: the bound printed rounded down
+      {4, false, 12, 60, 9},         // outside
+      {68, true, 80, 220, 80},
+      {0, false, 0, 80, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Display_To_Quarter_Deg(c.typed, c.absolute, c.lo, c.hi), c.stored) << c.typed;
+  }
+  cgi_image.general_settings.temperature_unit = 0;
+  EXPECT_EQ(Display_To_Quarter_Deg(-31, true, -120, 400), -124);  // Celsius: four quarters a degree, bounds or not
 }
 
 }  // namespace

@@ -292,6 +292,37 @@ TEST_F(ConfigApply, PrintedBoundsAreTaken) {
   EXPECT_EQ(cgi_image.unit_config[2].output_time[0], 99);
 }
 
+// A set point the unit holds in whole degrees Celsius takes only those: a
+// Fahrenheit entry lands on the whole degree shown as typed, or else on the
+// one nearest the exact value (shown one off, with its note); a unit that
+// holds quarter degrees takes any.
+TEST_F(ConfigApply, FahrenheitSetPointsLandOnTheUnitsWholeDegrees) {
+  struct {
+    uint8_t unit_type;
+    const char* form;
+    uint8_t output_type;
+    int32_t stored;
+  } cases[] = {
+      {6, "p021=0&p112=99&ok=OK", 21, 148}, {6, "p021=0&p112=100&ok=OK", 21, 152},  // 38 C shows as 101
+      {6, "p021=0&p114=9&ok=OK", 22, 20},   {6, "p021=0&p114=7&ok=OK", 22, 16},     // 4 K shows as 8
+      {7, "p080=64&ok=OK", 14, 72},         {7, "p080=64&ok=OK", 4, 71},
+      {7, "p088=14&ok=OK", 32, 32},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    cgi_image.general_settings.temperature_unit = 1;
+    cgi_image.unit_config[2].unit_type = c.unit_type;
+    cgi_image.unit_config[2].sensor_type[3] = 26;
+    UnitStatus& status = cgi_image.unit_status[2];
+    status.sensor_count = 4;
+    for (int32_t& v : status.output_value) v = -1;
+    const unsigned item = strstr(c.form, "p114") ? 1 : strstr(c.form, "p088") ? 6 : 0;
+    status.output_type[item] = c.output_type;
+    Post(2, c.unit_type == 6 ? 3 : 0, c.form);
+    EXPECT_EQ(status.output_value[item], c.stored) << c.form << " type " << int(c.output_type);
+  }
+}
+
 // The output tab's switch goes out only when the operator changed it from
 // what the page showed; without the page's state the present one stands in.
 TEST_F(ConfigApply, SwitchRequestOnlyForAChangedState) {
