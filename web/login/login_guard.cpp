@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include "common/shm.h"
+#include "web/login/login_hash.h"
+
+static_assert(LOGIN_KEY_ROOM == KEYED_HASH_KEY_ROOM);
 
 namespace {
 
@@ -68,52 +71,6 @@ bool Holds(const LoginGuardEntry& e, const char* name, const uint8_t* address) {
 int Keep_Rank(LoginGuardEntry& e, uint32_t now) {
   if (!In_Use(e)) return 0;
   return 1 + (e.checking != 0 || Wait_Left(e.locked_until, now) != 0);
-}
-
-// 64-bit FNV-1a, from basis.
-uint64_t Text_Digest(const char* text, uint64_t basis) {
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-    basis = (basis ^ *p) * 0x100000001b3ULL;
-  return basis;
-}
-
-uint64_t Rotate(uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
-
-void Sip_Round(uint64_t v[4]) {
-  v[0] += v[1]; v[1] = Rotate(v[1], 13); v[1] ^= v[0]; v[0] = Rotate(v[0], 32);
-  v[2] += v[3]; v[3] = Rotate(v[3], 16); v[3] ^= v[2];
-  v[0] += v[3]; v[3] = Rotate(v[3], 21); v[3] ^= v[0];
-  v[2] += v[1]; v[1] = Rotate(v[1], 17); v[1] ^= v[2]; v[2] = Rotate(v[2], 32);
-}
-
-uint64_t Load_Le(const uint8_t* p, size_t n) {
-  uint64_t x = 0;
-  for (size_t i = 0; i < n; i++) x |= uint64_t{p[i]} << (8 * i);
-  return x;
-}
-
-// SipHash-2-4: a keyed hash whose outputs tell nothing of the key, so no
-// name can be chosen to share a place with another.
-uint64_t Sip_Hash(const uint8_t key[LOGIN_KEY_ROOM], const uint8_t* data, size_t size) {
-  uint64_t k0 = Load_Le(key, 8), k1 = Load_Le(key + 8, 8);
-  uint64_t v[4] = {k0 ^ 0x736f6d6570736575ULL, k1 ^ 0x646f72616e646f6dULL, k0 ^ 0x6c7967656e657261ULL,
-                   k1 ^ 0x7465646279746573ULL};
-  size_t whole = size - size % 8;
-  for (size_t i = 0; i < whole; i += 8) {
-    uint64_t m = Load_Le(data + i, 8);
-    v[3] ^= m;
-    Sip_Round(v);
-    Sip_Round(v);
-    v[0] ^= m;
-  }
-  uint64_t last = Load_Le(data + whole, size % 8) | (uint64_t{size & 0xff} << 56);
-  v[3] ^= last;
-  Sip_Round(v);
-  Sip_Round(v);
-  v[0] ^= last;
-  v[2] ^= 0xff;
-  for (int i = 0; i < 4; i++) Sip_Round(v);
-  return v[0] ^ v[1] ^ v[2] ^ v[3];
 }
 
 bool No_Key(const LoginGuard& guard) {
@@ -229,7 +186,7 @@ void Login_Client_Address(const char* text, uint8_t address[LOGIN_ADDRESS_ROOM])
   }
   // A zone id, a multicast group or no address at all: its own count, by the
   // text, in the multicast range of reserved scope.
-  uint64_t high = Text_Digest(text, 0xcbf29ce484222325ULL);
+  uint64_t high = Text_Digest(text, TEXT_DIGEST_BASIS);
   uint64_t low = Text_Digest(text, high);
   memcpy(address, &high, 8);
   memcpy(address + 8, &low, 8);
@@ -246,7 +203,7 @@ void Login_Address_Block(const uint8_t* address, uint8_t block[LOGIN_ADDRESS_ROO
 
 unsigned Login_Name_Place(const LoginGuard& guard, const char* name) {
   size_t size = strnlen(name, LOGIN_NAME_ROOM);
-  return static_cast<unsigned>(Sip_Hash(guard.key, reinterpret_cast<const uint8_t*>(name), size) % LOGIN_NAME_PLACES);
+  return static_cast<unsigned>(Keyed_Hash(guard.key, reinterpret_cast<const uint8_t*>(name), size) % LOGIN_NAME_PLACES);
 }
 
 LoginGuardEntry& Login_Guard_Entry(LoginGuard& guard, const char* name, const uint8_t* address, uint32_t now) {
