@@ -35,9 +35,9 @@
 // The table lives at the start of the segment's reserved region, which no
 // other program touches; it is read and written only under the semaphore.
 // An account keeps the counts of its own two addresses and of the loopback
-// in its own record, where no other name's tries can push them out: from its
-// own office's address it gets no more guesses than from anywhere else,
-// whatever other names are tried there. Every other name and address counts
+// in its own record, where no other name's tries can push them out: guessing
+// from its office's shared address gets no more checks than from anywhere
+// else, whatever other names are tried there. Every other name and address counts
 // in a small table of entries: a new one takes a free entry, else the one
 // least worth keeping (see Login_Guard_Entry); one given up to another name
 // from the same address leaves its failures with its name's place, so that
