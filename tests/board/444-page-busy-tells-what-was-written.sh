@@ -137,8 +137,8 @@ case "$page" in
   *) fail "the login's busy page: $page" ;;
 esac
 expect_eq "$(session)" "$opened" "administrator session after the login that gave up"
-expect_eq "$(nrvseg get 'reserved+37' u8)" 0 "failures counted for the login that gave up"
-expect_eq "$(nrvseg get 'reserved+38' u8)" 1 "tries in flight after the login that gave up"
+expect_eq "$(nrvseg get 'reserved+56' u8)" 0 "failures counted for the login that gave up"
+expect_eq "$(nrvseg get 'reserved+57' u8)" 1 "tries in flight after the login that gave up"
 # Its check never ends: aged past the longest check, as thirty seconds would.
 nrvseg set 'reserved+64' u32 0 >/dev/null
 login() {

@@ -44,11 +44,11 @@ expect_eq "$refused" 15 "guesses refused unchecked"
 grep -l "$locked" /tmp/guess* | xargs grep -l "$wrong<br>$" >/dev/null || fail "sentences run together: $(cat /tmp/guess1)"
 # The count and the lock's end, in the segment's reserved region (the first
 # entry): the five checked.
-expect_eq "$(nrvseg get 'reserved+37' u8)" 5 "failures counted for the administrator from this address"
+expect_eq "$(nrvseg get 'reserved+56' u8)" 5 "failures counted for the administrator from this address"
 # The lock stretched to ten minutes in place, so that a slow machine stays
 # inside it for the steps below.
-until=$(( $(nrvseg get 'reserved+56' u32) + 540 ))
-nrvseg set 'reserved+56' u32 "$until" >/dev/null
+until=$(( $(nrvseg get 'reserved+60' u32) + 540 ))
+nrvseg set 'reserved+60' u32 "$until" >/dev/null
 
 # The right password from the same address: refused unchecked, a minute's lock at most.
 page=$(post 'user=admin&pass=pelvo&end=1')
@@ -68,8 +68,8 @@ page=$(post 'user=admin&pass=pelvo&end=1')
 case "$page" in *"$locked "*) ;; *) fail "the first address is no longer locked: $page" ;; esac
 again=$(seconds "$page")
 [ "$again" -le "$first" ] || fail "the lock grew from $first to $again seconds"
-expect_eq "$(nrvseg get 'reserved+37' u8)" 5 "failures after the refused tries"
-expect_eq "$(nrvseg get 'reserved+56' u32)" "$until" "end of the lock after the refused tries"
+expect_eq "$(nrvseg get 'reserved+56' u8)" 5 "failures after the refused tries"
+expect_eq "$(nrvseg get 'reserved+60' u32)" "$until" "end of the lock after the refused tries"
 
 # One event for the lock-out, in the event log and in syslog, with the address.
 event='Login locked: admin (from 192.168.0.20)'

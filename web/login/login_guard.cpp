@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include "common/shm.h"
+#include "web/login/login_hash.h"
+
+static_assert(LOGIN_KEY_ROOM == KEYED_HASH_KEY_ROOM);
 
 namespace {
 
@@ -14,6 +17,8 @@ const uint8_t NO_ADDRESS[LOGIN_ADDRESS_ROOM] = {};
 const uint8_t LOOPBACK_V4[LOGIN_ADDRESS_ROOM] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 127, 0, 0, 1};
 const uint8_t LOOPBACK_V6[LOGIN_ADDRESS_ROOM] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
 constexpr size_t MAPPED_PREFIX = 12;  // ::ffff:0:0/96, an IPv4 client
+// A place's count of five failures from one address stands for ten of the name's.
+constexpr uint8_t PLACE_ALLOWS_MORE = LOGIN_NAME_FAILURES_ALLOWED - LOGIN_FAILURES_ALLOWED;
 
 // The lock a failure count earns: none below the limit, then doubling.
 uint32_t Lock_Seconds(unsigned failures, uint8_t allowed) {
@@ -24,9 +29,9 @@ uint32_t Lock_Seconds(unsigned failures, uint8_t allowed) {
   return seconds < LOGIN_LOCK_LONGEST ? seconds : LOGIN_LOCK_LONGEST;
 }
 
-void Lock_For(uint32_t& locked_until, uint8_t failures, uint8_t allowed, uint32_t now) {
-  uint32_t until = now + Lock_Seconds(failures, allowed);
-  if (failures >= allowed && until > locked_until) locked_until = until;
+void Lock_For(LoginCount& c, uint8_t allowed, uint32_t now) {
+  uint32_t until = now + Lock_Seconds(c.failures, allowed);
+  if (c.failures >= allowed && until > c.locked_until) c.locked_until = until;
 }
 
 // Seconds left of a lock; stray bytes never make one longer than the longest.
@@ -37,16 +42,13 @@ uint32_t Wait_Left(uint32_t& locked_until, uint32_t now) {
 
 // The wait of a count: its lock, or the lock its tries in flight would
 // earn should they all fail, so that tries at once get no more checks than
-// one after the other.
-uint32_t Count_Wait(uint32_t& locked_until, uint8_t failures, uint8_t checking, uint8_t allowed, uint32_t now) {
-  uint32_t left = Wait_Left(locked_until, now);
-  uint32_t flight = checking ? Lock_Seconds(unsigned{failures} + checking, allowed) : 0;
+// one after the other. A check whose end never came (its lock given up as
+// busy) counts no more.
+uint32_t Count_Wait(LoginCount& c, uint8_t allowed, uint32_t now) {
+  if (c.checking && now - c.checking_since >= LOGIN_CHECK_LONGEST) c.checking = 0;
+  uint32_t left = Wait_Left(c.locked_until, now);
+  uint32_t flight = c.checking ? Lock_Seconds(unsigned{c.failures} + c.checking, allowed) : 0;
   return left > flight ? left : flight;
-}
-
-// A check whose end never came (its lock given up as busy) counts no more.
-void Drop_Stale_Checks(uint8_t& checking, uint32_t since, uint32_t now) {
-  if (checking && now - since >= LOGIN_CHECK_LONGEST) checking = 0;
 }
 
 void Count(uint8_t& failures) {
@@ -57,7 +59,16 @@ void Uncount(uint8_t& checking) {
   if (checking) checking--;
 }
 
-bool In_Use(const LoginGuardEntry& e) { return e.failures != 0 || e.checking != 0; }
+void Begin_Check(LoginCount& c, uint32_t now) {
+  Count(c.checking);
+  c.checking_since = now;
+}
+
+bool Loopback(const uint8_t* address) {
+  return memcmp(address, LOOPBACK_V4, LOGIN_ADDRESS_ROOM) == 0 || memcmp(address, LOOPBACK_V6, LOGIN_ADDRESS_ROOM) == 0;
+}
+
+bool In_Use(const LoginGuardEntry& e) { return e.count.failures != 0 || e.count.checking != 0; }
 
 bool Holds(const LoginGuardEntry& e, const char* name, const uint8_t* address) {
   return In_Use(e) && strncmp(e.name, name, sizeof e.name) == 0 && memcmp(e.address, address, sizeof e.address) == 0;
@@ -67,53 +78,24 @@ bool Holds(const LoginGuardEntry& e, const char* name, const uint8_t* address) {
 // then unlocked before locked or in flight.
 int Keep_Rank(LoginGuardEntry& e, uint32_t now) {
   if (!In_Use(e)) return 0;
-  return 1 + (e.checking != 0 || Wait_Left(e.locked_until, now) != 0);
+  return 1 + (e.count.checking != 0 || Wait_Left(e.count.locked_until, now) != 0);
 }
 
-// 64-bit FNV-1a, from basis.
-uint64_t Text_Digest(const char* text, uint64_t basis) {
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-    basis = (basis ^ *p) * 0x100000001b3ULL;
-  return basis;
-}
-
-uint64_t Rotate(uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
-
-void Sip_Round(uint64_t v[4]) {
-  v[0] += v[1]; v[1] = Rotate(v[1], 13); v[1] ^= v[0]; v[0] = Rotate(v[0], 32);
-  v[2] += v[3]; v[3] = Rotate(v[3], 16); v[3] ^= v[2];
-  v[0] += v[3]; v[3] = Rotate(v[3], 21); v[3] ^= v[0];
-  v[2] += v[1]; v[1] = Rotate(v[1], 17); v[1] ^= v[2]; v[2] = Rotate(v[2], 32);
-}
-
-uint64_t Load_Le(const uint8_t* p, size_t n) {
-  uint64_t x = 0;
-  for (size_t i = 0; i < n; i++) x |= uint64_t{p[i]} << (8 * i);
-  return x;
-}
-
-// SipHash-2-4: a keyed hash whose outputs tell nothing of the key, so no
-// name can be chosen to share a place with another.
-uint64_t Sip_Hash(const uint8_t key[LOGIN_KEY_ROOM], const uint8_t* data, size_t size) {
-  uint64_t k0 = Load_Le(key, 8), k1 = Load_Le(key + 8, 8);
-  uint64_t v[4] = {k0 ^ 0x736f6d6570736575ULL, k1 ^ 0x646f72616e646f6dULL, k0 ^ 0x6c7967656e657261ULL,
-                   k1 ^ 0x7465646279746573ULL};
-  size_t whole = size - size % 8;
-  for (size_t i = 0; i < whole; i += 8) {
-    uint64_t m = Load_Le(data + i, 8);
-    v[3] ^= m;
-    Sip_Round(v);
-    Sip_Round(v);
-    v[0] ^= m;
+// A foreign entry's count goes to its name's place as the count it was: the
+// place's failures at least the entry's and the five more the place allows,
+// its lock at least the entry's, so that from any new place the name has the
+// guesses left that the address had. The loopback's are no place's concern.
+void Fold_Into_Place(LoginGuard& guard, LoginGuardEntry& e, uint32_t now) {
+  if (Loopback(e.address)) return;
+  LoginNamePlace& p = guard.place[Login_Name_Place(guard, e.name)];
+  if (e.count.failures) {
+    unsigned as_place = unsigned{e.count.failures} + PLACE_ALLOWS_MORE;
+    uint8_t failures = as_place < UINT8_MAX ? static_cast<uint8_t>(as_place) : UINT8_MAX;
+    if (failures > p.count.failures) p.count.failures = failures;
+    if (e.last_try > p.last_failure) p.last_failure = e.last_try;
   }
-  uint64_t last = Load_Le(data + whole, size % 8) | (uint64_t{size & 0xff} << 56);
-  v[3] ^= last;
-  Sip_Round(v);
-  Sip_Round(v);
-  v[0] ^= last;
-  v[2] ^= 0xff;
-  for (int i = 0; i < 4; i++) Sip_Round(v);
-  return v[0] ^ v[1] ^ v[2] ^ v[3];
+  uint32_t left = Wait_Left(e.count.locked_until, now);
+  if (left && now + left > p.count.locked_until) p.count.locked_until = now + left;
 }
 
 bool No_Key(const LoginGuard& guard) {
@@ -147,59 +129,74 @@ LoginAccount* Account_Of(LoginGuard& guard, const char* name, unsigned slot) {
   return &a;
 }
 
-bool Loopback(const uint8_t* address) {
-  return memcmp(address, LOOPBACK_V4, LOGIN_ADDRESS_ROOM) == 0 || memcmp(address, LOOPBACK_V6, LOGIN_ADDRESS_ROOM) == 0;
+// The account's own count for the address: of one of its two, or of the
+// loopback; none elsewhere.
+LoginCount* Own_Count(LoginAccount* a, const uint8_t* address) {
+  if (!a) return nullptr;
+  if (Loopback(address)) return &a->own[LOGIN_OWN_LOOPBACK];
+  for (int i = 0; i < LOGIN_KNOWN_ADDRESSES; i++)
+    if (memcmp(a->known[i], NO_ADDRESS, LOGIN_ADDRESS_ROOM) != 0 && memcmp(a->known[i], address, LOGIN_ADDRESS_ROOM) == 0)
+      return &a->own[i];
+  return nullptr;
 }
 
-bool Known(const LoginAccount* a, const uint8_t* address) {
-  if (!a) return false;
-  for (const auto& known : a->known)
-    if (memcmp(known, NO_ADDRESS, sizeof known) != 0 && memcmp(known, address, sizeof known) == 0) return true;
-  return false;
-}
-
-// The address signed in from becomes the latest of the account's own.
+// The address signed in from becomes the latest of the account's own; its
+// count, cleared by the good login, goes with it.
 void Remember(LoginAccount& a, const uint8_t* address) {
   if (Loopback(address) || memcmp(address, NO_ADDRESS, LOGIN_ADDRESS_ROOM) == 0) return;
   if (memcmp(a.known[0], address, sizeof a.known[0]) == 0) return;
   memcpy(a.known[1], a.known[0], sizeof a.known[1]);
+  a.own[1] = a.own[0];
   memcpy(a.known[0], address, sizeof a.known[0]);
+  a.own[0] = LoginCount{};
 }
 
-// A try's counts: its name and address entry, its name place, and whether
-// the place's count rules (a place the name has not signed in from).
+// A try's counts: its name at its address (an account's own count, or an
+// entry of the table; none yet for a try that took none), its name place,
+// and whether the place's count rules (a place that is not the account's own).
 struct Counts {
-  LoginGuardEntry& entry;
+  LoginCount* own;
+  LoginGuardEntry* entry;
   LoginNamePlace& place;
   LoginAccount* account;
   bool foreign;
+  uint8_t counted_as[LOGIN_ADDRESS_ROOM];
 };
 
-Counts Counts_Of(LoginGuard& guard, const char* name, unsigned slot, const uint8_t* address, uint32_t now) {
+LoginGuardEntry* Find_Entry(LoginGuard& guard, const char* name, const uint8_t* address) {
+  for (LoginGuardEntry& e : guard.entry)
+    if (Holds(e, name, address)) return &e;
+  return nullptr;
+}
+
+Counts Counts_Of(LoginGuard& guard, const char* name, unsigned slot, const uint8_t* address) {
   LoginAccount* account = Account_Of(guard, name, slot);
-  bool known = Known(account, address);
-  uint8_t counted_as[LOGIN_ADDRESS_ROOM];
-  if (known)
-    memcpy(counted_as, address, sizeof counted_as);
-  else
-    Login_Address_Block(address, counted_as);
-  LoginGuardEntry& e = Login_Guard_Entry(guard, name, counted_as, now);
-  LoginNamePlace& p = guard.place[Login_Name_Place(guard, name)];
-  Drop_Stale_Checks(e.checking, e.checking_since, now);
-  Drop_Stale_Checks(p.checking, p.checking_since, now);
-  return {e, p, account, !known && !Loopback(address)};
+  Counts c{Own_Count(account, address), nullptr, guard.place[Login_Name_Place(guard, name)], account, false, {}};
+  if (c.own) return c;
+  c.foreign = !Loopback(address);
+  Login_Address_Block(address, c.counted_as);
+  c.entry = Find_Entry(guard, name, c.counted_as);
+  if (c.entry) c.own = &c.entry->count;
+  return c;
+}
+
+// The table's entry for a try about to be checked or judged.
+void Take_Entry(LoginGuard& guard, Counts& c, const char* name, uint32_t now) {
+  if (c.own) return;
+  c.entry = &Login_Guard_Entry(guard, name, c.counted_as, now);
+  c.own = &c.entry->count;
 }
 
 // The wait of a try: the longer of its address's and, from a foreign place,
-// the name's.
-LoginVerdict Wait_Of(const Counts& c, uint32_t now) {
-  LoginGuardEntry& e = c.entry;
-  LoginNamePlace& p = c.place;
-  uint32_t own = Count_Wait(e.locked_until, e.failures, e.checking, LOGIN_FAILURES_ALLOWED, now);
-  uint32_t name = c.foreign ? Count_Wait(p.locked_until, p.failures, p.checking, LOGIN_NAME_FAILURES_ALLOWED, now) : 0;
+// the name's; the name's own only when it is the longer, so that one
+// address's count alone never reads as the name's.
+LoginVerdict Wait_Of(Counts& c, uint32_t now) {
+  LoginCount none{};
+  uint32_t own = Count_Wait(c.own ? *c.own : none, LOGIN_FAILURES_ALLOWED, now);
+  uint32_t name = c.foreign ? Count_Wait(c.place.count, LOGIN_NAME_FAILURES_ALLOWED, now) : 0;
   LoginVerdict v{};
   v.wait = own > name ? own : name;
-  v.name_locked = name != 0 && name >= own;
+  v.name_locked = name > own;
   return v;
 }
 
@@ -229,7 +226,7 @@ void Login_Client_Address(const char* text, uint8_t address[LOGIN_ADDRESS_ROOM])
   }
   // A zone id, a multicast group or no address at all: its own count, by the
   // text, in the multicast range of reserved scope.
-  uint64_t high = Text_Digest(text, 0xcbf29ce484222325ULL);
+  uint64_t high = Text_Digest(text, TEXT_DIGEST_BASIS);
   uint64_t low = Text_Digest(text, high);
   memcpy(address, &high, 8);
   memcpy(address + 8, &low, 8);
@@ -246,17 +243,22 @@ void Login_Address_Block(const uint8_t* address, uint8_t block[LOGIN_ADDRESS_ROO
 
 unsigned Login_Name_Place(const LoginGuard& guard, const char* name) {
   size_t size = strnlen(name, LOGIN_NAME_ROOM);
-  return static_cast<unsigned>(Sip_Hash(guard.key, reinterpret_cast<const uint8_t*>(name), size) % LOGIN_NAME_PLACES);
+  return static_cast<unsigned>(Keyed_Hash(guard.key, reinterpret_cast<const uint8_t*>(name), size) % LOGIN_NAME_PLACES);
 }
 
 LoginGuardEntry& Login_Guard_Entry(LoginGuard& guard, const char* name, const uint8_t* address, uint32_t now) {
+  if (LoginGuardEntry* held = Find_Entry(guard, name, address)) return *held;
   LoginGuardEntry* pick = &guard.entry[0];
   for (LoginGuardEntry& e : guard.entry) {
-    if (Holds(e, name, address)) return e;
     int rank = Keep_Rank(e, now);
     int pick_rank = Keep_Rank(*pick, now);
     if (rank < pick_rank || (rank == pick_rank && e.last_try < pick->last_try)) pick = &e;
   }
+  // Given way to another name from the same address, an entry's count must
+  // not be lost: that is how guessing with other names at once would earn
+  // new guesses. From another address it is one more client, judged by the
+  // place as every new one is.
+  if (In_Use(*pick) && memcmp(pick->address, address, sizeof pick->address) == 0) Fold_Into_Place(guard, *pick, now);
   memset(pick, 0, sizeof *pick);
   memcpy(pick->name, name, strnlen(name, sizeof pick->name));
   memcpy(pick->address, address, sizeof pick->address);
@@ -267,13 +269,11 @@ LoginGuardEntry& Login_Guard_Entry(LoginGuard& guard, const char* name, const ui
 LoginVerdict Login_Guard_Begin(LoginGuard& guard, const char* name, unsigned slot, const uint8_t* address,
                                uint32_t now) {
   if (No_Key(guard)) Make_Key(guard);
-  Counts c = Counts_Of(guard, name, slot, address, now);
-  LoginGuardEntry& e = c.entry;
+  Counts c = Counts_Of(guard, name, slot, address);
   LoginNamePlace& p = c.place;
-  e.last_try = now;
-  if (p.failures && Wait_Left(p.locked_until, now) == 0 && now - p.last_failure >= LOGIN_NAME_FORGET) {
-    p.failures = 0;
-    p.locked_until = 0;
+  if (p.count.failures && Wait_Left(p.count.locked_until, now) == 0 && now - p.last_failure >= LOGIN_NAME_FORGET) {
+    p.count.failures = 0;
+    p.count.locked_until = 0;
   }
   LoginVerdict v = Wait_Of(c, now);
   if (v.wait) {
@@ -281,37 +281,38 @@ LoginVerdict Login_Guard_Begin(LoginGuard& guard, const char* name, unsigned slo
     return v;
   }
   // In flight before the check, so that tries running at once are refused.
-  Count(e.checking);
-  e.checking_since = now;
-  if (c.foreign) {
-    Count(p.checking);
-    p.checking_since = now;
-  }
+  Take_Entry(guard, c, name, now);
+  if (c.entry) c.entry->last_try = now;
+  Begin_Check(*c.own, now);
+  if (c.foreign) Begin_Check(p.count, now);
   return v;
 }
 
 LoginVerdict Login_Guard_End(LoginGuard& guard, const char* name, unsigned slot, const uint8_t* address, bool ok,
                              uint32_t now) {
-  // Looked up again: another try may have taken the entry meanwhile.
-  Counts c = Counts_Of(guard, name, slot, address, now);
-  LoginGuardEntry& e = c.entry;
+  // Looked up again: another try may have made the entry give way meanwhile.
+  Counts c = Counts_Of(guard, name, slot, address);
   LoginNamePlace& p = c.place;
-  Uncount(e.checking);
-  if (c.foreign) Uncount(p.checking);
+  if (c.foreign) Uncount(p.count.checking);
   if (ok) {
-    memset(&e, 0, sizeof e);
+    if (c.entry) memset(c.entry, 0, sizeof *c.entry);
+    else if (c.own) *c.own = LoginCount{};
     if (c.account) Remember(*c.account, address);
     return {};
   }
-  Count(e.failures);
-  bool locked = e.failures >= LOGIN_FAILURES_ALLOWED;
-  Lock_For(e.locked_until, e.failures, LOGIN_FAILURES_ALLOWED, now);
+  Take_Entry(guard, c, name, now);
+  LoginCount& own = *c.own;
+  if (c.entry) c.entry->last_try = now;
+  Uncount(own.checking);
+  Count(own.failures);
+  bool locked = own.failures >= LOGIN_FAILURES_ALLOWED;
+  Lock_For(own, LOGIN_FAILURES_ALLOWED, now);
   if (c.foreign) {
-    Count(p.failures);
+    Count(p.count.failures);
     p.last_failure = now;
-    if (p.failures >= LOGIN_NAME_FAILURES_ALLOWED) {
+    if (p.count.failures >= LOGIN_NAME_FAILURES_ALLOWED) {
       locked = true;
-      Lock_For(p.locked_until, p.failures, LOGIN_NAME_FAILURES_ALLOWED, now);
+      Lock_For(p.count, LOGIN_NAME_FAILURES_ALLOWED, now);
     }
   }
   LoginVerdict v = Wait_Of(c, now);

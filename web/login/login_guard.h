@@ -12,12 +12,14 @@
 //   count alone, so guessing from many addresses never locks an account out
 //   where it signs in. This count is forgotten after a day without a failure.
 // The name counts lie in a fixed table of places, the place of a name chosen
-// by a keyed hash of it, for accounts and other names alike: the answers,
-// their texts and their locks never tell whether a name is an account. Names
-// that share a place share its count. The key is made by the first try that
-// finds none, and stays with the segment.
-// A try refused while locked is not a failure: it neither counts nor
-// lengthens a lock, so nobody can keep a name locked by trying now and then.
+// by a keyed hash of it, for accounts and other names alike: from places
+// that are no account's own, the answers, their texts and their locks never
+// tell whether a name is an account. Names that share a place share its
+// count. The key is made by the first try that finds none, and stays with
+// the segment.
+// A try refused while locked is not a failure: it neither counts, nor
+// lengthens a lock, nor keeps a count from giving way, so nobody can keep a
+// name locked by trying now and then.
 // A try whose password is being checked is counted as in flight: tries that
 // would find the name locked should it fail are refused meanwhile. It only
 // becomes a failure when its check says so; one whose end never came (a
@@ -32,8 +34,14 @@
 //
 // The table lives at the start of the segment's reserved region, which no
 // other program touches; it is read and written only under the semaphore.
-// The per address part has a fixed number of entries: a new name and address
-// takes a free one, else the one least worth keeping (see Login_Guard_Entry).
+// An account keeps the counts of its own two addresses and of the loopback
+// in its own record, where no other name's tries can push them out: guessing
+// from its office's shared address gets no more checks than from anywhere
+// else, whatever other names are tried there. Every other name and address counts
+// in a small table of entries: a new one takes a free entry, else the one
+// least worth keeping (see Login_Guard_Entry); one given up to another name
+// from the same address leaves its failures with its name's place, so that
+// making an entry give way earns no guess either.
 // Times are seconds of the monotonic clock: setting the board's clock neither
 // ends nor stretches a lock. Whatever the bytes hold, no lock is read as
 // longer than the longest one.
@@ -62,34 +70,40 @@ constexpr int LOGIN_NAME_PLACES = 128;
 constexpr int LOGIN_ACCOUNTS = USER_SESSIONS + 1;
 
 #pragma pack(push, 1)
+// One count of failures in a row.
+struct LoginCount {
+  uint8_t failures;            // in a row
+  uint8_t checking;            // tries in flight: counted, password not yet judged
+  uint8_t reserved_2[2];
+  uint32_t locked_until;       // no check before this second; 0: never locked
+  uint32_t checking_since;     // the latest try in flight began
+};
+
+// The count of a name at an address that is not one of its account's own.
 struct LoginGuardEntry {
   char name[LOGIN_NAME_ROOM];  // the name as tried, cut to the room; not terminated when full
-  uint8_t failures;            // in a row; 0 with checking 0: entry free
-  uint8_t checking;            // tries in flight: counted, password not yet judged
-  uint8_t reserved_23;
-  uint8_t address[LOGIN_ADDRESS_ROOM];  // the client's /64, or its whole address where the account signed in
-  uint32_t locked_until;       // no check before this second; 0: never locked
-  uint32_t last_try;
-  uint32_t checking_since;     // the latest try in flight began
+  uint8_t reserved_21[3];
+  uint8_t address[LOGIN_ADDRESS_ROOM];  // the client's /64, or its whole address (see Login_Address_Block)
+  LoginCount count;            // failures 0 with checking 0: entry free
+  uint32_t last_try;           // the latest try that was checked
 };
 
 // The count of the names whose keyed hash chooses the place.
 struct LoginNamePlace {
-  uint8_t failures;            // from places the name has not signed in from
-  uint8_t checking;            // such tries in flight
-  uint8_t reserved_2[2];
-  uint32_t locked_until;       // no check from such a place before this second
+  LoginCount count;            // of tries from places the name has not signed in from
   uint32_t last_failure;
-  uint32_t checking_since;
   uint32_t events_quiet_until; // no lock-out event before this second; 0: none given yet
   uint32_t refused;            // tries refused since the last lock-out event
 };
 
-// The places an account signed in from, kept by its slot.
+// The places an account signed in from and the loopback, with their counts,
+// kept by its slot.
+constexpr int LOGIN_OWN_LOOPBACK = LOGIN_KNOWN_ADDRESSES;  // own[] of the loopback
 struct LoginAccount {
   char name[LOGIN_NAME_ROOM];  // the account's name at its last try: another one starts anew
   uint8_t reserved_21[3];
   uint8_t known[LOGIN_KNOWN_ADDRESSES][LOGIN_ADDRESS_ROOM];  // whole addresses, the latest first; zero: none
+  LoginCount own[LOGIN_KNOWN_ADDRESSES + 1];                // of known[i], then of the loopback
 };
 
 struct LoginGuard {
@@ -99,20 +113,23 @@ struct LoginGuard {
   LoginNamePlace place[LOGIN_NAME_PLACES];
 };
 #pragma pack(pop)
-static_assert(sizeof(LoginGuardEntry) == 52);
-static_assert(offsetof(LoginGuardEntry, failures) == 21);
+static_assert(sizeof(LoginCount) == 12);
+static_assert(offsetof(LoginCount, locked_until) == 4);
+static_assert(offsetof(LoginCount, checking_since) == 8);
+static_assert(sizeof(LoginGuardEntry) == 56);
 static_assert(offsetof(LoginGuardEntry, address) == 24);
-static_assert(offsetof(LoginGuardEntry, locked_until) == 40);
-static_assert(offsetof(LoginGuardEntry, checking_since) == 48);
+static_assert(offsetof(LoginGuardEntry, count) == 40);
+static_assert(offsetof(LoginGuardEntry, last_try) == 52);
 static_assert(sizeof(LoginNamePlace) == 24);
-static_assert(offsetof(LoginNamePlace, locked_until) == 4);
+static_assert(offsetof(LoginNamePlace, last_failure) == 12);
 static_assert(offsetof(LoginNamePlace, refused) == 20);
-static_assert(sizeof(LoginAccount) == 56);
+static_assert(sizeof(LoginAccount) == 92);
 static_assert(offsetof(LoginAccount, known) == 24);
+static_assert(offsetof(LoginAccount, own) == 56);
 static_assert(offsetof(LoginGuard, entry) == 16);
-static_assert(offsetof(LoginGuard, account) == 1108);
-static_assert(offsetof(LoginGuard, place) == 2060);
-static_assert(sizeof(LoginGuard) == 5132);
+static_assert(offsetof(LoginGuard, account) == 1192);
+static_assert(offsetof(LoginGuard, place) == 2756);
+static_assert(sizeof(LoginGuard) == 5828);
 static_assert(sizeof(LoginGuard) <= sizeof(ReservedArea::login_guard));
 
 // What the guard says of a try.
@@ -143,11 +160,16 @@ void Login_Address_Block(const uint8_t* address, uint8_t block[LOGIN_ADDRESS_ROO
 // The name place's index for name, by the table's key.
 unsigned Login_Name_Place(const LoginGuard& guard, const char* name);
 
-// The per address entry that counts for name from address (already in the
-// form it counts as). A name and address not in the table take a free entry;
-// without one, the entry given up is an unlocked one before a locked one or
-// one with a try in flight, and then the longest unused: no full table keeps
-// anybody out, and which entries stay tells nothing of which names exist.
+// The entry that counts for name from address (already in the form it
+// counts as). A name and address not in the table take a free entry; without
+// one, the entry given up is an unlocked one before a locked one or one with
+// a try in flight, and then the one whose last checked try lies furthest
+// back: no full table keeps anybody out, and which entries stay tells
+// nothing of which names exist. An entry given up to another name from its
+// own address takes its failures and lock to its name's place as the count
+// they were (five failures there stand for ten of the place's): the name is
+// then judged from every new place as that address judged it, so making the
+// table give way earns no guess there.
 LoginGuardEntry& Login_Guard_Entry(LoginGuard& guard, const char* name, const uint8_t* address, uint32_t now);
 
 // Before a password is checked (slot: Login_Find_Slot's, 0 for a name that
@@ -157,7 +179,8 @@ LoginGuardEntry& Login_Guard_Entry(LoginGuard& guard, const char* name, const ui
 LoginVerdict Login_Guard_Begin(LoginGuard& guard, const char* name, unsigned slot, const uint8_t* address,
                                uint32_t now);
 
-// After the check: a good one frees the per address entry and makes the
-// address one of the account's own; a failure is counted and may lock.
+// After the check: a good one clears the count of the name at the address
+// and makes the address one of the account's own; a failure is counted and
+// may lock.
 LoginVerdict Login_Guard_End(LoginGuard& guard, const char* name, unsigned slot, const uint8_t* address, bool ok,
                              uint32_t now);

@@ -108,11 +108,21 @@ void Check_Login() {
   char name[NAME_ROOM + 1] = {};
   char password[FORM_VALUE_ROOM + 1] = {};
   if (Cgi_Read_Request()) {
-    // The form ends in a hidden field, so the pairs that matter come before it.
-    while (Cgi_Next_Pair()) {
+    // Every pair is read, the last one too: our form ends in a hidden field,
+    // but a script's need not, and a right password must not fail for it.
+    // A field given twice is the later one, whole.
+    bool more = true;
+    while (more) {
+      more = Cgi_Next_Pair();
       Url_Decode(form_value);
-      if (strcmp(form_name, "user") == 0) memcpy(name, form_value, strnlen(form_value, NAME_ROOM));
-      if (strcmp(form_name, "pass") == 0) memcpy(password, form_value, sizeof password);
+      if (strcmp(form_name, "user") == 0) {
+        memset(name, 0, sizeof name);
+        memcpy(name, form_value, strnlen(form_value, NAME_ROOM));
+      }
+      if (strcmp(form_name, "pass") == 0) {
+        explicit_bzero(password, sizeof password);
+        memcpy(password, form_value, strnlen(form_value, FORM_VALUE_ROOM));
+      }
     }
   }
   explicit_bzero(form_buffer, sizeof form_buffer);

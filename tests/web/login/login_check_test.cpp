@@ -1,10 +1,32 @@
 // The login check against the user table's salt and kept hash characters.
 #include <gtest/gtest.h>
 
+#include <crypt.h>
+#include <dlfcn.h>
+
 #include <cstring>
 
 #include "common/password_hash.h"
 #include "web/login/login_check.h"
+
+namespace {
+
+int hashes;  // crypt_r calls since the test set it to 0
+
+}  // namespace
+
+// The platform's crypt_r, counted: the check's password hashes pass here.
+// With every call bound here the linker drops the library, so it is opened
+// (by itself: a sanitizer's stand-in found first would have no library under it).
+extern "C" char* crypt_r(const char* phrase, const char* setting, struct crypt_data* data) noexcept {
+  using Crypt = char* (*)(const char*, const char*, struct crypt_data*);
+  static const Crypt real = [] {
+    void* library = dlopen("libcrypt.so.1", RTLD_NOW);
+    return reinterpret_cast<Crypt>(library ? dlsym(library, "crypt_r") : nullptr);
+  }();
+  hashes++;
+  return real ? real(phrase, setting, data) : nullptr;
+}
 
 namespace {
 
@@ -47,6 +69,18 @@ TEST(LoginCheck, Passwords) {
   memset(u.admin_hash, 0, sizeof u.admin_hash);
   EXPECT_FALSE(Login_Password_Matches(u, 17, ""));
   EXPECT_FALSE(Login_Password_Matches(u, 17, "pelvo"));
+}
+
+// A name nobody has, a slot out of range and an account without a password
+// cost the one password hash an account's check costs: how long the answer
+// takes tells nothing of which names exist.
+TEST(LoginCheck, EveryCheckHashesOnce) {
+  UserTable u = Users();
+  for (unsigned slot : {17u, 1u, 5u, 0u, 18u}) {
+    hashes = 0;
+    Login_Password_Matches(u, slot, "guess");
+    EXPECT_EQ(hashes, 1) << "slot " << slot;
+  }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "web/login/login_guard.h"
 
@@ -322,26 +324,89 @@ TEST(LoginGuard, FullTableTellsNothingAndKeepsNobodyOut) {
       ASSERT_LT(snprintf(name, sizeof name, "s%d", s), static_cast<int>(sizeof name));
       Try(guard, name, STRANGER, loopback, 10 + s, false);
     }
-    EXPECT_EQ(Login_Guard_Entry(guard, "eve", there.address, 40).failures, 5);
+    EXPECT_EQ(Login_Guard_Entry(guard, "eve", there.address, 40).count.failures, 5);
     Outcome got = Try(guard, n.name, n.slot, here, 40, false);
     EXPECT_TRUE(got.checked);
     EXPECT_EQ(got.wait, 0u);
-    EXPECT_EQ(Login_Guard_Entry(guard, n.name, here.address, 40).failures, 1);
+    EXPECT_EQ(Login_Guard_Entry(guard, n.name, here.address, 40).count.failures, 1);
   }
   LoginGuard guard{};
   for (LoginGuardEntry& e : guard.entry) {
-    e.failures = 9;
-    e.locked_until = 1000;
+    e.count.failures = 9;
+    e.count.locked_until = 1000;
   }
   for (LoginGuardEntry& e : guard.entry) e.last_try = &e == &guard.entry[7] ? 0 : 50;
   Outcome got = Try(guard, "admin", ADMIN, Client("10.0.0.1"), 70, true);
   EXPECT_TRUE(got.checked);
   EXPECT_EQ(got.wait, 0u);
-  EXPECT_EQ(guard.entry[7].failures, 0);  // given up, then freed by the good login
+  EXPECT_EQ(guard.entry[7].count.failures, 0);  // given up, then freed by the good login
   // Names are kept to their room: a longer one is the same as its first 21 characters.
   Try(guard, "abcdefghijklmnopqrstuvwxyz", STRANGER, loopback, 80, false);
-  EXPECT_EQ(Login_Guard_Entry(guard, "abcdefghijklmnopqrstu", loopback.address, 80).failures, 1);
+  EXPECT_EQ(Login_Guard_Entry(guard, "abcdefghijklmnopqrstu", loopback.address, 80).count.failures, 1);
   EXPECT_EQ(Login_Name_Place(guard, "abcdefghijklmnopqrstuvwxyz"), Login_Name_Place(guard, "abcdefghijklmnopqrstu"));
+}
+
+// An attacker at one address guesses a name's password every second and,
+// each time it is refused, makes the table's entries give way there: it
+// locks a table's worth of other names, tries each again (refused), and
+// tries the name once more. From the administrator's own address, from the
+// loopback and from a new place alike, no more passwords are checked than
+// the lock allows: five, then one per lock as it doubles, eight in ten
+// minutes; a name that is no account gets as many. Meanwhile the
+// administrator signs in at its own address, there once the lock ran out.
+TEST(LoginGuard, OtherNamesTriedAtTheAddressEarnNoGuesses) {
+  const Client home("192.0.2.10");
+  const struct {
+    const char* what;
+    const char* name;
+    unsigned slot;
+    const Client& attacker;
+  } rows[] = {
+      {"own address", "admin", ADMIN, home},
+      {"loopback", "admin", ADMIN, loopback},
+      {"new place", "admin", ADMIN, there},
+      {"new place, no account", "nosuchname", STRANGER, there},
+  };
+  constexpr uint32_t TEN_MINUTES = 600;
+  const uint32_t checks_at[] = {0, 1, 2, 3, 4, 64, 184, 424};  // locks of 60, 120, 240, 480 s
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    LoginGuard guard = Keyed();
+    ASSERT_TRUE(Try(guard, "admin", ADMIN, home, 0, true).checked);
+    int made_up = 0;
+    // Other names than the one guessed, none sharing its place, so that
+    // only the table's giving way could lift its lock.
+    auto other = [&] {
+      for (;;) {
+        std::string name = "m" + std::to_string(made_up++);
+        if (Login_Name_Place(guard, name.c_str()) != Login_Name_Place(guard, r.name)) return name;
+      }
+    };
+    std::vector<uint32_t> checked;
+    for (uint32_t now = 0; now < TEN_MINUTES; now++) {
+      Outcome got = Try(guard, r.name, r.slot, r.attacker, now, false);
+      if (!got.checked) {
+        std::vector<std::string> names;
+        for (int i = 0; i < LOGIN_GUARD_ENTRIES; i++) {
+          names.push_back(other());
+          for (int k = 0; k < LOGIN_FAILURES_ALLOWED; k++)
+            Try(guard, names.back().c_str(), STRANGER, r.attacker, now, false);
+        }
+        for (const std::string& name : names) Try(guard, name.c_str(), STRANGER, r.attacker, now, false);
+        got = Try(guard, r.name, r.slot, r.attacker, now, false);
+      }
+      if (got.checked) checked.push_back(now);
+    }
+    EXPECT_EQ(checked, std::vector<uint32_t>(std::begin(checks_at), std::end(checks_at)));
+    Outcome admin = Try(guard, "admin", ADMIN, home, TEN_MINUTES, true);
+    if (&r.attacker == &home) {
+      EXPECT_FALSE(admin.checked);
+      EXPECT_EQ(admin.wait, 424 + 480 - TEN_MINUTES);
+      admin = Try(guard, "admin", ADMIN, home, 424 + 480, true);
+    }
+    EXPECT_TRUE(admin.checked);
+    EXPECT_EQ(admin.wait, 0u);
+  }
 }
 
 // Whatever the bytes hold, no lock outlasts the longest and lock-out events
@@ -350,10 +415,10 @@ TEST(LoginGuard, StrayBytesLockNoLongerThanTheLongest) {
   LoginGuard guard{};
   for (int i = 0; i < 9; i++) Try(guard, "nobody", STRANGER, Fresh(i), 1, false);
   LoginGuardEntry& e = Login_Guard_Entry(guard, "nobody", here.address, 5);
-  e.failures = 1;
-  e.locked_until = 0xFFFFFFF0u;
+  e.count.failures = 1;
+  e.count.locked_until = 0xFFFFFFF0u;
   for (LoginNamePlace& p : guard.place) {
-    p.locked_until = 0xFFFFFFF0u;
+    p.count.locked_until = 0xFFFFFFF0u;
     p.events_quiet_until = 0xFFFFFFF0u;
   }
   EXPECT_EQ(Try(guard, "nobody", STRANGER, here, 10, true).wait, LOGIN_LOCK_LONGEST);
