@@ -29,11 +29,13 @@ expect_eq "$(nrvseg get 'unit_config[1]+1340' i32) $(nrvseg get 'unit_config[1]+
   "280 240 20" "the master's slot 2 limits 1, 3, 2 in quarter degrees"
 expect_eq "$(slot6)" "$before" "slot 6 after the post of the master's page"
 # A page whose item no longer stands there: nothing of it is written. The
-# answer shows the device chosen now, the note in the list under it.
+# answer shows the device chosen now.
 nrvseg set 'set_requests[12]+257' u8 1 >/dev/null
 page=$(cfg_post 67 2 7 "$admin_slot" 'p021=58&p023=71&ok=OK')
-case "$page" in *'id="refused-p023">Not taken: &quot;71&quot; Not taken: the page showed an item that no longer stands here.'*) ;;
-  *) fail "a post naming no item of the unit has no note: $(grep -o 'refused-p023">[^<]*' <<<"$page")" ;; esac
+# The note stands beside the field where the page shown now has one, else
+# in the list under it with what was typed.
+grep -qE 'id="refused-p023">(Not taken: &quot;71&quot; )?Not taken: the page showed an item that no longer stands here\.' <<<"$page" ||
+  fail "a post naming no item of the unit has no note: $(grep -o 'refused-p023">[^<]*' <<<"$page")"
 expect_eq "$(nrvseg get 'unit_config[1]+1340' i32)" 280 "slot 2 limit 1 after the stale post"
 
 # A Fahrenheit lower bound printed below the unit's own: the cooling set
