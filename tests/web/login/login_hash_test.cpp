@@ -11,7 +11,7 @@ namespace {
 // each length; lengths around the 8-byte word show the tail's handling.
 TEST(LoginHash, KeyedHashGivesTheReferenceValues) {
   uint8_t key[KEYED_HASH_KEY_ROOM];
-  for (int i = 0; i < KEYED_HASH_KEY_ROOM; i++) key[i] = static_cast<uint8_t>(i);
+  for (size_t i = 0; i < KEYED_HASH_KEY_ROOM; i++) key[i] = static_cast<uint8_t>(i);
   uint8_t message[16];
   for (int i = 0; i < 16; i++) message[i] = static_cast<uint8_t>(i);
   const struct {
