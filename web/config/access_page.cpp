@@ -136,12 +136,12 @@ void Print_Access_Page(unsigned u, unsigned sub) {
   Print_Form_Page_End(May_Change_Codes(u) ? FORM_SAVE_BUTTONS : FORM_NO_BUTTONS);
 }
 
-void Apply_Access_Post(unsigned u) {
+void Apply_Access_Post(unsigned u, unsigned sub) {
   access_dirty = 0;
   door_select = NO_ITEM;
   u &= 3;
   if (!May_Change_Codes(u)) return Refuse_Page();
-  if (Form_Open()) Apply_Form_Pairs(u, Apply_Access_Field);
+  if (Form_Open() && !Config_Refuse_Stale_Post(Print_Access_Page, u, sub)) Apply_Form_Pairs(u, Apply_Access_Field);
 }
 
 void Apply_Access_Field(unsigned u, const char* name, const char* value) {
