@@ -40,12 +40,12 @@ struct StampName {
   char name[NAME_ROOM + 1];
   uint64_t chain;
   bool live;
+  bool hidden;  // nobody types into it: never named as typed
 };
 
 struct StampForm {
   StampName names[FIELDS_MAX];
-  unsigned count;
-  bool full;  // a name past FIELDS_MAX was left out
+  unsigned count;  // names past FIELDS_MAX count in the settings' hash only
   uint64_t whole;
   char stamp[STAMP_ROOM + 1];
 };
@@ -242,7 +242,9 @@ size_t Read_Tag(const char* html, size_t n, size_t i, Tag& tag) {
   return i < n ? i + 1 : n;
 }
 
-void Add_Printed(const char* name, const char* value) {
+void Add_Field(const char* name, const char* value, bool live, bool hidden);
+
+void Add_Printed(const char* name, const char* value, bool hidden = false) {
   if (!name[0]) return;
   const long field = Field_Number(name);
   if (field == static_cast<long>(STAMP_FIELD)) return;
@@ -250,10 +252,10 @@ void Add_Printed(const char* name, const char* value) {
     if (static_cast<long>(instead[k].field) != field) continue;
     char stored[sizeof instead[k].html];
     Unescape(instead[k].html, strlen(instead[k].html), stored, sizeof stored);
-    Stamp_Add(name, stored, form_live && form_live(name));
+    Add_Field(name, stored, form_live && form_live(name), hidden);
     return;
   }
-  Stamp_Add(name, value, form_live && form_live(name));
+  Add_Field(name, value, form_live && form_live(name), hidden);
 }
 
 // Each field of the form's HTML as the browser posts it untouched: text and
@@ -284,7 +286,7 @@ void Add_Html_Fields(const char* html, size_t n) {
         if (tag.checked) Add_Printed(tag.name, tag.has_value ? tag.value : "on");
       } else if (strcmp(type, "submit") != 0 && strcmp(type, "reset") != 0 && strcmp(type, "button") != 0 &&
                  strcmp(type, "image") != 0 && strcmp(type, "file") != 0) {
-        Add_Printed(tag.name, tag.value);
+        Add_Printed(tag.name, tag.value, strcmp(type, "hidden") == 0);
       }
     } else if (strcmp(tag.kind, "select") == 0) {
       in_select = !tag.disabled;
@@ -368,11 +370,12 @@ unsigned Digit_Value(char c) {
 
 void Stamp_Begin() {
   building.count = 0;
-  building.full = false;
   building.whole = FNV_BASIS;
 }
 
-void Stamp_Add(const char* name, const char* value, bool live) {
+namespace {
+
+void Add_Field(const char* name, const char* value, bool live, bool hidden) {
   StampForm& f = building;
   // The names stand in the settings' hash, live ones too: a page whose
   // fields are no longer those it printed is another page.
@@ -381,18 +384,20 @@ void Stamp_Add(const char* name, const char* value, bool live) {
   f.whole = Fnv_Byte(f.whole, '&');
   StampName* n = Find(f, name);
   if (!n) {
-    if (f.count >= FIELDS_MAX) {
-      f.full = true;
-      return;
-    }
+    if (f.count >= FIELDS_MAX) return;
     n = &f.names[f.count++];
     *n = StampName{};
     snprintf(n->name, sizeof n->name, "%s", name);
     n->chain = Fnv(FNV_BASIS, name);
     n->live = live;
+    n->hidden = hidden;
   }
   n->chain = Chain(n->chain, value);
 }
+
+}  // namespace
+
+void Stamp_Add(const char* name, const char* value, bool live) { Add_Field(name, value, live, false); }
 
 void Stamp_End(char* out) {
   StampForm& f = building;
@@ -503,7 +508,7 @@ void Stamp_Each_Typed(void (*typed)(const char* name, const char* value, bool po
     } else {
       differs = posted[i].chain != now.names[i].chain;
     }
-    if (differs) typed(now.names[i].name, posted[i].first, posted[i].seen);
+    if (differs && !now.names[i].hidden) typed(now.names[i].name, posted[i].first, posted[i].seen);
   }
 }
 
