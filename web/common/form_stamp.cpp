@@ -67,8 +67,12 @@ void Put_Bits(char* out, uint64_t bits, size_t chars) {
   for (size_t i = 0; i < chars; i++) out[i] = DIGITS[(bits >> (6 * i)) & 63];
 }
 
-// Characters per name: two while they fit, else one.
-size_t Name_Chars(unsigned count) { return count * 2 <= STAMP_ROOM - HEAD_CHARS ? 2 : 1; }
+// Characters per name: two while the stamp stays within 48, else one. The
+// rack's detail form (26 names), every text at its longest and in
+// characters a post encodes, leaves room for 50 bytes in a body that the
+// pages read whole (2046): its stamp takes 44 of them.
+constexpr size_t SHORT_STAMP = 48;
+size_t Name_Chars(unsigned count) { return HEAD_CHARS + 2 * count <= SHORT_STAMP ? 2 : 1; }
 
 uint64_t Shape(const StampForm& form) {
   uint64_t h = Fnv_Byte(FNV_BASIS, static_cast<uint8_t>(form.count));
