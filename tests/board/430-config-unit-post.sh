@@ -53,14 +53,14 @@ page=$(cfg_post 67 1 1 1 "$(with "$first" p023 80)")
 case "$page" in *'id="done">Saved.'*) ;; *) fail "the first page's post was not saved" ;; esac
 page=$(cfg_post 67 1 1 1 "$(with "$second" p025 3)")
 expect_eq "$(nrvseg get 'unit_config[0]+1332' i32)" 320 "the first page's high limit stays"
-[ "$(nrvseg get 'unit_config[0]+1812' i32)" != 12 ] || fail "the stale page's low limit was stored"
+[ "$(nrvseg get 'unit_config[0]+1572' i32)" != 12 ] || fail "the stale page's low limit was stored"
 case "$page" in *'Nothing of this form was taken'*) ;; *) fail "the stale post does not say that nothing was taken" ;; esac
 case "$page" in *'<a href="#refused-p025">'*) ;; *) fail "the stale post does not name the low limit" ;; esac
 case "$page" in *'#refused-p023'*) fail "the stale post names the high limit, which its operator did not type" ;; esac
 case "$page" in *'id="done"'*) fail "the stale post says it was saved" ;; esac
 page=$(cfg_post 67 1 1 1 "$(pairs "$page")")
 case "$page" in *'id="done">Saved.'*) ;; *) fail "the answer posted again was not saved" ;; esac
-expect_eq "$(nrvseg get 'unit_config[0]+1812' i32) $(nrvseg get 'unit_config[0]+1332' i32)" "12 320" "both limits"
+expect_eq "$(nrvseg get 'unit_config[0]+1572' i32) $(nrvseg get 'unit_config[0]+1332' i32)" "12 320" "both limits"
 
 # User 2 may operate unit 1: output 2 (the type-9 output) is switched on.
 grant 2 1 4
