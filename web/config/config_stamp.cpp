@@ -19,13 +19,14 @@ struct FieldRange {
 
 // Values the unit holds or reports, sent on as set requests or stored in
 // place for the bus daemon (set points, switches, door requests, the unit's
-// name, the cooling devices' settings), the switch state the page showed,
-// and the device choice every user's pages share. A unit that takes a set
-// point late, or an alarm that switches an output, must not make every page
-// that shows it stale.
+// name, the cooling devices' settings, a power strip's limits, which come
+// back from the strip after each change, its old ones first), the switch
+// state the page showed, and the device choice every user's pages share. A
+// unit that takes a set point late, or an alarm that switches an output,
+// must not make every page that shows it stale.
 constexpr FieldRange LIVE_FIELDS[] = {
-    {20, 20},   {34, 34},   {36, 36},   {FIELD_SHOWN_SWITCH, FIELD_SHOWN_SWITCH}, {80, 91}, {100, 101},
-    {103, 103}, {110, 110}, {112, 112}, {114, 114}, {120, 121}, {150, 157},       {160, 163}, {2302, 2348},
+    {20, 20},   {34, 34},   {36, 36},   {FIELD_SHOWN_SWITCH, FIELD_SHOWN_SWITCH}, {80, 91},   {100, 101},
+    {103, 103}, {110, 110}, {112, 112}, {114, 114},  {120, 121}, {150, 157}, {160, 166}, {2302, 2348},
 };
 
 void Refuse_Typed(const char* name, const char* value, bool) {
