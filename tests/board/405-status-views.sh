@@ -173,6 +173,13 @@ done <<'CASES'
 171010217|172010217|p2101=Bau+C|37|Bau C|p2104=Reihe+9|136|Reihe 9
 173010217|174010217|p2122=db2|364|db2|p2113=srv-x|168|srv-x
 CASES
+# The rack text form's answer shows the texts on their way to the controller,
+# and its stamp holds: posted back as it stands, it is "Saved.".
+load rack
+page=$(post "172010217$admin" "$(with "$(browser_body "$(cgi "171010217$admin")")" p2101 Bau+D)")
+page=$(post "172010217$admin" "$(browser_body "$page")")
+expect_eq "$(done_line)" "Saved." "the answer posted back as it stands"
+expect_eq "$(nrvseg get 'vam_request[0]+37' text33)" "Bau D" "the building on its way"
 
 # Users and web modes that may not change: nothing stored, one no-rights page.
 for who in "1740102022222222222:1" "174010217$admin:0" "174010217$admin:2"; do

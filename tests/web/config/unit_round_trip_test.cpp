@@ -651,7 +651,13 @@ TEST_F(ConfigRoundTrip, StalePostsTakeNothingAndNameTheTypedField) {
     Posted_Body = forms[0].body;
     const std::string other = Replace_Pair(forms[1].body, c.other.first, c.other.second);
     ASSERT_FALSE(other.empty()) << forms[1].body;
-    EXPECT_NE(Serve(forms[1].target, &other).find("id=\"done\">#2685"), std::string::npos) << "the other page's post";
+    const std::string answer = Serve(forms[1].target, &other);
+    EXPECT_NE(answer.find("id=\"done\">#2685"), std::string::npos) << "the other page's post";
+    // That post's answer carries the stamp of what it stored: posted back, it holds.
+    std::vector<Form> answered = Read_Forms({answer});
+    ASSERT_EQ(answered.size(), 1u);
+    EXPECT_NE(Serve(answered[0].target, &answered[0].body).find("id=\"done\">#2685"), std::string::npos)
+        << answered[0].body;
     const std::string mine = Replace_Pair(forms[0].body, c.typed.first, c.typed.second);
     ASSERT_FALSE(mine.empty()) << forms[0].body;
     const std::string after = Serve(forms[0].target, &mine);
