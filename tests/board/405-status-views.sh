@@ -173,6 +173,15 @@ done <<'CASES'
 171010217|172010217|p2101=Bau+C|37|Bau C|p2104=Reihe+9|136|Reihe 9
 173010217|174010217|p2122=db2|364|db2|p2113=srv-x|168|srv-x
 CASES
+# A second post before unitbus wrote the first keeps the first's fields on
+# their way (the request holds one height unit: its fields add up).
+load rack
+post "174010217$admin" 'p2113=srv-one&end=1' > /dev/null
+post "174010217$admin" 'p2122=db-two&end=1' > /dev/null
+expect_eq "$(nrvseg get 'vam_request[0]' u32)" $((0x1008)) "the tag name and the name both on their way"
+expect_eq "$(nrvseg get 'vam_request[0]+168' text21) $(nrvseg get 'vam_request[0]+364' text33)" "srv-one db-two" "both fields"
+post "172010217$admin" 'p2101=Bau E&end=1' > /dev/null
+expect_eq "$(nrvseg get 'vam_request[0]' u32)" $((0x80001008)) "a rack text asked for besides"
 # The rack text form's answer shows the texts on their way to the controller,
 # and its stamp holds: posted back as it stands, it is "Saved.".
 load rack

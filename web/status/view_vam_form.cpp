@@ -517,7 +517,9 @@ bool Vam_Write_Rack(unsigned unit) {
   VamRequest& request = shared_segment->vam_request[unit];
   uint8_t* base = reinterpret_cast<uint8_t*>(&request);
   for (const TextLink& t : rack_texts) Copy_Text_Out(base, t.request, t);
-  Shm_Put_Word(&request.flags, vam_change_mask);
+  // What an earlier post asked for and unitbus has not written yet stays
+  // asked for: its data is not touched here.
+  Shm_Put_Word(&request.flags, Shm_Get_Word(&request.flags) | vam_change_mask);
   Vam_Busy_Write_End(busy);
   Cgi_Note_Request_Sent();
   return true;
@@ -534,6 +536,11 @@ bool Vam_Write_Height_Unit(unsigned unit, unsigned h) {
   }
   VamRequest& request = shared_segment->vam_request[unit];
   uint8_t* base = reinterpret_cast<uint8_t*>(&request);
+  // Fields of this height unit still on their way stay so (the working copy
+  // holds them, Take_Pending); those of another one give way, as the request
+  // holds one height unit.
+  uint32_t kept = Shm_Get_Word(&request.flags);
+  if (request.tag_index != h) kept &= ~(MASK_HEIGHT_UNIT | VAM_REQ_INVENTORY_2);
   request.tag_offset = vam_work.tag_offset;
   request.rack_units = vam_work.rack_units;
   request.dev_class = static_cast<uint8_t>(vam_work.dev_class);
@@ -542,7 +549,7 @@ bool Vam_Write_Height_Unit(unsigned unit, unsigned h) {
   request.current_da = vam_work.current_da;
   request.voltage_v = vam_work.voltage_v;
   request.tag_index = static_cast<uint8_t>(h);
-  Shm_Put_Word(&request.flags, vam_change_mask);
+  Shm_Put_Word(&request.flags, kept | vam_change_mask);
   Vam_Busy_Write_End(busy);
   Cgi_Note_Request_Sent();
   return true;
