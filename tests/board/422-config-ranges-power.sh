@@ -11,7 +11,9 @@ sweep_ranges 1 2 3 4
 
 # The strip's phase current (page 9) takes whole amperes from 10 A up and
 # half ones below; the power main unit's voltage limits take half volts.
+# The lower voltage limit goes along: which one the sweep left the unit
+# with depends on the order the unit took its last two limits in.
 stored_as 2 9 'p021=0&p164=12.3&p165=7.3&p166=0.3' 164 12
 stored_as 2 9 'p021=0&p164=12&p165=7.3&p166=0.3' 165 7.5
-stored_as 3 1 'p160=230.3' 160 230.5
+stored_as 3 1 'p160=230.3&p161=200' 160 230.5
 echo "422-config-ranges-power: ok"
