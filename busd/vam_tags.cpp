@@ -262,6 +262,19 @@ void Befehl_U_auswerten(int l) {
   if (Unitbus[l].rx_count != 3) return;
   Dump(l, 'U');
   Vam_Take_Write(l);
+  // The controller took the rack texts: the record holds them from now on,
+  // not only once V reads them back, so that a page printed in between
+  // shows them and its form's stamp still holds.
+  const VamRequest& r = shared_segment->vam_request[l];
+  if (Shm_Get_Word(&r.flags) & VAM_REQ_U) {
+    VamUnitData& d = shared_segment->vam_unit_data[l];
+    memcpy(d.location, r.location, 32);
+    memcpy(d.building, r.building, 32);
+    memcpy(d.level, r.level, 32);
+    memcpy(d.room, r.room, 32);
+    memcpy(d.row, r.row, 16);
+    memcpy(d.racknumber, r.racknumber, 8);
+  }
   for (int i = 0; i < VAM_HE; i++)
     if (bus_work.unit_status[l].sensor_state[i] == 4)
       Shm_Set_Bits(&shared_segment->set_requests[l][SLOT_BUS].tag_requests[i], 1);

@@ -149,6 +149,10 @@ enum TextNumber : uint16_t {
   TEXT_REFUSED_GONE = 2746,         // the item the page showed no longer stands there
   TEXT_REFUSED_LAST = 2757,         // the form's last pair, where its button belongs, is not applied
   TEXT_STORED_TRUNCATED = 2758,     // %s: the value stored, the typed one without its last digits
+  TEXT_POST_STALE = 2780,           // a post whose page printed settings changed since: nothing taken
+  TEXT_REFUSED_CHANGED = 2781,      // the note of a field typed into such a post
+  TEXT_FIELD_CONDITION = 2782,      // %d: a condition of a combination or logic entry, named in a refusal
+  TEXT_FIELD_LINK = 2783,           // %d: an operator between conditions, named the same way
   // The rack controller's pages: labels of the rack texts, what became of a post or an LED button.
   TEXT_RACK_LOCATION = 1247,        // then building, level, room, row, rack number
   TEXT_RACK_SENT = 1253,

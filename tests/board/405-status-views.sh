@@ -151,6 +151,45 @@ nrvseg set 'unit_config[0]+6534' u8 1; nrvseg set 'unit_config[0]+6834' u8 3
 post "174010217$admin" 'p2113=srv-alpha&p2125=12&end=1' > /dev/null
 expect_eq "$(nrvseg get 'unit_config[0]+6534' u8) $(nrvseg get 'unit_config[0]+6834' u8)" "1 3" "settings of height unit 2"
 
+# Two pages of a rack form: the second posts a change, then the first posts
+# another field typed. Nothing of the first is taken: the second's change
+# stays, the page says why and names the typed field alone.
+browser_body() { printf '%s' "$1" | sed '1,/^$/d' > /tmp/form.html; python3 "$src/tests/web/config/form_pairs.py" /tmp/form.html | cut -f2; }
+with() { echo "$1" | sed "s/\(^\|&\)$2=[^&]*/\1$2=$3/"; }
+while IFS='|' read -r shows posts other stays_at stays typed typed_at typed_text; do
+  load rack
+  first=$(browser_body "$(cgi "$shows$admin")")
+  second=$(browser_body "$(cgi "$shows$admin")")
+  case "$first" in p999=*) ;; *) fail "no stamp ahead of the form's fields: $first" ;; esac
+  post "$posts$admin" "$(with "$second" "${other%%=*}" "${other#*=}")" > /dev/null
+  page=$(post "$posts$admin" "$(with "$first" "${typed%%=*}" "${typed#*=}")")
+  expect_eq "$(nrvseg get "vam_request[0]+$stays_at" text33)" "$stays" "$other of the second page stays"
+  [ "$(nrvseg get "vam_request[0]+$typed_at" text33)" != "$typed_text" ] || fail "$typed of a stale page was sent"
+  echo "$page" | grep -q '<p class="refused" id="stale">Nothing of this form was taken' || fail "$typed: no line that nothing was taken"
+  case "$(note "${typed%%=*}")" in *"Not taken: the settings changed meanwhile"*) ;; *) fail "$typed not named: $page" ;; esac
+  expect_eq "$(echo "$page" | grep -c 'id="refused-p')" 1 "fields named for $typed"
+  [ -z "$(done_line)" ] || fail "a stale post says: $(done_line)"
+done <<'CASES'
+171010217|172010217|p2101=Bau+C|37|Bau C|p2104=Reihe+9|136|Reihe 9
+173010217|174010217|p2122=db2|364|db2|p2113=srv-x|168|srv-x
+CASES
+# A second post before unitbus wrote the first keeps the first's fields on
+# their way (the request holds one height unit: its fields add up).
+load rack
+post "174010217$admin" 'p2113=srv-one&end=1' > /dev/null
+post "174010217$admin" 'p2122=db-two&end=1' > /dev/null
+expect_eq "$(nrvseg get 'vam_request[0]' u32)" $((0x1008)) "the tag name and the name both on their way"
+expect_eq "$(nrvseg get 'vam_request[0]+168' text21) $(nrvseg get 'vam_request[0]+364' text33)" "srv-one db-two" "both fields"
+post "172010217$admin" 'p2101=Bau E&end=1' > /dev/null
+expect_eq "$(nrvseg get 'vam_request[0]' u32)" $((0x80001008)) "a rack text asked for besides"
+# The rack text form's answer shows the texts on their way to the controller,
+# and its stamp holds: posted back as it stands, it is "Saved.".
+load rack
+page=$(post "172010217$admin" "$(with "$(browser_body "$(cgi "171010217$admin")")" p2101 Bau+D)")
+page=$(post "172010217$admin" "$(browser_body "$page")")
+expect_eq "$(done_line)" "Saved." "the answer posted back as it stands"
+expect_eq "$(nrvseg get 'vam_request[0]+37' text33)" "Bau D" "the building on its way"
+
 # Users and web modes that may not change: nothing stored, one no-rights page.
 for who in "1740102022222222222:1" "174010217$admin:0" "174010217$admin:2"; do
   q=${who%%:*}; mode=${who##*:}

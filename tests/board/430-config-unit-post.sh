@@ -6,7 +6,8 @@
 # the name reaches the unit. An operator switches an output and the unit gets
 # the request. A view-only user's and the operator's forged fields change
 # nothing; a user without rights on the unit and any post in web mode 0 get
-# the no-rights page alone.
+# the no-rights page alone. A page printed before another's post takes
+# nothing when posted.
 set -eu
 . "$(dirname "$0")/439-config-post-lib.sh"
 
@@ -37,6 +38,29 @@ wait_for "name request not taken" 30 field_is 'set_requests[3]+255' u8 0
 expect_eq "$(nrvseg get 'unit_status[0]+0' text11)" Rack7web "unit name"
 name_sent() { requests_since 1 | grep -q '^KRack7web'; }
 wait_for "the unit got no K request with the name: $(requests_since 1 | tail -5)" 30 name_sent
+
+# Two pages of the same tab, as two browser tabs or two operators hold
+# them: one raises the high limit ("Saved."), then the other, printed
+# before, lowers the low limit. Nothing of the second is taken: it says so,
+# names the low limit alone, and the high limit stays. Its answer, the page
+# as it stands, posted again takes the low limit.
+pairs() { printf '%s' "$1" > /tmp/page.html; python3 "$live_root/tests/web/config/form_pairs.py" /tmp/page.html | cut -f2; }
+with() { echo "$1" | sed "s/\(^\|&\)$2=[^&]*/\1$2=$3/"; }
+first=$(pairs "$(cfg_page 47 1 1 1)")
+second=$(pairs "$(cfg_page 47 1 1 1)")
+case "$first" in p999=*) ;; *) fail "the form carries no stamp ahead of its fields: $first" ;; esac
+page=$(cfg_post 67 1 1 1 "$(with "$first" p023 80)")
+case "$page" in *'id="done">Saved.'*) ;; *) fail "the first page's post was not saved" ;; esac
+page=$(cfg_post 67 1 1 1 "$(with "$second" p025 3)")
+expect_eq "$(nrvseg get 'unit_config[0]+1332' i32)" 320 "the first page's high limit stays"
+[ "$(nrvseg get 'unit_config[0]+1572' i32)" != 12 ] || fail "the stale page's low limit was stored"
+case "$page" in *'Nothing of this form was taken'*) ;; *) fail "the stale post does not say that nothing was taken" ;; esac
+case "$page" in *'<a href="#refused-p025">'*) ;; *) fail "the stale post does not name the low limit" ;; esac
+case "$page" in *'#refused-p023'*) fail "the stale post names the high limit, which its operator did not type" ;; esac
+case "$page" in *'id="done"'*) fail "the stale post says it was saved" ;; esac
+page=$(cfg_post 67 1 1 1 "$(pairs "$page")")
+case "$page" in *'id="done">Saved.'*) ;; *) fail "the answer posted again was not saved" ;; esac
+expect_eq "$(nrvseg get 'unit_config[0]+1572' i32) $(nrvseg get 'unit_config[0]+1332' i32)" "12 320" "both limits"
 
 # User 2 may operate unit 1: output 2 (the type-9 output) is switched on.
 grant 2 1 4

@@ -385,15 +385,24 @@ TEST_F(VamTest, AnswersSAndU) {
   EXPECT_EQ(Request().flags, 0x8u);
   EXPECT_EQ(Unitbus[0].next_letter, 'Q');
   Request().flags = VAM_REQ_U | 0x8;
+  strcpy(Request().building, "Hall 4");
+  strcpy(Request().racknumber, "R7");
   bus_work.unit_status[0].sensor_state[5] = 4;
   Tag_Request(SLOT_BUS, 5) = 2;
   Answer("u");
   EXPECT_EQ(Request().flags, 0x8u);
+  // The record holds the texts the controller took, before V reads them back.
+  EXPECT_STREQ(Data().building, "Hall 4");
+  EXPECT_STREQ(Data().racknumber, "R7");
   EXPECT_EQ(Tag_Request(SLOT_BUS, 5), 3);
   EXPECT_EQ(Unitbus[0].next_letter, 'L');
   Image().handshake_status = 0;
   Answer("u0");
   EXPECT_EQ(Image().handshake_status, 0);
+  // An answer without a request of the texts leaves the record alone.
+  strcpy(Request().building, "Hall 5");
+  Answer("u");
+  EXPECT_STREQ(Data().building, "Hall 4");
 }
 
 TEST_F(VamTest, AnswerVReadsTheRackTexts) {

@@ -10,6 +10,7 @@
 #include "common/shm_field.h"
 #include "common/text_numbers.h"
 #include "web/common/cgi_form.h"
+#include "web/common/form_stamp.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ bool Cgi_Monitoring_Ran_Throughout() {
 
 void Cgi_Post_New_Request() {
   Cgi_Form_New_Request();
+  Stamp_New_Request();
   post_state = POST_NOT_ASKED;
   checked_pid = 0;
 }

@@ -11,6 +11,7 @@
 #include "common/text_table.h"
 #include "common/xml_text.h"
 #include "web/common/cgi_form.h"
+#include "web/common/form_stamp.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ constexpr size_t LABEL_ROOM = 96;
 // A field's input as the page printed it for the stored value.
 struct ShownField {
   uint16_t field;
+  bool has_text;  // false: only the label is known (a choice, a box)
   char text[FORM_VALUE_ROOM + 1];
   char label[LABEL_ROOM + 1];
 };
@@ -94,7 +96,8 @@ void Note_Shown(unsigned field, const char* text, size_t n, const char* label) {
   ShownField& f = shown_fields[shown_count++];
   f = ShownField{};
   f.field = static_cast<uint16_t>(field);
-  memcpy(f.text, text, strnlen(text, n < FORM_VALUE_ROOM ? n : FORM_VALUE_ROOM));
+  f.has_text = text != nullptr;
+  if (text) memcpy(f.text, text, strnlen(text, n < FORM_VALUE_ROOM ? n : FORM_VALUE_ROOM));
   if (label) memcpy(f.label, label, Whole_Chars(label, LABEL_ROOM));
 }
 
@@ -204,6 +207,7 @@ void Put_Reason(const Refusal& r) {
     }
     case REFUSED_GONE: fputs(Get_Text(TEXT_REFUSED_GONE), stdout); break;
     case REFUSED_LAST: fputs(Get_Text(TEXT_REFUSED_LAST), stdout); break;
+    case REFUSED_CHANGED: fputs(Get_Text(TEXT_REFUSED_CHANGED), stdout); break;
   }
 }
 
@@ -281,6 +285,11 @@ void Put_Field_Text(unsigned field, const char* stored, unsigned n, const char* 
   }
   const char* typed = Refused_Text(field);
   if (typed) {
+    // The form's stamp tells the stored value, not what was typed.
+    char html[6 * 256 + 1];
+    const size_t length = strnlen(stored, n);
+    Xml_Escape(html, sizeof html, stored, length < 255 ? length : 255);
+    Stamp_Shown_Instead(field, html);
     Put_Escaped(typed);
   } else {
     Put_Xml(stdout, std::string(stored, strnlen(stored, n)).c_str());
@@ -331,7 +340,11 @@ void End_Field_Capture() {
 
 const char* Shown_Field_Text(unsigned field) {
   const ShownField* f = Find_Shown(field);
-  return f ? f->text : nullptr;
+  return f && f->has_text ? f->text : nullptr;
+}
+
+void Note_Field_Label(unsigned field, const char* label) {
+  if (!capture_stored) Note_Shown(field, nullptr, 0, label);
 }
 
 bool Take_Text_Check(unsigned field, const char* value, unsigned max, bool cut) {

@@ -22,6 +22,7 @@ enum RefusalReason : uint8_t {
   REFUSED_GONE,        // the item the page showed no longer stands where the post names it
   REFUSED_LAST,        // the form's last pair, where its button belongs: not applied
   STORED_TRUNCATED,    // a number stored without its last digits ("7.5" in a whole-number field)
+  REFUSED_CHANGED,     // typed into a post refused whole: its page's settings changed meanwhile
 };
 
 // Notes field (its number n of the name "pn") as not taken; value is the
@@ -59,6 +60,9 @@ void Put_Field_Number(unsigned field, long stored, const char* label = nullptr);
 // Begin is false (and nothing is noted) when there is no room for the page.
 bool Begin_Field_Capture();
 void End_Field_Capture();
+// Notes label (HTML) as field's name in the line of fields not taken, for a
+// field whose input holds no text (a choice, a box), while the page is noted.
+void Note_Field_Label(unsigned field, const char* label);
 // The text the noted page showed in field's input; null when it showed none.
 // A field posted back with that text was not typed into.
 const char* Shown_Field_Text(unsigned field);

@@ -143,7 +143,7 @@ void Print_Access_Page(unsigned u, unsigned sub) {
   Print_Form_Page_End(May_Change_Codes(u) ? FORM_SAVE_BUTTONS : FORM_NO_BUTTONS);
 }
 
-void Apply_Access_Post(unsigned u) {
+void Apply_Access_Post(unsigned u, unsigned sub) {
   access_dirty = 0;
   door_select = NO_ITEM;
   u &= 3;
@@ -152,10 +152,11 @@ void Apply_Access_Post(unsigned u) {
   // The page as it stood before the post: a refused code is named by its
   // field, never by what was typed (a code is a secret).
   if (Begin_Field_Capture()) {
-    Print_Access_Page(u, 0);
+    Print_Access_Page(u, sub);
     End_Field_Capture();
   }
   door_select = NO_ITEM;
+  if (Config_Refuse_Stale_Post(nullptr, u, sub)) return;
   Apply_Form_Pairs(u, Apply_Access_Field, Access_Field);
 }
 

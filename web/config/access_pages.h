@@ -53,6 +53,14 @@ void Print_Condition_Rows(const Combination& entry);
 // Applies a condition or operator pair (S1-S4, I1-I4, M1-M4, L1-L3) to entry;
 // false when the name is none of them. Values that no select offers are ignored.
 bool Apply_Condition_Field(Combination& entry, const char* name, const char* value);
+// The selects of the condition rows and the result have names, not field
+// numbers: these numbers, which no field takes, stand for them where a field
+// is noted (a condition's three selects as one).
+constexpr unsigned CONDITION_FIELD_FIRST = 9000;  // + condition 1..4
+constexpr unsigned LINK_FIELD_FIRST = 9010;       // + L1..L3
+constexpr unsigned RESULT_FIELD = 9020;           // RE
+// The number of such a name ("S1", "L2", "RE"); 0 for any other.
+unsigned Condition_Field_Number(const char* name);
 // A form value of exactly two hexadecimal digits.
 bool Form_Hex_Pair(const char* value, uint8_t* out);
 // A form value that is a decimal number (optional minus, 1 to 9 digits).

@@ -14,6 +14,7 @@
 #include "web/common/cgi_session.h"
 #include "web/common/web_rights.h"
 #include "web/common/status_colours.h"
+#include "web/common/form_refusals.h"
 #include "web/config/access_pages.h"
 #include "web/config/config_html.h"
 #include "web/config/config_parts.h"
@@ -142,6 +143,7 @@ void Put_Result_Row(const Combination& entry, const RowChoice& choice) {
     printf("%s\r\n", Get_Text(TEXT_FIXED_RESULT));
   } else {
     const int first = choice.rule->options == 2 ? 54 : 60;
+    Note_Field_Label(RESULT_FIELD, Get_Text(choice.rule->label));
     fputs("   <select name=\"RE\" size=\"1\">\r\n", stdout);
     for (unsigned i = 0; i < choice.rule->options; i++) {
       printf("   <option %s value=\"%.2X\">%s%s</option>\r\n", entry.output_action == i ? "selected" : "", i,
@@ -213,12 +215,14 @@ void Print_Combination_Page(unsigned u, unsigned sub) {
   Print_Form_Page_End(May_Change_Combination(u) ? FORM_SAVE_BUTTONS : FORM_NO_BUTTONS);
 }
 
-void Apply_Combination_Post(unsigned u) {
+void Apply_Combination_Post(unsigned u, unsigned sub) {
   combinations_dirty = 0;
   current_item = NO_ITEM;
   u &= 3;
   if (!May_Change_Combination(u)) return Refuse_Page();
-  if (Form_Open()) Apply_Form_Pairs(u, Apply_Combination_Field);
+  if (Form_Open() && !Config_Refuse_Stale_Post(Print_Combination_Page, u, sub)) {
+    Apply_Form_Pairs(u, Apply_Combination_Field);
+  }
 }
 
 void Apply_Combination_Field(unsigned u, const char* name, const char* value) {

@@ -14,6 +14,8 @@
 #include "web/config/config_html.h"
 #include "web/config/config_state.h"
 #include "web/common/form_refusals.h"
+#include "web/common/form_stamp.h"
+#include "web/config/config_parts.h"
 #include "web/common/cgi_pages.h"
 
 namespace {
@@ -36,9 +38,18 @@ void Put_Option(bool selected, unsigned value, const char* text) {
 }
 
 void Put_Select_Open(const char* name) { printf("   <select name=\"%s\" size=\"1\">\r\n", name); }
+
+// A select without a field number is named, in the line of entries not
+// taken, by its condition or link.
+void Note_Select_Label(const char* name, int text) {
+  char label[64];
+  snprintf(label, sizeof label, Get_Text(text), name[1] - '0');
+  Note_Field_Label(Condition_Field_Number(name), label);
+}
 void Put_Select_Close() { fputs("   </select>\r\n", stdout); }
 
 void Put_Operator_Select(const char* name, uint8_t value) {
+  Note_Select_Label(name, TEXT_FIELD_LINK);
   Put_Select_Open(name);
   Put_Option(value == 0, 0, Get_Text(TEXT_AND));
   Put_Option(value == 1, 1, Get_Text(TEXT_OR));
@@ -85,7 +96,10 @@ void Print_Form_Page_Start(const char* heading, const char* target) {
   snprintf(url, sizeof url, "nrvstatus.cgi?1000101%.2u%.10u", static_cast<unsigned>(request_user_slot),
            request_session);
   Print_Page_Head(120, url, "#000000", 18, heading, 10, nullptr, target != nullptr);
-  if (target) printf("<form action=/%s method=post>\r\n", target);
+  if (target) {
+    printf("<form action=/%s method=post>\r\n", target);
+    Stamp_Form_Open(Config_Field_Live);
+  }
 }
 
 void Print_Form_Page_End(FormButtons buttons) {
@@ -98,6 +112,7 @@ void Print_Form_Page_End(FormButtons buttons) {
     }
     printf("<input type=reset name=\"reset\" title=\"%s\" value=\"%s\">\r\n", Get_Text(641), Get_Text(635));
   }
+  Stamp_Form_Close();
   fputs("</form>\r\n</center>\r\n</body>\r\n</html>\r\n", stdout);
 }
 
@@ -127,6 +142,7 @@ void Print_Back_Home_Cells(const char* back_url, unsigned columns) {
 
 void Print_Condition_Select(unsigned unit, unsigned sensor, uint8_t state, const char* s_name, const char* m_name,
                             const char* i_name) {
+  Note_Select_Label(s_name, TEXT_FIELD_CONDITION);
   fputs("  <td>\r\n", stdout);
   Put_Select_Open(s_name);
   Put_Option(unit == 0, 0, Get_Text(TEXT_NO_CONDITION));
@@ -207,6 +223,19 @@ bool Apply_Condition_Field(Combination& entry, const char* name, const char* val
       return false;
   }
   return true;
+}
+
+unsigned Condition_Field_Number(const char* name) {
+  if (strcmp(name, "RE") == 0) return RESULT_FIELD;
+  if (strlen(name) != 2 || name[1] < '1' || name[1] > '4') return 0;
+  const unsigned n = static_cast<unsigned>(name[1] - '0');
+  switch (name[0]) {
+    case 'S':
+    case 'I':
+    case 'M': return CONDITION_FIELD_FIRST + n;
+    case 'L': return n <= 3 ? LINK_FIELD_FIRST + n : 0;
+    default: return 0;
+  }
 }
 
 bool Form_Hex_Pair(const char* value, uint8_t* out) {

@@ -5,6 +5,8 @@
 
 #include "common/text_table.h"
 #include "web/common/cgi_session.h"
+#include "web/common/form_stamp.h"
+#include "web/config/config_parts.h"
 
 namespace {
 constexpr int TEXT_OK_VALUE = 630, TEXT_RESET_VALUE = 635, TEXT_OK_TITLE = 636, TEXT_RESET_TITLE = 641;
@@ -17,6 +19,7 @@ void Put_Post_Form(unsigned unit_field, unsigned sub_field) {
   snprintf(target, sizeof target, "nrvget.cgi?67%.2u%.2u%.2u%.10u", Two_Digits(unit_field), Two_Digits(sub_field),
            static_cast<unsigned>(request_user_slot) % 100, request_session);
   printf("<form action=/%s method=post>\r\n", target);
+  Stamp_Form_Open(Config_Field_Live);
 }
 
 void Put_Spacer_Row(const char* colour) {
@@ -38,4 +41,7 @@ void Put_Ok_Button() { Put_Button("submit", "ok", Get_Text(TEXT_OK_TITLE), Get_T
 
 void Put_Reset_Button() { Put_Button("reset", "reset", Get_Text(TEXT_RESET_TITLE), Get_Text(TEXT_RESET_VALUE)); }
 
-void Put_Form_End() { fputs("</form>\r\n</center>\r\n</body>\r\n</html>\r\n", stdout); }
+void Put_Form_End() {
+  Stamp_Form_Close();
+  fputs("</form>\r\n</center>\r\n</body>\r\n</html>\r\n", stdout);
+}

@@ -17,6 +17,17 @@ void Note_Shown_Page(unsigned unit, unsigned sub);
 // at another value is noted as stored other than typed.
 void Note_Stored_Page(unsigned unit, unsigned sub);
 
+// --- The forms' stamps ---
+// Whether field name holds a value the unit holds or reports, or a choice
+// the pages share: no part of the settings that make a page stale.
+bool Config_Field_Live(const char* name);
+// A post that carries a stamp is held against its page as it stands now
+// (printed into memory by print(unit, sub) first, when given; else the
+// page's last printing). When that page's settings changed since the post's
+// page printed them, nothing of the post is taken: the page says so and
+// names the fields typed into. True then.
+bool Config_Refuse_Stale_Post(void (*print)(unsigned, unsigned), unsigned unit, unsigned sub);
+
 // --- Sensor rows ---
 void Print_Analog_Rows(unsigned u, unsigned s, unsigned kind, unsigned low_label, int delay, const char* unit_text,
                        const char* range_text);
@@ -56,6 +67,7 @@ void Print_Liquid_Cooling_Control_Rows(unsigned u);
 void Print_Access_Page(unsigned u, unsigned sub);
 void Print_Combination_Page(unsigned u, unsigned sub);
 void Print_Logic_Page(unsigned unit, unsigned sub);
-void Apply_Access_Post(unsigned u);
-void Apply_Combination_Post(unsigned u);
+// sub: the page's sub-index, which the post's page was printed with.
+void Apply_Access_Post(unsigned u, unsigned sub = 0);
+void Apply_Combination_Post(unsigned u, unsigned sub = 0);
 void Apply_Logic_Post(unsigned unit, unsigned sub);

@@ -119,7 +119,7 @@ void Run_Unit_Post(unsigned page, unsigned unit, unsigned sub) {
 void Run_Access(unsigned, unsigned unit, unsigned sub) {
   if (unit >= UNIT_COUNT) {
     unit -= UNIT_COUNT;
-    if (!post_refused) Apply_Access_Post(unit);
+    if (!post_refused) Apply_Access_Post(unit, sub);
   }
   if (!page_printed) Print_Access_Page(unit, sub);
 }
@@ -127,7 +127,7 @@ void Run_Access(unsigned, unsigned unit, unsigned sub) {
 void Run_Combination(unsigned, unsigned unit, unsigned sub) {
   if (unit >= UNIT_COUNT) {
     unit -= UNIT_COUNT;
-    if (!post_refused) Apply_Combination_Post(unit);
+    if (!post_refused) Apply_Combination_Post(unit, sub);
   }
   if (!page_printed) Print_Combination_Page(unit, sub);
 }

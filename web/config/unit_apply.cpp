@@ -298,6 +298,7 @@ unsigned Apply_Unit_Post(unsigned unit, unsigned sub) {
     } else {
       const unsigned slot = Posted_Slot(unit, sub);
       Note_Shown_Page(unit, sub);
+      if (Config_Refuse_Stale_Post(nullptr, unit, sub)) return Shown_Sub(unit, sub);
       form_cursor = 0;
       // The pair scanned last (the submit button) is not applied.
       while (Cgi_Next_Pair()) {

@@ -183,7 +183,7 @@ void Status_Dispatch(unsigned page, unsigned unit, unsigned index) {
       } else {
         // A refused post has printed its no-rights page already. Entries not
         // taken are shown on the form, not lost behind the wait page.
-        int stored = Vam_Post(unit, index);
+        int stored = Vam_Post(unit, index, page == 172);
         unsigned shown = page == 172 ? 171 : stored && Vam_Note_Count() == 0 ? 179 : 173;
         if (!vam_post_refused) Page_Render(shown, unit, index, 0);
       }

@@ -13,9 +13,10 @@ bool Place_Vam(PageLine& line, unsigned code, unsigned unit, unsigned index);
 bool Place_Supply(PageLine& line, unsigned code, unsigned unit, unsigned index);
 bool Place_Wl32(PageLine& line, unsigned code, unsigned unit, unsigned index);
 
-// Applies the rack-inventory form of pages 172 and 174; 1 when a height-unit
-// or clear request was stored.
-int Vam_Post(unsigned unit, unsigned height_unit);
+// Applies the rack-inventory form of pages 172 (rack_form: the rack texts)
+// and 174 (a height unit's details); 1 when a height-unit or clear request
+// was stored.
+int Vam_Post(unsigned unit, unsigned height_unit, bool rack_form);
 
 // Module and outlet the power placeholders are printed for.
 extern unsigned current_module;  // 0..3

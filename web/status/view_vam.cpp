@@ -9,6 +9,7 @@
 #include "common/text_table.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_session.h"
+#include "web/common/form_stamp.h"
 #include "web/common/status_colours.h"
 #include "web/common/web_rights.h"
 #include "web/status/status_later.h"
@@ -20,6 +21,10 @@ namespace {
 
 constexpr int TEXT_RECORD_BUSY = 1245;  // the controller's record stayed busy
 constexpr unsigned PLACE_VAM_NOTES = 1292;  // the entries of the post not taken as typed
+constexpr unsigned PLACE_VAM_STAMP = 1293;  // the form's stamp, a hidden field
+
+// The form the page shows: the rack texts (kind 1) or a height unit's details.
+bool rack_form_shown;
 
 const char* const detail_templates[] = {"nrvvamt0.html", "nrvvamt1.html", "nrvvamt2.html"};
 
@@ -120,6 +125,7 @@ void Show_Vam_Page(unsigned kind, unsigned unit, unsigned h, unsigned read_first
   if (read_first == 1) Vam_Read_Unit(unit, h);
   uint8_t* view = &shared_segment->set_requests[unit][SLOT_CGI].view_select;
   const char* file = "nrvvam.html";
+  rack_form_shown = kind == 1;
   switch (kind) {
     case 0:
     case 1:
@@ -149,12 +155,19 @@ void Show_Vam_Page(unsigned kind, unsigned unit, unsigned h, unsigned read_first
 }
 
 bool Place_Vam(PageLine& line, unsigned code, unsigned unit, unsigned i) {
-  if (!((code >= 1196 && code <= 1199) || code == 1296 || code == PLACE_VAM_NOTES || (code >= 2100 && code <= 2158)))
+  if (!((code >= 1196 && code <= 1199) || code == 1296 || code == PLACE_VAM_NOTES || code == PLACE_VAM_STAMP ||
+        (code >= 2100 && code <= 2158)))
     return false;
   if (!Unit_Is_Bus(unit)) return true;
   if (code == PLACE_VAM_NOTES) {
     // Longer than one placeholder's text: printed ahead of its line.
     Vam_Print_Notes();
+    return true;
+  }
+  if (code == PLACE_VAM_STAMP) {
+    char stamp[STAMP_ROOM + 1];
+    Vam_Make_Stamp(unit, i, rack_form_shown, stamp);
+    Place_Format(line, "<input type=\"hidden\" name=\"p%u\" value=\"%s\">", STAMP_FIELD, stamp);
     return true;
   }
   // A refused entry shows what was typed, to be mended.

@@ -25,6 +25,7 @@ extern uint8_t vam_changed_fields;  // height-unit fields changed by the form
 extern uint8_t vam_option_counter;  // occurrences of placeholder 2121 so far (starts at 255)
 extern bool vam_busy_timed_out;     // the busy word stayed held: nothing was read or written
 extern bool vam_post_refused;       // the post printed the no-rights page itself
+extern bool vam_post_stale;         // the post's page printed settings changed since: nothing taken
 
 // A wait for the busy word of unit's record that began at began_ms (the
 // wait's own clock) and ran out: told to syslog with its length, once
@@ -63,9 +64,14 @@ void Vam_Apply_Field(unsigned unit, unsigned h, const char* name, const char* va
 // was taken, or stored without some characters.
 const char* Vam_Refused_Text(unsigned field);
 
+// The stamp of the rack texts' form (rack_form) or of a height unit's
+// detail form, of vam_work and the unit record as they stand (out:
+// STAMP_ROOM + 1 bytes); a post is then held against it.
+void Vam_Make_Stamp(unsigned unit, unsigned h, bool rack_form, char* out);
+
 // Entries of this request's post not taken as typed.
 unsigned Vam_Note_Count();
 
 // Prints a line for each entry not taken as typed: the field's label (or
-// what was typed) and why.
+// what was typed) and why; first, for a post refused whole as stale, why.
 void Vam_Print_Notes();

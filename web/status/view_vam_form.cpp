@@ -22,6 +22,7 @@
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_program.h"
 #include "web/common/form_refusals.h"
+#include "web/common/form_stamp.h"
 #include "web/common/web_rights.h"
 #include "web/status/status_later.h"
 #include "web/status/status_render.h"
@@ -36,6 +37,7 @@ uint8_t vam_changed_fields;
 uint8_t vam_option_counter = 255;
 bool vam_busy_timed_out;
 bool vam_post_refused;
+bool vam_post_stale;
 
 namespace {
 
@@ -375,6 +377,146 @@ bool Shown_As(unsigned unit, unsigned h, const VamField& f, const char* value) {
 
 void Copy_Text_Out(uint8_t* base, size_t at, const TextLink& t) { memcpy(base + at, Work_At(t.work), t.chars); }
 
+// A request handed to unitbus and not yet written to the controller shows
+// as it will stand: the post's own answer and any page printed meanwhile
+// show it (their forms' stamps hold once it is written), and a later post
+// of the same texts keeps it rather than sending the record's old ones.
+// Read under the reader bit, which keeps the pages' writers out.
+void Take_Pending(const VamRequest& request, unsigned h) {
+  const uint32_t flags = Shm_Get_Word(&request.flags);
+  const uint8_t* base = reinterpret_cast<const uint8_t*>(&request);
+  if (flags & MASK_RACK) {
+    for (const TextLink& t : rack_texts) {
+      memcpy(Work_At(t.work), base + t.request, t.chars);
+      Work_At(t.work)[t.chars] = '\0';
+    }
+    // The height unit's part of such a request was not written with it.
+    return;
+  }
+  if (!vam_work.height_unit_read || request.tag_index != h) return;
+  for (const VamField& f : fields) {
+    const uint32_t bits = f.number == 2134 ? f.mask | VAM_REQ_INVENTORY_2 : f.mask;
+    if (!(flags & bits & MASK_HEIGHT_UNIT)) continue;
+    switch (f.kind) {
+      case FIELD_TEXT:
+        for (const TextLink& t : unit_texts) {
+          if (t.work != f.target) continue;
+          memcpy(Work_At(t.work), base + t.request, t.chars);
+          Work_At(t.work)[t.chars] = '\0';
+        }
+        break;
+      case FIELD_RACK_UNITS: vam_work.rack_units = request.rack_units; break;
+      case FIELD_TAG_OFFSET: vam_work.tag_offset = request.tag_offset; break;
+      case FIELD_DEV_CLASS: vam_work.dev_class = request.dev_class; break;
+      case FIELD_POWER: vam_work.power_w = request.power_w; break;
+      case FIELD_CURRENT: vam_work.current_da = request.current_da; break;
+      case FIELD_VOLTAGE: vam_work.voltage_v = request.voltage_v; break;
+      default: break;
+    }
+  }
+}
+
+// A number as the page prints it.
+void Stamp_Number(const char* name, unsigned v) {
+  char text[16];
+  snprintf(text, sizeof text, "%u", v);
+  Stamp_Add(name, text, false);
+}
+
+void Stamp_Text(const char* name, const char* text, size_t n) {
+  char value[256] = {};
+  memcpy(value, text, strnlen(text, n < sizeof value - 1 ? n : sizeof value - 1));
+  Stamp_Add(name, value, false);
+}
+
+// The rack form's and the detail forms' fields as a browser posts them
+// untouched, whichever of the three detail pages shows them: one stamp
+// whatever view another user chose since.
+void Add_Stamp_Fields(unsigned unit, unsigned h, bool rack_form) {
+  const VamWork& w = vam_work;
+  char name[8];
+  if (rack_form) {
+    // The unit's name is the unit's own, read off the bus.
+    const UnitStatus& status = cgi_image.unit_status[unit];
+    char unit_name[sizeof status.name + 1] = {};
+    memcpy(unit_name, status.name, sizeof status.name);
+    Stamp_Add("p2106", unit_name, true);
+    for (const VamField& f : fields) {
+      if (f.kind != FIELD_RACK_TEXT) continue;
+      snprintf(name, sizeof name, "p%u", static_cast<unsigned>(f.number));
+      Stamp_Text(name, Work_At(f.target), Text_Chars(f.target));
+    }
+    return;
+  }
+  if (!w.height_unit_read) return;
+  const UnitConfig& c = cgi_image.unit_config[unit];
+  const bool settings = Vam_Height_Unit_Valid(unit, h);
+  for (const VamField& f : fields) {
+    snprintf(name, sizeof name, "p%u", static_cast<unsigned>(f.number));
+    switch (f.kind) {
+      case FIELD_TEXT: Stamp_Text(name, Work_At(f.target), Text_Chars(f.target)); break;
+      case FIELD_RACK_UNITS: Stamp_Number(name, w.rack_units); break;
+      case FIELD_TAG_OFFSET: Stamp_Number(name, w.tag_offset); break;
+      case FIELD_POWER: Stamp_Number(name, static_cast<unsigned>(w.power_w)); break;
+      case FIELD_VOLTAGE: Stamp_Number(name, static_cast<unsigned>(w.voltage_v)); break;
+      case FIELD_CURRENT: {
+        char text[24];
+        snprintf(text, sizeof text, "%u.%u", static_cast<unsigned>(w.current_da) / 10,
+                 static_cast<unsigned>(w.current_da) % 10);
+        Stamp_Add(name, text, false);
+        break;
+      }
+      // Fifteen classes to choose from; with none chosen the first is posted.
+      case FIELD_DEV_CLASS: Stamp_Number(name, w.dev_class <= 14 ? w.dev_class : 0); break;
+      case FIELD_CONFIG_SWITCH:
+        if (settings) Stamp_Number(name, reinterpret_cast<const uint8_t*>(&c)[f.target + h] != 0);
+        break;
+      case FIELD_CONFIG_TARGET:
+        for (unsigned k = 0; settings && k < 4; k++) {
+          if (c.report_flag[h][k]) Stamp_Number(name, k);
+        }
+        break;
+      case FIELD_CONFIG_BIT:
+        for (unsigned k = 0; settings && k < 4; k++) {
+          if ((c.schedule_mask[h] >> k) & 1) Stamp_Number(name, k);
+        }
+        break;
+      case FIELD_CONFIG_TEXT:
+        if (settings) {
+          const char* text = reinterpret_cast<const char*>(&c) + f.target + 8 * h;
+          Stamp_Text(name, text, 8);
+        }
+        break;
+      default: break;
+    }
+  }
+}
+
+// A stale post names each field it changed from what its page printed. A
+// detail page shows some of the fields only: one it did not post was not
+// on it, except the boxes, which a page with them (it always posts p2140)
+// leaves out when none is ticked.
+bool boxes_posted;
+void Refuse_Typed(const char* name, const char* value, bool posted) {
+  unsigned field;
+  if (name[0] != 'p' || !Number_Of(name + 1, &field)) return;
+  if (!posted && !(boxes_posted && (field == 2146 || field == 2150))) return;
+  Refuse_Field(field, REFUSED_CHANGED, value);
+}
+
+// A post with a stamp held against its page as it stands now: when the page
+// printed settings that changed since, nothing of it is taken.
+bool Refuse_Stale_Post(unsigned unit, unsigned h, bool rack_form) {
+  if (!Stamp_Posted()) return false;
+  char now[STAMP_ROOM + 1];
+  Vam_Make_Stamp(unit, h, rack_form, now);
+  if (Stamp_Judge() != STAMP_STALE) return false;
+  vam_post_stale = true;
+  boxes_posted = Form_Has_Button("p2140=");
+  Stamp_Each_Typed(Refuse_Typed);
+  return true;
+}
+
 }  // namespace
 
 void Vam_Tell_Busy_Wait(unsigned unit, uint32_t began_ms) {
@@ -414,6 +556,7 @@ bool Vam_Read_Unit(unsigned unit, unsigned h) {
     vam_work.voltage_v = record.voltage_v[h];
     vam_work.height_unit_read = true;
   }
+  Take_Pending(shared_segment->vam_request[unit], h);
   Vam_Busy_Read_End(&record.busy_word, VAM_FLAG_READING);
   return true;
 }
@@ -430,7 +573,9 @@ bool Vam_Write_Rack(unsigned unit) {
   VamRequest& request = shared_segment->vam_request[unit];
   uint8_t* base = reinterpret_cast<uint8_t*>(&request);
   for (const TextLink& t : rack_texts) Copy_Text_Out(base, t.request, t);
-  Shm_Put_Word(&request.flags, vam_change_mask);
+  // What an earlier post asked for and unitbus has not written yet stays
+  // asked for: its data is not touched here.
+  Shm_Put_Word(&request.flags, Shm_Get_Word(&request.flags) | vam_change_mask);
   Vam_Busy_Write_End(busy);
   Cgi_Note_Request_Sent();
   return true;
@@ -447,6 +592,11 @@ bool Vam_Write_Height_Unit(unsigned unit, unsigned h) {
   }
   VamRequest& request = shared_segment->vam_request[unit];
   uint8_t* base = reinterpret_cast<uint8_t*>(&request);
+  // Fields of this height unit still on their way stay so (the working copy
+  // holds them, Take_Pending); those of another one give way, as the request
+  // holds one height unit.
+  uint32_t kept = Shm_Get_Word(&request.flags);
+  if (request.tag_index != h) kept &= ~(MASK_HEIGHT_UNIT | VAM_REQ_INVENTORY_2);
   request.tag_offset = vam_work.tag_offset;
   request.rack_units = vam_work.rack_units;
   request.dev_class = static_cast<uint8_t>(vam_work.dev_class);
@@ -455,7 +605,7 @@ bool Vam_Write_Height_Unit(unsigned unit, unsigned h) {
   request.current_da = vam_work.current_da;
   request.voltage_v = vam_work.voltage_v;
   request.tag_index = static_cast<uint8_t>(h);
-  Shm_Put_Word(&request.flags, vam_change_mask);
+  Shm_Put_Word(&request.flags, kept | vam_change_mask);
   Vam_Busy_Write_End(busy);
   Cgi_Note_Request_Sent();
   return true;
@@ -530,13 +680,23 @@ const char* Vam_Refused_Text(unsigned field) { return Refused_Text(field); }
 
 unsigned Vam_Note_Count() { return Refusal_Count(); }
 
-void Vam_Print_Notes() { Print_Refusal_Lines(Field_Label); }
+void Vam_Print_Notes() {
+  if (vam_post_stale) printf("<p class=\"refused\" id=\"stale\">%s</p>\n", Get_Text(TEXT_POST_STALE));
+  Print_Refusal_Lines(Field_Label);
+}
 
-int Vam_Post(unsigned unit, unsigned h) {
+void Vam_Make_Stamp(unsigned unit, unsigned h, bool rack_form, char* out) {
+  Stamp_Begin();
+  if (Unit_Is_Bus(unit)) Add_Stamp_Fields(unit, h, rack_form);
+  Stamp_End(out);
+}
+
+int Vam_Post(unsigned unit, unsigned h, bool rack_form) {
   form_cursor = 0;
   vam_change_mask = 0;
   vam_changed_fields = 0;
   vam_post_refused = false;
+  vam_post_stale = false;
   Clear_Refusals();
   bool may = Unit_Is_Bus(unit) && cgi_image.unit_config[unit].unit_type == UNIT_TYPE_VAM &&
              cgi_image.general_settings.web_mode == WEB_MODE_FULL && View_Operate_Level(unit) == 2;
@@ -565,6 +725,7 @@ int Vam_Post(unsigned unit, unsigned h) {
     Shm_Clear_Bits(&in_place.view_select, 0x0F);
   } else {
     fields = true;
+    if (Refuse_Stale_Post(unit, h, rack_form)) return 0;
     // Unticked boxes are not sent: the form that shows them clears them first.
     // Its radio buttons always send p2140; other forms leave the boxes alone.
     if (Vam_Height_Unit_Valid(unit, h) && Form_Has_Button("p2140")) {

@@ -41,6 +41,13 @@ def check(path):
         faults.append("form target")
     if got.get("p021", [None])[0] is None or got["p021"][0].get("type") != "hidden":
         faults.append("no hidden p021")
+    # The stamp comes first, so that no applier takes it for a row's field,
+    # and posts as it stands: at most 128 characters that need no encoding.
+    first = next((el for el in form.iter() if el.tag in ("input", "select") and el.get("name")), None)
+    stamp = first.get("value", "") if first is not None else ""
+    if first is None or first.get("name") != "p999" or first.get("type") != "hidden" or not 12 <= len(stamp) <= 128 \
+            or any(not (c.isascii() and (c.isalnum() or c in "-_")) for c in stamp):
+        faults.append("no stamp ahead of the fields")
     for sel in form.iter("select"):
         if sum(1 for o in sel.iter("option") if o.get("selected") is not None) > 1:
             faults.append(f"select {sel.get('name')} has several selected options")
@@ -49,7 +56,7 @@ def check(path):
             if len(v) != 2 or any(c not in "0123456789ABCDEF" for c in v):
                 faults.append(f"select {sel.get('name')} value {v!r}")
     if name.startswith("config-access"):
-        want = {"p021"} | {f"p{50 + k:03}" for k in range(8)} | {f"p{60 + k:03}" for k in range(8)} | {"ok", "reset"}
+        want = {"p999", "p021"} | {f"p{50 + k:03}" for k in range(8)} | {f"p{60 + k:03}" for k in range(8)} | {"ok", "reset"}
         for k in range(8):
             code = got.get(f"p{50 + k:03}", [None])[0]
             if code is None or code.get("maxlength") != "9":
@@ -60,11 +67,11 @@ def check(path):
         if name == "config-access-readers-1.html" and got["p050"][0].get("value") != '00"<&':
             faults.append("code text not as stored")
     elif name.startswith("config-combination"):
-        want = {"p021"} | CONDITIONS | {"ok", "reset"}
+        want = {"p999", "p021"} | CONDITIONS | {"ok", "reset"}
         if "liquid" not in name:
             want.add("RE")
     else:
-        want = {"p021", "ok", "test", "reset"} | CONDITIONS
+        want = {"p999", "p021", "ok", "test", "reset"} | CONDITIONS
         for k in range(10):
             want |= {f"p{2000 + 10 * f + k}" for f in range(5)}
         if got["p2000"][0].get("value") != 'srv "a" <x>;&()$*?#':

@@ -18,11 +18,12 @@ import check_golden_forms  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..")
 FIELD = re.compile(r"^p\d{3,4}$")
-# What the page frame adds around a unit's body: its elements, the name field, the buttons.
-# p, span: the frame's notes; title, noscript: the head's title and refresh without scripts.
+# What the page frame adds around a unit's body: its elements, the name field, the form's
+# stamp, the buttons. p, span: the frame's notes; title, noscript: the head's title and
+# refresh without scripts.
 FRAME_TAGS = {"link", "center", "h1", "colgroup", "col", "br", "p", "span", "title", "noscript"}
 TAGS = check_golden_forms.TAGS | FRAME_TAGS
-FRAME_FAULTS = {"unknown field p020", "unknown field ok", "unknown field reset"} | {
+FRAME_FAULTS = {"unknown field p020", "unknown field p999", "unknown field ok", "unknown field reset"} | {
     "element <%s>" % t for t in FRAME_TAGS | {"script"}}
 
 

@@ -639,7 +639,7 @@ TEST_F(ConfigApply, LastPairIsNamedAndButtonsAreWholeNames) {
       {"ok=OK&p022=Rack1", "Zuluft", true},
       {"p022=Zuluft", "Zuluft", false},           // as the page showed it: nothing is lost
       {"p022=Rack1&p021=0", "Rack1", false},      // names only the item of what would follow
-      {"p022=Rack1&p999=1", "Rack1", false},      // no field of the page
+      {"p022=Rack1&p998=1", "Rack1", false},      // no field of the page
       {"xinfo=1&p022=Rack1&ok=OK", "Rack1", false},
       {"p022=Rack1&xremove=1&xprogmode=x&ok=OK", "Rack1", false},
       {"p022=Rack1&remove2=1&progmodeX=1&ok=OK", "Rack1", false},

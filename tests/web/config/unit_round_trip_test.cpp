@@ -19,6 +19,7 @@
 
 #include "common/client_slot.h"
 #include "common/loaded_mark.h"
+#include "common/sensor_type.h"
 #include "common/shm.h"
 #include "common/text_numbers.h"
 #include "tests/test_files.h"
@@ -28,6 +29,7 @@
 #include "web/common/cgi_program.h"
 #include "web/common/cgi_session.h"
 #include "web/config/config_request.h"
+#include "web/config/access_pages.h"
 #include "web/config/config_state.h"
 
 namespace {
@@ -322,6 +324,9 @@ const TripCase trip_cases[] = {
        s.unit_config[U].sensor_type[6] = 111;
      }},
     {"central", nullptr, {0, 1, 5}, false, false, nullptr},
+    // An access unit with a code reader on door 1 (for its access page).
+    {"access-codes", "access", {}, false, false,
+     [](SharedSegment& s) { s.unit_config[U].sensor_type[6] = SENSOR_TYPE_CODE_READER; }},
     // Values a fresh unit reports, outside what the page takes: the power
     // main unit's own channel limits (1.6 V and 0.0 V, 0.0 A) and a cooling
     // device's set points of 0.
@@ -587,6 +592,105 @@ TEST_F(ConfigRoundTrip, RefusedFieldsKeepTheStoredValueAndShowWhatWasTyped) {
         if (strcmp(f, field) == 0) typed = v;
       EXPECT_EQ(Field_Value(after, field), Shown_As_Typed(typed.c_str())) << field;
     }
+  }
+}
+
+// Two pages of the same form: the second posts a change, then the first
+// posts another field typed. The first page printed the value the second
+// changed, so its post is refused whole: the second's change stays, the
+// typed field is not stored, the page says so under its heading and names
+// the typed field alone. Without its stamp (a script's post) the same body
+// is judged field by field as ever.
+struct StaleCase {
+  const char* trip;
+  unsigned page, tab;  // the page as its link asks for it
+  std::pair<const char*, const char*> other, typed;  // field, URL-encoded value
+  std::function<void(const SharedSegment&)> other_stays;
+  std::function<bool(const SharedSegment&)> typed_stored;
+  bool text = true;  // a text input, which shows what was typed to be sent again; a choice shows what stands
+};
+
+const Combination& Combination_Row(const SharedSegment& s, const std::string& body) {
+  const size_t at = body.find("p021=");
+  return s.combinations[at == std::string::npos ? 0 : std::stoul(body.substr(at + 5))];
+}
+std::string Posted_Body;  // the first page's form, for the combination row it names
+
+const StaleCase stale_cases[] = {
+    // The climate unit's high limit changed on one page, the low limit typed on another.
+    {"climate", 47, 0, {"p023", "45"}, {"p025", "2"},
+     [](const SharedSegment& s) { EXPECT_EQ(s.unit_config[U].high_limit[0], 45 * 4); },
+     [](const SharedSegment& s) { return s.unit_config[U].low_limit[0] == 2 * 4; }},
+    {"io", 47, 1, {"p022", "Door+B"}, {"p038", "7"},
+     [](const SharedSegment& s) { EXPECT_EQ(Text(s.unit_config[U].message_text[1]), "Door B"); },
+     [](const SharedSegment& s) { return s.unit_config[U].delay[1] == 7; }},
+    {"central", 47, 0, {"p045", "Mains+A"}, {"p046", "200"},
+     [](const SharedSegment& s) { EXPECT_EQ(Text(s.general_settings.voltage_input_name[0]), "Mains A"); },
+     [](const SharedSegment& s) { return s.general_settings.voltage_word_a[0] == 200; }},
+    {"access-codes", 48, 0, {"p050", "1111"}, {"p051", "2222"},
+     [](const SharedSegment& s) { EXPECT_STREQ(s.access_table.door[U][0].code_range[0], "1111"); },
+     [](const SharedSegment& s) { return strcmp(s.access_table.door[U][0].code_range[1], "2222") == 0; }},
+    {"io", 49, 0, {"L1", "01"}, {"L3", "01"},
+     [](const SharedSegment& s) { EXPECT_EQ(Combination_Row(s, Posted_Body).operator_12, 1); },
+     [](const SharedSegment& s) { return Combination_Row(s, Posted_Body).operator_pairs == 1; }, false},
+    {"io", 51, 1, {"p2000", "alpha"}, {"p2021", "8080"},
+     [](const SharedSegment& s) { EXPECT_STREQ(s.shutdown_servers[1][0].name, "alpha"); },
+     [](const SharedSegment& s) { return s.shutdown_servers[1][1].port == 8080; }},
+};
+
+TEST_F(ConfigRoundTrip, StalePostsTakeNothingAndNameTheTypedField) {
+  for (const StaleCase& c : stale_cases) {
+    const TripCase& trip = Trip_Case(c.trip);
+    SCOPED_TRACE(std::string(c.trip) + " page " + std::to_string(c.page) + " " + c.typed.first);
+    TripCase one = trip;
+    Load(one);
+    const std::string query = Query(c.page, Unit(one), c.tab);
+    std::vector<Form> forms = Read_Forms({Serve(query), Serve(query)});
+    ASSERT_EQ(forms.size(), 2u);
+    ASSERT_NE(forms[0].body.find("p999="), std::string::npos) << forms[0].body;
+    Posted_Body = forms[0].body;
+    const std::string other = Replace_Pair(forms[1].body, c.other.first, c.other.second);
+    ASSERT_FALSE(other.empty()) << forms[1].body;
+    const std::string answer = Serve(forms[1].target, &other);
+    EXPECT_NE(answer.find("id=\"done\">#2685"), std::string::npos) << "the other page's post";
+    // That post's answer carries the stamp of what it stored: posted back, it holds.
+    std::vector<Form> answered = Read_Forms({answer});
+    ASSERT_EQ(answered.size(), 1u);
+    EXPECT_NE(Serve(answered[0].target, &answered[0].body).find("id=\"done\">#2685"), std::string::npos)
+        << answered[0].body;
+    const std::string mine = Replace_Pair(forms[0].body, c.typed.first, c.typed.second);
+    ASSERT_FALSE(mine.empty()) << forms[0].body;
+    const std::string after = Serve(forms[0].target, &mine);
+    c.other_stays(*shared_segment);
+    EXPECT_FALSE(c.typed_stored(*shared_segment));
+    EXPECT_NE(after.find("#2780"), std::string::npos) << after;
+    EXPECT_EQ(after.find("id=\"done\""), std::string::npos) << after;
+    // Named as not taken: the field typed, not the one the other page changed.
+    const std::string line = Refusal_Line(after);
+    const long typed = Form_Field_Number(c.typed.first);
+    const unsigned field = typed >= 0 ? static_cast<unsigned>(typed) : Condition_Field_Number(c.typed.first);
+    char link[40];
+    snprintf(link, sizeof link, "<a href=\"#refused-p%.3u\">", field);
+    EXPECT_NE(line.find(link), std::string::npos) << line;
+    EXPECT_EQ(line.find("</a>"), line.rfind("</a>")) << "one field named: " << line;
+    // A page as it stands now answers: posted again, its own stamp holds.
+    std::vector<Form> again = Read_Forms({after});
+    ASSERT_EQ(again.size(), 1u);
+    Posted_Body = again[0].body;
+    EXPECT_NE(Serve(again[0].target, &again[0].body).find("id=\"done\">#2685"), std::string::npos);
+    c.other_stays(*shared_segment);
+    EXPECT_EQ(c.typed_stored(*shared_segment), c.text) << "the typed entry the answer kept, sent again";
+
+    // The first page's body without its stamp, as a script posts it.
+    Load(one);
+    forms = Read_Forms({Serve(query)});
+    ASSERT_EQ(forms.size(), 1u);
+    Posted_Body = forms[0].body;
+    std::string script = Replace_Pair(forms[0].body, c.typed.first, c.typed.second);
+    const size_t stamp = script.find("p999=");
+    script.erase(stamp, script.find('&', stamp) + 1 - stamp);
+    Serve(forms[0].target, &script);
+    EXPECT_TRUE(c.typed_stored(*shared_segment)) << script;
   }
 }
 

@@ -1,0 +1,86 @@
+// A form's stamp: the form's HTML read back into its fields, and a posted
+// form (outside input) held against the stamp and walked for the fields it
+// changed. The stamp stays within its room and its alphabet, the form
+// follows it unchanged, and a post that carries the form's own stamp is
+// current.
+//
+// Input: the form's HTML, a NUL, then the posted form (to its next NUL).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_target.h"
+#include "web/common/cgi_form.h"
+#include "web/common/cgi_program.h"
+#include "web/common/form_stamp.h"
+
+namespace {
+
+bool Live(const char* name) { return name[1] == '1'; }
+
+std::vector<std::string> typed_names;
+void Note_Typed(const char* name, const char*, bool) { typed_names.push_back(name); }
+
+// The stamp's value as the form printed it ahead of its fields.
+std::string Printed_Stamp(const std::string& page) {
+  const std::string head = "name=\"p999\" value=\"";
+  const size_t at = page.find(head);
+  if (at == std::string::npos) return "";
+  return page.substr(at + head.size(), page.find('"', at + head.size()) - at - head.size());
+}
+
+std::string Form_Of(const std::string& body) {
+  setenv("REQUEST_METHOD", "GET", 1);
+  setenv("QUERY_STRING", body.c_str(), 1);
+  Cgi_Form_New_Request();
+  return body;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  cgi_program = &CONFIG_PROGRAM;
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const size_t cut = input.find('\0');
+  const std::string html = input.substr(0, cut);
+  std::string posted = cut == std::string::npos ? "" : input.substr(cut + 1);
+  posted = posted.substr(0, posted.find('\0'));
+
+  Stamp_New_Request();
+  char* text = nullptr;
+  size_t length = 0;
+  FILE* sink = open_memstream(&text, &length);
+  Fuzz_Require(sink != nullptr, "memory for the page");
+  FILE* saved = stdout;
+  stdout = sink;
+  Stamp_Form_Open(Live);
+  fwrite(html.data(), 1, html.size(), stdout);
+  Stamp_Form_Close();
+  stdout = saved;
+  fclose(sink);
+  const std::string page(text, length);
+  free(text);
+
+  const std::string stamp = Printed_Stamp(page);
+  Fuzz_Require(stamp.size() >= 12 && stamp.size() <= STAMP_ROOM, "a stamp within its room");
+  Fuzz_Require(stamp.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_") ==
+                   std::string::npos,
+               "a stamp a post carries unencoded");
+  Fuzz_Require(page.size() > html.size() && page.compare(page.size() - html.size(), html.size(), html) == 0,
+               "the form follows its stamp unchanged");
+
+  // The form's own stamp ahead of anything is current (in a form the pages read).
+  const std::string own = Form_Of("p999=" + stamp + "&" + posted);
+  Fuzz_Require(own.size() > FORM_MAX || Stamp_Judge() == STAMP_CURRENT, "the form's own stamp holds");
+
+  Form_Of(posted);
+  const StampVerdict verdict = Stamp_Judge();
+  typed_names.clear();
+  Stamp_Each_Typed(Note_Typed);
+  Fuzz_Require(typed_names.size() <= 160, "no more fields named than the stamp keeps");
+  for (const std::string& name : typed_names) Fuzz_Require(!name.empty(), "a typed field has its name");
+  Fuzz_Require(verdict == STAMP_NONE || verdict == STAMP_CURRENT || verdict == STAMP_STALE, "a verdict");
+  return 0;
+}
