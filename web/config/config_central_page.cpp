@@ -116,7 +116,7 @@ void Print_Central_Unit_Page(unsigned unit, unsigned sub) {
   snprintf(target, sizeof target, "nrvstatus.cgi?1000101%.2u%.10u", static_cast<unsigned>(request_user_slot) % 100,
            request_session);
   Print_Page_Head(120, target, "#000000", 18, Get_Text(TEXT_CENTRAL_CAPTION), 30, Get_Text(TEXT_NAV_CONFIG));
-  Put_Post_Form(unit + 1, s + 1);
+  Put_Post_Form(unit + 1, s + 1, Config_Field_Live);
   Put_Title_Table(settings);
   Put_Body_Table_Start();
   Print_Radio_Row("#cccccc", Get_Text(TEXT_CHOICE_LABEL_A), 43, settings.supply_switch_30, Get_Text(TEXT_CHOICE_0),

@@ -14,12 +14,12 @@ constexpr int TEXT_OK_VALUE = 630, TEXT_RESET_VALUE = 635, TEXT_OK_TITLE = 636, 
 
 unsigned Two_Digits(unsigned field) { return static_cast<uint8_t>(field) % 100u; }
 
-void Put_Post_Form(unsigned unit_field, unsigned sub_field) {
+void Put_Post_Form(unsigned unit_field, unsigned sub_field, bool (*live)(const char* name)) {
   char target[40];
   snprintf(target, sizeof target, "nrvget.cgi?67%.2u%.2u%.2u%.10u", Two_Digits(unit_field), Two_Digits(sub_field),
            static_cast<unsigned>(request_user_slot) % 100, request_session);
   printf("<form action=/%s method=post>\r\n", target);
-  Stamp_Form_Open(Config_Field_Live);
+  Stamp_Form_Open(live);
 }
 
 void Put_Spacer_Row(const char* colour) {

@@ -7,7 +7,8 @@ unsigned Two_Digits(unsigned field);
 
 // The form that posts to page 67 for unit field and sub field (each 1-based,
 // cut to two digits the way the query takes them back).
-void Put_Post_Form(unsigned unit_field, unsigned sub_field);
+// live: the form's fields that hold values the unit holds (the stamp leaves them out).
+void Put_Post_Form(unsigned unit_field, unsigned sub_field, bool (*live)(const char* name));
 
 // One spacer row over the three columns in colour ("#000000", "#cccccc").
 void Put_Spacer_Row(const char* colour);

@@ -21,6 +21,10 @@ void Note_Stored_Page(unsigned unit, unsigned sub);
 // Whether field name holds a value the unit holds or reports, or a choice
 // the pages share: no part of the settings that make a page stale.
 bool Config_Field_Live(const char* name);
+// The same for the form of unit page (unit, sub), 0-based: a fan-control
+// unit's first sensor page holds the unit's switching threshold too.
+using FieldLive = bool (*)(const char* name);
+FieldLive Config_Page_Live(unsigned unit, unsigned sub);
 // A post that carries a stamp is held against its page as it stands now
 // (printed into memory by print(unit, sub) first, when given; else the
 // page's last printing). When that page's settings changed since the post's

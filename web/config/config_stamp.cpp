@@ -5,6 +5,8 @@
 
 #include "common/text_numbers.h"
 #include "common/text_table.h"
+#include "common/unit_type.h"
+#include "web/common/cgi_image.h"
 #include "web/common/form_refusals.h"
 #include "web/common/form_stamp.h"
 #include "web/config/access_pages.h"
@@ -29,6 +31,15 @@ constexpr FieldRange LIVE_FIELDS[] = {
     {103, 103}, {110, 110}, {112, 112}, {114, 114},  {120, 121}, {150, 157}, {160, 166}, {2302, 2348},
 };
 
+// A fan-control unit's switching threshold is the warning limit of its first
+// sensor: the daemon keeps it within the unit's own range and takes a value
+// changed at the unit, so it changes after a post without another one.
+constexpr long FIELD_WARNING_LIMIT = 24;
+
+bool Fan_Threshold_Live(const char* name) {
+  return Form_Field_Number(name) == FIELD_WARNING_LIMIT || Config_Field_Live(name);
+}
+
 void Refuse_Typed(const char* name, const char* value, bool) {
   const long n = Form_Field_Number(name);
   const unsigned field = n >= 0 ? static_cast<unsigned>(n) : Condition_Field_Number(name);
@@ -43,6 +54,11 @@ bool Config_Field_Live(const char* name) {
     if (n >= r.first && n <= r.last) return true;
   }
   return false;
+}
+
+FieldLive Config_Page_Live(unsigned unit, unsigned sub) {
+  const bool threshold = unit < UNIT_COUNT && sub == 0 && cgi_image.unit_config[unit].unit_type == UNIT_TYPE_FAN_CONTROL;
+  return threshold ? Fan_Threshold_Live : Config_Field_Live;
 }
 
 bool Config_Refuse_Stale_Post(void (*print)(unsigned, unsigned), unsigned unit, unsigned sub) {

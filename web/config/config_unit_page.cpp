@@ -210,7 +210,7 @@ void Print_Unit_Page(unsigned unit, unsigned sub, int first_view) {
              request_session);
   }
   Print_Page_Head(refresh, target, "#000000", 18, caption, 0, Get_Text(TEXT_NAV_CONFIG));
-  Put_Post_Form(unit + 1, sub + 1);
+  Put_Post_Form(unit + 1, sub + 1, Config_Page_Live(unit, sub));
   fputs("<table width=480 cellpadding=0>\r\n", stdout);
   Put_Title_Row(unit, sub);
   Print_Version_Row(config);
