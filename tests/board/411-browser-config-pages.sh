@@ -16,9 +16,22 @@ start_live
 play /board/config-pages.scn 1:2 2:3 3:4 4:5
 nrvseg fixture "$live_root/tests/web/login.fixture"
 
-for u in 01 02 03 04 05; do
-  out=$(browse login "open:47${u}01" tabs text)
-  echo "$out" | grep -v '^text '
+# One sign-in, then each unit's page: its text (and the climate unit's name
+# field) from the first tab, then every tab.
+units="01 02 03 04 05"
+steps=()
+for u in $units; do
+  steps+=("open:47${u}01" text)
+  [ "$u" != 03 ] || steps+=(field:p020)
+  steps+=(tabs)
+done
+all=$(browse login "${steps[@]}")
+echo "$all" | grep -v '^text '
+n=0
+for u in $units; do
+  # The unit's findings: from its title on.
+  n=$((n + 1))
+  out=$(echo "$all" | awk -v n="$n" '/^title / { k++ } k == n')
   tabs=$(line tabs)
   [ "$tabs" -ge 1 ] || fail "no tabs on page 47 of unit $u"
   expect_eq "$(echo "$out" | grep -c '^tab ')" "$tabs" "tabs clicked on unit $u"
@@ -28,13 +41,15 @@ for u in 01 02 03 04 05; do
   same=$(echo "$out" | awk '/^tab / && $5 != "-" { if (($6 in item) && item[$6] != $5) print $2; item[$6] = $5 }')
   [ -z "$same" ] || fail "unit $u: tab $same shows the rows of another item"
   case "$(line text)" in *"Unit "*|*"Central unit"*) ;; *) fail "unit $u: no page body: $(line text)" ;; esac
+  case $u in
+    01)
+      # The I/O unit's first three tabs are its items 0, 1 and 2 (two sensors, a switchable output).
+      expect_eq "$(echo "$out" | awk '/^tab [123] / { printf "%s ", $5 }')" "0 1 2 " "items of the I/O unit's tabs" ;;
+    03)
+      expect_eq "$(line field | sed "s/ *$//")" "p020 <i>x</i>" "the unit name as text in its field"
+      case "$(line text)" in *"°C"*) ;; *) fail "no degree sign on the climate unit's page" ;; esac ;;
+  esac
 done
-# The I/O unit's first three tabs are its items 0, 1 and 2 (two sensors, a switchable output).
-out=$(browse login open:470101 tabs)
-expect_eq "$(echo "$out" | awk '/^tab [123] / { printf "%s ", $5 }')" "0 1 2 " "items of the I/O unit's tabs"
-out=$(browse login open:470301 text field:p020)
-expect_eq "$(line field | sed "s/ *$//")" "p020 <i>x</i>" "the unit name as text in its field"
-case "$(line text)" in *"°C"*) ;; *) fail "no degree sign on the climate unit's page" ;; esac
 
 # The second language: its umlauts and the degree signs as they are.
 printf 'texts /home/hb2/web_f.txt\n' > /board/german.fix

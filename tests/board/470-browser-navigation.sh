@@ -14,6 +14,9 @@
 # tables around it declare, 480 px or the page's widest) in a 1280-pixel
 # window, and the central unit's title row is one line of 30 px. A
 # screenshot of every page lands in $NRV_BOARD_OUT.
+# One board per run, named by the argument: config-pages, power,
+# cooling-wireless, rack (the administrator's walk on that unit set), or
+# user-1 (user 1's walk on the I/O and access units); ctest runs them side by side.
 set -eu
 . "$(dirname "$0")/239-views-live-lib.sh"
 : "${NRV_NODE_MODULES:?set NRV_NODE_MODULES to the node_modules of tests/browser}"
@@ -37,16 +40,25 @@ reached() {
   case "$query" in "$2"*) ;; *) fail "$set: $1 not reached by clicking (query '$query')" ;; esac
 }
 
+set=${1:?which walk: config-pages, power, cooling-wireless, rack or user-1}
+case $set in
+  config-pages) types="1:2 2:3 3:4 4:5" ;;
+  power) types="1:9 2:18 3:10 4:4" ;;
+  cooling-wireless) types="1:7 2:6 3:11 4:21" ;;
+  rack) types="1:15 2:2" ;;
+  user-1) types= ;;
+  *) fail "no walk named $set" ;;
+esac
 start_live
-checked=0 combinations=0
-colours=$NRV_BOARD_OUT/colours
+checked=0
+# The parts share the folder: each keeps its own colours and screenshots.
+colours=$NRV_BOARD_OUT/colours-$set
 mkdir -p "$NRV_BOARD_OUT"
+rm -f "$NRV_BOARD_OUT/$set"-*.jpg
 : >"$colours"
-for entry in "config-pages.scn 1:2 2:3 3:4 4:5" "power.scn 1:9 2:18 3:10 4:4" \
-             "cooling-wireless.scn 1:7 2:6 3:11 4:21" "rack.scn 1:15 2:2"; do
-  set=${entry%%.scn*}
+if [ -n "$types" ]; then
   # shellcheck disable=SC2086
-  play $entry
+  play "$set.scn" $types
   supply_in_use
   nrvseg fixture "$live_root/tests/web/login.fixture" >/dev/null
   [ "$set" != rack ] || wait_shows 30 123 1 2 Rack-A1
@@ -66,7 +78,11 @@ for entry in "config-pages.scn 1:2 2:3 3:4 4:5" "power.scn 1:9 2:18 3:10 4:4" \
     case "$page" in *-111) reached "$page-access" 48 ;; esac
     checked=$((checked + 1))
   done
-  combinations=$((combinations + $(line page | grep -c -- '-combinations 49' || true) ))
+  if [ "$set" = config-pages ]; then
+    # Its I/O, access and climate units offer their combinations.
+    combinations=$(line page | grep -c -- '-combinations 49' || true)
+    [ "$combinations" -ge 3 ] || fail "combination pages reached: $combinations"
+  fi
   [ "$set" != cooling-wireless ] || reached unit4-129-devices 131
   reached logic 51
   reached central 4705
@@ -78,27 +94,27 @@ for entry in "config-pages.scn 1:2 2:3 3:4 4:5" "power.scn 1:9 2:18 3:10 4:4" \
   bad=$(line words | grep -v '^[^ ]* [A-Za-z ]*$' || true)
   [ -z "$bad" ] || fail "$set: the navigation line holds more than words: $bad"
   expect_eq "$(line signed-out)" "You have been signed out." "$set: sign-out by its link"
-done
-[ "$combinations" -ge 3 ] || fail "combination pages reached: $combinations"
-# User 1 gets the entries its rights open, and no more.
-play config-pages.scn 1:2 2:3
-nrvseg fixture "$live_root/tests/web/login.fixture" >/dev/null
-out=$(walk nrv tuk user1) || { echo "$out"; fail "user 1: the walk stopped"; }
-echo "$out" | grep -v '^colour \|^table '
-echo "$out" | grep '^colour ' >>"$colours" || true
-reached unit2-111-access 48
-laid_out "user 1"
-case "$(line nav)" in *logic*) fail "user 1 offered the logic: $(line nav)" ;; esac
-# The central unit's page only with a right on it (the low two bits of user 1's word).
-central=$(line nav | grep -c ' central ' || true)
-if [ $(( $(nrvseg get user_table+784 u32) & 3 )) -ne 0 ]; then
-  [ "$central" -ge 1 ] || fail "user 1 may see the central unit but is not offered it"
-  reached central 4705
 else
-  expect_eq "$central" 0 "central unit offered to user 1 without the right"
+  # User 1 gets the entries its rights open, and no more.
+  play config-pages.scn 1:2 2:3
+  nrvseg fixture "$live_root/tests/web/login.fixture" >/dev/null
+  out=$(walk nrv tuk "$set") || { echo "$out"; fail "user 1: the walk stopped"; }
+  echo "$out" | grep -v '^colour \|^table '
+  echo "$out" | grep '^colour ' >>"$colours" || true
+  reached unit2-111-access 48
+  laid_out "user 1"
+  case "$(line nav)" in *logic*) fail "user 1 offered the logic: $(line nav)" ;; esac
+  # The central unit's page only with a right on it (the low two bits of user 1's word).
+  central=$(line nav | grep -c ' central ' || true)
+  if [ $(( $(nrvseg get user_table+784 u32) & 3 )) -ne 0 ]; then
+    [ "$central" -ge 1 ] || fail "user 1 may see the central unit but is not offered it"
+    reached central 4705
+  else
+    expect_eq "$central" 0 "central unit offered to user 1 without the right"
+  fi
 fi
 /usr/bin/python3 "$live_root/tests/web/pictures_test.py" /home/hb2/web/images "$live_root/data/web/nrv-lx.css" \
   "$colours" WalkedPages || fail "text that does not read on what lies under it (the colours in $colours)"
-shots=$(find "$NRV_BOARD_OUT" -name '*.jpg' | wc -l)
+shots=$(find "$NRV_BOARD_OUT" -name "$set-*.jpg" | wc -l)
 echo "unit pages walked: $checked; screenshots in $NRV_BOARD_OUT: $shots"
-echo "470-browser-navigation: ok"
+echo "470-browser-navigation $set: ok"

@@ -55,9 +55,13 @@ let watching = false;
 run(async (page, name, [a, b]) => {
   if (!watching) {
     watching = true;
-    // Each document notes in the tab's session storage when the browser brings it back from its cache.
+    // Each document notes in the tab's session storage when the browser brings it back from its cache,
+    // and in itself where it set out to go (the page's own return to the overview).
     await page.addInitScript(() => {
       addEventListener('pageshow', (e) => e.persisted && sessionStorage.setItem('restored', location.href));
+      navigation.addEventListener('navigate', (e) => {
+        window.goingTo = e.destination.url;
+      });
     });
   }
   if (name === 'open') {
@@ -104,9 +108,14 @@ run(async (page, name, [a, b]) => {
     await page.clock.install();
   } else if (name === 'later') {
     const before = page.url();
+    await page.evaluate(() => {
+      window.goingTo = null;
+    });
     await page.clock.runFor(Number(a) * 1000);
-    // A page that goes on does so at once; one that stays is given a moment.
-    await page.waitForURL((u) => u.href !== before, { timeout: limit(3000) }).catch(() => {});
+    // The page's timers ran in runFor: one that goes on has set out by now (or
+    // has already gone), and is awaited; one that stays is not waited for.
+    const going = await page.evaluate(() => window.goingTo).catch(() => 'replaced');
+    if (going || page.url() !== before) await page.waitForURL((u) => u.href !== before, { timeout: limit(30000) });
     await page.waitForLoadState('domcontentloaded');
     console.log('url ' + page.url());
   } else if (name === 'done') {
