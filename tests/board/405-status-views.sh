@@ -4,8 +4,10 @@
 # rack post: what it stores, what it refuses, and a busy word left set.
 # NRV_GOLDEN_UPDATE=1 prints each page as a line "=== NAME BASE64" instead of
 # comparing, for review before it replaces a golden page.
+# Argument: the part to run (see scenario_parts below), all by default.
 set -eu
 . "$(dirname "$0")/lib.sh"
+scenario_parts "${1:-all}" pages rack-post rack-texts stale-forms refusals
 
 src=$(pwd)
 fix=$src/tests/web/fixtures
@@ -28,6 +30,7 @@ golden() {
   [ ! -s /tmp/lint ] || { cat /tmp/lint >&2; fail "$1 is not clean HTML"; }
 }
 
+if in_part pages || [ -n "${NRV_GOLDEN_UPDATE:-}" ]; then
 load access; golden access "111010117$admin"
 load cooling; golden cooling "114011817$admin"
 expect_eq "$(nrvseg get 'set_requests[3]+257' u8)" 1 "device chosen by index field 18"
@@ -53,8 +56,10 @@ golden rack-detail-next "175010217$admin"
 expect_eq "$(nrvseg get 'set_requests[3]+319' u8)" 2 "page 175 switches to the third variant"
 cgi "176010217$admin" > /dev/null
 golden rack-list "170010217$admin"
+fi
 [ -z "${NRV_GOLDEN_UPDATE:-}" ] || exit 0
 
+if in_part rack-post; then
 # The rack post: rack units 3 -> 2 with tag offset 2 keeps the offset; the
 # tag name does not count for the wait; two counted fields wait 6 s.
 load rack
@@ -95,13 +100,17 @@ load rack
 post "174013017$admin" 'p2140=1&p2154=x&p2113=y&end=1' > /dev/null
 expect_eq "$(nrvseg get 'vam_request[0]' u32)" 0 "height unit 30 of 12"
 expect_eq "$(nrvseg dump 'unit_config[0]+6413' 60 | grep -c ' 01 ')" 0 "no switch past the rack"
+fi
+
+# The page's note of a refused field; its line of what was done.
+note() { echo "$page" | grep -o "<p class=\"refused\" id=\"refused-$1\">[^<]*" | sed 's/.*">//'; }
+done_line() { echo "$page" | grep -o '<p class="done" id="done">[^<]*' | sed 's/.*">//'; }
 
 # The rack text form's answers: sent to the controller, saved, or refused
 # with a note; OK without a change sends nothing and leaves height unit 1's
 # settings (boxes only the detail form shows) as they were.
+if in_part rack-texts; then
 texts='p2106=Rack <1>&p2100=Halle 3&p2101=Bau <B>&p2102=&p2103=&p2104=Reihe 4&p2105=R07'
-note() { echo "$page" | grep -o "<p class=\"refused\" id=\"refused-$1\">[^<]*" | sed 's/.*">//'; }
-done_line() { echo "$page" | grep -o '<p class="done" id="done">[^<]*' | sed 's/.*">//'; }
 load rack
 nrvseg set 'unit_config[0]+6533' u8 1; nrvseg set 'unit_config[0]+6833' u8 5
 page=$(post "172010217$admin" "$texts&ok=OK")
@@ -150,7 +159,9 @@ load rack
 nrvseg set 'unit_config[0]+6534' u8 1; nrvseg set 'unit_config[0]+6834' u8 3
 post "174010217$admin" 'p2113=srv-alpha&p2125=12&end=1' > /dev/null
 expect_eq "$(nrvseg get 'unit_config[0]+6534' u8) $(nrvseg get 'unit_config[0]+6834' u8)" "1 3" "settings of height unit 2"
+fi
 
+if in_part stale-forms; then
 # Two pages of a rack form: the second posts a change, then the first posts
 # another field typed. Nothing of the first is taken: the second's change
 # stays, the page says why and names the typed field alone.
@@ -189,7 +200,9 @@ page=$(post "172010217$admin" "$(with "$(browser_body "$(cgi "171010217$admin")"
 page=$(post "172010217$admin" "$(browser_body "$page")")
 expect_eq "$(done_line)" "Saved." "the answer posted back as it stands"
 expect_eq "$(nrvseg get 'vam_request[0]+37' text33)" "Bau D" "the building on its way"
+fi
 
+if in_part refusals; then
 # Users and web modes that may not change: nothing stored, one no-rights page.
 for who in "1740102022222222222:1" "174010217$admin:0" "174010217$admin:2"; do
   q=${who%%:*}; mode=${who##*:}
@@ -220,4 +233,5 @@ wait_for "no syslog line of the wait: $(cat /board/log/syslog)" 10 told
 waited=$(gave_up)
 [ "$waited" -ge 5000 ] && [ "$waited" -le $((5000 + 1000 * $(hang_limit 1))) ] || fail "busy wait of $waited ms"
 expect_eq "$(nrvseg get 'vam_request[0]' u32)" 0 "nothing stored while a writer holds the record"
-echo "status views: ok"
+fi
+echo "status views ($scenario_part): ok"
