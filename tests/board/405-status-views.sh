@@ -7,7 +7,7 @@
 # Argument: the part to run (see scenario_parts below), all by default.
 set -eu
 . "$(dirname "$0")/lib.sh"
-scenario_parts "${1:-all}" pages rack-post rack-texts stale-forms refusals
+scenario_parts "${1:-all}" unit-pages power-pages rack-pages rack-post rack-texts stale-forms on-the-way refusals
 
 src=$(pwd)
 fix=$src/tests/web/fixtures
@@ -30,23 +30,29 @@ golden() {
   [ ! -s /tmp/lint ] || { cat /tmp/lint >&2; fail "$1 is not clean HTML"; }
 }
 
-if in_part pages || [ -n "${NRV_GOLDEN_UPDATE:-}" ]; then
+# Every page for a golden update, whatever the part.
+[ -z "${NRV_GOLDEN_UPDATE:-}" ] || scenario_part=all
+if in_part unit-pages; then
 load access; golden access "111010117$admin"
 load cooling; golden cooling "114011817$admin"
 expect_eq "$(nrvseg get 'set_requests[3]+257' u8)" 1 "device chosen by index field 18"
 golden cooling-missing-device "114012017$admin"
 expect_eq "$(nrvseg get 'set_requests[3]+257' u8)" 0 "device 3 of three falls back to the master"
 load liquid; golden liquid "115010117$admin"
-for t in 8 9 10 12 13 17 18 19 20 22; do
-  load power; nrvseg set 'unit_config[0]+9' u8 $t
-  golden "power-$t" "$((108 + t))010117$admin"
-done
 load supply; nrvseg set general_settings+6 u8 2; nrvseg set general_settings+7 u8 2; golden supply-two "180050117$admin"
 nrvseg set general_settings+7 u8 0; golden supply-one "180050117$admin"
 nrvseg set general_settings+6 u8 0; golden supply-none "181050117$admin"
 load wl32; golden wl32-vertical "129010117$admin"
 nrvseg set user_table+1168 u32 0x10000; golden wl32-horizontal "129010117$admin"
 load wl32; nrvseg set 'unit_config[0]+9' u8 23; golden wl32-devices "131210617$admin"
+fi
+if in_part power-pages; then
+for t in 8 9 10 12 13 17 18 19 20 22; do
+  load power; nrvseg set 'unit_config[0]+9' u8 $t
+  golden "power-$t" "$((108 + t))010117$admin"
+done
+fi
+if in_part rack-pages; then
 load rack
 golden rack-main "123010217$admin"
 golden rack-picture "170010217$admin"
@@ -161,12 +167,15 @@ post "174010217$admin" 'p2113=srv-alpha&p2125=12&end=1' > /dev/null
 expect_eq "$(nrvseg get 'unit_config[0]+6534' u8) $(nrvseg get 'unit_config[0]+6834' u8)" "1 3" "settings of height unit 2"
 fi
 
+# browser_body PAGE: the page's form as a browser posts it; with BODY NAME
+# VALUE: the body with NAME typed as VALUE.
+browser_body() { printf '%s' "$1" | sed '1,/^$/d' > /tmp/form.html; python3 "$src/tests/web/config/form_pairs.py" /tmp/form.html | cut -f2; }
+with() { echo "$1" | sed "s/\(^\|&\)$2=[^&]*/\1$2=$3/"; }
+
 if in_part stale-forms; then
 # Two pages of a rack form: the second posts a change, then the first posts
 # another field typed. Nothing of the first is taken: the second's change
 # stays, the page says why and names the typed field alone.
-browser_body() { printf '%s' "$1" | sed '1,/^$/d' > /tmp/form.html; python3 "$src/tests/web/config/form_pairs.py" /tmp/form.html | cut -f2; }
-with() { echo "$1" | sed "s/\(^\|&\)$2=[^&]*/\1$2=$3/"; }
 while IFS='|' read -r shows posts other stays_at stays typed typed_at typed_text; do
   load rack
   first=$(browser_body "$(cgi "$shows$admin")")
@@ -184,6 +193,9 @@ done <<'CASES'
 171010217|172010217|p2101=Bau+C|37|Bau C|p2104=Reihe+9|136|Reihe 9
 173010217|174010217|p2122=db2|364|db2|p2113=srv-x|168|srv-x
 CASES
+fi
+
+if in_part on-the-way; then
 # A second post before unitbus wrote the first keeps the first's fields on
 # their way (the request holds one height unit: its fields add up).
 load rack

@@ -83,20 +83,22 @@ expect_eq "$(grep -c 'NRV_Event: Login locked: admin' "$syslog")" 1 "lock-out ev
 fi
 
 if in_part strangers; then
-
-# A user and a name that is no account, one try at a time: the same pages
-# (the fifth with its lock), so the answers do not tell which name exists.
+# A user and a name that is no account, side by side one try after the
+# other: the same pages (the fifth with its lock), so the answers do not
+# tell which name exists.
 for i in 1 2 3 4 5; do
-  a=$(post "user=nrv&pass=guess$i&end=1")
-  b=$(post "user=nobody&pass=guess$i&end=1")
-  expect_eq "$b" "$a" "page of try $i for a stranger"
+  post "user=nrv&pass=guess$i&end=1" >/tmp/user &
+  user=$!
+  post "user=nobody&pass=guess$i&end=1" >/tmp/stranger &
+  wait "$user" $!
+  a=$(cat /tmp/user)
+  expect_eq "$(cat /tmp/stranger)" "$a" "page of try $i for a stranger"
 done
 case "$a" in *"$wrong<br>"$'\n'"$locked 60 seconds. $uncounted"*) ;; *) fail "fifth failure: $a" ;; esac
 wait_for "no lock-out event for the stranger" 30 grep -q 'NRV_Event: Login locked: nobody' "$syslog"
 fi
 
 if in_part events; then
-
 # Three more names that are no account, locked at once, and then a user
 # (eve, named in the segment): each lock-out has its event, the strangers'
 # as the user's.

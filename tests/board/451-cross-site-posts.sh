@@ -7,10 +7,11 @@
 # time. Every page tells the
 # browser to send no Referer to another site and not to show it in another
 # site's frame.
-# Argument: "origins", "hosts" or "elsewhere", the cases to run (all by default).
+# Argument: "origins", "foreign-hosts", "own-hosts" or "elsewhere", the cases
+# to run (all by default).
 set -eu
 . "$(dirname "$0")/lib.sh"
-scenario_parts "${1:-all}" origins hosts elsewhere
+scenario_parts "${1:-all}" origins foreign-hosts own-hosts elsewhere
 
 url=http://127.0.0.1:8080
 admin=4294967295
@@ -60,7 +61,7 @@ http://user@127.0.0.1:8080||no
 CASES
 fi
 
-if in_part hosts; then
+if in_part foreign-hosts; then
 # A page of a name that resolves to the device (DNS rebinding) posts under
 # its own origin, but its Host is none of the device's: refused too, with
 # the word that forms are taken only under the device's own address or name.
@@ -72,6 +73,9 @@ for host in evil.example:8080 evil.example hb2.evil.example:8080 evil.lan.exampl
   expect_eq "$(nrvseg get 'client_slots[3]' u8)" 0 "clear command under the foreign Host $host"
   expect_eq "$(nrvseg get 'admin_session+8' i32)" 5 "session time under the foreign Host $host"
 done
+fi
+
+if in_part own-hosts; then
 # The device's own names pass with any port (a relay, a port forward): the
 # loopback ones, its configured address, its host name, that name in the
 # configured domains (the kernel's and the resolver's) and its addresses.
