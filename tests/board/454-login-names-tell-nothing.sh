@@ -78,7 +78,11 @@ for i in $(seq 8); do
 done
 case "$(cat /tmp/account)" in *"$wrong<br>"$'\n'"$name_locked 60 seconds."*) ;; *) fail "eighth try: $(cat /tmp/account)" ;; esac
 for name in nosuchname nrv; do
-  case "$(post "user=$name&pass=guess&end=1" 10.0.6.1)" in *"$name_locked"*) ;; *) fail "$name not locked for new places" ;; esac
+  post "user=$name&pass=guess&end=1" 10.0.6.1 >"/tmp/after.$name" &
+done
+wait
+for name in nosuchname nrv; do
+  grep -qF "$name_locked" "/tmp/after.$name" || fail "$name not locked for new places: $(cat "/tmp/after.$name")"
 done
 fi
 echo "login names tell nothing ($scenario_part): ok"
