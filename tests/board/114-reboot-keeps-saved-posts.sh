@@ -128,8 +128,7 @@ causes=(
 start_live
 play config-pages.scn 1:2
 nrvseg set general_settings+5 u8 1 >/dev/null
-part=${1:-all}
-in_part() { [ "$part" = all ] || [ "$part" = "$1" ]; }
+scenario_parts "${1:-all}" reboots missing late
 in_part reboots || causes=()
 echo down >/tmp/reboot.mode
 for row in "${causes[@]}"; do
@@ -183,7 +182,7 @@ done
 # is in NRV.CFG, none left in the save wait. It comes right after a post,
 # once nrv_main has taken it.
 if ! in_part late; then
-  echo "114-reboot-keeps-saved-posts ($part): ok"
+  echo "114-reboot-keeps-saved-posts ($scenario_part): ok"
   exit 0
 fi
 echo late >/tmp/reboot.mode

@@ -4,8 +4,10 @@
 # rack post: what it stores, what it refuses, and a busy word left set.
 # NRV_GOLDEN_UPDATE=1 prints each page as a line "=== NAME BASE64" instead of
 # comparing, for review before it replaces a golden page.
+# Argument: the part to run (see scenario_parts below), all by default.
 set -eu
 . "$(dirname "$0")/lib.sh"
+scenario_parts "${1:-all}" unit-pages power-pages rack-pages rack-post rack-texts stale-forms on-the-way refusals
 
 src=$(pwd)
 fix=$src/tests/web/fixtures
@@ -28,22 +30,29 @@ golden() {
   [ ! -s /tmp/lint ] || { cat /tmp/lint >&2; fail "$1 is not clean HTML"; }
 }
 
+# Every page for a golden update, whatever the part.
+[ -z "${NRV_GOLDEN_UPDATE:-}" ] || scenario_part=all
+if in_part unit-pages; then
 load access; golden access "111010117$admin"
 load cooling; golden cooling "114011817$admin"
 expect_eq "$(nrvseg get 'set_requests[3]+257' u8)" 1 "device chosen by index field 18"
 golden cooling-missing-device "114012017$admin"
 expect_eq "$(nrvseg get 'set_requests[3]+257' u8)" 0 "device 3 of three falls back to the master"
 load liquid; golden liquid "115010117$admin"
-for t in 8 9 10 12 13 17 18 19 20 22; do
-  load power; nrvseg set 'unit_config[0]+9' u8 $t
-  golden "power-$t" "$((108 + t))010117$admin"
-done
 load supply; nrvseg set general_settings+6 u8 2; nrvseg set general_settings+7 u8 2; golden supply-two "180050117$admin"
 nrvseg set general_settings+7 u8 0; golden supply-one "180050117$admin"
 nrvseg set general_settings+6 u8 0; golden supply-none "181050117$admin"
 load wl32; golden wl32-vertical "129010117$admin"
 nrvseg set user_table+1168 u32 0x10000; golden wl32-horizontal "129010117$admin"
 load wl32; nrvseg set 'unit_config[0]+9' u8 23; golden wl32-devices "131210617$admin"
+fi
+if in_part power-pages; then
+for t in 8 9 10 12 13 17 18 19 20 22; do
+  load power; nrvseg set 'unit_config[0]+9' u8 $t
+  golden "power-$t" "$((108 + t))010117$admin"
+done
+fi
+if in_part rack-pages; then
 load rack
 golden rack-main "123010217$admin"
 golden rack-picture "170010217$admin"
@@ -53,8 +62,10 @@ golden rack-detail-next "175010217$admin"
 expect_eq "$(nrvseg get 'set_requests[3]+319' u8)" 2 "page 175 switches to the third variant"
 cgi "176010217$admin" > /dev/null
 golden rack-list "170010217$admin"
+fi
 [ -z "${NRV_GOLDEN_UPDATE:-}" ] || exit 0
 
+if in_part rack-post; then
 # The rack post: rack units 3 -> 2 with tag offset 2 keeps the offset; the
 # tag name does not count for the wait; two counted fields wait 6 s.
 load rack
@@ -95,13 +106,17 @@ load rack
 post "174013017$admin" 'p2140=1&p2154=x&p2113=y&end=1' > /dev/null
 expect_eq "$(nrvseg get 'vam_request[0]' u32)" 0 "height unit 30 of 12"
 expect_eq "$(nrvseg dump 'unit_config[0]+6413' 60 | grep -c ' 01 ')" 0 "no switch past the rack"
+fi
+
+# The page's note of a refused field; its line of what was done.
+note() { echo "$page" | grep -o "<p class=\"refused\" id=\"refused-$1\">[^<]*" | sed 's/.*">//'; }
+done_line() { echo "$page" | grep -o '<p class="done" id="done">[^<]*' | sed 's/.*">//'; }
 
 # The rack text form's answers: sent to the controller, saved, or refused
 # with a note; OK without a change sends nothing and leaves height unit 1's
 # settings (boxes only the detail form shows) as they were.
+if in_part rack-texts; then
 texts='p2106=Rack <1>&p2100=Halle 3&p2101=Bau <B>&p2102=&p2103=&p2104=Reihe 4&p2105=R07'
-note() { echo "$page" | grep -o "<p class=\"refused\" id=\"refused-$1\">[^<]*" | sed 's/.*">//'; }
-done_line() { echo "$page" | grep -o '<p class="done" id="done">[^<]*' | sed 's/.*">//'; }
 load rack
 nrvseg set 'unit_config[0]+6533' u8 1; nrvseg set 'unit_config[0]+6833' u8 5
 page=$(post "172010217$admin" "$texts&ok=OK")
@@ -150,12 +165,17 @@ load rack
 nrvseg set 'unit_config[0]+6534' u8 1; nrvseg set 'unit_config[0]+6834' u8 3
 post "174010217$admin" 'p2113=srv-alpha&p2125=12&end=1' > /dev/null
 expect_eq "$(nrvseg get 'unit_config[0]+6534' u8) $(nrvseg get 'unit_config[0]+6834' u8)" "1 3" "settings of height unit 2"
+fi
 
+# browser_body PAGE: the page's form as a browser posts it; with BODY NAME
+# VALUE: the body with NAME typed as VALUE.
+browser_body() { printf '%s' "$1" | sed '1,/^$/d' > /tmp/form.html; python3 "$src/tests/web/config/form_pairs.py" /tmp/form.html | cut -f2; }
+with() { echo "$1" | sed "s/\(^\|&\)$2=[^&]*/\1$2=$3/"; }
+
+if in_part stale-forms; then
 # Two pages of a rack form: the second posts a change, then the first posts
 # another field typed. Nothing of the first is taken: the second's change
 # stays, the page says why and names the typed field alone.
-browser_body() { printf '%s' "$1" | sed '1,/^$/d' > /tmp/form.html; python3 "$src/tests/web/config/form_pairs.py" /tmp/form.html | cut -f2; }
-with() { echo "$1" | sed "s/\(^\|&\)$2=[^&]*/\1$2=$3/"; }
 while IFS='|' read -r shows posts other stays_at stays typed typed_at typed_text; do
   load rack
   first=$(browser_body "$(cgi "$shows$admin")")
@@ -173,6 +193,9 @@ done <<'CASES'
 171010217|172010217|p2101=Bau+C|37|Bau C|p2104=Reihe+9|136|Reihe 9
 173010217|174010217|p2122=db2|364|db2|p2113=srv-x|168|srv-x
 CASES
+fi
+
+if in_part on-the-way; then
 # A second post before unitbus wrote the first keeps the first's fields on
 # their way (the request holds one height unit: its fields add up).
 load rack
@@ -189,7 +212,9 @@ page=$(post "172010217$admin" "$(with "$(browser_body "$(cgi "171010217$admin")"
 page=$(post "172010217$admin" "$(browser_body "$page")")
 expect_eq "$(done_line)" "Saved." "the answer posted back as it stands"
 expect_eq "$(nrvseg get 'vam_request[0]+37' text33)" "Bau D" "the building on its way"
+fi
 
+if in_part refusals; then
 # Users and web modes that may not change: nothing stored, one no-rights page.
 for who in "1740102022222222222:1" "174010217$admin:0" "174010217$admin:2"; do
   q=${who%%:*}; mode=${who##*:}
@@ -220,4 +245,5 @@ wait_for "no syslog line of the wait: $(cat /board/log/syslog)" 10 told
 waited=$(gave_up)
 [ "$waited" -ge 5000 ] && [ "$waited" -le $((5000 + 1000 * $(hang_limit 1))) ] || fail "busy wait of $waited ms"
 expect_eq "$(nrvseg get 'vam_request[0]' u32)" 0 "nothing stored while a writer holds the record"
-echo "status views: ok"
+fi
+echo "status views ($scenario_part): ok"

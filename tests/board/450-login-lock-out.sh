@@ -7,8 +7,10 @@
 # lock-out is one event naming the address. A name that is no account gets
 # the very same pages, and the lock-outs of such names have their events as
 # an account's.
+# Argument: "address", "strangers" or "events", the cases to run (all by default).
 set -eu
 . "$(dirname "$0")/149-nrv-main-lib.sh"
+scenario_parts "${1:-all}" address strangers events
 
 # post FORM [ADDRESS]: the form posted from the client at ADDRESS to the
 # device's own address.
@@ -29,6 +31,7 @@ start_daemon
 # the reserved region): which names share a place is the same at every run.
 for word in 0 4 8 12; do nrvseg set "reserved+$word" u32 $((0x5eed0001 + word)) >/dev/null; done
 
+if in_part address; then
 # Twenty guesses at once; every answer is a whole page.
 guesses=()
 for i in $(seq 20); do
@@ -77,17 +80,25 @@ wait_for "no lock-out event in syslog: $(grep NRV_Event $syslog | tail -3)" 30 \
   grep -qF "NRV_Event: $event" "$syslog"
 wait_for "no lock-out event in event.log" 30 grep -aqF "$event" /home/nrv/download/event.log
 expect_eq "$(grep -c 'NRV_Event: Login locked: admin' "$syslog")" 1 "lock-out events in syslog"
+fi
 
-# A user and a name that is no account, one try at a time: the same pages
-# (the fifth with its lock), so the answers do not tell which name exists.
+if in_part strangers; then
+# A user and a name that is no account, side by side one try after the
+# other: the same pages (the fifth with its lock), so the answers do not
+# tell which name exists.
 for i in 1 2 3 4 5; do
-  a=$(post "user=nrv&pass=guess$i&end=1")
-  b=$(post "user=nobody&pass=guess$i&end=1")
-  expect_eq "$b" "$a" "page of try $i for a stranger"
+  post "user=nrv&pass=guess$i&end=1" >/tmp/user &
+  user=$!
+  post "user=nobody&pass=guess$i&end=1" >/tmp/stranger &
+  wait "$user" $!
+  a=$(cat /tmp/user)
+  expect_eq "$(cat /tmp/stranger)" "$a" "page of try $i for a stranger"
 done
 case "$a" in *"$wrong<br>"$'\n'"$locked 60 seconds. $uncounted"*) ;; *) fail "fifth failure: $a" ;; esac
 wait_for "no lock-out event for the stranger" 30 grep -q 'NRV_Event: Login locked: nobody' "$syslog"
+fi
 
+if in_part events; then
 # Three more names that are no account, locked at once, and then a user
 # (eve, named in the segment): each lock-out has its event, the strangers'
 # as the user's.
@@ -110,4 +121,5 @@ wait_for "no lock-out event for the user" 30 grep -qF 'NRV_Event: Login locked: 
 for name in ghost1 ghost2 ghost3; do
   wait_for "no lock-out event for $name" 30 grep -qF "NRV_Event: Login locked: $name (from 192.168.0.99)" "$syslog"
 done
-echo "login lock-out: ok"
+fi
+echo "login lock-out ($scenario_part): ok"

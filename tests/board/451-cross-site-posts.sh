@@ -7,8 +7,11 @@
 # time. Every page tells the
 # browser to send no Referer to another site and not to show it in another
 # site's frame.
+# Argument: "origins", "foreign-hosts", "own-hosts" or "elsewhere", the cases
+# to run (all by default).
 set -eu
 . "$(dirname "$0")/lib.sh"
+scenario_parts "${1:-all}" origins foreign-hosts own-hosts elsewhere
 
 url=http://127.0.0.1:8080
 admin=4294967295
@@ -23,6 +26,10 @@ trap 'sim/web stop' EXIT
 clear() { curl -sS --max-time "$(hang_limit 60)" "$@" --data 'clear=x&end=1' "$url/nrvstatus.cgi?102010117$admin"; }
 
 own=$url
+rebound=(-H 'Host: evil.example:8080' -H 'Origin: http://evil.example:8080')
+not_own="Error 'Form refused: the device takes forms only on pages opened by its own address or name'"
+
+if in_part origins; then
 while IFS='|' read -r origin referer taken; do
   args=()
   [ -z "$origin" ] || args+=(-H "Origin: $origin")
@@ -52,12 +59,12 @@ http://user@127.0.0.1:8080||no
 |http://evil.example/page|no
 ||no
 CASES
+fi
 
+if in_part foreign-hosts; then
 # A page of a name that resolves to the device (DNS rebinding) posts under
 # its own origin, but its Host is none of the device's: refused too, with
 # the word that forms are taken only under the device's own address or name.
-rebound=(-H 'Host: evil.example:8080' -H 'Origin: http://evil.example:8080')
-not_own="Error 'Form refused: the device takes forms only on pages opened by its own address or name'"
 for host in evil.example:8080 evil.example hb2.evil.example:8080 evil.lan.example:8080 '[2001:db8::6]:8080'; do
   nrvseg set 'client_slots[3]' u8 0 >/dev/null
   nrvseg set 'admin_session+8' i32 5 >/dev/null
@@ -66,6 +73,9 @@ for host in evil.example:8080 evil.example hb2.evil.example:8080 evil.lan.exampl
   expect_eq "$(nrvseg get 'client_slots[3]' u8)" 0 "clear command under the foreign Host $host"
   expect_eq "$(nrvseg get 'admin_session+8' i32)" 5 "session time under the foreign Host $host"
 done
+fi
+
+if in_part own-hosts; then
 # The device's own names pass with any port (a relay, a port forward): the
 # loopback ones, its configured address, its host name, that name in the
 # configured domains (the kernel's and the resolver's) and its addresses.
@@ -80,7 +90,9 @@ for host in 127.0.0.1:8080 localhost:8080 localhost:9000 192.168.0.190 192.168.0
   clear -H "Host: $host" -H "Origin: http://$host" >/dev/null
   expect_eq "$(nrvseg get 'client_slots[3]' u8)" 117 "clear command under Host $host"
 done
+fi
 
+if in_part elsewhere; then
 # The configuration pages and the login program take the same rule: a
 # foreign login opens no session.
 # refused_elsewhere REFUSAL HEADER...: a configuration post and a login with
@@ -117,4 +129,5 @@ for q in "nrvstatus.cgi?100010117$admin" "nrvstatus.cgi?124010117$admin" "nrvget
     grep -qx "$want.*" <<<"$headers" || fail "$q: no '$want' in: $headers"
   done
 done
-echo "cross-site posts: ok"
+fi
+echo "cross-site posts ($scenario_part): ok"

@@ -19,14 +19,17 @@ FAKE_CLOCK=/board/faketime
 # at SECOND: every nrvlogin's clocks (the monotonic one too) stand still at
 # SECOND of the run until the next call.
 at() { date -d "@$((base + $1))" '+%Y-%m-%d %H:%M:%S' >"$FAKE_CLOCK"; }
-# post FORM ADDRESS: the form posted from the client at ADDRESS to the
-# device's own address.
+# post FORM ADDRESS [again]: the form posted from the client at ADDRESS to
+# the device's own address. "again": a try whose way through nrvlogin a try
+# with the leak check took before; the sanitizer build checks it for every
+# other fault, but not for leaks at its exit, a check that triples a run's
+# time (the rounds make some 270 runs on two cores).
 post() {
   # The preload comes before the sanitizer's runtime in a sanitizer build.
   printf '%s' "$1" | (cd /home/hb2/web &&
     REQUEST_METHOD=POST CONTENT_LENGTH=${#1} REMOTE_ADDR=$2 HTTP_HOST=192.168.0.190 \
       HTTP_ORIGIN=http://192.168.0.190 LD_PRELOAD=$faketime_lib FAKETIME_TIMESTAMP_FILE=$FAKE_CLOCK \
-      FAKETIME_NO_CACHE=1 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 \
+      FAKETIME_NO_CACHE=1 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0${3:+:detect_leaks=0} \
       ${NRV_EMULATOR:-} ./nrvlogin.cgi)
 }
 # guesser N: the address of the Nth wrong try, none used twice.
@@ -55,7 +58,10 @@ for round in $(seq 0 30); do
   rm -f /tmp/try*
   tries=()
   for i in $(seq 0 15); do
-    post "user=admin&pass=guess$round.$i&end=1" "$(guesser $((16 * round + i)))" >/tmp/try$i &
+    # The leak check on the first round and on one try of every later one.
+    again=
+    [ "$round" -eq 0 ] || [ "$i" -eq 0 ] || again=again
+    post "user=admin&pass=guess$round.$i&end=1" "$(guesser $((16 * round + i)))" $again >/tmp/try$i &
     tries+=($!)
   done
   post 'user=admin&pass=pelvo&end=1' $home >/tmp/home &

@@ -5,8 +5,12 @@
 # Then a made-up name and an account are guessed from new addresses side by
 # side: the same page try by try, the tenth failure locking both for new
 # places.
+# Argument: "rows" (the made-up names' rows) or "side-by-side" (the guesses
+# side by side, after two failures of each name as the rows leave them), all
+# by default.
 set -eu
 . "$(dirname "$0")/lib.sh"
+scenario_parts "${1:-all}" rows side-by-side
 
 # post FORM ADDRESS: the form posted from the client at ADDRESS.
 post() {
@@ -39,6 +43,7 @@ same_answer() {
   done
 }
 
+if in_part rows; then
 # Rows: the ten made-up names' addresses (one each, or one for all), then the
 # net of the three answers.
 for row in 'ghost 10.0.1.%d 10.0.3' 'spook 10.0.2.1 10.0.3.1'; do
@@ -50,7 +55,18 @@ for row in 'ghost 10.0.1.%d 10.0.3' 'spook 10.0.2.1 10.0.3.1'; do
   wait
   same_answer "$net"
 done
+fi
 
+if in_part side-by-side; then
+# Alone, the part starts as the rows leave the names: two failures each
+# from new addresses.
+if ! in_part rows; then
+  for n in 1 2; do
+    post "user=nosuchname&pass=guess&end=1" "10.0.7.$n" >/dev/null &
+    post "user=nrv&pass=guess&end=1" "10.0.8.$n" >/dev/null &
+  done
+  wait
+fi
 # Side by side from new addresses, the made-up name and the account of the
 # answers above: two failures each so far, so the eighth makes ten.
 for i in $(seq 8); do
@@ -62,6 +78,11 @@ for i in $(seq 8); do
 done
 case "$(cat /tmp/account)" in *"$wrong<br>"$'\n'"$name_locked 60 seconds."*) ;; *) fail "eighth try: $(cat /tmp/account)" ;; esac
 for name in nosuchname nrv; do
-  case "$(post "user=$name&pass=guess&end=1" 10.0.6.1)" in *"$name_locked"*) ;; *) fail "$name not locked for new places" ;; esac
+  post "user=$name&pass=guess&end=1" 10.0.6.1 >"/tmp/after.$name" &
 done
-echo "login names tell nothing: ok"
+wait
+for name in nosuchname nrv; do
+  grep -qF "$name_locked" "/tmp/after.$name" || fail "$name not locked for new places: $(cat "/tmp/after.$name")"
+done
+fi
+echo "login names tell nothing ($scenario_part): ok"

@@ -9,6 +9,18 @@ nrvseg() { prog nrvseg "$@"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 expect_eq() { [ "$1" = "$2" ] || fail "$3: got '$1', want '$2'"; }
 
+# scenario_parts PART NAME...: a scenario told in parts (NAMEs) that ctest
+# runs side by side, each in a board of its own (nrv_board_parts in
+# CMakeLists.txt); PART, the script's argument, names the one to run, "all"
+# or none every one in turn. in_part NAME: that part runs.
+scenario_part=all
+scenario_parts() {
+  scenario_part=${1:-all}
+  shift
+  [ "$scenario_part" = all ] || [[ " $* " == *" $scenario_part "* ]] || fail "no part '$scenario_part' (parts: $*)"
+}
+in_part() { [ "$scenario_part" = all ] || [ "$scenario_part" = "$1" ]; }
+
 # hang_limit SECONDS: a wait that only guards against a hang, scaled to the machine.
 . "$(dirname "${BASH_SOURCE[0]}")/../../sim/hang-limit"
 
