@@ -5,8 +5,9 @@
 # also when another page has chosen another device since; a Fahrenheit lower
 # bound printed below the unit's own is taken at the bound, and says so.
 # (The liquid-cooling unit has its control module: the ranges among p080 to
-# p091 are swept with its limits.) Arguments: the units to sweep (all by
-# default); the cooling unit's own cases come with unit 2.
+# p091 are swept with its limits.) Arguments: the parts to sweep (units, or
+# a unit's pages as UNIT:FIRST-LAST; all units by default); the cooling
+# unit's own cases come with its first part.
 set -eu
 . "$(dirname "$0")/429-config-ranges-lib.sh"
 

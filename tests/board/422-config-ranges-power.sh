@@ -2,8 +2,9 @@
 # The ranges of a power-module unit's, a power strip's, a power main unit's
 # and a climate unit's pages are the ranges their posts take, in Celsius and
 # in Fahrenheit; a value off a unit's step is stored at the step and the
-# page says so beside "Saved.". Arguments: the units to sweep (all by
-# default); a unit's own cases come with it.
+# page says so beside "Saved.". Arguments: the parts to sweep (units, or a
+# unit's pages as UNIT:FIRST-LAST; all units by default); a unit's own cases
+# come with its first part.
 set -eu
 . "$(dirname "$0")/429-config-ranges-lib.sh"
 

@@ -12,10 +12,12 @@
 # costly).
 . "$(dirname "${BASH_SOURCE[0]}")/439-config-post-lib.sh"
 
-# The units a run sweeps: the scenario's arguments, all four without any (a
-# sweep runs in parts side by side, a unit each). sweeping UNIT: it is one.
+# The parts a run sweeps: the scenario's arguments, all four units without
+# any (a sweep runs in parts side by side). A part is a unit ("2") or some of
+# its pages by sub-index ("2:1-9"). sweeping UNIT: the run holds the unit
+# whole or its part from page 1, which takes the unit's own cases.
 sweep_units=${*:-1 2 3 4}
-sweeping() { [[ " $sweep_units " == *" $1 "* ]]; }
+sweeping() { [[ " $sweep_units " == *" $1 "* || " $sweep_units " == *" $1:1-"* ]]; }
 
 # ranges_board SCENARIO UNIT:TYPE...: the board of the scenario with its
 # units set up, the pages with actions.
@@ -25,18 +27,24 @@ ranges_board() {
   nrvseg set general_settings+5 u8 1 >/dev/null
 }
 
-# sweep_ranges UNIT...: the sweep over the pages of each unit (1..4), first
-# in Celsius, then in Fahrenheit; fails with every field that was refused at
-# an end of its printed range, taken one step past it, or stored elsewhere.
+# sweep_ranges PART...: the sweep over the pages of each part, first in
+# Celsius, then in Fahrenheit; fails with every field that was refused at an
+# end of its printed range, taken one step past it, or stored elsewhere.
 sweep_ranges() {
-  local scale out
-  for scale in 0 1; do
-    nrvseg set general_settings+1 u8 "$scale" >/dev/null
-    out=$(python3 - "$live_session" "$scale" "$@" <<'PY'
+  local out
+  out=$(python3 - "$live_session" "$@" <<'PY'
 import html, os, re, subprocess, sys, urllib.parse
 
-session, fahrenheit, units = int(sys.argv[1]), sys.argv[2] == "1", [int(u) for u in sys.argv[3:]]
+session = int(sys.argv[1])
+# A part: "UNIT" for all of the unit's pages, "UNIT:FIRST-LAST" for those
+# with sub-indices FIRST to LAST.
+parts = []
+for arg in sys.argv[2:]:
+    unit, _, subs = arg.partition(":")
+    first, _, last = subs.partition("-")
+    parts.append((int(unit), int(first or 1), int(last or 99)))
 ADMIN = 17
+STAMP = "p999"
 HOST = "127.0.0.1:8080"
 EMULATOR = os.environ.get("NRV_EMULATOR", "").split()
 SAMPLE = max(1, int(os.environ.get("NRV_SWEEP_SAMPLE") or 1))
@@ -45,9 +53,7 @@ SAMPLE = max(1, int(os.environ.get("NRV_SWEEP_SAMPLE") or 1))
 ROWS = [(23, 24, 25), (104, 105, 106), (164, 165, 166), (100, 101), (120, 121), (160, 161), (162, 163)]
 RANGED = re.compile(r'name="p(\d+)" size=\d+ maxlength=\d+ value="([^"]*)"> <b>[^<]*</b> '
                     r'<small>\[Range: (-?\d+(?:\.\d)?)\.\.\.(-?\d+(?:\.\d)?)')
-failures, tried = [], 0
-# Fahrenheit samples other pages than Celsius.
-pages = SAMPLE // 2 if fahrenheit else 0
+failures, tried, fahrenheit, pages = [], 0, False, 0
 
 
 def sampled():
@@ -125,9 +131,10 @@ def shown(page, field):
     return m.group(1) if m else None
 
 
-def sweep_page(unit, sub, read, where):
+def sweep_page(unit, sub, page, read, where):
+    """page: the page as read (read() reads it afresh). Each post is made from
+    the answer of the one before: it is the page as it stands after the post."""
     global tried
-    page = read()
     ranges = {int(f): (lo, hi) for f, _, lo, hi in RANGED.findall(page)}
     fields = list(ranges.items())
     if SAMPLE > 1 and fields:
@@ -139,7 +146,8 @@ def sweep_page(unit, sub, read, where):
         low, high = number(lo), number(hi)
         row = next((r for r in ROWS if field in r), (field,))
         for value, inside in ((low, True), (high, True), (low - step, False), (high + step, False)):
-            page = read()
+            if shown(page, field) is None:
+                page = read()
             if shown(page, field) is None:
                 failures.append("%s p%.3u: the field is gone from the page" % (where, field))
                 break
@@ -148,7 +156,10 @@ def sweep_page(unit, sub, read, where):
                 if other in ranges:
                     o_lo, o_hi = (number(x) for x in ranges[other])
                     posted["p%.3u" % other] = text(value if other == field else min(max(value, o_lo), o_hi))
-            pairs = [(n, posted.get(n, v)) for n, v in form_pairs(page)]
+            # Without the form's stamp: the daemon changes some settings by
+            # itself after a post (a fan control's threshold), which would
+            # make the next post stale; the stamp has scenarios of its own.
+            pairs = [(n, posted.get(n, v)) for n, v in form_pairs(page) if n != STAMP]
             answer = post(unit, sub, pairs)
             tried += 1
             said = note(answer, field)
@@ -162,16 +173,21 @@ def sweep_page(unit, sub, read, where):
                     failures.append("%s: %s" % (what, said))
             elif "outside the range" not in said:
                 failures.append("%s: taken one step past its range (%s)" % (what, said or "no note"))
+            page = answer
 
 
-def info_reader(unit, sub):
-    def read():
-        get(unit, sub)
-        return post(unit, sub, [("info", "x")])
-    return read
+INFO = [("info", "x")]
 
 
-def sweep_unit(unit):
+def info_view(unit, sub):
+    """The page's information view: a read of the page leaves it."""
+    get(unit, sub)
+    return post(unit, sub, INFO)
+
+
+def unit_pages(unit):
+    """The unit's pages reached from its first by links (a page of many
+    devices by a device list): sub-indices, devices."""
     seen, todo = set(), [1]
     list_sub = None
     while todo:
@@ -193,31 +209,56 @@ def sweep_unit(unit):
         # A cooling device's four tabs are reached under the sub-index of any
         # device (the status pages link them so): each shows the same slot.
         seen |= set(range(1, 4 * len(devices) + 1))
+    return sorted(seen), list_sub, devices
+
+
+def sweep_unit(unit, first, last, subs, list_sub, devices):
     for device in devices:
         if list_sub:
             post(unit, list_sub, [("p110", device), ("ok", "OK")])
-        for sub in sorted(seen):
+        for sub in subs:
+            if not first <= sub <= last:
+                continue
             where = "unit %d page %d device %s" % (unit, sub, device)
+            page = None
             if sampled():
-                sweep_page(unit, sub, lambda: get(unit, sub), where)
-            if sampled() and 'name="info"' in get(unit, sub):
-                sweep_page(unit, sub, info_reader(unit, sub), where + " (information view)")
+                page = get(unit, sub)
+                sweep_page(unit, sub, page, lambda: get(unit, sub), where)
+            # The read or the posts just before leave the page in its normal
+            # view: the button alone turns it to the information view.
+            if sampled() and 'name="info"' in (page or get(unit, sub)):
+                sweep_page(unit, sub, post(unit, sub, INFO), lambda: info_view(unit, sub),
+                           where + " (information view)")
 
 
+posted = []
 try:
-    for unit in units:
-        sweep_unit(unit)
+    found = {unit: unit_pages(unit) for unit in sorted({unit for unit, _, _ in parts})}
+    for scale in (0, 1):
+        subprocess.run(EMULATOR + [os.environ["NRV_BIN"] + "/nrvseg", "set", "general_settings+1", "u8", str(scale)],
+                       check=True, stdout=subprocess.DEVNULL)
+        fahrenheit, tried = scale == 1, 0
+        # Fahrenheit samples other pages than Celsius.
+        pages = SAMPLE // 2 if fahrenheit else 0
+        for unit, first, last in parts:
+            sweep_unit(unit, first, last, *found[unit])
+        posted.append(tried)
+        print("posts %d in %s%s" % (tried, "Fahrenheit" if fahrenheit else "Celsius",
+                                    " (a field of every %dth page)" % SAMPLE if SAMPLE > 1 else ""))
+        if failures:
+            break
 except PageFailed as e:
     failures.append(str(e))
-print("posts %d%s" % (tried, " (a field of every %dth page)" % SAMPLE if SAMPLE > 1 else ""))
+# Every part posts in both passes; a sample may miss each range of a few
+# pages in one of them.
+if not failures and (0 in posted if SAMPLE == 1 else sum(posted) == 0):
+    failures.append("nothing posted")
 for line in failures:
-    print(line)
+    print(("Fahrenheit: " if fahrenheit else "Celsius: ") + line)
 sys.exit(1 if failures else 0)
 PY
-    ) || fail "the range sweep (Fahrenheit $scale) of units $*:"$'\n'"$out"
-    echo "$out" | head -1
-    [ "${out#posts }" != "${out}" ] && [ "${out#posts 0}" = "$out" ] || fail "the sweep posted nothing: $out"
-  done
+  ) || fail "the range sweep of $*:"$'\n'"$out"
+  echo "$out"
   nrvseg set general_settings+1 u8 0 >/dev/null
 }
 
