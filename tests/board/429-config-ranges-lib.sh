@@ -156,9 +156,8 @@ def sweep_page(unit, sub, page, read, where):
                 if other in ranges:
                     o_lo, o_hi = (number(x) for x in ranges[other])
                     posted["p%.3u" % other] = text(value if other == field else min(max(value, o_lo), o_hi))
-            # Without the form's stamp: the daemon changes some settings by
-            # itself after a post (a fan control's threshold), which would
-            # make the next post stale; the stamp has scenarios of its own.
+            # Without the form's stamp, as a script posts: a row judges the
+            # range's arithmetic alone; the stamp has scenarios of its own.
             pairs = [(n, posted.get(n, v)) for n, v in form_pairs(page) if n != STAMP]
             answer = post(unit, sub, pairs)
             tried += 1
