@@ -18,7 +18,7 @@ FAKE_CLOCK=/board/faketime
 
 # at SECOND: every nrvlogin's clocks (the monotonic one too) stand still at
 # SECOND of the run until the next call.
-at() { date -d "@$((base + $1))" '+%Y-%m-%d %H:%M:%S' >"$FAKE_CLOCK"; }
+at() { printf '%(%Y-%m-%d %H:%M:%S)T\n' $((base + $1)) >"$FAKE_CLOCK"; }
 # post FORM ADDRESS [again]: the form posted from the client at ADDRESS to
 # the device's own address. "again": a try whose way through nrvlogin a try
 # with the leak check took before; the sanitizer build checks it for every
@@ -30,13 +30,15 @@ post() {
     REQUEST_METHOD=POST CONTENT_LENGTH=${#1} REMOTE_ADDR=$2 HTTP_HOST=192.168.0.190 \
       HTTP_ORIGIN=http://192.168.0.190 LD_PRELOAD=$faketime_lib FAKETIME_TIMESTAMP_FILE=$FAKE_CLOCK \
       FAKETIME_NO_CACHE=1 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0${3:+:detect_leaks=0} \
-      ${NRV_EMULATOR:-} ./nrvlogin.cgi)
+      exec ${NRV_EMULATOR:-} ./nrvlogin.cgi)
 }
-# guesser N: the address of the Nth wrong try, none used twice.
+# guesser N: address is that of the Nth wrong try, none used twice. (The
+# rounds' own steps start no process they can do without: the machine's
+# time goes to the tries.)
 guesser() {
-  if (($1 % 2)); then echo "2001:db8:$(($1 / 2)):1::7"; else
+  if (($1 % 2)); then address="2001:db8:$(($1 / 2)):1::7"; else
     local m=$(($1 / 2))
-    echo "$((m < 250 ? 198 : 203)).$((m < 250 ? 51 : 0)).$((m < 250 ? 100 : 113)).$((1 + m % 250))"
+    address="$((m < 250 ? 198 : 203)).$((m < 250 ? 51 : 0)).$((m < 250 ? 100 : 113)).$((1 + m % 250))"
   fi
 }
 wrong='Wrong user name or password'
@@ -55,21 +57,28 @@ checked_early=0 refused_total=0 refused_before=0 last_round=
 for round in $(seq 0 30); do
   second=$((60 * round))
   at $second
-  rm -f /tmp/try*
   tries=()
-  for i in $(seq 0 15); do
+  for ((i = 0; i < 16; i++)); do
     # The leak check on the first round and on one try of every later one.
     again=
     [ "$round" -eq 0 ] || [ "$i" -eq 0 ] || again=again
-    post "user=admin&pass=guess$round.$i&end=1" "$(guesser $((16 * round + i)))" $again >/tmp/try$i &
+    guesser $((16 * round + i))
+    post "user=admin&pass=guess$round.$i&end=1" "$address" $again >/tmp/try$i &
     tries+=($!)
   done
   post 'user=admin&pass=pelvo&end=1' $home >/tmp/home &
   tries+=($!)
   wait "${tries[@]}"
-  grep -q 'URL=nrvstatus.cgi?100010117' /tmp/home || fail "round $round: the administrator at home was refused: $(cat /tmp/home)"
-  checked=$( (grep -l "$wrong" /tmp/try* || true) | wc -l)
-  refused=$( (grep -L "$wrong" /tmp/try* || true) | xargs -r grep -l "$name_locked" | wc -l)
+  IFS= read -r -d '' page </tmp/home || true
+  case "$page" in *'URL=nrvstatus.cgi?100010117'*) ;; *) fail "round $round: the administrator at home was refused: $page" ;; esac
+  checked=0 refused=0
+  for ((i = 0; i < 16; i++)); do
+    IFS= read -r -d '' page </tmp/try$i || true
+    case "$page" in
+      *"$wrong"*) checked=$((checked + 1)) ;;
+      *"$name_locked"*) refused=$((refused + 1)) ;;
+    esac
+  done
   expect_eq $((checked + refused)) 16 "round $round: answers either checked or refused by the name's lock"
   [ "$round" -gt 0 ] || expect_eq "$checked" 10 "passwords checked in the first round"
   [ $second -ge 600 ] || checked_early=$((checked_early + checked))
