@@ -13,6 +13,11 @@ constexpr int CONFIG_MESSAGES = 60;
 constexpr int CONFIG_TEXT_SIZE = 21;    // 20 characters and a NUL
 constexpr int CONFIG_REPORT_FLAGS = 4;    // one per trap receiver
 
+// A fan-control unit's switching threshold is the warning limit of its slot
+// 0, which the unit holds within 20...40 degrees Celsius (quarter degrees).
+constexpr int32_t FAN_THRESHOLD_MIN = 80;
+constexpr int32_t FAN_THRESHOLD_MAX = 160;
+
 #pragma pack(push, 1)
 struct UnitConfig {
   uint8_t changed;                                   // 1 = edited, save after 2000 ms

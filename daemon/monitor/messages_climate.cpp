@@ -6,6 +6,7 @@
 #include "common/combination.h"
 #include "common/shm.h"
 #include "common/shm_field.h"
+#include "common/unit_config.h"
 #include "common/unit_type.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/monitor/messages.h"
@@ -134,16 +135,14 @@ void Evaluate_Climate_Unit(uint8_t unit) {
 
 // Fan control: the switching threshold is the warning limit of sensor 0,
 // exchanged with the unit as the value of output 0.
-constexpr int32_t THRESHOLD_MIN = 80;   // 20 degrees Celsius in quarter degrees
-constexpr int32_t THRESHOLD_MAX = 160;  // 40 degrees
 constexpr uint8_t HOLD_UNIT_THRESHOLD = 4;
 
 void Keep_Threshold_In_Step(uint8_t unit) {
   UnitConfig& config = nrv_work.unit_config[unit];
   UnitStatus& status = nrv_work.unit_status[unit];
   int32_t s = config.warning_limit[0];
-  if (s < THRESHOLD_MIN) s = THRESHOLD_MIN;
-  if (s > THRESHOLD_MAX) s = THRESHOLD_MAX;
+  if (s < FAN_THRESHOLD_MIN) s = FAN_THRESHOLD_MIN;
+  if (s > FAN_THRESHOLD_MAX) s = FAN_THRESHOLD_MAX;
   config.warning_limit[0] = s;
 
   SetRequest& snmp = shared_segment->set_requests[unit][SLOT_SNMP];

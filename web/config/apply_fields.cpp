@@ -15,6 +15,7 @@
 #include "web/common/web_rights.h"
 #include "web/config/apply_fields.h"
 #include "web/config/config_html.h"
+#include "web/config/config_rows.h"
 #include "web/config/config_state.h"
 #include "web/common/form_refusals.h"
 #include "web/config/unit_apply.h"
@@ -111,6 +112,7 @@ bool Store_Limit(ApplyPair& pair, const FieldRow& row, unsigned index) {
   int32_t x = pair.v;
   int32_t lo = (row.flags & RANGE_B) ? pair.limits.lo2 : pair.limits.lo;
   int32_t hi = (row.flags & RANGE_B) ? pair.limits.hi2 : pair.limits.hi;
+  if (Fan_Threshold_Slot(pair.unit, index)) Narrow_Fan_Threshold_Range(pair.n, lo, hi);
   if (row.flags & ABSOLUTE) {
     if (!Degrees_Ok(x)) return Refused(pair, REFUSED_RANGE);
     x = Display_To_Quarter_Deg_Slot(x, false, nullptr, pair.unit, index, lo, hi);

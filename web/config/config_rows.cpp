@@ -4,8 +4,11 @@
 #include <cstring>
 
 #include "common/shm.h"
+#include "common/segment.h"
 #include "common/shm_field.h"
 #include "common/text_table.h"
+#include "common/unit_config.h"
+#include "common/unit_type.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_session.h"
 #include "web/common/status_colours.h"
@@ -83,6 +86,24 @@ bool Fahrenheit() { return cgi_image.general_settings.temperature_unit == 1; }
 const char* Temperature_Unit_Text() { return Fahrenheit() ? "&deg;F" : "&deg;C"; }
 
 const char* Temperature_Range_Text() { return Fahrenheit() ? "-22...212&deg;F" : "-30...100&deg;C"; }
+
+bool Fan_Threshold_Slot(unsigned u, unsigned s) {
+  return u < UNIT_COUNT && s == 0 && cgi_image.unit_config[u].unit_type == UNIT_TYPE_FAN_CONTROL;
+}
+
+// 20...40 degrees Celsius, whole degrees in either scale.
+static_assert(FAN_THRESHOLD_MIN == 80 && FAN_THRESHOLD_MAX == 160);
+const char* Fan_Threshold_Range_Text(unsigned field) {
+  static const char* const celsius[] = {"20...100&deg;C", "20...40&deg;C", "-30...40&deg;C"};
+  static const char* const fahrenheit[] = {"68...212&deg;F", "68...104&deg;F", "-22...104&deg;F"};
+  const unsigned i = field >= 23 && field <= 25 ? field - 23 : 1;
+  return Fahrenheit() ? fahrenheit[i] : celsius[i];
+}
+
+void Narrow_Fan_Threshold_Range(unsigned field, int32_t& lo, int32_t& hi) {
+  if ((field == 23 || field == 24) && lo < FAN_THRESHOLD_MIN) lo = FAN_THRESHOLD_MIN;
+  if ((field == 24 || field == 25) && hi > FAN_THRESHOLD_MAX) hi = FAN_THRESHOLD_MAX;
+}
 
 bool Config_Info_View() { return Shm_Get_Byte(&shared_segment->client_slots[SLOT_CGI].page_state) != 0; }
 

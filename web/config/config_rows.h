@@ -11,6 +11,15 @@
 const char* Temperature_Unit_Text();
 const char* Temperature_Range_Text();
 
+// Slot s of unit u holds a fan-control unit's switching threshold (its
+// limit p024). The unit keeps it within FAN_THRESHOLD_MIN...MAX, and the
+// limits above (p023) and below (p025) keep their order with it: the range
+// texts of those three fields, and the ranges of limit field n in quarter
+// degrees (lo and hi narrowed, other fields left alone).
+bool Fan_Threshold_Slot(unsigned u, unsigned s);
+const char* Fan_Threshold_Range_Text(unsigned field);
+void Narrow_Fan_Threshold_Range(unsigned field, int32_t& lo, int32_t& hi);
+
 // 1 while the unit page shows its information view (page_state of the CGI slot, in place).
 bool Config_Info_View();
 

@@ -122,12 +122,16 @@ void Print_Analog_Rows(unsigned u, unsigned s, unsigned kind, unsigned low_label
     Put_Blank_Rows(9);
     return;
   }
-  Put_Number_Row(Get_Text(34), 23, Display(u, s, c.high_limit[s]), 3, unit_text, range_text);
-  Put_Number_Row(Get_Text(36 + (low_label ? 1 : 0)), 24, Display(u, s, c.warning_limit[s]), 3, unit_text, range_text);
+  const bool fan = Fan_Threshold_Slot(u, s);
+  Put_Number_Row(Get_Text(34), 23, Display(u, s, c.high_limit[s]), 3, unit_text,
+                 fan ? Fan_Threshold_Range_Text(23) : range_text);
+  Put_Number_Row(Get_Text(36 + (low_label ? 1 : 0)), 24, Display(u, s, c.warning_limit[s]), 3, unit_text,
+                 fan ? Fan_Threshold_Range_Text(24) : range_text);
   if (delay) {
     Put_Number_Row(Get_Text(41), 25, c.low_limit[s], 3, "s", "0...120s");
   } else {
-    Put_Number_Row(Get_Text(35), 25, Display(u, s, c.low_limit[s]), 3, unit_text, range_text);
+    Put_Number_Row(Get_Text(35), 25, Display(u, s, c.low_limit[s]), 3, unit_text,
+                   fan ? Fan_Threshold_Range_Text(25) : range_text);
   }
   Put_Message_Block(u, s, MSG_BLOCK_DELAY);
 }

@@ -159,6 +159,33 @@ TEST_F(ConfigApply, LimitRangesBySensorType) {
     EXPECT_EQ(stored, c.stored) << int(c.type) << c.field << c.v << c.fahrenheit;
     EXPECT_EQ(config.changed, c.taken) << int(c.type) << c.field << c.v;
   }
+  // A fan-control unit holds its switching threshold (slot 0's p024) within
+  // 20...40 degrees Celsius; the limits above and below keep their order with it.
+  struct {
+    const char* field;
+    bool fahrenheit;
+    int32_t v;
+    bool taken;
+  } threshold[] = {
+      {"p024", false, 19, false}, {"p024", false, 20, true},  {"p024", false, 40, true},  {"p024", false, 41, false},
+      {"p024", true, 67, false},  {"p024", true, 68, true},   {"p024", true, 104, true},  {"p024", true, 105, false},
+      {"p023", false, 19, false}, {"p023", false, 100, true}, {"p025", false, -30, true}, {"p025", false, 41, false},
+  };
+  for (const auto& c : threshold) {
+    SetUp();
+    cgi_image.general_settings.temperature_unit = c.fahrenheit;
+    UnitConfig& config = cgi_image.unit_config[2];
+    config.sensor_type[0] = 10;
+    // The other limits out of the way of the order, as above: the range alone refuses.
+    const bool upper = strcmp(c.field, "p023") == 0, lower = strcmp(c.field, "p025") == 0;
+    config.high_limit[0] = upper ? 0 : INT32_MAX;
+    config.warning_limit[0] = upper ? INT32_MIN : lower ? INT32_MAX : 0;
+    config.low_limit[0] = lower ? 0 : INT32_MIN;
+    std::string v = std::to_string(c.v);
+    Apply_Unit_Field(2, 0, c.field, v.c_str());
+    Apply_Held_Limits();
+    EXPECT_EQ(config.changed, c.taken) << c.field << c.v << c.fahrenheit;
+  }
   // Analog slots: between the scale ends, either way round; the offset a tenth of the span.
   SetUp();
   UnitConfig& config = cgi_image.unit_config[0];
