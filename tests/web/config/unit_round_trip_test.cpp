@@ -502,8 +502,10 @@ const RefusalCase refusal_cases[] = {
     // Climate unit: temperature and humidity.
     {"climate", 0, false, {{"p024", "x"}}, {{"p024", NOT_A_NUMBER}}},
     {"climate", 1, false, {{"p023", "60"}, {"p025", "80"}}, {{"p023", OUT_OF_ORDER}, {"p025", OUT_OF_ORDER}}},
-    // In Fahrenheit: 150 is above the upper limit's 149.
-    {"fan-control", 0, false, {{"p023", "abc"}, {"p024", "150"}}, {{"p023", NOT_A_NUMBER}, {"p024", OUT_OF_SWITCHING_ORDER}}},
+    // In Fahrenheit: the switching point is held within 68...104; a lower
+    // limit of 100 lies above the switching point's 95.
+    {"fan-control", 0, false, {{"p023", "abc"}, {"p024", "150"}}, {{"p023", NOT_A_NUMBER}, {"p024", OUT_OF_RANGE}}},
+    {"fan-control", 0, false, {{"p025", "100"}}, {{"p025", OUT_OF_SWITCHING_ORDER}}},
     // Wireless unit: a temperature, a raw input, a cooling device's setting.
     {"wireless", 0, false, {{"p023", "abc"}, {"p025", "66"}}, {{"p023", NOT_A_NUMBER}, {"p025", OUT_OF_ORDER}}},
     {"wireless", 4, false, {{"p025", "abc"}}, {{"p025", NOT_A_NUMBER}}},
