@@ -139,19 +139,23 @@ TEST_F(ConfigApply, LimitRangesBySensorType) {
       {34, "p105", false, 101, false, 0},  {106, "p023", false, 1023, true, 1023}, {106, "p023", false, 1024, false, 0},
       {82, "p104", false, 161, false, 0},  {82, "p104", false, 160, true, 1600}, {1, "p023", false, 1, false, 0},
   };
-  for (const auto& c : cases) {
+  // Posts field to slot of unit 1 with the slot's other limits out of the
+  // way of the order: only the range is tried here.
+  auto post_limit = [this](unsigned slot, uint8_t type, const char* field, bool fahrenheit, int32_t v) -> UnitConfig& {
     SetUp();
-    cgi_image.general_settings.temperature_unit = c.fahrenheit;
+    cgi_image.general_settings.temperature_unit = fahrenheit;
     UnitConfig& config = cgi_image.unit_config[1];
-    config.sensor_type[4] = c.type;
-    // The other limits out of the way of the order: only the range is tried here.
-    const bool upper = strstr("p023 p104", c.field), lower = strstr("p025 p106", c.field);
-    config.high_limit[4] = upper ? 0 : INT32_MAX;
-    config.warning_limit[4] = upper ? INT32_MIN : lower ? INT32_MAX : 0;
-    config.low_limit[4] = lower ? 0 : INT32_MIN;
-    std::string v = std::to_string(c.v);
-    Apply_Unit_Field(1, 4, c.field, v.c_str());
+    config.sensor_type[slot] = type;
+    const bool upper = strstr("p023 p104", field), lower = strstr("p025 p106", field);
+    config.high_limit[slot] = upper ? 0 : INT32_MAX;
+    config.warning_limit[slot] = upper ? INT32_MIN : lower ? INT32_MAX : 0;
+    config.low_limit[slot] = lower ? 0 : INT32_MIN;
+    Apply_Unit_Field(1, slot, field, std::to_string(v).c_str());
     Apply_Held_Limits();
+    return config;
+  };
+  for (const auto& c : cases) {
+    const UnitConfig& config = post_limit(4, c.type, c.field, c.fahrenheit, c.v);
     // p023/p104 limit 1, p024/p105 limit 3, p025/p106 limit 2.
     int32_t stored = strstr("p023 p104", c.field)   ? config.high_limit[4]
                      : strstr("p024 p105", c.field) ? config.warning_limit[4]
@@ -172,19 +176,7 @@ TEST_F(ConfigApply, LimitRangesBySensorType) {
       {"p023", false, 19, false}, {"p023", false, 100, true}, {"p025", false, -30, true}, {"p025", false, 41, false},
   };
   for (const auto& c : threshold) {
-    SetUp();
-    cgi_image.general_settings.temperature_unit = c.fahrenheit;
-    UnitConfig& config = cgi_image.unit_config[2];
-    config.sensor_type[0] = 10;
-    // The other limits out of the way of the order, as above: the range alone refuses.
-    const bool upper = strcmp(c.field, "p023") == 0, lower = strcmp(c.field, "p025") == 0;
-    config.high_limit[0] = upper ? 0 : INT32_MAX;
-    config.warning_limit[0] = upper ? INT32_MIN : lower ? INT32_MAX : 0;
-    config.low_limit[0] = lower ? 0 : INT32_MIN;
-    std::string v = std::to_string(c.v);
-    Apply_Unit_Field(2, 0, c.field, v.c_str());
-    Apply_Held_Limits();
-    EXPECT_EQ(config.changed, c.taken) << c.field << c.v << c.fahrenheit;
+    EXPECT_EQ(post_limit(0, 10, c.field, c.fahrenheit, c.v).changed, c.taken) << c.field << c.v << c.fahrenheit;
   }
   // Analog slots: between the scale ends, either way round; the offset a tenth of the span.
   SetUp();
