@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/shm.h"
 #include "common/segment.h"
+#include "common/shm.h"
 #include "common/shm_field.h"
 #include "common/text_table.h"
 #include "common/unit_config.h"
