@@ -73,7 +73,8 @@ build-armhf:
 	cmake --build build-armhf -j $(JOBS)
 
 check-armhf: build-armhf
-	cd build-armhf && ctest --output-on-failure -j $(JOBS) -LE board -E "RecordFile.FailedWriteLeavesOldFileWhole|ConfigApply.CoolingSettingsStoredInOrder"
+	cd build-armhf && GTEST_FILTER=-RecordFile.FailedWriteLeavesOldFileWhole:ConfigApply.CoolingSettingsStoredInOrder \
+	  ctest --output-on-failure -j $(JOBS) -LE board
 
 # Every target instrumented for libFuzzer, ASan and UBSan; the normal builds
 # never build fuzz/.
@@ -109,7 +110,7 @@ bench: configure
 	bench/run build
 
 # The builds that only run their tests go without debug information (the
-# sanitizers' with line tables). Each test runs once, where it tells most:
+# sanitizers' and the fuzz targets' with line tables). Each test runs once, where it tells most:
 # the sanitizer build runs every one but the browser scenarios; the plain
 # build the browser scenarios, the valgrind run, which only it has, and the
 # range sweeps in full (the sanitizer build posts a sample of their rows), so
@@ -132,8 +133,8 @@ ci-stages:
 	scripts/ci-stage $(CI_TIMES) build-asan "sanitizer tests" $(MAKE) check-asan WERROR=ON DEBUG_INFO=OFF
 	scripts/ci-stage $(CI_TIMES) - "armhf build" $(MAKE) build-armhf WERROR=ON DEBUG_INFO=OFF
 	scripts/ci-stage $(CI_TIMES) build-armhf "armhf tests" $(MAKE) check-armhf WERROR=ON DEBUG_INFO=OFF
-	scripts/ci-stage $(CI_TIMES) - "fuzz build" $(MAKE) fuzz WERROR=ON
-	scripts/ci-stage $(CI_TIMES) - "fuzz run" $(MAKE) fuzz-run WERROR=ON FUZZ_BUDGET=120
+	scripts/ci-stage $(CI_TIMES) - "fuzz build" $(MAKE) fuzz WERROR=ON DEBUG_INFO=OFF
+	scripts/ci-stage $(CI_TIMES) - "fuzz run" $(MAKE) fuzz-run WERROR=ON DEBUG_INFO=OFF FUZZ_BUDGET=120
 
 clean:
 	rm -rf build build-asan build-armhf build-fuzz
