@@ -93,10 +93,19 @@ async function follow(page, selector) {
 }
 
 const launch = {
-  executablePath: '/usr/bin/chromium',
+  // Debian's chromium, our feature list merged into the library's (./chromium).
+  executablePath: path.join(__dirname, 'chromium'),
   headless: true,
-  // The board is the sandbox.
-  args: ['--no-sandbox', '--disable-dev-shm-usage'],
+  // The board is the sandbox. Background work no walk uses, each a renderer
+  // started with every window or context: the address bar's suggestion
+  // popups (a page of their own in a headless window too, dearer than the
+  // page walked) and the spare renderer kept ready for a walk to another
+  // site (a walk stays on the board's one).
+  args: [
+    '--no-sandbox',
+    '--disable-dev-shm-usage',
+    '--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup,SpareRendererForSitePerProcess',
+  ],
   // Chromium as it ships: the library would switch its back/forward cache off.
   ignoreDefaultArgs: ['--disable-back-forward-cache'],
   timeout: limit(30000),
