@@ -5,7 +5,6 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { chromium } = require('playwright-core');
 
 // A wait that only guards against a hang, scaled with the machine as the
 // scenarios' own are (sim/hang-limit exports the factor).
@@ -111,57 +110,161 @@ const launch = {
   timeout: limit(30000),
 };
 
-// NRV_CHROMIUM_ENDPOINT names a file in the board's own /tmp: the first walk
-// starts one Chromium there for the board's life (this file run as a
-// program) and every walk connects to it with a fresh context of its own. A
-// launch costs seconds of CPU, and a scenario walks many times.
-const endpointFile = process.env.NRV_CHROMIUM_ENDPOINT;
+// NRV_CHROMIUM_ENDPOINT names a socket in the board's own /tmp: the first
+// walk starts a walker there for the board's life (this file run as a
+// program), which launches one Chromium and runs each walk of the board in
+// a fresh context of its own, one walk at a time. A walk's own program only
+// hands its script and steps over and prints what comes back: a launch
+// costs seconds of CPU, loading the library about one, and a scenario walks
+// many times.
+const endpoint = process.env.NRV_CHROMIUM_ENDPOINT;
 
-async function sharedBrowser() {
+// Set while the walker loads a walk's script: its run(step) hands the step over.
+let loading = null;
+
+async function walkIn(context, step, steps) {
+  const page = context.pages()[0] || (await context.newPage());
+  page.setDefaultTimeout(limit(15000));
+  page.setDefaultNavigationTimeout(limit(15000));
+  for (const s of steps) {
+    const [name, ...args] = s.split(':');
+    await step(page, name, args);
+  }
+}
+
+async function walkAlone(step, steps) {
+  const { chromium } = require('playwright-core');
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'chromium-'));
   try {
-    fs.mkdirSync(endpointFile + '.starting');
+    const context = await chromium.launchPersistentContext(profile, launch);
+    try {
+      await walkIn(context, step, steps);
+    } finally {
+      await context.close();
+    }
+  } finally {
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+// The walk's program: the walker prints through it ({out}, {err}) and ends it ({exit}).
+function handOver(script, steps) {
+  const net = require('net');
+  try {
+    fs.mkdirSync(endpoint + '.starting');
     const { spawn } = require('child_process');
-    const log = fs.openSync(endpointFile + '.log', 'a');
-    spawn(process.execPath, [__filename, 'serve', endpointFile], { detached: true, stdio: ['ignore', log, log] }).unref();
+    const log = fs.openSync(endpoint + '.log', 'a');
+    spawn(process.execPath, [__filename, 'serve', endpoint], { detached: true, stdio: ['ignore', log, log] }).unref();
   } catch (e) {
     if (e.code !== 'EEXIST') throw e;
   }
   const end = Date.now() + limit(60000);
-  while (!fs.existsSync(endpointFile)) {
-    if (Date.now() > end) throw new Error('the shared Chromium did not start: ' + endpointFile + '.log');
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  return chromium.connect(fs.readFileSync(endpointFile, 'utf8'), { timeout: limit(30000) });
+  const attempt = () => {
+    const socket = net.createConnection(endpoint);
+    let connected = false;
+    let ended = false;
+    let text = '';
+    socket.setEncoding('utf8');
+    socket.on('connect', () => {
+      connected = true;
+      socket.write(JSON.stringify({ script, steps, cwd: process.cwd() }) + '\n');
+    });
+    socket.on('data', (data) => {
+      text += data;
+      for (let at; (at = text.indexOf('\n')) >= 0; text = text.slice(at + 1)) {
+        const m = JSON.parse(text.slice(0, at));
+        if ('out' in m) process.stdout.write(m.out);
+        if ('err' in m) process.stderr.write(m.err);
+        if ('exit' in m) {
+          ended = true;
+          process.exitCode = m.exit;
+        }
+      }
+    });
+    socket.on('error', (e) => {
+      if (!connected && /ENOENT|ECONNREFUSED/.test(e.code) && Date.now() < end) {
+        setTimeout(attempt, 100);
+        return;
+      }
+      console.error(connected ? 'the walker broke off: ' + e.message : 'the walker did not start: ' + endpoint + '.log');
+      process.exitCode = 1;
+    });
+    socket.on('close', () => {
+      if (connected && !ended) {
+        console.error('the walker ended during the walk: ' + endpoint + '.log');
+        process.exitCode = 1;
+      }
+    });
+  };
+  attempt();
 }
 
-async function serve(file) {
-  const server = await chromium.launchServer(launch);
-  fs.writeFileSync(file + '.new', server.wsEndpoint());
-  fs.renameSync(file + '.new', file);
-}
-
-async function walk(step) {
-  let context, browser, profile;
-  if (endpointFile) {
-    browser = await sharedBrowser();
-    context = await browser.newContext();
-  } else {
-    profile = fs.mkdtempSync(path.join(os.tmpdir(), 'chromium-'));
-    context = await chromium.launchPersistentContext(profile, launch);
-  }
-  try {
-    const page = context.pages()[0] || (await context.newPage());
-    page.setDefaultTimeout(limit(15000));
-    page.setDefaultNavigationTimeout(limit(15000));
-    for (const s of process.argv.slice(2)) {
-      const [name, ...args] = s.split(':');
-      await step(page, name, args);
+async function serve(socketPath) {
+  const net = require('net');
+  const util = require('util');
+  const { chromium } = require('playwright-core');
+  const browser = await chromium.launch(launch);
+  let current = null;
+  // A promise a walk left behind fails that walk, not the walker.
+  process.on('unhandledRejection', (e) => {
+    const why = 'unhandled: ' + ((e && e.message) || e) + '\n';
+    if (current) current.fail(why);
+    else process.stderr.write(why);
+  });
+  const walkFor = async (request, socket) => {
+    const send = (m) => socket.write(JSON.stringify(m) + '\n');
+    let code = 0;
+    current = {
+      fail(why) {
+        code = 1;
+        send({ err: why });
+      },
+    };
+    const print = console.log;
+    console.log = (...a) => send({ out: util.format(...a) + '\n' });
+    try {
+      process.chdir(request.cwd);
+      let step = null;
+      // Loaded afresh for each walk, with none of the last walk's state.
+      loading = (s) => (step = s);
+      delete require.cache[request.script];
+      try {
+        require(request.script);
+      } finally {
+        loading = null;
+      }
+      if (!step) throw new Error('no walk in ' + request.script);
+      const context = await browser.newContext();
+      try {
+        await walkIn(context, step, request.steps);
+      } finally {
+        await context.close();
+      }
+    } catch (e) {
+      code = 1;
+      send({ err: e.message + '\n' });
+    } finally {
+      console.log = print;
+      current = null;
     }
-  } finally {
-    await context.close();
-    if (browser) await browser.close();
-    if (profile) fs.rmSync(profile, { recursive: true, force: true });
-  }
+    socket.end(JSON.stringify({ exit: code }) + '\n');
+  };
+  let turn = Promise.resolve();
+  const server = net.createServer((socket) => {
+    let text = '';
+    socket.setEncoding('utf8');
+    socket.on('error', () => {});
+    socket.on('data', (data) => {
+      if (text === null) return;
+      text += data;
+      const at = text.indexOf('\n');
+      if (at < 0) return;
+      const request = JSON.parse(text.slice(0, at));
+      text = null;
+      turn = turn.then(() => walkFor(request, socket));
+    });
+  });
+  await new Promise((resolve, reject) => server.once('error', reject).listen(socketPath, resolve));
 }
 
 if (require.main === module && process.argv[2] === 'serve') {
@@ -177,7 +280,16 @@ module.exports = {
   onePage,
   follow,
   run(step) {
-    walk(step).catch((e) => {
+    if (loading) {
+      loading(step);
+      return;
+    }
+    const steps = process.argv.slice(2);
+    if (endpoint) {
+      handOver(require.main.filename, steps);
+      return;
+    }
+    walkAlone(step, steps).catch((e) => {
       console.error(e.message);
       process.exit(1);
     });
