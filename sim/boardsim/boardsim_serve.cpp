@@ -72,8 +72,7 @@ int Make_Log_Socket() {
 }
 
 // One line per message as received (priority, stamp, ident, text).
-[[noreturn]] void Serve_Syslog(int sock) {
-  int out = open(SIM_SYSLOG_PATH, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+[[noreturn]] void Serve_Syslog(int sock, int out) {
   char buf[2048 + 1];
   for (;;) {
     ssize_t n = recv(sock, buf, sizeof buf - 1, 0);
@@ -138,9 +137,11 @@ int Sim_Start() {
   dup2(log >= 0 ? log : devnull, 1);
   dup2(log >= 0 ? log : devnull, 2);
   if (Modem_Start() < 0) _exit(1);
+  // The log file is there once start returns: a test empties it first thing.
+  int syslog_out = open(SIM_SYSLOG_PATH, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (write(ready[1], "y", 1) != 1) _exit(1);
   close(ready[1]);
-  Serve_Syslog(sock);
+  Serve_Syslog(sock, syslog_out);
 }
 
 int Sim_Stop() {
