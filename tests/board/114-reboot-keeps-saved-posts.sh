@@ -1,5 +1,6 @@
 #!/bin/bash
-# A page posts a sensor name every 0.3 s while the board reboots, by each way
+# A page posts a sensor name every 0.3 s (once a second through a reboot's
+# 60 s wait) while the board reboots, by each way
 # there is to a reboot: the reboot request of a client slot, a firmware
 # update, a refused update, a root file system update. The board goes down
 # (nrv_main killed with SIGKILL) the moment "/sbin/reboot" is called: every
@@ -48,7 +49,7 @@ signed_in() {
   nrvseg set general_settings+5 u8 1 >/dev/null
 }
 
-# poster TAG: posts names TAG1, TAG2 ... every 0.3 s until /tmp/posting goes;
+# poster TAG: posts names TAG1, TAG2 ... every $post_pause s until /tmp/posting goes;
 # each answer as a line "NAME saved|refused|maybe|gone" in /tmp/answers.
 # Once /tmp/down.next is there, the next post is the last: the board goes
 # down right after it (down_after_the_post).
@@ -69,9 +70,12 @@ poster() {
       down_after_the_post
       break
     fi
-    sleep 0.3
+    sleep "$post_pause"
   done
 }
+# Dense where a post races the reboot's kill; a post a second through the
+# reboot's 60 s wait, whose posts are refused alike.
+post_pause=0.3
 # down_after_the_post: the late reboot takes the board down as soon as
 # nrv_main has taken the post (its change mark cleared) and ended that
 # pass's saves: a time-zone request, set after that and taken after the
@@ -155,6 +159,7 @@ done
 # for its wait and taken again.
 modes=(up fail)
 in_part missing || modes=()
+post_pause=1
 for mode in "${modes[@]}"; do
   echo $mode >/tmp/reboot.mode
   before=$(grep -c 'Reboot did not come: settings are taken again' /board/log/nrv_main.out || true)

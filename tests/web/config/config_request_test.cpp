@@ -4,6 +4,7 @@
 // the daemon works on the same records between snapshot and write-back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <memory>
@@ -185,9 +186,15 @@ TEST_F(ConfigRequest, NoQueryWritesOutsideItsFields) {
         ASSERT_EQ(r.status, 0);
         const uint8_t* a = reinterpret_cast<const uint8_t*>(before.get());
         const uint8_t* b = reinterpret_cast<const uint8_t*>(shared_segment);
-        for (size_t i = 0; i < sizeof(SharedSegment); i++) {
-          if (a[i] != b[i] && !Allowed(i)) FAIL() << "page " << page << " unit " << unit << " sub " << sub
-                                                  << " wrote offset " << i;
+        // Byte by byte only where a block differs: 10,000 requests over the whole segment.
+        constexpr size_t BLOCK = 4096;
+        for (size_t at = 0; at < sizeof(SharedSegment); at += BLOCK) {
+          size_t n = std::min(BLOCK, sizeof(SharedSegment) - at);
+          if (memcmp(a + at, b + at, n) == 0) continue;
+          for (size_t i = at; i < at + n; i++) {
+            if (a[i] != b[i] && !Allowed(i)) FAIL() << "page " << page << " unit " << unit << " sub " << sub
+                                                    << " wrote offset " << i;
+          }
         }
       }
     }
