@@ -115,7 +115,7 @@ bench: configure
 # build the browser scenarios, the valgrind run, which only it has, and the
 # range sweeps in full (the sanitizer build posts a sample of their rows), so
 # it builds the programs, the benchmarks and that test's program, not the
-# unit tests (the armhf build compiles and runs those optimised). The fuzz run
+# unit tests (the armhf build runs those, the code they test optimised). The fuzz run
 # is a short one (each target 10 s). The run ends with each stage's time and
 # its three longest tests, and the tests that passed only at their second
 # try (TEST_REPEAT), from each stage's ctest log: also when a stage failed.

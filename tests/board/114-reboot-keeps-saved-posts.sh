@@ -1,8 +1,8 @@
 #!/bin/bash
 # A page posts a sensor name every 0.3 s (once a second through a reboot's
-# 60 s wait) while the board reboots, by each way
-# there is to a reboot: the reboot request of a client slot, a firmware
-# update, a refused update, a root file system update. The board goes down
+# 60 s wait) while the board reboots, by each way there is to a reboot: the
+# reboot request of a client slot, a firmware update, a refused update, a
+# root file system update. The board goes down
 # (nrv_main killed with SIGKILL) the moment "/sbin/reboot" is called: every
 # post answered "Saved." is in NRV.CFG then. Then a reboot that never comes:
 # the pages take posts again, and nrv_main says why on its console and in
