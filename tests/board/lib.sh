@@ -2,6 +2,10 @@
 # build (through the emulator in a cross build) and check what they did.
 NRV_BIN=${NRV_BIN:?set NRV_BIN to the bin folder of a build}
 
+# The shell's own sleep (Debian's bash-builtins): the scenarios' waits poll
+# ten times a second, and a sleep program each time is work on a loaded machine.
+enable -f /usr/lib/bash/sleep sleep 2>/dev/null || true
+
 prog() { local p=$1; shift; ${NRV_EMULATOR:-} "$NRV_BIN/$p" "$@"; }
 # The scenarios' own segment tool (never sanitized: it runs thousands of times).
 nrvseg() { prog nrvseg "$@"; }

@@ -56,12 +56,31 @@ std::vector<pid_t> Running_Reboots() {
   return found;
 }
 
+// The reboot programs once count of them run: one just forked shows its
+// command only from its exec on (bounded: 10 s, scaled to the machine).
+std::vector<pid_t> Reboots_Running(size_t count) {
+  std::vector<pid_t> found = Running_Reboots();
+  for (int i = 0; found.size() != count && i < 1000 * Hang_Factor(); i++) {
+    usleep(10000);
+    found = Running_Reboots();
+  }
+  return found;
+}
+
 class Reboots : public RequestBoard {
  protected:
   void SetUp() override {
     RequestBoard::SetUp();
     Write_Test_File("/board/log/calls", "");
     for (const char* f : REBOOT_FILES) unlink(f);
+  }
+  // A case that stopped midway may leave a reboot program hanging on the
+  // calls pipe, which the next case's calls log would wait for.
+  void TearDown() override {
+    for (pid_t pid : Running_Reboots()) kill(pid, SIGKILL);
+    Finish_Programs();
+    unlink("/board/log/calls");
+    RequestBoard::TearDown();
   }
 
   // The reboot ended (the stand-in leaves the board up); just before and at
@@ -157,7 +176,7 @@ TEST_F(Reboots, ALateRebootFindsEachTakenPostSavedAndOnlyTheLastOneQueuedCounts)
   ms_counter = 1000 + REBOOT_COMES_MS;
   Reboot_Step();
   ASSERT_TRUE(Marked()) << "the reboot did not come in time: posts are taken again";
-  std::vector<pid_t> late = Running_Reboots();
+  std::vector<pid_t> late = Reboots_Running(1);
   ASSERT_EQ(late.size(), 1u) << "the first reboot program hangs";
 
   uint32_t t = ms_counter;
