@@ -46,25 +46,26 @@ struct RegisterItem {
   size_t offset;  // per-slot array in ExtUnitData
   uint8_t first;  // two-bit settings: first byte and count
   uint8_t count;
+  bool setting;   // one of the settings "W" "S" sends
 };
 
 constexpr RegisterItem REGISTERS[] = {
-    {0x20, REG_TENTH, offsetof(ExtUnitData, reg20), 0, 0},
-    {0x21, REG_TENTH, offsetof(ExtUnitData, reg21), 0, 0},
-    {0x22, REG_TENTH, offsetof(ExtUnitData, reg22), 0, 0},
-    {0x23, REG_TENTH, offsetof(ExtUnitData, reg23), 0, 0},
-    {0x24, REG_PLAIN, offsetof(ExtUnitData, reg24), 0, 0},
-    {0x25, REG_PLAIN, offsetof(ExtUnitData, reg25), 0, 0},
-    {0x26, REG_PLAIN, offsetof(ExtUnitData, reg26), 0, 0},
-    {0x27, REG_ROUNDED, offsetof(ExtUnitData, reg27), 0, 0},
-    {0x28, REG_PLAIN, offsetof(ExtUnitData, reg28), 0, 0},
-    {0x29, REG_TWO_BIT, offsetof(ExtUnitData, two_bit), 0, 8},
-    {0x2A, REG_TWO_BIT, offsetof(ExtUnitData, two_bit), 8, 8},
-    {0x2B, REG_TWO_BIT, offsetof(ExtUnitData, two_bit), 16, 3},
-    {0x38, REG_LOW_HALF, offsetof(ExtUnitData, status_word1), 0, 0},
-    {0x39, REG_HIGH_HALF, offsetof(ExtUnitData, status_word1), 0, 0},
-    {0x3A, REG_LOW_HALF, offsetof(ExtUnitData, status_word2), 0, 0},
-    {0x3B, REG_HIGH_HALF, offsetof(ExtUnitData, status_word2), 0, 0},
+    {0x20, REG_TENTH, offsetof(ExtUnitData, reg20), 0, 0, true},
+    {0x21, REG_TENTH, offsetof(ExtUnitData, reg21), 0, 0, true},
+    {0x22, REG_TENTH, offsetof(ExtUnitData, reg22), 0, 0, true},
+    {0x23, REG_TENTH, offsetof(ExtUnitData, reg23), 0, 0, true},
+    {0x24, REG_PLAIN, offsetof(ExtUnitData, reg24), 0, 0, false},
+    {0x25, REG_PLAIN, offsetof(ExtUnitData, reg25), 0, 0, false},
+    {0x26, REG_PLAIN, offsetof(ExtUnitData, reg26), 0, 0, false},
+    {0x27, REG_ROUNDED, offsetof(ExtUnitData, reg27), 0, 0, false},
+    {0x28, REG_PLAIN, offsetof(ExtUnitData, reg28), 0, 0, false},
+    {0x29, REG_TWO_BIT, offsetof(ExtUnitData, two_bit), 0, 8, true},
+    {0x2A, REG_TWO_BIT, offsetof(ExtUnitData, two_bit), 8, 8, true},
+    {0x2B, REG_TWO_BIT, offsetof(ExtUnitData, two_bit), 16, 3, true},
+    {0x38, REG_LOW_HALF, offsetof(ExtUnitData, status_word1), 0, 0, false},
+    {0x39, REG_HIGH_HALF, offsetof(ExtUnitData, status_word1), 0, 0, false},
+    {0x3A, REG_LOW_HALF, offsetof(ExtUnitData, status_word2), 0, 0, false},
+    {0x3B, REG_HIGH_HALF, offsetof(ExtUnitData, status_word2), 0, 0, false},
 };
 
 bool Is_Wide(int l) { return bus_work.bus_status[l].unit_type == UNIT_TYPE_WIRELESS_32; }
@@ -80,9 +81,13 @@ void Put_Ext_Int(int l, size_t offset, int slot, int32_t v) {
   Shm_Put_Int(reinterpret_cast<int32_t*>(Ext_Word(l, offset, slot)), v);
 }
 
-void Apply_Register(int l, int slot, uint8_t code, int32_t v) {
+// pending: the page has changed the slot's settings and they are not yet
+// confirmed sent; the unit's answer predates them and the page's current
+// values stay until it reports the ones it was sent.
+void Apply_Register(int l, int slot, uint8_t code, int32_t v, bool pending) {
   for (const RegisterItem& r : REGISTERS) {
     if (r.code != code) continue;
+    if (r.setting && pending) return;
     switch (r.kind) {
       case REG_TENTH: Put_Ext_Int(l, r.offset, slot, v / 10); break;
       case REG_PLAIN: Put_Ext_Int(l, r.offset, slot, v); break;
@@ -107,10 +112,11 @@ void Apply_Register(int l, int slot, uint8_t code, int32_t v) {
 // signed value of four hex digits; a code of 255 ends the block.
 void Evaluate_Registers(int l, int slot, int p, int end) {
   const BusLine& b = Unitbus[l];
+  const bool pending = Shm_Get_Int(&shared_segment->wireless_sensors[l].settings_request[slot]) != 0;
   for (; p + 6 <= end; p += 6) {
     uint8_t code = Answer_Byte(b, p);
     if (code == 255) break;
-    Apply_Register(l, slot, code, Hex_To_Long(&b.rx_buffer[p + 2], 4, true));
+    Apply_Register(l, slot, code, Hex_To_Long(&b.rx_buffer[p + 2], 4, true), pending);
   }
 }
 

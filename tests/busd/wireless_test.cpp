@@ -270,6 +270,25 @@ TEST_F(WirelessTest, RegisterItemsOfACoolingDevice) {
   EXPECT_EQ(X().reg26[3], 2);
 }
 
+// A device's answer that predates a page's change: the settings the page
+// changed stay as the page wrote them until they went out; what the device
+// measures is taken all the same.
+TEST_F(WirelessTest, AnswerBeforeTheSendKeepsThePagesSettings) {
+  Identify('X', 32);
+  X().reg20[2] = 55, X().two_bit[2][0] = 2;
+  T().settings_request[2] = 1;
+  B().wl_sensor_no = 3;
+  Evaluate(Sensor(3, "F7", "+0000", '9', "2000C8" "290000" "250003"));
+  EXPECT_EQ(X().reg20[2], 55);
+  EXPECT_EQ(X().two_bit[2][0], 2);
+  EXPECT_EQ(X().reg25[2], 3);
+  T().settings_request[2] = 0;  // sent and confirmed
+  B().wl_sensor_no = 3;
+  Evaluate(Sensor(3, "F7", "+0000", '9', "2000C8" "290000" "250003"));
+  EXPECT_EQ(X().reg20[2], 20);
+  EXPECT_EQ(X().two_bit[2][0], 0);
+}
+
 TEST_F(WirelessTest, QueueAndRequests) {
   for (int s = 0; s < 40; s++) Wl_Queue_Slot(0, static_cast<uint8_t>(s % 34));
   EXPECT_EQ(wl_pending_slots[0][0], 1);
