@@ -72,6 +72,10 @@ def request(page, unit, sub, body=None):
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "GATEWAY_INTERFACE": "CGI/1.1",
            "SERVER_PROTOCOL": "HTTP/1.1", "REQUEST_SCHEME": "http", "HTTP_HOST": HOST,
            "REMOTE_ADDR": "127.0.0.1", "QUERY_STRING": query, "REQUEST_METHOD": "GET"}
+    # No leak scan at the page program's exit in a sanitizer build: it is two
+    # thirds of a start, and on a loaded machine its stop of the process waits
+    # its turn many times over (the other web scenarios keep it).
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
     if body is not None:
         env.update(REQUEST_METHOD="POST", CONTENT_LENGTH=str(len(body)), HTTP_ORIGIN="http://" + HOST,
                    CONTENT_TYPE="application/x-www-form-urlencoded")
