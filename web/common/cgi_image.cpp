@@ -1,7 +1,10 @@
 #include "web/common/cgi_image.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "common/shm.h"
 #include "common/shm_copy.h"
@@ -23,11 +26,38 @@ int Region_List(RegionSet set, RegionId* list) {
   return n;
 }
 
+// Asks the kernel to map a range's pages in one call: a page fault traps
+// once per page, and in a virtual machine each trap costs as much as copying
+// the page many times over. A kernel without the advice (before 5.14) says
+// EINVAL once, and the copies below then fault the pages in as before.
+bool populate_known = true;
+
+void Populate(const void* from, size_t length, int advice) {
+  if (!populate_known) return;
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t start = reinterpret_cast<uintptr_t>(from) & ~(page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(from) + length + page - 1) & ~(page - 1);
+  if (madvise(reinterpret_cast<void*>(start), end - start, advice) != 0 && errno == EINVAL) populate_known = false;
+}
+
+// The listed regions of the segment, the image and its shadow, adjacent
+// regions in one range.
+void Populate_Regions(const RegionId* list, int count) {
+  for (int i = 0; i < count;) {
+    const uint32_t first = shm_regions[list[i]].offset;
+    uint32_t end = first + shm_regions[list[i]].size;
+    for (i++; i < count && shm_regions[list[i]].offset == end; i++) end += shm_regions[list[i]].size;
+    Populate(reinterpret_cast<const uint8_t*>(shared_segment) + first, end - first, MADV_POPULATE_READ);
+    Populate(reinterpret_cast<uint8_t*>(&cgi_image) + first, end - first, MADV_POPULATE_WRITE);
+    Populate(reinterpret_cast<uint8_t*>(&cgi_shadow) + first, end - first, MADV_POPULATE_WRITE);
+  }
+}
+
 // A started CGI has mapped neither its image nor the segment, nor even the
-// code of memcpy, and one page fault can cost more than the whole copy: a
-// first copy without the lock maps them all, and a second finds the lines
-// and the translations warm, so that the copy under the lock runs at memcpy's
-// speed. What they read may be torn; the copy under the lock replaces it.
+// code of memcpy: the pages are mapped first, then a copy without the lock
+// finds the lines and the translations warm, so that the copy under the lock
+// runs at memcpy's speed. What it reads may be torn; the copy under the lock
+// replaces it.
 void Map_Pages(const RegionId* list, int count) {
   for (int i = 0; i < count; i++) {
     memcpy(Region_Ptr(&cgi_image, list[i]), Region_Ptr(shared_segment, list[i]), shm_regions[list[i]].size);
@@ -47,7 +77,7 @@ unsigned Region_Set_Bytes(RegionSet set) {
 void Cgi_Read_Image(RegionSet regions) {
   RegionId list[REGION_COUNT];
   const int count = Region_List(regions, list);
-  Map_Pages(list, count);
+  Populate_Regions(list, count);
   Map_Pages(list, count);
   Shm_Copy_In(&cgi_image, &cgi_shadow, list, count);
   cgi_image_read = regions;
