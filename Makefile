@@ -53,8 +53,11 @@ check: build
 # scenarios, through a browser the sanitizers do not see: they run in the
 # plain build only (Chromium beside the sanitized programs doubles the
 # stage on two cores).
-build-asan: bootstrap
-	cmake -S . -B build-asan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DNRV_SANITIZE=ON -DNRV_BENCH=OFF >/dev/null
+# clang++ builds it in half the time g++ takes (the tests run as fast).
+build-asan:
+	scripts/bootstrap clang
+	cmake -S . -B build-asan $(CMAKE_FLAGS) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=Debug -DNRV_SANITIZE=ON -DNRV_BENCH=OFF >/dev/null
 	cmake --build build-asan -j $(JOBS)
 
 check-asan: build-asan
@@ -79,7 +82,7 @@ check-armhf: build-armhf
 # Every target instrumented for libFuzzer, ASan and UBSan; the normal builds
 # never build fuzz/.
 fuzz:
-	scripts/bootstrap fuzz
+	scripts/bootstrap clang
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DNRV_FUZZ=ON -DNRV_TESTS=OFF -DNRV_BENCH=OFF >/dev/null
 	cmake --build build-fuzz --target fuzz -j $(JOBS)

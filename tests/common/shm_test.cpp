@@ -19,6 +19,7 @@
 #include "common/process_name.h"
 #include "common/shm.h"
 #include "common/shm_copy.h"
+#include "sim/asan_build.h"
 
 namespace {
 
@@ -391,7 +392,7 @@ TEST_F(Shm, LockDoesNotAskForTheSegmentEachTime) {
 // of the lock; without memory for that it writes nothing at all, rather than
 // part of the change in one hold and the rest in another.
 TEST_F(Shm, WriteBackWithoutMemoryForItsListWritesNothing) {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef NRV_ASAN_BUILD
   GTEST_SKIP() << "the sanitizer's allocator does not run out under a data limit";
 #endif
   static SharedSegment image, work, shadow;
