@@ -3,6 +3,7 @@
 // rows and layout, the cooling device choice and the power cursors.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -310,14 +311,17 @@ TEST_F(Vam, BusyWordWaitsForTheOtherSide) {
   uint32_t* word = &shared_segment->vam_unit_data[0].busy_word;
   for (uint32_t held : {VAM_FLAG_WRITING, VAM_FLAG_READING}) {
     *word = held;
-    std::thread holder([word, held] {
+    // Judged by the holder's own mark, not by the time the wait took: on a
+    // busy machine the holder may sleep out most of its hold before the
+    // waiter even starts.
+    std::atomic<bool> released{false};
+    std::thread holder([word, held, &released] {
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      released = true;
       Shm_Clear_Word_Bits(word, held);
     });
-    auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(Vam_Busy_Write_Begin(word, 2000)) << held;
-    auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(100)) << held;
+    EXPECT_TRUE(released) << held;
     EXPECT_EQ(*word, VAM_FLAG_WRITING);
     Vam_Busy_Write_End(word);
     holder.join();
