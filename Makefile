@@ -53,9 +53,12 @@ check: build
 # scenarios, through a browser the sanitizers do not see: they run in the
 # plain build only (Chromium beside the sanitized programs doubles the
 # stage on two cores).
-# clang++ builds it in half the time g++ takes (the tests run as fast).
+# clang++ builds it in half the time g++ takes (the tests run as fast). A
+# build-asan of g++ goes first: cmake would start its cache afresh for the
+# new compiler and drop the options given with it, the sanitizers too.
 build-asan:
 	scripts/bootstrap clang
+	grep -qs '^CMAKE_CXX_COMPILER:.*clang++$$' build-asan/CMakeCache.txt || rm -rf build-asan
 	cmake -S . -B build-asan $(CMAKE_FLAGS) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_BUILD_TYPE=Debug -DNRV_SANITIZE=ON -DNRV_BENCH=OFF >/dev/null
 	cmake --build build-asan -j $(JOBS)
