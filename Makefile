@@ -122,30 +122,24 @@ bench: configure
 # range sweeps in full (the sanitizer build posts a sample of their rows), so
 # it builds the programs, the benchmarks and that test's program, not the
 # unit tests (the armhf build runs those, the code they test optimised). The fuzz run
-# is a short one (each target 10 s). The sanitizer, armhf and fuzz builds
-# start behind the tests before them, at idle priority, and take the time
-# those leave (scripts/ci-behind). The run ends with each stage's time and
+# is a short one (each target 10 s). The run ends with each stage's time and
 # its three longest tests, and the tests that passed only at their second
 # try (TEST_REPEAT), from each stage's ctest log: also when a stage failed.
 CI_TIMES = build/ci-stages
-CI_BEHIND = build/ci-behind
 CI_PLAIN = WERROR=ON DEBUG_INFO=OFF BUILD_TARGETS="programs benchmarks snmp_traps_test"
 ci:
-	rm -rf $(CI_TIMES) $(CI_BEHIND)
-	$(MAKE) ci-stages || { scripts/ci-behind stop $(CI_BEHIND); scripts/ci-report $(CI_TIMES) $(CI_BEHIND); exit 1; }
-	scripts/ci-report $(CI_TIMES) $(CI_BEHIND)
+	rm -f $(CI_TIMES)
+	$(MAKE) ci-stages || { scripts/ci-report $(CI_TIMES); exit 1; }
+	scripts/ci-report $(CI_TIMES)
 
 ci-stages:
 	scripts/ci-stage $(CI_TIMES) - "plain build" $(MAKE) build $(CI_PLAIN)
-	scripts/ci-behind start $(CI_BEHIND) "sanitizer build" $(MAKE) build-asan WERROR=ON DEBUG_INFO=OFF
 	scripts/ci-stage $(CI_TIMES) build "plain tests" $(MAKE) check $(CI_PLAIN) CHECK_TESTS="-L 'browser|valgrind|sweep'"
-	scripts/ci-stage $(CI_TIMES) - "sanitizer build" scripts/ci-behind wait $(CI_BEHIND) "sanitizer build"
-	scripts/ci-behind start $(CI_BEHIND) "armhf build" $(MAKE) build-armhf WERROR=ON DEBUG_INFO=OFF
+	scripts/ci-stage $(CI_TIMES) - "sanitizer build" $(MAKE) build-asan WERROR=ON DEBUG_INFO=OFF
 	scripts/ci-stage $(CI_TIMES) build-asan "sanitizer tests" $(MAKE) check-asan WERROR=ON DEBUG_INFO=OFF
-	scripts/ci-stage $(CI_TIMES) - "armhf build" scripts/ci-behind wait $(CI_BEHIND) "armhf build"
-	scripts/ci-behind start $(CI_BEHIND) "fuzz build" $(MAKE) fuzz WERROR=ON DEBUG_INFO=OFF
+	scripts/ci-stage $(CI_TIMES) - "armhf build" $(MAKE) build-armhf WERROR=ON DEBUG_INFO=OFF
 	scripts/ci-stage $(CI_TIMES) build-armhf "armhf tests" $(MAKE) check-armhf WERROR=ON DEBUG_INFO=OFF
-	scripts/ci-stage $(CI_TIMES) - "fuzz build" scripts/ci-behind wait $(CI_BEHIND) "fuzz build"
+	scripts/ci-stage $(CI_TIMES) - "fuzz build" $(MAKE) fuzz WERROR=ON DEBUG_INFO=OFF
 	scripts/ci-stage $(CI_TIMES) - "fuzz run" $(MAKE) fuzz-run WERROR=ON DEBUG_INFO=OFF FUZZ_BUDGET=120
 
 clean:
