@@ -5,13 +5,16 @@
 #include <cstddef>
 #include <cstdint>
 
+// The SNMP trap receivers the settings hold.
+constexpr int TRAP_RECEIVERS = 4;
+
 #pragma pack(push, 1)
 struct NetConfig {
   // Only the first byte is a flag: the bytes behind it carry settings of their own.
   uint8_t changed;
   uint8_t defaults_mark;           // 1 once the defaults were set
   uint8_t reserved_2;
-  uint8_t trap_enabled[4];
+  uint8_t trap_enabled[TRAP_RECEIVERS];
   uint8_t ftp_enabled;
   uint8_t telnet_enabled;
   uint8_t auth_traps;
@@ -25,7 +28,7 @@ struct NetConfig {
   char web_password[21];
   uint8_t reserved_238;
   uint8_t terminal_timeout;
-  uint32_t trap_address[4];
+  uint32_t trap_address[TRAP_RECEIVERS];
   uint32_t snmp_filter[12];
   char ip_address[16];             // also the board's host name
   char netmask[16];

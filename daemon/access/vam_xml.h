@@ -54,6 +54,27 @@ enum VamLogWord : int {
   VAM_LOG_FAILED,   // the import ended: broken structure or an error
 };
 
+// Language texts of the update log's lines.
+enum VamXmlText : int {
+  VAM_TEXT_IMPORT_START = 2800,    // %d unit
+  VAM_TEXT_MISSING = 2801,         // %s pattern or attribute
+  VAM_TEXT_NO_ELEMENT = 2802,      // %s pattern
+  VAM_TEXT_SERIAL_OK = 2803,
+  VAM_TEXT_FOREIGN = 2804,         // %d unit
+  VAM_TEXT_RACK_CHANGED = 2805,
+  VAM_TEXT_RACK_SAME = 2806,
+  VAM_TEXT_UID_DIFFERS = 2807,     // %d height unit
+  VAM_TEXT_TAG_CHANGED = 2808,     // %d
+  VAM_TEXT_TAG_SAME = 2809,        // %d
+  VAM_TEXT_ALL_TAGS = 2810,
+  VAM_TEXT_BROKEN = 2811,          // %d unit
+  VAM_TEXT_COMPLETE = 2812,        // %d %d: unit, changed tags
+  VAM_TEXT_FAILED = 2813,          // %d %d: unit, result
+  VAM_TEXT_REMOVED = 2814,         // %d
+  VAM_TEXT_GROUP_FAILED = 2815,    // %d %s
+  VAM_TEXT_NOT_A_TAG_SLOT = 2816,  // %d
+};
+
 // mode 1 starts the unit's log with its captions; mode 0 appends a line with
 // the date, the time, the status word and text.
 void Write_Vam_Xml_Log(uint8_t unit, const char* text, int mode, VamLogWord word);

@@ -30,18 +30,6 @@ namespace {
 constexpr unsigned PARSE_OPTIONS = (pugi::parse_default | pugi::parse_doctype | pugi::parse_ws_pcdata_single) &
                                    ~pugi::parse_eol & ~pugi::parse_wconv_attribute;
 
-enum : int {
-  TEXT_IMPORT_START = 2800,    // %d unit
-  TEXT_MISSING = 2801,         // %s pattern or attribute
-  TEXT_NO_ELEMENT = 2802,      // %s pattern
-  TEXT_SERIAL_OK = 2803,
-  TEXT_FOREIGN = 2804,         // %d unit
-  TEXT_RACK_CHANGED = 2805,
-  TEXT_RACK_SAME = 2806,
-  TEXT_ALL_TAGS = 2810,
-  TEXT_BROKEN = 2811,          // %d unit
-};
-
 void Format_And_Log(uint8_t unit, VamLogWord word, const char* text) { Write_Vam_Xml_Log(unit, text, 0, word); }
 
 // Next node in document order below root, skipping node's children when
@@ -90,29 +78,29 @@ bool Load(uint8_t unit, FILE* upload, pugi::xml_document& doc) {
     for (pugi::xml_node c : doc.children()) ok = ok && c.type() != pugi::node_doctype;
     ok = ok && strcmp(doc.document_element().name(), "vam") == 0 && !Has_Nested_Tag(doc);
   }
-  if (!ok) Vam_Xml_Log(unit, VAM_LOG_FAILED, TEXT_BROKEN, unit + 1);
+  if (!ok) Vam_Xml_Log(unit, VAM_LOG_FAILED, VAM_TEXT_BROKEN, unit + 1);
   return ok;
 }
 
 int32_t Document_Step(uint8_t unit, pugi::xml_node vam) {
   const int n = unit + 1;
-  Vam_Xml_Log(unit, VAM_LOG_OK, TEXT_IMPORT_START, n);
+  Vam_Xml_Log(unit, VAM_LOG_OK, VAM_TEXT_IMPORT_START, n);
   pugi::xml_node u = vam.child("unit");
   if (!u) {
-    Vam_Xml_Log(unit, VAM_LOG_MISSING, TEXT_NO_ELEMENT, "<unit ");
+    Vam_Xml_Log(unit, VAM_LOG_MISSING, VAM_TEXT_NO_ELEMENT, "<unit ");
     return VAM_XML_MISSING;
   }
   pugi::xml_attribute a = u.attribute("vamSerial");
   const std::string serial = a ? Vam_Xml_Filtered(a.value()) : std::string();
   if (serial.size() != 5) {
-    Vam_Xml_Log(unit, VAM_LOG_MISSING, TEXT_MISSING, "vamSerial");
+    Vam_Xml_Log(unit, VAM_LOG_MISSING, VAM_TEXT_MISSING, "vamSerial");
     return VAM_XML_BROKEN;
   }
   if (static_cast<uint32_t>(Vam_Xml_Number(serial)) != nrv_work.unit_config[unit].serial) {
-    Vam_Xml_Log(unit, VAM_LOG_REFUSED, TEXT_FOREIGN, n);
+    Vam_Xml_Log(unit, VAM_LOG_REFUSED, VAM_TEXT_FOREIGN, n);
     return VAM_XML_FOREIGN;
   }
-  Vam_Xml_Log(unit, VAM_LOG_OK, TEXT_SERIAL_OK);
+  Vam_Xml_Log(unit, VAM_LOG_OK, VAM_TEXT_SERIAL_OK);
   vam_xml_state[unit] = 1;
   return VAM_XML_STEP_DONE;
 }
@@ -120,7 +108,7 @@ int32_t Document_Step(uint8_t unit, pugi::xml_node vam) {
 int32_t Rack_Step(uint8_t unit, pugi::xml_node vam) {
   pugi::xml_node r = vam.child("rackDescr");
   if (!r) {
-    Vam_Xml_Log(unit, VAM_LOG_MISSING, TEXT_NO_ELEMENT, "<rackDescr ");
+    Vam_Xml_Log(unit, VAM_LOG_MISSING, VAM_TEXT_NO_ELEMENT, "<rackDescr ");
     return VAM_XML_MISSING;
   }
   const VamUnitData& data = shared_segment->vam_unit_data[unit];
@@ -143,7 +131,7 @@ int32_t Rack_Step(uint8_t unit, pugi::xml_node vam) {
   for (const RackField& f : fields) {
     pugi::xml_attribute a = r.attribute(f.name);
     if (!a) {
-      Vam_Xml_Log(unit, VAM_LOG_MISSING, TEXT_MISSING, f.name);
+      Vam_Xml_Log(unit, VAM_LOG_MISSING, VAM_TEXT_MISSING, f.name);
       return VAM_XML_MISSING;
     }
     const std::string v = Vam_Xml_Filtered(a.value());
@@ -158,13 +146,13 @@ int32_t Rack_Step(uint8_t unit, pugi::xml_node vam) {
     changed = changed || differs;
   }
   if (changed) {
-    Vam_Xml_Log(unit, VAM_LOG_OK, TEXT_RACK_CHANGED);
+    Vam_Xml_Log(unit, VAM_LOG_OK, VAM_TEXT_RACK_CHANGED);
     Shm_Set_Word_Bits(&req.flags, VAM_REQ_U);
   } else {
-    Vam_Xml_Log(unit, VAM_LOG_OK, TEXT_RACK_SAME);
+    Vam_Xml_Log(unit, VAM_LOG_OK, VAM_TEXT_RACK_SAME);
   }
   if (!vam.child("tags")) {
-    Vam_Xml_Log(unit, VAM_LOG_MISSING, TEXT_MISSING, "<tags>");
+    Vam_Xml_Log(unit, VAM_LOG_MISSING, VAM_TEXT_MISSING, "<tags>");
     return VAM_XML_MISSING;
   }
   vam_xml_state[unit] = 2;
@@ -223,10 +211,10 @@ int32_t Import_Vam_Xml(uint8_t unit, FILE* upload) {
     pugi::xml_node tag = tags.child("tag");
     for (int32_t k = 0; tag && k < vam_xml_position[unit]; k++) tag = tag.next_sibling("tag");
     if (!tags) {
-      Vam_Xml_Log(unit, VAM_LOG_MISSING, TEXT_MISSING, "<tags>");
+      Vam_Xml_Log(unit, VAM_LOG_MISSING, VAM_TEXT_MISSING, "<tags>");
       r = VAM_XML_MISSING;
     } else if (!tag) {
-      Vam_Xml_Log(unit, VAM_LOG_OK, TEXT_ALL_TAGS);
+      Vam_Xml_Log(unit, VAM_LOG_OK, VAM_TEXT_ALL_TAGS);
       r = VAM_XML_COMPLETE;
     } else {
       Import_Vam_Tag(unit, tag);

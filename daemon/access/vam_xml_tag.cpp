@@ -16,15 +16,6 @@
 
 namespace {
 
-enum : int {
-  TEXT_MISSING = 2801,         // %s attribute
-  TEXT_UID_DIFFERS = 2807,     // %d height unit
-  TEXT_TAG_CHANGED = 2808,     // %d
-  TEXT_TAG_SAME = 2809,        // %d
-  TEXT_GROUP_FAILED = 2815,    // %d %s
-  TEXT_NOT_A_TAG_SLOT = 2816,  // %d
-};
-
 constexpr uint32_t Bit(int n) { return uint32_t{1} << n; }
 
 // The tag being imported: its slot, request record and noted bits.
@@ -203,40 +194,40 @@ void Import_Vam_Tag(uint8_t unit, pugi::xml_node tag) {
   pugi::xml_attribute hu = tag.attribute("hu");
   const std::string hu_text = hu ? Vam_Xml_Filtered(hu.value()) : std::string();
   if (hu_text.empty()) {
-    Vam_Xml_Log(unit, VAM_LOG_MISSING, TEXT_MISSING, "hu");
+    Vam_Xml_Log(unit, VAM_LOG_MISSING, VAM_TEXT_MISSING, "hu");
     return;
   }
   const int32_t h = Vam_Xml_Number(hu_text);
   const UnitStatus& st = nrv_work.unit_status[unit];
   // hu names one of the rack's height units, never a slot beyond them.
   if (h < 1 || h > Sensor_Count(st) || nrv_work.unit_config[unit].sensor_type[h - 1] != SENSOR_TYPE_RFID_TAG) {
-    Vam_Xml_Log(unit, VAM_LOG_SKIPPED, TEXT_NOT_A_TAG_SLOT, h);
+    Vam_Xml_Log(unit, VAM_LOG_SKIPPED, VAM_TEXT_NOT_A_TAG_SLOT, h);
     return;
   }
   const int i = h - 1;
   pugi::xml_attribute uid = tag.attribute("uid");
   const std::string uid_text = uid ? Vam_Xml_Filtered(uid.value()) : std::string();
   if (uid_text.empty()) {
-    Vam_Xml_Log(unit, VAM_LOG_MISSING, TEXT_MISSING, "uid");
+    Vam_Xml_Log(unit, VAM_LOG_MISSING, VAM_TEXT_MISSING, "uid");
     return;
   }
   if (Differs(uid_text, st.sensor_text[i])) {
-    Vam_Xml_Log(unit, VAM_LOG_SKIPPED, TEXT_UID_DIFFERS, h);
+    Vam_Xml_Log(unit, VAM_LOG_SKIPPED, VAM_TEXT_UID_DIFFERS, h);
     return;
   }
   TagImport t{unit, i, shared_segment->vam_unit_data[unit], shared_segment->vam_request[unit]};
   for (const Group& g : groups) {
     if (g.read(t, tag)) continue;
-    Vam_Xml_Log(unit, VAM_LOG_SKIPPED, TEXT_GROUP_FAILED, h, g.name);
+    Vam_Xml_Log(unit, VAM_LOG_SKIPPED, VAM_TEXT_GROUP_FAILED, h, g.name);
     return;
   }
   if (t.bits == 0) {
-    Vam_Xml_Log(unit, VAM_LOG_OK, TEXT_TAG_SAME, h);
+    Vam_Xml_Log(unit, VAM_LOG_OK, VAM_TEXT_TAG_SAME, h);
     return;
   }
   t.req.tag_index = static_cast<uint8_t>(i);
   Shm_Set_Word_Bits(&t.req.flags, t.bits);
-  Vam_Xml_Log(unit, VAM_LOG_OK, TEXT_TAG_CHANGED, h);
+  Vam_Xml_Log(unit, VAM_LOG_OK, VAM_TEXT_TAG_CHANGED, h);
   vam_xml_changed_tags[unit]++;
 }
 

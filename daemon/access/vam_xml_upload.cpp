@@ -30,11 +30,6 @@ constexpr const char* UPLOAD_PATH = "/home/nrv/upload/vam%d.xml";
 constexpr const char* LOG_PATH = "/home/nrv/download/VAM_XML_UPD_%.1d.log";
 constexpr long LOG_LIMIT = 9999;
 constexpr time_t SETTLE_S = 6;
-constexpr int TEXT_FOREIGN = 2804;
-constexpr int TEXT_BROKEN = 2811;
-constexpr int TEXT_COMPLETE = 2812;  // %d %d: unit, changed tags
-constexpr int TEXT_FAILED = 2813;    // %d %d: unit, result
-constexpr int TEXT_REMOVED = 2814;   // %d
 // Status words by VamLogWord, and the captions: date, time, status, message.
 constexpr int WORD_TEXTS[] = {244, 2586, 2587, 2588, 2589};
 constexpr int CAPTIONS[] = {2585, 1059, 1027, 82};
@@ -126,22 +121,22 @@ void Check_Vam_Xml_Upload(uint8_t unit) {
   char text[200];
   VamLogWord word = VAM_LOG_FAILED;
   if (r == VAM_XML_COMPLETE) {
-    Format_Text(text, sizeof text, Get_Text(TEXT_COMPLETE), "ii", n, static_cast<int>(vam_xml_changed_tags[unit]));
+    Format_Text(text, sizeof text, Get_Text(VAM_TEXT_COMPLETE), "ii", n, static_cast<int>(vam_xml_changed_tags[unit]));
     word = VAM_LOG_OK;
   } else if (r == VAM_XML_FOREIGN) {
-    Format_Text(text, sizeof text, Get_Text(TEXT_FOREIGN), "i", n);
+    Format_Text(text, sizeof text, Get_Text(VAM_TEXT_FOREIGN), "i", n);
     word = VAM_LOG_REFUSED;
   } else if (r == VAM_XML_BROKEN || r == VAM_XML_MISSING) {
-    Format_Text(text, sizeof text, Get_Text(TEXT_BROKEN), "i", n);
+    Format_Text(text, sizeof text, Get_Text(VAM_TEXT_BROKEN), "i", n);
   } else {
-    Format_Text(text, sizeof text, Get_Text(TEXT_FAILED), "ii", n, static_cast<int>(r));
+    Format_Text(text, sizeof text, Get_Text(VAM_TEXT_FAILED), "ii", n, static_cast<int>(r));
   }
   Write_Vam_Xml_Log(unit, text, 0, word);
   Add_Event(text, 1);
   vam_xml_changed_tags[unit] = 0;
   fclose(f);
   Remove_File(path);
-  Format_Text(text, sizeof text, Get_Text(TEXT_REMOVED), "i", n);
+  Format_Text(text, sizeof text, Get_Text(VAM_TEXT_REMOVED), "i", n);
   Write_Vam_Xml_Log(unit, text, 0, VAM_LOG_OK);
 }
 

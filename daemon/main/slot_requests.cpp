@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "common/net_config.h"
 #include "common/shm.h"
 #include "common/shm_field.h"
 #include "common/text_format.h"
@@ -33,7 +34,6 @@
 
 namespace {
 
-constexpr uint8_t TRAP_RECEIVERS = 4;
 // download_progress of a rack controller: which of its files ended.
 constexpr uint8_t VAM_BOTH_DONE = 6;
 constexpr uint8_t VAM_CONTROLLER_DONE = 7;

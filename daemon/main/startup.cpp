@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "common/loaded_mark.h"
+#include "common/net_config.h"
 #include "common/shm.h"
 #include "common/shm_field.h"
 #include "daemon/access/access_codes.h"
@@ -41,8 +42,6 @@
 #include "daemon/monitor/snmp_traps.h"
 
 namespace {
-
-constexpr int TRAP_RECEIVERS = 4;
 
 // The gateway text of the record; a room without NUL is cut at its end.
 void Start_Reachability_Check() {

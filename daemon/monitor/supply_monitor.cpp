@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "common/alarm_entry.h"
+#include "common/net_config.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/monitor/summaries.h"
 #include "daemon/base/time_base.h"
@@ -26,7 +27,6 @@ uint8_t supply_state_level = 2;
 namespace {
 
 constexpr int PER_UNIT = 3;
-constexpr int TRAP_RECEIVERS = 4;
 constexpr int LOG_RECEIVER = 3;  // its voltage traps also go to the status-change list and syslog
 constexpr uint8_t TRAP_KIND_VOLTAGE = 9;
 constexpr uint32_t POLL_GAP_MS = 500;

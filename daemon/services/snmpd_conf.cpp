@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/net_config.h"
 #include "common/process_name.h"
 #include "common/shm.h"
 #include "common/text_format.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int STORED_LINES = 29;
 constexpr size_t LINE_ROOM = 200;
-constexpr int TRAP_RECEIVERS = 4;
 constexpr int FILTERS = 12;
 
 struct Token {

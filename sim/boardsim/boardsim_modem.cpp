@@ -18,7 +18,7 @@ namespace {
 // Requests of `boardsim modem` for the modem process, sent on as they are.
 constexpr char MODEM_FIFO[] = "/board/boardsim/modem";
 
-int Fail(const char* what) {
+int Modem_Fail(const char* what) {
   fprintf(stderr, "boardsim: modem: %s: %s\n", what, strerror(errno));
   return -1;
 }
@@ -79,12 +79,12 @@ void Take_Line(int master, int log, const char* line, size_t n) {
 
 int Modem_Start() {
   int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master < 0 || grantpt(master) < 0 || unlockpt(master) < 0) return Fail("pseudo-terminal");
+  if (master < 0 || grantpt(master) < 0 || unlockpt(master) < 0) return Modem_Fail("pseudo-terminal");
   const char* pts = ptsname(master);
   // Held open for the life of the modem, so the master never reads a hang-up
   // while mgetty is away; raw until mgetty sets the line up itself.
   int slave = pts ? open(pts, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
-  if (slave < 0) return Fail("pseudo-terminal slave");
+  if (slave < 0) return Modem_Fail("pseudo-terminal slave");
   struct termios t;
   if (tcgetattr(slave, &t) == 0) {
     cfmakeraw(&t);
@@ -93,18 +93,18 @@ int Modem_Start() {
   struct stat st;
   if (lstat(MODEM_LINE, &st) == 0 && !S_ISLNK(st.st_mode)) {
     errno = EEXIST;
-    return Fail(MODEM_LINE);
+    return Modem_Fail(MODEM_LINE);
   }
   unlink(MODEM_LINE);
-  if (symlink(pts, MODEM_LINE) < 0) return Fail(MODEM_LINE);
+  if (symlink(pts, MODEM_LINE) < 0) return Modem_Fail(MODEM_LINE);
   unlink(MODEM_FIFO);
-  if (mkfifo(MODEM_FIFO, 0666) < 0) return Fail(MODEM_FIFO);
+  if (mkfifo(MODEM_FIFO, 0666) < 0) return Modem_Fail(MODEM_FIFO);
   int fifo = open(MODEM_FIFO, O_RDWR | O_NONBLOCK | O_CLOEXEC);
   int log = open(MODEM_LOG, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fifo < 0 || log < 0) return Fail(fifo < 0 ? MODEM_FIFO : MODEM_LOG);
+  if (fifo < 0 || log < 0) return Modem_Fail(fifo < 0 ? MODEM_FIFO : MODEM_LOG);
   pid_t parent = getpid();
   pid_t pid = fork();
-  if (pid < 0) return Fail("fork");
+  if (pid < 0) return Modem_Fail("fork");
   if (pid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != parent) _exit(0);
@@ -128,7 +128,7 @@ int Modem_Command(int argc, char** argv) {
     return 2;
   }
   int fd = open(MODEM_FIFO, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return Fail(MODEM_FIFO), 1;
+  if (fd < 0) return Modem_Fail(MODEM_FIFO), 1;
   static const char ring[] = "\r\nRING\r\n";
   Write_All(fd, ring, sizeof ring - 1);
   close(fd);

@@ -13,15 +13,6 @@ const char* const KEYS[] = {"refuse_download", "fw_version",   "boot_silent_afte
                             "boot_foreign",    "boot_bad_checksum", "boot_delay",   "boot_other_ack",
                             "boot_xoff",       "boot_silent_step", "boot_unasked", "boot_no_end"};
 
-bool Number(const std::string& w, long lo, long hi, long* out) {
-  char* end;
-  errno = 0;
-  long v = strtol(w.c_str(), &end, 0);
-  if (w.empty() || errno || *end || v < lo || v > hi) return false;
-  *out = v;
-  return true;
-}
-
 bool Is_Power_Main(uint8_t t) { return t == 10 || t == 17 || t == 23; }
 bool Is_Wireless(uint8_t t) { return t == 11 || t == 21; }
 
@@ -146,12 +137,12 @@ bool Sim_Boot_Setting(SimBoot* b, const std::vector<std::string>& w) {
     return true;
   }
   if (key == "boot_delay" || key == "boot_xoff") {
-    if (w.size() != 3 || !Number(w[1], 0, 1000000, &n) || !Number(w[2], 0, 600000, &m)) return false;
+    if (w.size() != 3 || !Sim_Number(w[1], 0, 1000000, &n) || !Sim_Number(w[2], 0, 600000, &m)) return false;
     if (key == "boot_delay") b->delay_line = static_cast<int>(n), b->delay_ms = static_cast<uint32_t>(m);
     else b->xoff_after = static_cast<int>(n), b->xon_ms = static_cast<uint32_t>(m);
     return true;
   }
-  if (w.size() != 2 || !Number(w[1], -1, 1000000, &n)) return false;
+  if (w.size() != 2 || !Sim_Number(w[1], -1, 1000000, &n)) return false;
   int v = static_cast<int>(n);
   if (key == "refuse_download") b->refuse = v;
   else if (key == "fw_version") b->fw_version = v;

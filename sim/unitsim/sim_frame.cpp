@@ -1,6 +1,8 @@
 #include "sim/unitsim/sim_frame.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 uint8_t Sim_Xor(const std::string& text) {
   uint8_t x = 0;
@@ -84,4 +86,20 @@ std::string Sim_Printable(const std::string& text) {
     }
   }
   return out;
+}
+
+bool Sim_Number(const std::string& w, long lo, long hi, long* out) {
+  if (w.empty()) return false;
+  const char* s = w.c_str();
+  int base = 10;
+  if (w.size() > 2 && w[0] == '0' && (w[1] == 'x' || w[1] == 'X')) {
+    s += 2;
+    base = 16;
+  }
+  char* end;
+  errno = 0;
+  long v = strtol(s, &end, base);
+  if (errno || end == s || *end || v < lo || v > hi) return false;
+  *out = v;
+  return true;
 }

@@ -49,3 +49,7 @@ SimRxResult Sim_Rx_Byte(SimRx* rx, char c, std::string* body);
 // The text of a frame for the request log: printable characters as they are,
 // others as \xNN.
 std::string Sim_Printable(const std::string& text);
+
+// A number word of a scenario line or command: decimal, or hex after "0x",
+// within lo..hi.
+bool Sim_Number(const std::string& w, long lo, long hi, long* out);

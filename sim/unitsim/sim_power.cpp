@@ -53,16 +53,6 @@ const TypeLetter* Find_Type(uint8_t type) {
   return nullptr;
 }
 
-bool Number(const std::string& w, long lo, long hi, long* out) {
-  if (w.empty()) return false;
-  char* end;
-  errno = 0;
-  long v = strtol(w.c_str(), &end, 0);
-  if (errno || *end || v < lo || v > hi) return false;
-  *out = v;
-  return true;
-}
-
 // An answer under construction.
 struct Answer {
   std::string* text;
@@ -214,7 +204,7 @@ int Take_B(const Unit& u, const std::string& p) {
 // A setting of one module: "module M KEY ARGS".
 bool Module_Setting(SimPower* p, const std::vector<std::string>& w) {
   long m, k, v;
-  if (w.size() < 4 || !Number(w[1], 1, SIM_POWER_MODULES, &m)) return false;
+  if (w.size() < 4 || !Sim_Number(w[1], 1, SIM_POWER_MODULES, &m)) return false;
   SimPowerModule& mod = p->module[m - 1];
   const std::string& key = w[2];
   if (key == "silent" && w.size() == 4) {
@@ -228,35 +218,35 @@ bool Module_Setting(SimPower* p, const std::vector<std::string>& w) {
       mod.pending_forever = false;
       return true;
     }
-    if (!Number(w[3], 0, 255, &v)) return false;
+    if (!Sim_Number(w[3], 0, 255, &v)) return false;
     mod.pending = static_cast<uint8_t>(v);
     mod.pending_forever = true;
     return true;
   }
   if ((key == "serial" || key == "status") && w.size() == 4) {
-    if (!Number(w[3], 0, 65535, &v)) return false;
+    if (!Sim_Number(w[3], 0, 65535, &v)) return false;
     if (key == "serial") mod.serial = static_cast<uint16_t>(v);
     else mod.status = static_cast<uint8_t>(v & 1);
     return true;
   }
   if (key == "limit") {
     long c[3];
-    if (w.size() != 7 || !Number(w[3], 1, 10, &k)) return false;
+    if (w.size() != 7 || !Sim_Number(w[3], 1, 10, &k)) return false;
     for (int j = 0; j < 3; j++)
-      if (!Number(w[4 + j], -32768, 65535, &c[j])) return false;
+      if (!Sim_Number(w[4 + j], -32768, 65535, &c[j])) return false;
     for (int j = 0; j < 3; j++) mod.limit[k - 1][j] = static_cast<int32_t>(c[j]);
     return true;
   }
-  if (w.size() != 5 || !Number(w[4], -0x800000, 0xFFFFFF, &v)) return false;
-  if (key == "value" && Number(w[3], 1, 24, &k)) {
+  if (w.size() != 5 || !Sim_Number(w[4], -0x800000, 0xFFFFFF, &v)) return false;
+  if (key == "value" && Sim_Number(w[3], 1, 24, &k)) {
     mod.value[k - 1] = static_cast<int32_t>(v);
-  } else if (key == "output" && Number(w[3], 1, 13, &k)) {
+  } else if (key == "output" && Sim_Number(w[3], 1, 13, &k)) {
     mod.output[k - 1] = static_cast<int32_t>(v);
     if (k <= 8) mod.out_bits = static_cast<uint8_t>((mod.out_bits & ~(1u << (k - 1))) | (v & 1) << (k - 1));
     else if (k <= 10) mod.word[k - 9] = static_cast<int32_t>(v);
-  } else if (key == "second" && Number(w[3], 1, 8, &k)) {
+  } else if (key == "second" && Sim_Number(w[3], 1, 8, &k)) {
     mod.second[k - 1] = static_cast<uint8_t>(v);
-  } else if (key == "slot" && Number(w[3], 1, 10, &k)) {
+  } else if (key == "slot" && Sim_Number(w[3], 1, 10, &k)) {
     mod.slot_byte[k - 1] = static_cast<uint8_t>(v);
   } else {
     return false;
@@ -274,7 +264,7 @@ int Sim_Power_Setting(SimPower* p, const std::vector<std::string>& w) {
   long n;
   if (key == "module") return Module_Setting(p, w) ? 1 : 0;
   if (key == "modules") {
-    if (w.size() != 2 || !Number(w[1], 1, SIM_POWER_MODULES, &n)) return 0;
+    if (w.size() != 2 || !Sim_Number(w[1], 1, SIM_POWER_MODULES, &n)) return 0;
     p->modules = static_cast<uint8_t>(n);
     return 1;
   }

@@ -53,23 +53,9 @@
 #include <sstream>
 #include <vector>
 
-namespace {
+#include "sim/unitsim/sim_frame.h"
 
-bool Number(const std::string& w, long lo, long hi, long* out) {
-  if (w.empty()) return false;
-  const char* s = w.c_str();
-  int base = 10;
-  if (w.size() > 2 && w[0] == '0' && (w[1] == 'x' || w[1] == 'X')) {
-    s += 2;
-    base = 16;
-  }
-  char* end;
-  errno = 0;
-  long v = strtol(s, &end, base);
-  if (errno || end == s || *end || v < lo || v > hi) return false;
-  *out = v;
-  return true;
-}
+namespace {
 
 // Milliseconds: "250", "250ms", "1.5s".
 bool Millis(const std::string& w, uint32_t* out) {
@@ -122,7 +108,7 @@ bool Fault_Count(const std::string& w, int32_t* out) {
   long n;
   if (w == "off") *out = 0;
   else if (w == "always") *out = -1;
-  else if (Number(w, 0, 1000000, &n)) *out = static_cast<int32_t>(n);
+  else if (Sim_Number(w, 0, 1000000, &n)) *out = static_cast<int32_t>(n);
   else return false;
   return true;
 }
@@ -137,8 +123,8 @@ std::vector<std::string> Words(const std::string& line) {
 
 bool Sensor(const std::vector<std::string>& w, SimSensor* s) {
   long code, v;
-  if (w.size() < 4 || !Number(w[1], 0, 255, &code) || !Kind(w[2], &s->kind) ||
-      !Number(w[3], -65535, 65535, &v))
+  if (w.size() < 4 || !Sim_Number(w[1], 0, 255, &code) || !Kind(w[2], &s->kind) ||
+      !Sim_Number(w[3], -65535, 65535, &v))
     return false;
   s->code = static_cast<uint8_t>(code);
   s->start = static_cast<int32_t>(v);
@@ -150,7 +136,7 @@ bool Sensor(const std::vector<std::string>& w, SimSensor* s) {
     size_t eq = w[i].find('=');
     SimPoint p;
     if (eq == std::string::npos || !Millis(w[i].substr(0, eq), &p.at_ms) ||
-        !Number(w[i].substr(eq + 1), -65535, 65535, &v))
+        !Sim_Number(w[i].substr(eq + 1), -65535, 65535, &v))
       return false;
     p.value = static_cast<int32_t>(v);
     s->points.push_back(p);
@@ -160,8 +146,8 @@ bool Sensor(const std::vector<std::string>& w, SimSensor* s) {
 
 bool Output(const std::vector<std::string>& w, SimOutput* o) {
   long code, v, v2 = 0;
-  if (w.size() < 4 || w.size() > 5 || !Number(w[1], 0, 255, &code) || !Kind(w[2], &o->kind) ||
-      !Number(w[3], -65535, 65535, &v) || (w.size() == 5 && !Number(w[4], 0, 65535, &v2)))
+  if (w.size() < 4 || w.size() > 5 || !Sim_Number(w[1], 0, 255, &code) || !Kind(w[2], &o->kind) ||
+      !Sim_Number(w[3], -65535, 65535, &v) || (w.size() == 5 && !Sim_Number(w[4], 0, 65535, &v2)))
     return false;
   o->code = static_cast<uint8_t>(code);
   o->value = static_cast<int32_t>(v);
@@ -218,8 +204,8 @@ bool Apply(SimUnit* u, const std::string& line, const std::vector<std::string>& 
     // follow SENSOR OUTPUT DELAY [invert]
     long i, o;
     uint32_t delay;
-    if (w.size() < 4 || w.size() > 5 || !Number(w[1], 1, static_cast<long>(u->sensors.size()), &i) ||
-        !Number(w[2], 1, static_cast<long>(u->outputs.size()), &o) || !Millis(w[3], &delay) ||
+    if (w.size() < 4 || w.size() > 5 || !Sim_Number(w[1], 1, static_cast<long>(u->sensors.size()), &i) ||
+        !Sim_Number(w[2], 1, static_cast<long>(u->outputs.size()), &o) || !Millis(w[3], &delay) ||
         (w.size() == 5 && w[4] != "invert"))
       return false;
     const int32_t value = u->outputs[static_cast<size_t>(o - 1)].value != 0;
@@ -228,8 +214,8 @@ bool Apply(SimUnit* u, const std::string& line, const std::vector<std::string>& 
   }
   if (key == "value") {
     long i, v;
-    if (w.size() != 3 || !Number(w[1], 1, static_cast<long>(u->sensors.size()), &i) ||
-        !Number(w[2], -65535, 65535, &v))
+    if (w.size() != 3 || !Sim_Number(w[1], 1, static_cast<long>(u->sensors.size()), &i) ||
+        !Sim_Number(w[2], -65535, 65535, &v))
       return false;
     SimSensor& s = u->sensors[static_cast<size_t>(i - 1)];
     s.start = static_cast<int32_t>(v);
@@ -240,8 +226,8 @@ bool Apply(SimUnit* u, const std::string& line, const std::vector<std::string>& 
   if (key == "output_value") {
     long i, v, v2 = -1;
     if (w.size() < 3 || w.size() > 4 ||
-        !Number(w[1], 1, static_cast<long>(u->outputs.size()), &i) ||
-        !Number(w[2], -65535, 65535, &v) || (w.size() == 4 && !Number(w[3], 0, 65535, &v2)))
+        !Sim_Number(w[1], 1, static_cast<long>(u->outputs.size()), &i) ||
+        !Sim_Number(w[2], -65535, 65535, &v) || (w.size() == 4 && !Sim_Number(w[3], 0, 65535, &v2)))
       return false;
     SimOutput& o = u->outputs[static_cast<size_t>(i - 1)];
     o.value = static_cast<int32_t>(v);
@@ -251,7 +237,7 @@ bool Apply(SimUnit* u, const std::string& line, const std::vector<std::string>& 
   if (key == "late") {
     long count = -1;
     if (w.size() > 3 || !Millis(w[1], &u->late_ms) || u->late_ms > 600000 ||
-        (w.size() == 3 && !Number(w[2], 1, 1000000, &count)))
+        (w.size() == 3 && !Sim_Number(w[2], 1, 1000000, &count)))
       return false;
     u->late_count = static_cast<int32_t>(count);
     return true;
@@ -259,16 +245,16 @@ bool Apply(SimUnit* u, const std::string& line, const std::vector<std::string>& 
   if (w.size() != 2) return false;
   const std::string& a = w[1];
   if (key == "type") {
-    if (!Number(a, 2, 255 - 63, &n)) return false;
+    if (!Sim_Number(a, 2, 255 - 63, &n)) return false;
     u->type = static_cast<uint8_t>(n);
   } else if (key == "version") {
-    if (!Number(a, 0, 255, &n)) return false;
+    if (!Sim_Number(a, 0, 255, &n)) return false;
     u->version = static_cast<uint8_t>(n);
   } else if (key == "serial") {
-    if (!Number(a, 0, 65535, &n)) return false;
+    if (!Sim_Number(a, 0, 65535, &n)) return false;
     u->serial = static_cast<uint16_t>(n);
   } else if (key == "state") {
-    if (!Number(a, 0, 255, &n)) return false;
+    if (!Sim_Number(a, 0, 255, &n)) return false;
     u->state = static_cast<uint8_t>(n);
   } else if (key == "module_answer") {
     return Letter(a, &u->module_answer);
@@ -332,7 +318,7 @@ bool Sim_Scenario_Parse(const std::string& text, SimScenario* out, std::string* 
     std::string why;
     if (w[0] == "unit") {
       long n;
-      if (w.size() != 2 || !Number(w[1], 1, SIM_LINES, &n) || sc.units[n - 1].present) {
+      if (w.size() != 2 || !Sim_Number(w[1], 1, SIM_LINES, &n) || sc.units[n - 1].present) {
         why = "bad or repeated unit";
       } else {
         current = &sc.units[n - 1];

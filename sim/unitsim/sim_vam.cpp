@@ -30,15 +30,6 @@ const TagField TAG_FIELDS[] = {
 };
 const size_t TEXT_WIDTH[6] = {32, 32, 32, 32, 16, 8};
 
-bool Number(const std::string& w, long lo, long hi, long* out) {
-  char* end;
-  errno = 0;
-  long v = strtol(w.c_str(), &end, 0);
-  if (w.empty() || errno || *end || v < lo || v > hi) return false;
-  *out = v;
-  return true;
-}
-
 std::string Blanks(std::string s) {
   for (char& c : s)
     if (c == '_') c = ' ';
@@ -68,10 +59,10 @@ bool Set_Field(SimTag* t, const std::string& item) {
     size_t at = static_cast<size_t>(f.block - SIM_TAG_FIRST_BLOCK) * 4, width = static_cast<size_t>(f.blocks) * 4;
     long v;
     if (f.kind == 'b') {
-      if (!Number(value, 0, 255, &v)) return false;
+      if (!Sim_Number(value, 0, 255, &v)) return false;
       t->memory.replace(at, 4, Sim_Hex(static_cast<uint32_t>(v), 4));
     } else if (f.kind == 'i') {
-      if (!Number(value, -9999999, 99999999, &v)) return false;
+      if (!Sim_Number(value, -9999999, 99999999, &v)) return false;
       char digits[16];
       snprintf(digits, sizeof digits, "%8ld", v);
       t->memory.replace(at, 8, digits);
@@ -88,7 +79,7 @@ bool Set_Field(SimTag* t, const std::string& item) {
 // "tag HOLE ..." at start or at run time.
 bool Tag_Setting(SimRack* r, const std::vector<std::string>& w) {
   long hole;
-  if (w.size() < 3 || !Number(w[1], 1, 255, &hole)) return false;
+  if (w.size() < 3 || !Sim_Number(w[1], 1, 255, &hole)) return false;
   int h = static_cast<int>(hole);
   const std::string& what = w[2];
   if (what == "remove" || what == "defect") {
@@ -201,7 +192,7 @@ bool Sim_Rack_Setting(SimRack* r, const std::vector<std::string>& w) {
   long n;
   if (key == "tag") return Tag_Setting(r, w);
   if (key == "rack_text") {
-    if (w.size() != 3 || !Number(w[1], 1, 6, &n) || w[2].size() > TEXT_WIDTH[n - 1]) return false;
+    if (w.size() != 3 || !Sim_Number(w[1], 1, 6, &n) || w[2].size() > TEXT_WIDTH[n - 1]) return false;
     r->texts[n - 1] = Blanks(w[2]);
     return true;
   }
@@ -210,7 +201,7 @@ bool Sim_Rack_Setting(SimRack* r, const std::vector<std::string>& w) {
     if (w.size() != count + 1) return false;
     long v[4];
     for (size_t i = 0; i < count; i++)
-      if (!Number(w[i + 1], key == "events" ? 1 : 0, key == "events" ? 255 : 65535, &v[i])) return false;
+      if (!Sim_Number(w[i + 1], key == "events" ? 1 : 0, key == "events" ? 255 : 65535, &v[i])) return false;
     for (size_t i = 0; i < count; i++) {
       if (key == "events") r->events[i] = static_cast<uint8_t>(v[i]);
       else r->versions[i] = static_cast<uint16_t>(v[i]);
@@ -219,7 +210,8 @@ bool Sim_Rack_Setting(SimRack* r, const std::vector<std::string>& w) {
   }
   if (key == "bad_hole") {
     long count = -1;
-    if (w.size() < 2 || w.size() > 3 || !Number(w[1], 0, 255, &n) || (w.size() == 3 && !Number(w[2], 0, 100000, &count)))
+    if (w.size() < 2 || w.size() > 3 || !Sim_Number(w[1], 0, 255, &n) ||
+        (w.size() == 3 && !Sim_Number(w[2], 0, 100000, &count)))
       return false;
     r->bad_hole = static_cast<int>(n);
     r->bad_hole_count = static_cast<int32_t>(count);
@@ -235,13 +227,13 @@ bool Sim_Rack_Setting(SimRack* r, const std::vector<std::string>& w) {
     if (a.size() != 6) return false;
     r->production = a;
   } else if (key == "holes") {
-    if (!Number(a, 0, 255, &n)) return false;
+    if (!Sim_Number(a, 0, 255, &n)) return false;
     r->holes = static_cast<int>(n);
   } else if (key == "rack_version" || key == "hours") {
-    if (!Number(a, 0, 65535, &n)) return false;
+    if (!Sim_Number(a, 0, 65535, &n)) return false;
     (key == "hours" ? r->hours : r->version) = static_cast<uint16_t>(n);
   } else if (key == "answer_d") {
-    if (!Number(a, 0, 100000, &n)) return false;
+    if (!Sim_Number(a, 0, 100000, &n)) return false;
     r->answer_d = static_cast<int32_t>(n);
   } else {
     return false;

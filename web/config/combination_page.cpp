@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/client_slot.h"
 #include "common/shm.h"
 #include "common/shm_field.h"
 #include "common/text_numbers.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr unsigned ROWS_PER_UNIT = CONFIG_ITEMS;
 constexpr unsigned FIELD_ROW = 21;
-constexpr unsigned CONFIG_SLOT = 3;  // the set requests of the pages
 constexpr int TEXT_COMBINATION = 1087, TEXT_COOLING_UNIT = 615, TEXT_FIXED_RESULT = 614, TEXT_TITLE = 1182;
 
 // How a number of the table is made from the request's sub-index and the module shown.
@@ -94,7 +94,7 @@ unsigned Picked(Pick pick, unsigned sub, unsigned module, unsigned row) {
 
 // The module the power pages show, held to the four a unit can have.
 unsigned Module_Shown(unsigned u) {
-  unsigned m = shared_segment ? Shm_Get_Byte(&shared_segment->set_requests[u][CONFIG_SLOT].module_select) : 0;
+  unsigned m = shared_segment ? Shm_Get_Byte(&shared_segment->set_requests[u][SLOT_CGI].module_select) : 0;
   return m < POWER_MODULES ? m : POWER_MODULES - 1;
 }
 

@@ -17,10 +17,10 @@
 namespace {
 
 constexpr int TEXT_STATE_LABEL = 30, TEXT_CHOICE_LABEL_A = 44, TEXT_CHOICE_LABEL_B = 45, TEXT_FIELD_LABEL_A = 49,
-              TEXT_FIELD_SUFFIX = 50, TEXT_FIELD_LABEL_B = 51, TEXT_CENTRAL_CAPTION = 114, TEXT_BACK_TO_STATUS = 1024, TEXT_HIGH_LABEL = 115,
+              TEXT_FIELD_SUFFIX = 50, TEXT_FIELD_LABEL_B = 51, TEXT_CENTRAL_CAPTION = 114, TEXT_HIGH_LABEL = 115,
               TEXT_LOW_LABEL = 116, TEXT_STATUS_NAMES = 240, TEXT_RANGE_LABEL = 1019, TEXT_SUPPLY_CAPTION = 1025,
               TEXT_SUPPLY_NAME_LABEL = 1026, TEXT_CHOICE_0 = 1046, TEXT_CHOICE_1 = 1047, TEXT_HYSTERESIS_LABEL = 1269,
-              TEXT_OFFSET_LABEL = 1270, TEXT_NAME_LABEL = 113;
+              TEXT_OFFSET_LABEL = 1270;
 
 constexpr unsigned FIRST_SUPPLY_UNIT = 5;  // unit numbers of the two internal supply units
 
@@ -72,11 +72,11 @@ void Put_Title_Table(const GeneralSettings& settings) {
   snprintf(tail, sizeof tail, "%.2u%.10u", static_cast<unsigned>(request_user_slot) % 100, request_session);
   // One line: both name fields, and the way back as a word with its way as the title.
   printf("<table width=480 cellpadding=0 class=\"title\">\r\n <tr height=30>\r\n  <td id=bb12l>%s</td>\r\n  <td id=bn12l>",
-         Get_Text(TEXT_NAME_LABEL));
+         Get_Text(TEXT_UNIT_NAME_LABEL));
   for (unsigned i = 0; i < 2; i++) {
     printf("%u ", FIRST_SUPPLY_UNIT + i);
     char label[64];
-    snprintf(label, sizeof label, "%s %u", Get_Text(TEXT_NAME_LABEL), FIRST_SUPPLY_UNIT + i);
+    snprintf(label, sizeof label, "%s %u", Get_Text(TEXT_UNIT_NAME_LABEL), FIRST_SUPPLY_UNIT + i);
     Put_Text_Input(41 + i, settings.supply_name[i], 10, label);
     fputs(" ", stdout);
   }

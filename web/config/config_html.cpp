@@ -420,10 +420,9 @@ void Print_Tab_Bar_Supply(unsigned unit, unsigned selected, const char* base_url
   Put_Table_End();
 }
 
-namespace {
-
-// The settings' flag: 1 Fahrenheit, any other byte Celsius, as every page shows it.
 bool Fahrenheit_Set() { return cgi_image.general_settings.temperature_unit == 1; }
+
+namespace {
 
 // How a page shows quarter degrees: an absolute temperature, a difference,
 // or a slot's offset (rounded half away from zero).

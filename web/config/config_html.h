@@ -73,6 +73,8 @@ void Print_Tab_Bar_32(unsigned unit, unsigned selected, const char* base_url);
 // Six big tabs over the supply sensors, coloured by their voltage states.
 void Print_Tab_Bar_Supply(unsigned unit, unsigned selected, const char* base_url);
 
+// The settings' flag: 1 Fahrenheit, any other byte Celsius, as every page shows it.
+bool Fahrenheit_Set();
 // A difference in quarter degrees as display degrees (no 32 degree offset).
 int32_t Quarter_Delta_To_Display(int32_t value);
 // A slot's offset in quarter degrees as display degrees.

@@ -6,6 +6,9 @@
 #include <cstdint>
 
 // --- Unit page frame ---
+// Texts of the frame both unit pages print: the name label and the link back
+// to the status page.
+constexpr int TEXT_UNIT_NAME_LABEL = 113, TEXT_BACK_TO_STATUS = 1024;
 // The unit page, the central unit's page or the rack redirect, after the rights check.
 void Show_Config_Page(unsigned page, unsigned unit, unsigned sub, int first_view);
 void Print_Unit_Page(unsigned unit, unsigned sub, int first_view);

@@ -79,13 +79,11 @@ const ShortTextRow short_text_rows[] = {
     {MSG_TEXT_B, 37, 51, &UnitConfig::short_text_b},
 };
 
-bool Fahrenheit() { return cgi_image.general_settings.temperature_unit == 1; }
-
 }  // namespace
 
-const char* Temperature_Unit_Text() { return Fahrenheit() ? "&deg;F" : "&deg;C"; }
+const char* Temperature_Unit_Text() { return Fahrenheit_Set() ? "&deg;F" : "&deg;C"; }
 
-const char* Temperature_Range_Text() { return Fahrenheit() ? "-22...212&deg;F" : "-30...100&deg;C"; }
+const char* Temperature_Range_Text() { return Fahrenheit_Set() ? "-22...212&deg;F" : "-30...100&deg;C"; }
 
 bool Fan_Threshold_Slot(unsigned u, unsigned s) {
   return u < UNIT_COUNT && s == 0 && cgi_image.unit_config[u].unit_type == UNIT_TYPE_FAN_CONTROL;
@@ -97,7 +95,7 @@ const char* Fan_Threshold_Range_Text(unsigned field) {
   static const char* const celsius[] = {"20...100&deg;C", "20...40&deg;C", "-30...40&deg;C"};
   static const char* const fahrenheit[] = {"68...212&deg;F", "68...104&deg;F", "-22...104&deg;F"};
   const unsigned i = field >= 23 && field <= 25 ? field - 23 : 1;
-  return Fahrenheit() ? fahrenheit[i] : celsius[i];
+  return Fahrenheit_Set() ? fahrenheit[i] : celsius[i];
 }
 
 void Narrow_Fan_Threshold_Range(unsigned field, int32_t& lo, int32_t& hi) {
@@ -229,7 +227,7 @@ void Put_Offset_Rows(unsigned u, unsigned s, const char* unit_text) {
     case SENSOR_TYPE_WL_TEMPERATURE_D:
     case SENSOR_TYPE_WL_TEMPERATURE_E:
       unit = Temperature_Unit_Text();
-      snprintf(range, sizeof range, Fahrenheit() ? "-9...9%s" : "-5...5%s", unit);
+      snprintf(range, sizeof range, Fahrenheit_Set() ? "-9...9%s" : "-5...5%s", unit);
       offset = Quarter_Offset_To_Display(static_cast<int32_t>(offset));
       break;
     case SENSOR_TYPE_HUMIDITY:

@@ -25,9 +25,9 @@
 namespace {
 
 constexpr int TEXT_VERSION_LABEL = 104, TEXT_SERIAL_LABEL = 110, TEXT_TAB_A = 111,
-              TEXT_TAB_B = 112, TEXT_NAME_LABEL = 113, TEXT_PROGMODE_TITLE = 123, TEXT_PROGMODE_VALUE = 124,
+              TEXT_TAB_B = 112, TEXT_PROGMODE_TITLE = 123, TEXT_PROGMODE_VALUE = 124,
               TEXT_REMOVE = 216, TEXT_INFO_VALUE = 632, TEXT_INFO_TITLE = 638, TEXT_INFO_VIEW_VALUE = 634,
-              TEXT_INFO_VIEW_TITLE = 640, TEXT_BACK_TO_STATUS = 1024;
+              TEXT_INFO_VIEW_TITLE = 640;
 constexpr unsigned STATUS_PAGE_BASE = 108;  // + unit type: the unit's status page
 constexpr char BASE_URL[] = "nrvget.cgi";
 
@@ -69,8 +69,8 @@ void Put_Title_Row(unsigned unit, unsigned sub) {
     snprintf(back, sizeof back, "nrvstatus.cgi?%.3u%.2u%s", STATUS_PAGE_BASE + config.unit_type, unit + 1, tail);
   }
   printf(" <tr height=30>\r\n  <td colspan=3 id=bb12l>%s <input type=text name=\"p020\" size=10 maxlength=10 value=\"",
-         Get_Text(TEXT_NAME_LABEL));
-  Put_Field_Text(20, cgi_image.unit_status[unit].name, 10, Get_Text(TEXT_NAME_LABEL));
+         Get_Text(TEXT_UNIT_NAME_LABEL));
+  Put_Field_Text(20, cgi_image.unit_status[unit].name, 10, Get_Text(TEXT_UNIT_NAME_LABEL));
   char home[64];
   snprintf(home, sizeof home, "nrvstatus.cgi?10001%s", tail);
   fputs("\">", stdout);

@@ -61,8 +61,7 @@ const char* Dark_Row_Colour(uint8_t state) {
   }
 }
 
-bool Fahrenheit() { return cgi_image.general_settings.temperature_unit == 1; }
-const char* Degree_Unit() { return Fahrenheit() ? "&deg;F" : "&deg;C"; }
+const char* Degree_Unit() { return Fahrenheit_Set() ? "&deg;F" : "&deg;C"; }
 
 int32_t Degrees(int32_t quarter) { return Quarter_Deg_To_Display(quarter, cgi_image.general_settings); }
 
@@ -70,7 +69,7 @@ int32_t Degrees(int32_t quarter) { return Quarter_Deg_To_Display(quarter, cgi_im
 void Format_Degrees(char* text, unsigned n, int32_t degrees) {
   long long magnitude = llabs(static_cast<long long>(degrees));
   snprintf(text, n, "%s%.2llu&deg;%c", degrees < 0 ? "-" : "", static_cast<unsigned long long>(magnitude),
-           Fahrenheit() ? 'F' : 'C');
+           Fahrenheit_Set() ? 'F' : 'C');
 }
 
 int32_t Value(unsigned u, unsigned k) { return cgi_image.unit_status[u].sensor_value[k]; }
@@ -137,7 +136,7 @@ void Print_Cooling_Setpoint_Rows(unsigned u, unsigned s) {
   if (!Config_Unit_Ok(u) || !Config_Slot_Ok(s)) return Print_Unused_Rows(u, s, 12);
   const UnitConfig& config = cgi_image.unit_config[u];
   unsigned k = Cooling_Device(u) * 2;
-  bool f = Fahrenheit();
+  bool f = Fahrenheit_Set();
   Put_Hidden_Field(21, k);
   Type_Row(u, s);
   char value[96];
@@ -155,7 +154,7 @@ void Print_Cooling_Setpoint_Rows(unsigned u, unsigned s) {
 
 void Print_Liquid_Cooling_Setpoint_Rows(unsigned u, unsigned s) {
   if (!Config_Unit_Ok(u) || !Config_Slot_Ok(s)) return Print_Unused_Rows(u, s, 12);
-  bool f = Fahrenheit();
+  bool f = Fahrenheit_Set();
   Type_Row(u, s);
   char value[96];
   snprintf(value, sizeof value, "%d W [%s]", Value(u, s), Slot_Word(u, s));
@@ -238,7 +237,7 @@ void Print_Liquid_Cooling_Info_Rows(unsigned u) {
 void Print_Liquid_Cooling_Control_Rows(unsigned u) {
   if (!Config_Unit_Ok(u)) return;
   if (!Control_Module(u)) return Blank_Rows(12);
-  bool f = Fahrenheit();
+  bool f = Fahrenheit_Set();
   Blank_Rows(1, 8);
   State_Row("", TEXT_BLUE, Get_Text(75));
   Print_Radio_Rows_4("#cccccc", Get_Text(76), 86, Item(u, 4) & 0xff);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/client_slot.h"
 #include "common/ip_address.h"
 #include "common/allowed_chars.h"
 #include "common/shm.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr unsigned CONFIG_SLOT = 3;  // the client slot of the pages
 constexpr unsigned FIELD_GROUP = 21;
 constexpr long FIELD_NAME = 2000, FIELD_ADDRESS = 2010, FIELD_PORT = 2020, FIELD_DELAY = 2030, FIELD_ENABLED = 2040,
                FIELD_END = 2050;
@@ -187,7 +187,7 @@ void Apply_Logic_Post(unsigned unit, unsigned sub) {
   while (more) {
     more = Cgi_Next_Pair();
     if (strcmp(form_name, "test") == 0) {
-      if (shared_segment) Shm_Put_Byte(&shared_segment->client_slots[CONFIG_SLOT].test_request, 1);
+      if (shared_segment) Shm_Put_Byte(&shared_segment->client_slots[SLOT_CGI].test_request, 1);
       Cgi_Note_Request_Sent();
       return;
     }

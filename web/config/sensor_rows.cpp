@@ -19,6 +19,7 @@
 #include "web/config/config_parts.h"
 #include "web/config/config_rows.h"
 #include "web/config/config_state.h"
+#include "web/config/device_row_kinds.h"
 
 namespace {
 
@@ -100,10 +101,6 @@ void Put_Bit_Row(uint32_t v) {
     printf("<span style=\"color:%s\">%u</span> ", colour, c + 1);
   }
   fputs("</td>\r\n </tr>\r\n", stdout);
-}
-
-bool May_Operate(unsigned u) {
-  return Config_May_Operate(cgi_image.user_table, cgi_image.general_settings.web_mode, request_user_slot, u);
 }
 
 }  // namespace
@@ -228,7 +225,7 @@ void Print_Output_Rows(unsigned u, unsigned s, int switch_flag, int fresh) {
   Put_Combination_Row(u, i, "");
   if (!switch_flag) return Put_Blank_Rows(4);
   Put_Blank_Rows(3);
-  if (May_Operate(u)) {
+  if (device_rows::May_Operate(u)) {
     Put_Hidden_Field(FIELD_SHOWN_SWITCH, posted_switch_state & 1u);
     Print_Radio_Row("#ccccff", Get_Text(56), 34, posted_switch_state, Get_Text(1043), Get_Text(1044));
   } else {

@@ -34,11 +34,11 @@ namespace {
 
 // Limit ranges by sensor type; the analog and outlet slots are worked out
 // from the configuration.
-struct LimitRow {
+struct TypeLimits {
   uint8_t type;
   SlotLimits limits;
 };
-constexpr LimitRow LIMIT_ROWS[] = {
+constexpr TypeLimits LIMIT_ROWS[] = {
     {SENSOR_TYPE_TEMPERATURE, {-120, 400, -120, 400, 20}},
     {SENSOR_TYPE_WL_TEMPERATURE_D, {-120, 400, -120, 400, 20}},
     {SENSOR_TYPE_WL_TEMPERATURE_E, {-120, 400, -120, 400, 20}},
@@ -157,7 +157,7 @@ SlotLimits Slot_Limits(const UnitConfig& config, unsigned b) {
     int32_t hi = (config.unit_type == UNIT_TYPE_QEL_8X || b <= 1) ? 100 : 160;
     return {0, hi, 0, hi, 10};
   }
-  for (const LimitRow& row : LIMIT_ROWS) {
+  for (const TypeLimits& row : LIMIT_ROWS) {
     if (row.type == type) return row.limits;
   }
   return OTHER_LIMITS;

@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr const char* RED = TEXT_RED;
-constexpr const char* GREEN = TEXT_GREEN;
-constexpr const char* ORANGE = TEXT_ORANGE;
 constexpr const char* GREY = "#cccccc";
 constexpr int32_t NO_READING = 240;  // quarter degrees above this: no reading
 constexpr unsigned COOLING_DEVICES = 10;
@@ -114,8 +111,8 @@ bool Place_Liquid_Code(PageLine& line, unsigned code, unsigned unit, unsigned in
   uint32_t faults = static_cast<uint32_t>(v[2]);
   uint32_t warnings = static_cast<uint32_t>(v[3]);
   auto circuit = [fitted](unsigned c) { return (fitted >> c) & 1; };
-  auto red_green = [&line](bool red) { Place_Text(line, red ? RED : GREEN); };
-  auto orange_green = [&line](bool orange) { Place_Text(line, orange ? ORANGE : GREEN); };
+  auto red_green = [&line](bool red) { Place_Text(line, red ? TEXT_RED : TEXT_GREEN); };
+  auto orange_green = [&line](bool orange) { Place_Text(line, orange ? TEXT_ORANGE : TEXT_GREEN); };
   if (code >= 1300 && code <= 1305) {
     if (circuit((code - 1300) / 2)) Place_Temperature(line, v[12 + code - 1300]);
   } else if (code >= 1306 && code <= 1311) {
@@ -172,7 +169,7 @@ bool Place_Liquid_Code(PageLine& line, unsigned code, unsigned unit, unsigned in
       Place_Format(line, "%s%s", look.cooling_device ? "wem_" : "sts_", look.class_word);
     }
   } else if (code == 1355) {
-    Place_Text(line, GREEN);
+    Place_Text(line, TEXT_GREEN);
   } else if (code == 1358) {
     red_green(v[21] > NO_READING);
   } else if (code == 1359) {
@@ -186,7 +183,7 @@ bool Place_Liquid_Code(PageLine& line, unsigned code, unsigned unit, unsigned in
   } else if (code == 1363) {
     Place_Text(line, Get_Text(View_Word(unit, 3) > 255 ? 696 : 48));
   } else if (code == 1364) {
-    Place_Text(line, View_Word(unit, 3) > 255 ? GREEN : ORANGE);
+    Place_Text(line, View_Word(unit, 3) > 255 ? TEXT_GREEN : TEXT_ORANGE);
   } else if (code == 1366 || code == 1368 || code == 1380) {
     Place_Slot_Name_Of(line, unit, code == 1366 ? 0 : code == 1368 ? 1 : 2);
   } else if (code >= 1381 && code <= 1383) {

@@ -19,9 +19,6 @@ unsigned current_outlet;
 
 namespace {
 
-constexpr const char* RED = TEXT_RED;
-constexpr const char* GREEN = TEXT_GREEN;
-constexpr const char* ORANGE = TEXT_ORANGE;
 constexpr const char* BLACK = "#000000";
 constexpr unsigned MODULES = 4;
 constexpr size_t POWER_SETTING_AT = 2992;  // UnitConfig +2992 + 4 slot: a slot's mark, shown with text 697
@@ -97,7 +94,7 @@ void Place_Setting(PageLine& line, unsigned unit, unsigned slot, bool style) {
   int32_t setting = Slot_Setting(unit, slot);
   if (!setting) return;
   if (style) {
-    Place_Format(line, "style=\"color:%s\"", ORANGE);
+    Place_Format(line, "style=\"color:%s\"", TEXT_ORANGE);
   } else {
     Place_Format(line, "%s %u.", Get_Text(697), static_cast<unsigned>(setting));
   }
@@ -108,14 +105,14 @@ bool Place_Main_Code(PageLine& line, unsigned code, unsigned unit) {
   if (code >= 1400 && code <= 1420) {
     unsigned n = code - 1400;
     if (n >= 4 && n <= 14 && n % 2 == 0) {
-      Place_Text(line, Low_Or_High(View_Status(unit, (code - 1404) / 2)) ? RED : GREEN);
+      Place_Text(line, Low_Or_High(View_Status(unit, (code - 1404) / 2)) ? TEXT_RED : TEXT_GREEN);
     } else {
       Place_Tenths(line, View_Value(unit, n));
     }
   } else if (code >= 1424 && code <= 1444) {
     unsigned n = code - 1400;
     if (n >= 28 && n <= 38 && n % 2 == 0) {
-      Place_Text(line, Low_Or_High(View_Status(unit, (code - 1428) / 2 + 6)) ? RED : GREEN);
+      Place_Text(line, Low_Or_High(View_Status(unit, (code - 1428) / 2 + 6)) ? TEXT_RED : TEXT_GREEN);
     } else {
       Place_Tenths(line, View_Value(unit, n));
     }
@@ -154,7 +151,7 @@ bool Place_Module_Code(PageLine& line, unsigned code, unsigned unit) {
     case 1503:
       if (fitted) Place_Class_Word(line, sa); else Place_Text(line, "sts_ok");
       break;
-    case 1504: Place_Text(line, !fitted ? BLACK : Low_Or_High(sa) ? RED : GREEN); break;
+    case 1504: Place_Text(line, !fitted ? BLACK : Low_Or_High(sa) ? TEXT_RED : TEXT_GREEN); break;
     case 1505: if (fitted) Place_Tenths(line, View_Value(unit, a)); break;
     case 1507: if (fitted) Place_Slot_Name_Of(line, unit, b); break;
     case 1508: if (fitted) Place_Status_Colour(line, sb); else Place_Text(line, BLACK); break;
@@ -164,7 +161,10 @@ bool Place_Module_Code(PageLine& line, unsigned code, unsigned unit) {
       break;
     case 1510: if (fitted) Place_Switch(line, unit, a); break;
     case 1511:
-      Place_Text(line, !fitted ? BLACK : Low_Or_High(sa) ? RED : (sb == 4 || sb == 9 || sb == 10) ? GREEN : RED);
+      Place_Text(line, !fitted                          ? BLACK
+                       : Low_Or_High(sa)                  ? TEXT_RED
+                       : (sb == 4 || sb == 9 || sb == 10) ? TEXT_GREEN
+                                                          : TEXT_RED);
       break;
     case 1512:
       if (!fitted) break;
@@ -172,7 +172,7 @@ bool Place_Module_Code(PageLine& line, unsigned code, unsigned unit) {
       break;
     case 1513:
       if (!fitted) break;
-      if (Slot_Setting(unit, a) == 0) Place_Switch(line, unit, a); else Place_Format(line, "style=\"color:%s\"", ORANGE);
+      if (Slot_Setting(unit, a) == 0) Place_Switch(line, unit, a); else Place_Format(line, "style=\"color:%s\"", TEXT_ORANGE);
       break;
     case 1514: if (fitted) Place_Setting(line, unit, a, false); break;
     default: return false;
@@ -200,7 +200,7 @@ bool Place_Strip_Code(PageLine& line, unsigned code, unsigned unit) {
   } else if (code == 1553) {
     if (fitted) Place_Class_Word(line, sm); else Place_Text(line, "sts_ok");
   } else if (code == 1554) {
-    Place_Text(line, !fitted ? BLACK : Low_Or_High(sm) ? RED : GREEN);
+    Place_Text(line, !fitted ? BLACK : Low_Or_High(sm) ? TEXT_RED : TEXT_GREEN);
   } else if (code == 1555) {
     if (fitted) Place_Tenths(line, View_Value(unit, meter));
   } else if (code == 1558) {
@@ -210,7 +210,10 @@ bool Place_Strip_Code(PageLine& line, unsigned code, unsigned unit) {
       if (sm == 5) Place_Text(line, Get_Text(694)); else Place_Status_Name(line, sm);
     }
   } else if (code == 1561) {
-    Place_Text(line, !fitted ? BLACK : sm == 6 ? ORANGE : (sm == 4 || sm == 9 || sm == 10) ? GREEN : RED);
+    Place_Text(line, !fitted                          ? BLACK
+                     : sm == 6                          ? TEXT_ORANGE
+                     : (sm == 4 || sm == 9 || sm == 10) ? TEXT_GREEN
+                                                        : TEXT_RED);
   } else if (code == 1562) {
     if (fitted) {
       if (sm == 5) Place_Text(line, "nP"); else Place_Tenths(line, View_Value(unit, meter));
@@ -312,7 +315,7 @@ bool Place_Supply(PageLine& line, unsigned code, unsigned unit, unsigned) {
     }
     case 1813: case 1814: case 1815: {
       uint8_t s = state.voltage_state[3 * p + code - 1813];
-      Place_Text(line, s == 5 || s == 6 ? RED : GREEN);
+      Place_Text(line, s == 5 || s == 6 ? TEXT_RED : TEXT_GREEN);
       break;
     }
     case 1816: case 1817: case 1818:
