@@ -15,7 +15,9 @@ JOBS ?= $(shell nproc)
 TEST_JOBS ?= $(shell expr $(JOBS) \* 4)
 WERROR ?= OFF
 DEBUG_INFO ?= ON
-CMAKE_FLAGS = --no-warn-unused-cli -G Ninja -DNRV_WERROR=$(WERROR) -DNRV_DEBUG_INFO=$(DEBUG_INFO)
+# UNITY=ON: the system's libraries compiled eight files at once (NRV_UNITY).
+UNITY ?= OFF
+CMAKE_FLAGS = --no-warn-unused-cli -G Ninja -DNRV_WERROR=$(WERROR) -DNRV_DEBUG_INFO=$(DEBUG_INFO) -DNRV_UNITY=$(UNITY)
 
 FUZZ_SECONDS ?= 40
 FUZZ_JOBS ?= $(JOBS)
@@ -127,6 +129,11 @@ bench: configure
 # try (TEST_REPEAT), from each stage's ctest log: also when a stage failed.
 CI_TIMES = build/ci-stages
 CI_PLAIN = WERROR=ON DEBUG_INFO=OFF BUILD_TARGETS="programs benchmarks snmp_traps_test"
+# The sanitizer and fuzz builds, which only test, as a unity build: 20 s
+# less each on two cores. The board's (armhf) build is the product: one
+# object per file, so that a program takes only the files it uses, and the
+# check that each file compiles on its own.
+CI_TESTED = WERROR=ON DEBUG_INFO=OFF UNITY=ON
 ci:
 	rm -f $(CI_TIMES)
 	$(MAKE) ci-stages || { scripts/ci-report $(CI_TIMES); exit 1; }
@@ -135,12 +142,12 @@ ci:
 ci-stages:
 	scripts/ci-stage $(CI_TIMES) - "plain build" $(MAKE) build $(CI_PLAIN)
 	scripts/ci-stage $(CI_TIMES) build "plain tests" $(MAKE) check $(CI_PLAIN) CHECK_TESTS="-L 'browser|valgrind|sweep'"
-	scripts/ci-stage $(CI_TIMES) - "sanitizer build" $(MAKE) build-asan WERROR=ON DEBUG_INFO=OFF
-	scripts/ci-stage $(CI_TIMES) build-asan "sanitizer tests" $(MAKE) check-asan WERROR=ON DEBUG_INFO=OFF
+	scripts/ci-stage $(CI_TIMES) - "sanitizer build" $(MAKE) build-asan $(CI_TESTED)
+	scripts/ci-stage $(CI_TIMES) build-asan "sanitizer tests" $(MAKE) check-asan $(CI_TESTED)
 	scripts/ci-stage $(CI_TIMES) - "armhf build" $(MAKE) build-armhf WERROR=ON DEBUG_INFO=OFF
 	scripts/ci-stage $(CI_TIMES) build-armhf "armhf tests" $(MAKE) check-armhf WERROR=ON DEBUG_INFO=OFF
-	scripts/ci-stage $(CI_TIMES) - "fuzz build" $(MAKE) fuzz WERROR=ON DEBUG_INFO=OFF
-	scripts/ci-stage $(CI_TIMES) - "fuzz run" $(MAKE) fuzz-run WERROR=ON DEBUG_INFO=OFF FUZZ_BUDGET=120
+	scripts/ci-stage $(CI_TIMES) - "fuzz build" $(MAKE) fuzz $(CI_TESTED)
+	scripts/ci-stage $(CI_TIMES) - "fuzz run" $(MAKE) fuzz-run $(CI_TESTED) FUZZ_BUDGET=120
 
 clean:
 	rm -rf build build-asan build-armhf build-fuzz
