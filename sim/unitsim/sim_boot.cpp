@@ -1,8 +1,6 @@
 #include "sim/unitsim/sim_boot.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 
 #include "sim/unitsim/sim_frame.h"
 #include "sim/unitsim/sim_unit.h"

@@ -24,8 +24,6 @@
 //                              its module number (00, 05, ZZ ...)
 #include "sim/unitsim/sim_power.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "sim/unitsim/sim_frame.h"

@@ -1,8 +1,6 @@
 #include "sim/unitsim/sim_vam.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "sim/unitsim/sim_frame.h"
