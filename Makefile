@@ -48,7 +48,9 @@ programs: configure
 TEST_REPEAT = --repeat until-pass:2
 
 # CHECK_TESTS: a ctest selection (make ci runs some of the tests here).
-check: build
+# BUILT=1: the build is made already (make ci builds in a stage of its own):
+# the tests start without cmake's configure step again.
+check: $(if $(BUILT),,build)
 	cd build && ctest --output-on-failure $(TEST_REPEAT) -j $(TEST_JOBS) $(CHECK_TESTS)
 
 # The browser scenarios drive the same page programs as the other web
@@ -65,7 +67,7 @@ build-asan:
 	  -DCMAKE_BUILD_TYPE=Debug -DNRV_SANITIZE=ON -DNRV_BENCH=OFF >/dev/null
 	cmake --build build-asan -j $(JOBS)
 
-check-asan: build-asan
+check-asan: $(if $(BUILT),,build-asan)
 	cd build-asan && ctest --output-on-failure $(TEST_REPEAT) -j $(TEST_JOBS) -LE browser
 
 # qemu-user 7.2 crashes on SEM_UNDO semaphore operations, so only the tests
@@ -80,7 +82,7 @@ build-armhf:
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/armhf.cmake -DNRV_BOARD_TESTS=OFF >/dev/null
 	cmake --build build-armhf -j $(JOBS)
 
-check-armhf: build-armhf
+check-armhf: $(if $(BUILT),,build-armhf)
 	cd build-armhf && GTEST_FILTER=-RecordFile.FailedWriteLeavesOldFileWhole:ConfigApply.CoolingSettingsStoredInOrder \
 	  ctest --output-on-failure -j $(JOBS) -LE board
 
@@ -92,7 +94,7 @@ fuzz:
 	  -DNRV_FUZZ=ON -DNRV_TESTS=OFF -DNRV_BENCH=OFF >/dev/null
 	cmake --build build-fuzz --target fuzz -j $(JOBS)
 
-fuzz-run: fuzz
+fuzz-run: $(if $(BUILT),,fuzz)
 	scripts/fuzz-run build-fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_BUDGET)
 
 demo: programs
@@ -141,13 +143,13 @@ ci:
 
 ci-stages:
 	scripts/ci-stage $(CI_TIMES) - "plain build" $(MAKE) build $(CI_PLAIN)
-	scripts/ci-stage $(CI_TIMES) build "plain tests" $(MAKE) check $(CI_PLAIN) CHECK_TESTS="-L 'browser|valgrind|sweep'"
+	scripts/ci-stage $(CI_TIMES) build "plain tests" $(MAKE) check BUILT=1 CHECK_TESTS="-L 'browser|valgrind|sweep'"
 	scripts/ci-stage $(CI_TIMES) - "sanitizer build" $(MAKE) build-asan $(CI_TESTED)
-	scripts/ci-stage $(CI_TIMES) build-asan "sanitizer tests" $(MAKE) check-asan $(CI_TESTED)
+	scripts/ci-stage $(CI_TIMES) build-asan "sanitizer tests" $(MAKE) check-asan BUILT=1
 	scripts/ci-stage $(CI_TIMES) - "armhf build" $(MAKE) build-armhf WERROR=ON DEBUG_INFO=OFF
-	scripts/ci-stage $(CI_TIMES) build-armhf "armhf tests" $(MAKE) check-armhf WERROR=ON DEBUG_INFO=OFF
+	scripts/ci-stage $(CI_TIMES) build-armhf "armhf tests" $(MAKE) check-armhf BUILT=1
 	scripts/ci-stage $(CI_TIMES) - "fuzz build" $(MAKE) fuzz $(CI_TESTED)
-	scripts/ci-stage $(CI_TIMES) - "fuzz run" $(MAKE) fuzz-run $(CI_TESTED) FUZZ_BUDGET=120
+	scripts/ci-stage $(CI_TIMES) - "fuzz run" $(MAKE) fuzz-run BUILT=1 FUZZ_BUDGET=120
 
 clean:
 	rm -rf build build-asan build-armhf build-fuzz
