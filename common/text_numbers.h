@@ -151,6 +151,10 @@ enum TextNumber : uint16_t {
   TEXT_STORED_TRUNCATED = 2758,     // %s: the value stored, the typed one without its last digits
   TEXT_POST_STALE = 2780,           // a post whose page printed settings changed since: nothing taken
   TEXT_REFUSED_CHANGED = 2781,      // the note of a field typed into such a post
+  TEXT_REFUSED_CHANGED_TO = 2790,   // %s: the same, for a field changed meanwhile too: what stands now
+  TEXT_REFUSED_MOVED = 2791,        // %s: a live value posted as printed that changed since: what stands now
+  TEXT_POST_STANDS = 2792,          // a stale post whose typed fields all hold what stands: a post sent again
+  TEXT_POST_UNJUDGED = 2793,        // a stamped post with no page to hold it against (no memory): nothing taken
   TEXT_FIELD_CONDITION = 2782,      // %d: a condition of a combination or logic entry, named in a refusal
   TEXT_FIELD_LINK = 2783,           // %d: an operator between conditions, named the same way
   // The rack controller's pages: labels of the rack texts, what became of a post or an LED button.
