@@ -243,6 +243,9 @@ TEST(TextTable, LanguageFilesNameEachMessageStateOnce) {
       EXPECT_LE(To_Latin1(latin1, sizeof latin1, page.c_str()), static_cast<size_t>(LISTING_WIDTH - LISTING_STATE_COLUMN))
           << "state " << s << ": " << page;
     }
+    // The liquid-cooling page names the unit's automatic control as the
+    // choice of its form does (the manual one is text 48 on both).
+    EXPECT_STREQ(Get_File_Text(image.data(), 696), Get_File_Text(image.data(), 47));
   }
 }
 
