@@ -106,7 +106,7 @@ enum TextNumber : uint16_t {
   TEXT_NO_VIEW = 209,               // a unit the user may not see
   TEXT_NO_RIGHTS = 210,             // information page: no rights, or the pages are off
   TEXT_MESSAGE_STATE = 240,         // + message status (0..23)
-  TEXT_SWITCH_OFF = 1043,           // then "on": an output's two states on its pages
+  TEXT_HISTORY_STATE = 1910,        // + message status: the same word in the history, exports, syslog
   TEXT_SENSOR_TYPE = 300,           // + sensor type
   TEXT_OUTPUT_TYPE = 500,           // + output type
   TEXT_UNIT_TYPE = 800,             // + unit type
