@@ -177,6 +177,7 @@ void Apply_Access_Field(unsigned u, const char* name, const char* value) {
   if (n >= FIELD_CODE && n < FIELD_CODE + ACCESS_DOOR_CODES) {
     if (!Take_Text_Check(n, value, CODE_LENGTH_MAX, false)) return;
     char* code = door.code_range[n - FIELD_CODE];
+    Cgi_Judge_Field(code, ACCESS_CODE_TEXT);
     memset(code, 0, ACCESS_CODE_TEXT);
     Copy_Filtered_Text(code, value, CODE_LENGTH_MAX, false);
     access_dirty = 1;

@@ -62,7 +62,9 @@ int32_t Load(const uint8_t* field, uint8_t size) {
   return x;
 }
 
+// A number the post writes: held to what it was judged on until written.
 void Store(uint8_t* field, uint8_t size, int32_t x) {
+  Cgi_Judge_Field(field, size);
   if (size == 1) {
     *field = static_cast<uint8_t>(x);
   } else {
@@ -86,6 +88,7 @@ bool Store_Text(ApplyPair& pair, const FieldRow& row, unsigned index) {
   Copy_Filtered_Text(text, pair.value, row.max ? row.max : size - 1u, false);
   const size_t length = strlen(text);
   if (memcmp(field, text, length) == 0 && (length == size || field[length] == 0)) return false;
+  Cgi_Judge_Field(field, row.size);
   memset(field, 0, row.size);
   memcpy(field, text, length);
   return Edited(pair, row);
@@ -257,6 +260,7 @@ bool Rename_Unit(ApplyPair& pair, const FieldRow&, unsigned) {
   constexpr size_t NAME_LENGTH = sizeof pair.request->name - 1;
   if (strlen(pair.value) <= NAME_LENGTH && strncmp(pair.value, pair.status->name, NAME_LENGTH) == 0) return false;
   if (!Take_Text_Check(pair.n, pair.value, NAME_LENGTH, false)) return false;
+  Cgi_Judge_Field(pair.request->name, sizeof pair.request->name);
   memset(pair.status->name, 0, sizeof pair.status->name);
   Copy_Filtered_Text(pair.status->name, pair.value, NAME_LENGTH, false);
   memcpy(pair.request->name, pair.status->name, sizeof pair.request->name);
@@ -348,6 +352,7 @@ bool Store_Offset(ApplyPair& pair, const FieldRow& row, unsigned b) {
   if (!pair.untouched && (x < -d || x > d)) {
     Refuse_Field(pair.n, REFUSED_RANGE, pair.value);
   } else if (!pair.untouched) {
+    Cgi_Judge_Field(&offset, sizeof offset);
     offset = x;
     edited = true;
   }

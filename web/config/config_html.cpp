@@ -279,45 +279,60 @@ void Print_No_Rights_Page() {
   fputs("</center>\r\n</body>\r\n</html>\r\n", stdout);
 }
 
+// A choice's row names it by its label where a post's entry was not
+// taken, and its note follows the buttons.
+void Put_Choice_Head(const char* row_colour, const char* label, unsigned field) {
+  Note_Field_Label(field, label);
+  Put_Row_Head(row_colour, label);
+}
+
+void Put_Choice_End(unsigned field) {
+  Put_Refusal_Note(field);
+  Put_Row_End();
+}
+
 void Print_Radio_Row(const char* row_colour, const char* label, unsigned field, unsigned value, const char* text0,
                      const char* text1) {
-  Put_Row_Head(row_colour, label);
+  Put_Choice_Head(row_colour, label, field);
   Put_Button(field, value == 0, 0, text0);
   Put_Button(field, value != 0, 1, text1);
-  Put_Row_End();
+  Put_Choice_End(field);
 }
 
 void Print_Radio_Row_3(const char* row_colour, const char* label, unsigned field, unsigned value, const char* text0,
                        const char* text1, const char* text2) {
-  Put_Row_Head(row_colour, label);
+  Put_Choice_Head(row_colour, label, field);
   if (value <= 2) {
     const char* const texts[3] = {text0, text1, text2};
     for (unsigned i = 0; i < 3; i++) {
       printf("    <input type=radio name=\"p%.4u\" %s value=\"%.1u\"> %s\r\n", field, Checked(value == i), i, texts[i]);
     }
   }
-  Put_Row_End();
+  Put_Choice_End(field);
 }
 
 void Print_Radio_Row_5(const char* row_colour, const char* label, unsigned field, unsigned value) {
-  Put_Row_Head(row_colour, label);
+  Put_Choice_Head(row_colour, label, field);
   for (unsigned i = 0; i < 5; i++) {
     char number[4];
     snprintf(number, sizeof number, "%u", i);
     Put_Button(field, value == i, i, number);
   }
-  Put_Row_End();
+  Put_Choice_End(field);
 }
 
 void Print_Radio_Rows_4(const char* row_colour, const char* label, unsigned field, unsigned value) {
+  Note_Field_Label(field, label);
   for (unsigned i = 0; i < 4; i++) {
     Put_Row_Head(row_colour, i == 0 ? label : " ");
     Put_Button(field, value == i, i, Get_Text(642 + static_cast<int>(i)));
+    if (i == 3) Put_Refusal_Note(field);
     Put_Row_End();
   }
 }
 
 void Print_Select_Row(const char* label, unsigned field, unsigned count, unsigned selected, int first_text) {
+  Note_Field_Label(field, label);
   printf(" <tr height=25 style=\"background-color:#cccccc\">\r\n  <td></td>\r\n  <td id=bb12l>%s</td>\r\n"
          "  <td id=bn12l><select name=\"p%.3u\" size=1>\r\n",
          label, field);
@@ -325,26 +340,28 @@ void Print_Select_Row(const char* label, unsigned field, unsigned count, unsigne
     printf("      <option %s value=\"%u\"> %s\r\n", i == selected ? "selected" : "", i,
            Get_Text(first_text + static_cast<int>(i)));
   }
-  fputs("  </select></td>\r\n </tr>\r\n", stdout);
+  fputs("  </select>", stdout);
+  Put_Refusal_Note(field);
+  fputs("</td>\r\n </tr>\r\n", stdout);
 }
 
 void Print_Checkbox_Row(uint8_t flag0, uint8_t flag1, uint8_t flag2, uint8_t flag3, unsigned field) {
   static const char* const captions[4] = {"1", "2", "3", "4/Log"};
   const uint8_t flags[4] = {flag0, flag1, flag2, flag3};
-  Put_Row_Head("#cccccc", Get_Text(213));
+  Put_Choice_Head("#cccccc", Get_Text(213), field);
   for (unsigned i = 0; i < 4; i++) {
     printf("   <input type=checkbox name=\"p%.3u\" %s value=%.1u>%s\r\n", field, Checked(flags[i] != 0), i, captions[i]);
   }
-  Put_Row_End();
+  Put_Choice_End(field);
 }
 
 void Print_Checkbox_Row_Bits(unsigned mask) {
-  Put_Row_Head("#cccccc", Get_Text(214));
+  Put_Choice_Head("#cccccc", Get_Text(214), 30);
   for (unsigned i = 0; i < 4; i++) {
     printf("   <input type=checkbox name=\"p%.3u\" %s value=%.1u>%c\r\n", 30u, Checked((mask >> i) & 1), i,
            static_cast<char>('1' + i));
   }
-  Put_Row_End();
+  Put_Choice_End(30);
 }
 
 void Print_Tab_Bar(unsigned count, unsigned unit, unsigned first_slot, unsigned selected, unsigned mode,

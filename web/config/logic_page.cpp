@@ -112,6 +112,8 @@ bool Take_Number(unsigned field, const char* value, uint16_t* stored) {
 
 // A server field p2000..p2049 of entry k; true when it changed the server.
 bool Apply_Server_Field(ShutdownServer& s, long n, const char* value) {
+  // A row of the table is judged whole: another post's change to it since makes this one stale.
+  Cgi_Judge_Field(&s, sizeof s);
   const size_t length = strlen(value);
   long v = 0;
   switch (n / 10 * 10) {

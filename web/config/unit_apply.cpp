@@ -166,6 +166,7 @@ SlotLimits Slot_Limits(const UnitConfig& config, unsigned b) {
 
 bool Set_Item(ApplyPair& pair, unsigned k, int32_t x) {
   if (!Config_Item_Ok(k) || pair.status->output_value[k] == x) return false;
+  Cgi_Judge_Field(&pair.request->values[k], sizeof pair.request->values[k]);
   pair.request->values[k] = x;
   pair.status->output_value[k] = x;
   pair.request->output_request[k] = OUTPUT_REQUEST_VALUE;
