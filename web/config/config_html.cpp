@@ -6,6 +6,7 @@
 
 #include "common/client_slot.h"
 #include "common/sensor_type.h"
+#include "common/temperature.h"
 #include "common/text_numbers.h"
 #include "common/text_table.h"
 #include "common/xml_text.h"
@@ -441,63 +442,6 @@ bool Fahrenheit_Set() { return cgi_image.general_settings.temperature_unit == 1;
 
 namespace {
 
-// How a page shows quarter degrees: an absolute temperature, a difference,
-// or a slot's offset (rounded half away from zero).
-enum DegreeKind { DEGREES_ABSOLUTE, DEGREES_DIFFERENCE, DEGREES_OFFSET };
-
-int64_t Shown_Degrees(int64_t q, DegreeKind kind, bool fahrenheit) {
-  switch (kind) {
-    case DEGREES_ABSOLUTE:
-      return fahrenheit ? ((q + 2) * 9 / 5 + 128) >> 2 : (q + 2) >> 2;
-    case DEGREES_DIFFERENCE:
-      return fahrenheit ? ((q + 2) * 9 / 5) >> 2 : (q + 2) >> 2;
-    case DEGREES_OFFSET:
-      return fahrenheit ? (9 * q + (q >= 0 ? 18 : -18)) / 20 : q / 4;
-  }
-  return q;
-}
-
-// Display degrees as ninths of a quarter degree Celsius, exact.
-int64_t Quarter_Ninths(int64_t value, DegreeKind kind, bool fahrenheit) {
-  if (!fahrenheit) return value * 36;
-  return kind == DEGREES_ABSOLUTE ? (value * 4 - 128) * 5 : value * 20;
-}
-
-// Display degrees to quarter degrees. In Celsius a degree is four quarters.
-// A Fahrenheit degree is the quarter the page shows as that degree, nearest
-// to the exact conversion: the display rounds before it scales, so the exact
-// quarter of a degree below freezing may show one degree off. Only multiples
-// of step are stored (4: a unit holds whole degrees Celsius); where none
-// shows the degree, the one nearest the exact value. The quarter is sought
-// within lo..hi; a degree that reaches a bound no quarter within shows (a
-// bound printed rounded) is taken at the bound; anything else comes back
-// outside lo..hi for the caller to refuse.
-int32_t Shown_Quarter(int32_t value, DegreeKind kind, bool fahrenheit, int32_t lo, int32_t hi, int32_t step) {
-  if (!fahrenheit) return value * 4;
-  const int64_t exact = Quarter_Ninths(value, kind, true);
-  // Floor of the exact quarter; a shown degree is within a degree of it.
-  const int64_t base = exact >= 0 ? exact / 9 : -((-exact + 8) / 9);
-  auto off = [exact](int64_t q) { return q * 9 > exact ? q * 9 - exact : exact - q * 9; };
-  int64_t best = 0, best_in = 0, nearest = 0;
-  bool any = false, any_in = false, any_step = false;
-  for (int64_t q = base - 2 * step - 4; q <= base + 2 * step + 5; q++) {
-    if (q % step != 0) continue;
-    if (!any_step || off(q) < off(nearest)) nearest = q;
-    any_step = true;
-    if (Shown_Degrees(q, kind, true) != value) continue;
-    if (!any || off(q) < off(best)) best = q;
-    any = true;
-    if (q < lo || q > hi) continue;
-    if (!any_in || off(q) < off(best_in)) best_in = q;
-    any_in = true;
-  }
-  if (any_in) return static_cast<int32_t>(best_in);
-  if (!any) best = nearest;
-  if (best < lo && int64_t{lo} * 9 < Quarter_Ninths(int64_t{value} + 1, kind, true)) return lo;
-  if (best > hi && int64_t{hi} * 9 > Quarter_Ninths(int64_t{value} - 1, kind, true)) return hi;
-  return static_cast<int32_t>(best);
-}
-
 bool Temperature_Slot(unsigned unit, unsigned slot) {
   const UnitConfig* config = Config_Of(unit);
   if (!config || slot >= CONFIG_SENSORS) return false;
@@ -514,16 +458,13 @@ bool Temperature_Slot(unsigned unit, unsigned slot) {
 
 }  // namespace
 
-int32_t Quarter_Delta_To_Display(int32_t value) {
-  return static_cast<int32_t>(Shown_Degrees(value, DEGREES_DIFFERENCE, Fahrenheit_Set()));
-}
+int32_t Quarter_Delta_To_Display(int32_t value) { return Display_Degrees(value, DEGREES_DIFFERENCE, Fahrenheit_Set()); }
 
-int32_t Quarter_Offset_To_Display(int32_t value) {
-  return static_cast<int32_t>(Shown_Degrees(value, DEGREES_OFFSET, Fahrenheit_Set()));
-}
+int32_t Quarter_Offset_To_Display(int32_t value) { return Display_Degrees(value, DEGREES_OFFSET, Fahrenheit_Set()); }
 
 int32_t Display_To_Quarter_Deg(int32_t value, bool absolute, int32_t lo, int32_t hi, int32_t step) {
-  return Shown_Quarter(value, absolute ? DEGREES_ABSOLUTE : DEGREES_DIFFERENCE, Fahrenheit_Set(), lo, hi, step);
+  return Display_Degrees_To_Quarter(value, absolute ? DEGREES_ABSOLUTE : DEGREES_DIFFERENCE, Fahrenheit_Set(), lo, hi,
+                                    step);
 }
 
 int32_t Display_To_Quarter_Deg_Slot(int32_t value, bool delta, const char* unit_text, unsigned unit, unsigned slot,
@@ -535,5 +476,5 @@ int32_t Display_To_Quarter_Deg_Slot(int32_t value, bool delta, const char* unit_
   } else if (unit_text && strchr(unit_text, 'F')) {
     fahrenheit = true;
   }
-  return Shown_Quarter(value, delta ? DEGREES_OFFSET : DEGREES_ABSOLUTE, fahrenheit, lo, hi, 1);
+  return Display_Degrees_To_Quarter(value, delta ? DEGREES_OFFSET : DEGREES_ABSOLUTE, fahrenheit, lo, hi, 1);
 }
