@@ -38,6 +38,11 @@ void Cgi_Form_New_Request();
 // it, false at the end of the form (the fields then hold the last pair).
 bool Cgi_Next_Pair();
 
+// Whether text is form_name (form_value) and the pair scanned last had a
+// longer name (value) than the room the program keeps: its end was dropped.
+bool Cgi_Name_Cut(const char* text);
+bool Cgi_Value_Cut(const char* text);
+
 // Whether a pair of the form read is named name, whole and URL-decoded
 // ("xinfo" is no "info", "info" alone or "info=x" is); the scan is left
 // where it stands.

@@ -8,6 +8,7 @@
 
 #include "common/xml_text.h"
 #include "web/common/cgi_form.h"
+#include "web/common/form_number.h"
 
 namespace {
 
@@ -95,17 +96,6 @@ struct ShownInstead {
 constexpr unsigned INSTEAD_MAX = 32;
 ShownInstead instead[INSTEAD_MAX];
 unsigned instead_count;
-
-// The field number of a name "pN", or -1.
-long Field_Number(const char* name) {
-  if (name[0] != 'p' || !name[1]) return -1;
-  long n = 0;
-  for (const char* p = name + 1; *p; ++p) {
-    if (*p < '0' || *p > '9' || n > 99999) return -1;
-    n = n * 10 + (*p - '0');
-  }
-  return n;
-}
 
 void Append(char*& at, char* end, char c) {
   if (at < end) *at++ = c;
@@ -250,7 +240,7 @@ void Add_Field(const char* name, const char* value, bool live, bool hidden);
 
 void Add_Printed(const char* name, const char* value, bool hidden = false) {
   if (!name[0]) return;
-  const long field = Field_Number(name);
+  const long field = Form_Field_Number(name);
   if (field == static_cast<long>(STAMP_FIELD)) return;
   for (unsigned k = 0; k < instead_count; k++) {
     if (static_cast<long>(instead[k].field) != field) continue;
