@@ -92,8 +92,8 @@ post() {
   curl -sS --max-time "$(hang_limit 60)" -H "Origin: $url" --data-binary @/tmp/form.body "$url/$1"
 }
 
-# Rows: form|body|line (saved, sent, last, unread, too-long, or the note of
-# a pair not taken)|what is stored.
+# Rows: form|body|line (saved, sent, last, unread, too-long, the note of a
+# pair not taken, or none when no pair named a field)|what is stored.
 while IFS='|' read -r form body line want; do
   what="$form: $body"
   "${form}_reset"
@@ -112,6 +112,7 @@ while IFS='|' read -r form body line want; do
     no-field) wanted=$no_field ;;
     no-item) wanted=$no_item ;;
     gone) wanted=$gone ;;
+    none) wanted='' ;;
   esac
   case "$page" in *"$wanted"*) ;; *) fail "$what: no line '$wanted': $page" ;; esac
   case $line in saved | sent) ;; *) case "$page" in *'Saved.'* | *'sent to the'*) fail "$what: answered a save" ;; esac ;; esac
@@ -139,6 +140,7 @@ access|p021=0x1&p056=4498-4498&ok=OK|number|1111 2222
 access|p021=99999999999&p056=4498-4498&ok=OK|range|1111 2222
 slot99|p022=Range&ok=OK|gone||Zuluft
 config|p65558=Range&ok=OK|no-field|Zuluft
+config|x022=Rack1&p998=1&ok=OK|none|Zuluft
 config|p0000022x=Range&ok=OK|no-field|Zuluft
 limit|p025={0x127}2&ok=OK|saved|8
 limit|p025={0x260}2&ok=OK|length128|40
@@ -155,5 +157,6 @@ power|p2125=70000&end=1|range|0 0
 power|p2125={0x249}7&end=1|sent|32768 7
 power|p2125={0x260}7&end=1|length250|0 0
 rack|p67649=srv-beta&end=1|no-field|0 
+rack|x2113=srv-beta&p9999=1&end=1|none|0 
 ROWS
 echo "449 form bodies: ok"

@@ -33,6 +33,7 @@ struct Refusal {
 
 Refusal refusals[REFUSALS_MAX];
 unsigned refusal_count;
+bool form_fields_posted;
 
 constexpr unsigned SHOWN_FIELDS_MAX = 96;  // more inputs than a unit page shows
 constexpr size_t LABEL_ROOM = 96;
@@ -458,7 +459,12 @@ void Print_Refusal_Lines(int (*label_text)(unsigned field)) {
   }
 }
 
+void Note_Form_Field() { form_fields_posted = true; }
+
+bool Form_Fields_Posted() { return form_fields_posted || refusal_count > 0; }
+
 void Clear_Refusals() {
+  form_fields_posted = false;
   refusal_count = 0;
   typed_count = 0;
   shown_count = 0;

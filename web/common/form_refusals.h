@@ -94,6 +94,12 @@ void Note_Typed_Field(unsigned field, const char* value);
 // typed field it shows at another number than typed is noted STORED_AS.
 bool Begin_Stored_Capture();
 
+// A pair of the post named a field of its form (taken, left as it stood,
+// or noted): a post none of whose pairs did took nothing, and says no
+// "Saved.".
+void Note_Form_Field();
+bool Form_Fields_Posted();
+
 // Fields noted so far in this request, those stored at another value aside.
 unsigned Refusal_Count();
 // Whether a field was refused (not stored at all): the page then holds

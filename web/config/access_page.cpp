@@ -166,6 +166,7 @@ void Apply_Access_Field(unsigned u, const char* name, const char* value) {
   int64_t v = 0;
   if (number < 0 || !Config_Unit_Ok(u)) return;
   const unsigned n = static_cast<unsigned>(number);
+  if (n == FIELD_DOOR || Access_Field(n)) Note_Form_Field();
   if (n == FIELD_DOOR) {
     // A door field that names no door leaves the fields after it without one.
     door_select = NO_ITEM;

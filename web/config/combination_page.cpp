@@ -228,7 +228,9 @@ void Apply_Combination_Post(unsigned u, unsigned sub) {
 void Apply_Combination_Field(unsigned u, const char* name, const char* value) {
   if (!Config_Unit_Ok(u)) return;
   const unsigned first = ROWS_PER_UNIT * u;
-  if (Posted_Field_Number(name, value) == FIELD_ROW) {
+  const bool row_field = Posted_Field_Number(name, value) == FIELD_ROW;
+  if (row_field || Condition_Field_Number(name)) Note_Form_Field();
+  if (row_field) {
     int64_t v = 0;
     // Only the rows of the posted unit.
     const bool own = Take_Whole_Number(FIELD_ROW, value, first, first + ROWS_PER_UNIT - 1, &v);

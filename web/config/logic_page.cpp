@@ -198,6 +198,7 @@ void Apply_Logic_Field(unsigned g, const char* name, const char* value) {
     return;
   }
   if (name[0] != 'p') {
+    if (Condition_Field_Number(name)) Note_Form_Field();
     // Every other name marks the tables, as the form always carries the selects.
     combinations_dirty = 1;
     Apply_Condition_Field(cgi_image.combination_logic[g], name, value);
@@ -205,5 +206,6 @@ void Apply_Logic_Field(unsigned g, const char* name, const char* value) {
   }
   long n = Posted_Field_Number(name, value);
   if (n < FIELD_NAME || n >= FIELD_END) return;
+  Note_Form_Field();
   if (Apply_Server_Field(cgi_image.shutdown_servers[g][n % 10], n, value)) combinations_dirty = 1;
 }

@@ -206,6 +206,7 @@ void Apply_Unit_Field(unsigned unit, unsigned b, const char* name, const char* v
     if (n < row.first || n > row.last) continue;
     if (!(row.right == NEEDS_OPERATE ? operate : change)) continue;
     if (row.record == ON_UNIT ? !pair.config : !pair.general) continue;
+    Note_Form_Field();
     if (pair.untouched && !(row.flags & (TEXT_VALUE | UNTOUCHED_TOO))) continue;
     if (row.index == AT_SLOT && b == SLOT_GONE) {
       if (!pair.untouched) Refuse_Field(n, REFUSED_GONE, value);

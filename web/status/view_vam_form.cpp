@@ -617,6 +617,7 @@ void Vam_Apply_Field(unsigned unit, unsigned h, const char* name, const char* va
   const unsigned number = static_cast<unsigned>(field);
   for (const VamField& f : fields) {
     if (f.number != number) continue;
+    Note_Form_Field();
     switch (f.kind) {
       case FIELD_RACK_TEXT:
         if (Take_Text(number, Work_At(f.target), Text_Chars(f.target), value, f.line_breaks)) Change(f.mask, false);
@@ -743,7 +744,7 @@ int Vam_Post(unsigned unit, unsigned h, bool rack_form) {
   // change to the controller later, so it is "sent", not saved.
   if (sent) {
     status_notice = Get_Text(TEXT_RACK_SENT);
-  } else if (fields && Refusal_Count() == 0 && !vam_busy_timed_out) {
+  } else if (fields && Refusal_Count() == 0 && Form_Fields_Posted() && !vam_busy_timed_out) {
     status_notice = Status_Saved_Line();
   }
   return result;
