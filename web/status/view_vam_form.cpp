@@ -483,7 +483,7 @@ void Refuse_Typed(const char* name, const char* value, bool posted) {
   const long field = Form_Field_Number(name);
   if (field < 0) return;
   if (!posted && !(boxes_posted && (field == 2146 || field == 2150))) return;
-  Refuse_Field(field, REFUSED_CHANGED, value);
+  Refuse_Field(static_cast<unsigned>(field), REFUSED_CHANGED, value);
 }
 
 // A post with a stamp held against its page as it stands now: when the page
