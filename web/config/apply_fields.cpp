@@ -154,8 +154,16 @@ bool Set_Value(ApplyPair& pair, const FieldRow& row, unsigned k) {
   return Set_Item(pair, k, x);
 }
 
+// The item a hidden p019/p021 names (NO_ITEM: none): a number past a byte
+// names none either (the fields after it are then refused), never another.
+void Take_Item_Number(const ApplyPair& pair) {
+  const bool fits = pair.v >= 0 && pair.v <= NO_ITEM;
+  if (!fits) Refuse_Field(pair.n, REFUSED_RANGE, pair.value);
+  current_item = fits ? static_cast<uint8_t>(pair.v) : NO_ITEM;
+}
+
 bool Take_Item(ApplyPair& pair, const FieldRow&, unsigned) {
-  current_item = static_cast<uint8_t>(pair.v);
+  Take_Item_Number(pair);
   return false;
 }
 
@@ -164,7 +172,7 @@ bool Take_Item(ApplyPair& pair, const FieldRow&, unsigned) {
 // posted. The clearing waits for the first field of a message block: a tab
 // without one (doors, fans, outputs) keeps the slot's boxes.
 bool Take_Item_Clear(ApplyPair& pair, const FieldRow&, unsigned) {
-  current_item = static_cast<uint8_t>(pair.v);
+  Take_Item_Number(pair);
   uint8_t view = Shm_Get_Byte(&shared_segment->client_slots[SLOT_CGI].page_state);
   if (Config_Slot_Ok(pair.b) && (pair.n == 19) == (view == 1)) boxes_pending = 1;
   return false;

@@ -156,7 +156,8 @@ void Print_Post_Outcome() {
   if (form_posted == POST_NONE || post_refused || page_notice) return;
   const bool owed = form_posted == POST_CHANGE && Cgi_Post_Saved_Text(Config_Post_Records()) == TEXT_POST_OWED;
   if (owed) printf("<p style=\"color:%s; font-weight:bold\" id=\"owed\">%s</p>\r\n", TEXT_RED, Get_Text(TEXT_POST_OWED));
-  const bool saved = !owed && form_posted == POST_CHANGE && Refusal_Count() == 0 && !Post_Stores_Nothing();
+  const bool saved =
+      !owed && form_posted == POST_CHANGE && Refusal_Count() == 0 && Form_Fields_Posted() && !Post_Stores_Nothing();
   const bool sent = Values_Sent();
   const unsigned switched = Put_Switched_Outputs(false);
   const bool stored_as = Stored_As_Fields();
