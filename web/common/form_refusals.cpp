@@ -163,6 +163,13 @@ void Put_Order_Reason(const Refusal& r) {
   printf(Get_Text(TEXT_REFUSED_ORDER), names[0], names[1], names[2]);
 }
 
+// A reason whose text takes the value the note keeps (stored, or standing now).
+void Put_Reason_With(int text, const Refusal& r) {
+  char value[6 * SHOWN_MAX + 1];
+  Xml_Escape(value, sizeof value, r.chars, strlen(r.chars));
+  printf(Get_Text(text), value);
+}
+
 void Put_Reason(const Refusal& r) {
   switch (r.why) {
     case REFUSED_LENGTH: printf(Get_Text(TEXT_REFUSED_LENGTH), r.arg); break;
@@ -184,25 +191,18 @@ void Put_Reason(const Refusal& r) {
     case REFUSED_ADDRESS: fputs(Get_Text(TEXT_REFUSED_ADDRESS), stdout); break;
     case REFUSED_NUL: fputs(Get_Text(TEXT_REFUSED_NUL), stdout); break;
     case STORED_AS:
-    case STORED_TRUNCATED: {
-      char stored[6 * SHOWN_MAX + 1];
-      Xml_Escape(stored, sizeof stored, r.chars, strlen(r.chars));
-      printf(Get_Text(r.why == STORED_AS ? TEXT_STORED_AS : TEXT_STORED_TRUNCATED), stored);
-      break;
-    }
+    case STORED_TRUNCATED: Put_Reason_With(r.why == STORED_AS ? TEXT_STORED_AS : TEXT_STORED_TRUNCATED, r); break;
     case REFUSED_GONE: fputs(Get_Text(TEXT_REFUSED_GONE), stdout); break;
     case REFUSED_LAST: fputs(Get_Text(TEXT_REFUSED_LAST), stdout); break;
     case REFUSED_CHANGED:
-    case REFUSED_MOVED: {
-      if (r.why == REFUSED_CHANGED && !r.arg) {
+      // A field changed meanwhile too says what stands now.
+      if (r.arg) {
+        Put_Reason_With(TEXT_REFUSED_CHANGED_TO, r);
+      } else {
         fputs(Get_Text(TEXT_REFUSED_CHANGED), stdout);
-        break;
       }
-      char now[6 * SHOWN_MAX + 1];
-      Xml_Escape(now, sizeof now, r.chars, strlen(r.chars));
-      printf(Get_Text(r.why == REFUSED_MOVED ? TEXT_REFUSED_MOVED : TEXT_REFUSED_CHANGED_TO), now);
       break;
-    }
+    case REFUSED_MOVED: Put_Reason_With(TEXT_REFUSED_MOVED, r); break;
     case REFUSED_NO_FIELD: fputs(Get_Text(TEXT_REFUSED_NO_FIELD), stdout); break;
     case REFUSED_NO_ITEM: fputs(Get_Text(TEXT_REFUSED_NO_ITEM), stdout); break;
   }

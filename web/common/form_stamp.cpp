@@ -253,6 +253,26 @@ size_t Read_Tag(const char* html, size_t n, size_t i, Tag& tag) {
   return i < n ? i + 1 : n;
 }
 
+// The next tag of html from *i on, comments passed over: its start in *at,
+// and *i just past it. False at the end.
+bool Next_Tag(const char* html, size_t n, size_t* i, size_t* at, Tag& tag) {
+  while (*i < n) {
+    if (html[*i] != '<') {
+      ++*i;
+      continue;
+    }
+    if (n - *i >= 4 && memcmp(html + *i, "<!--", 4) == 0) {
+      const char* end = strstr(html + *i + 4, "-->");
+      *i = end ? static_cast<size_t>(end - html) + 3 : n;
+      continue;
+    }
+    *at = *i;
+    *i = Read_Tag(html, n, *i + 1, tag);
+    return true;
+  }
+  return false;
+}
+
 void Add_Field(const char* name, const char* value, bool live, bool hidden, const char* shown);
 
 // shown: the words of a choice (null: a text, which shows its value).
@@ -289,18 +309,7 @@ void Add_Html_Fields(const char* html, size_t n) {
   char chosen[sizeof tag.value] = {};
   char chosen_words[SHOWN_ROOM + 1] = {};
   bool any_option = false;
-  for (size_t i = 0; i < n;) {
-    if (html[i] != '<') {
-      i++;
-      continue;
-    }
-    if (n - i >= 4 && memcmp(html + i, "<!--", 4) == 0) {
-      const char* end = strstr(html + i + 4, "-->");
-      i = end ? static_cast<size_t>(end - html) + 3 : n;
-      continue;
-    }
-    const size_t text_at = Read_Tag(html, n, i + 1, tag);
-    i = text_at;
+  for (size_t i = 0, at; Next_Tag(html, n, &i, &at, tag);) {
     if (strcmp(tag.kind, "input") == 0) {
       if (tag.disabled) continue;
       const char* type = tag.type[0] ? tag.type : "text";
@@ -415,18 +424,7 @@ void Put_Kept_Choices(const char* html, size_t n, FILE* out) {
     int seen;
   } selects[16] = {};
   size_t copied = 0;
-  for (size_t i = 0; i < n;) {
-    if (html[i] != '<') {
-      i++;
-      continue;
-    }
-    if (n - i >= 4 && memcmp(html + i, "<!--", 4) == 0) {
-      const char* end = strstr(html + i + 4, "-->");
-      i = end ? static_cast<size_t>(end - html) + 3 : n;
-      continue;
-    }
-    const size_t at = i;
-    i = Read_Tag(html, n, i + 1, tag);
+  for (size_t i = 0, at; Next_Tag(html, n, &i, &at, tag);) {
     const char* attribute = nullptr;
     bool on = false;
     if (strcmp(tag.kind, "input") == 0 && !tag.disabled && Kept(tag.name) &&
