@@ -653,9 +653,10 @@ void Add_Field(const char* name, const char* value, bool live, bool hidden, cons
   }
   n->chain = Chain(n->chain, value);
   // Several choices made of one name (check boxes) show together.
-  const size_t used = strlen(n->shown);
-  if (used + (used ? 2 : 0) + strlen(shown) <= SHOWN_ROOM) {
-    snprintf(n->shown + used, sizeof n->shown - used, "%s%s", used ? ", " : "", shown);
+  const size_t used = strlen(n->shown), gap = used ? 2 : 0, length = strlen(shown);
+  if (used + gap + length <= SHOWN_ROOM) {
+    memcpy(n->shown + used, ", ", gap);
+    memcpy(n->shown + used + gap, shown, length + 1);
   }
   if (!n->live) return;
   if (f.live_count >= LIVE_MAX) {

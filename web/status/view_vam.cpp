@@ -168,7 +168,7 @@ bool Place_Vam(PageLine& line, unsigned code, unsigned unit, unsigned i) {
     char stamp[STAMP_ROOM + 1], html[6 * STAMP_ROOM + 64];
     Vam_Make_Stamp(unit, i, rack_form_shown, stamp);
     Stamp_Field_Html(html, sizeof html, stamp);
-    Place_Format(line, "%s", html);
+    Place_Text(line, html);
     return true;
   }
   // A refused entry shows what was typed, to be mended.
