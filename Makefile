@@ -133,8 +133,9 @@ CI_TIMES = build/ci-stages
 CI_PLAIN = WERROR=ON DEBUG_INFO=OFF BUILD_TARGETS="programs benchmarks snmp_traps_test"
 # The sanitizer and fuzz builds, which only test, as a unity build: 20 s
 # less each on two cores. The board's (armhf) build is the product: one
-# object per file, so that a program takes only the files it uses, and the
-# check that each file compiles on its own.
+# object per file, so that a program takes only the files it uses (as one
+# unity object nrvlogin would carry the configuration pages' segment image),
+# and the check that each file compiles on its own.
 CI_TESTED = WERROR=ON DEBUG_INFO=OFF UNITY=ON
 ci:
 	rm -f $(CI_TIMES)

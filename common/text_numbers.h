@@ -106,7 +106,7 @@ enum TextNumber : uint16_t {
   TEXT_NO_VIEW = 209,               // a unit the user may not see
   TEXT_NO_RIGHTS = 210,             // information page: no rights, or the pages are off
   TEXT_MESSAGE_STATE = 240,         // + message status (0..23)
-  TEXT_SWITCH_OFF = 1043,           // then "on": an output's two states on its pages
+  TEXT_HISTORY_STATE = 1910,        // + message status: the same word in the history, exports, syslog
   TEXT_SENSOR_TYPE = 300,           // + sensor type
   TEXT_OUTPUT_TYPE = 500,           // + output type
   TEXT_UNIT_TYPE = 800,             // + unit type
@@ -151,6 +151,10 @@ enum TextNumber : uint16_t {
   TEXT_STORED_TRUNCATED = 2758,     // %s: the value stored, the typed one without its last digits
   TEXT_POST_STALE = 2780,           // a post whose page printed settings changed since: nothing taken
   TEXT_REFUSED_CHANGED = 2781,      // the note of a field typed into such a post
+  TEXT_REFUSED_CHANGED_TO = 2790,   // %s: the same, for a field changed meanwhile too: what stands now
+  TEXT_REFUSED_MOVED = 2791,        // %s: a live value posted as printed that changed since: what stands now
+  TEXT_POST_STANDS = 2792,          // a stale post whose typed fields all hold what stands: a post sent again
+  TEXT_POST_UNJUDGED = 2793,        // a stamped post with no page to hold it against (no memory): nothing taken
   TEXT_FIELD_CONDITION = 2782,      // %d: a condition of a combination or logic entry, named in a refusal
   TEXT_FIELD_LINK = 2783,           // %d: an operator between conditions, named the same way
   // The rack controller's pages: labels of the rack texts, what became of a post or an LED button.

@@ -45,8 +45,8 @@ enum MessageStatus : uint8_t {
   MSG_STATUS_WARNING = 6,
   MSG_STATUS_LOW = 7,
   MSG_STATUS_HIGH = 8,
-  MSG_STATUS_SWITCHED_OFF = 9,  // an output off, a door closed
-  MSG_STATUS_SWITCHED_ON = 10,  // an output on, a door locked
+  MSG_STATUS_SWITCHED_OFF = 9,  // an output or outlet off (doors: 11 open, 12 closed, 13 locked)
+  MSG_STATUS_SWITCHED_ON = 10,  // an output on
   MSG_STATUS_RESEND = 255,   // dispatcher mark only, never stored in UnitStatus
 };
 

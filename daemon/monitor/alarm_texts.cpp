@@ -195,7 +195,7 @@ int Source_Unit_Number(uint8_t source, uint8_t index) {
 }
 
 const char* Status_Text(uint8_t source, uint8_t status) {
-  return Get_Text((source == ALARM_SOURCE_VOLTAGE ? TEXT_VOLTAGE_STATE : TEXT_MESSAGE_STATE) + status);
+  return Get_Text((source == ALARM_SOURCE_VOLTAGE ? TEXT_VOLTAGE_STATE : TEXT_HISTORY_STATE) + status);
 }
 
 const char* Severity_Text(uint8_t severity) { return Get_Text(TEXT_SEVERITY + severity); }

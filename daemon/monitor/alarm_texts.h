@@ -6,14 +6,14 @@
 #include <cstdint>
 
 #include "common/text_format.h"
+#include "common/text_numbers.h"
 
 constexpr size_t VALUE_TEXT_SIZE = 50;
 constexpr size_t MESSAGE_TEXT_SIZE = 256;
 constexpr size_t NAME_TEXT_SIZE = 48;
 
-// Language texts of the alarm texts.
+// Language texts of the alarm texts (message states: TEXT_HISTORY_STATE).
 constexpr int TEXT_ITEM_NAME = 1800;      // + bit item (items above 10: + 5 more)
-constexpr int TEXT_MESSAGE_STATE = 1910;  // + MessageStatus
 constexpr int TEXT_VOLTAGE_STATE = 1950;  // + voltage state
 constexpr int TEXT_UNIT_STATE = 2500;     // + UnitState
 constexpr int TEXT_OVERALL_STATE = 2510;  // + overall state

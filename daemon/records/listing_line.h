@@ -7,6 +7,8 @@
 #include <cstdint>
 
 constexpr int LISTING_WIDTH = 80;
+// A condition's state word stands here, with the rest of the line as its room.
+constexpr int LISTING_STATE_COLUMN = 62;
 
 struct ListingLine {
   char text[LISTING_WIDTH + 1];

@@ -102,7 +102,7 @@ void Condition_Line(FILE* f, const CombinationCondition& c, int op) {
     Line_Putf(&line, 20, "%u/%u", c.unit, c.number);
   }
   Line_Put(&line, 50, Get_Text(c.state & STATE_NEGATED ? TEXT_LST_IS_NOT : TEXT_LST_IS));
-  Line_Put(&line, 62, Get_Text(TEXT_LST_STATE + (c.state & 0x7F)));
+  Line_Put(&line, LISTING_STATE_COLUMN, Get_Text(TEXT_LST_STATE + (c.state & 0x7F)));
   Print_Line(f, line);
 }
 

@@ -320,6 +320,17 @@ def circuit(fitted):
     return c.image()
 
 
+def liquid_cooling_unit(kind):
+    """The liquid-cooling unit as a whole: its cabinet with a drop of water,
+    and the badge of its state (faults, warnings, or neither)."""
+    c = badged(kind)
+    c.rect(0.5, 0.5, 15.5, 15.5, fill=WHITE, outline=STEEL, width=1.2, radius=1.5)
+    c.polygon([(7, 2), (10, 6.8), (4, 6.8)], fill=BLUE)
+    c.ellipse(4, 4.4, 10, 10.4, fill=BLUE)
+    with_badge(c, kind)
+    return c.image()
+
+
 def rack_device(kind):
     """A device in the rack picture: one height unit high (9 pixels), with a
     state mark, so that it stays inside the device's rows."""
@@ -460,6 +471,11 @@ PICTURES = {
     # Circuits of the liquid cooling: fitted, not fitted.
     "zob1.gif": lambda: circuit(True),
     "zob2.gif": lambda: circuit(False),
+    # The liquid-cooling unit's state, named by its page's code: a fault bit
+    # set (03), only a warning bit (04), neither (06).
+    "zob03.gif": lambda: liquid_cooling_unit("alarm"),
+    "zob04.gif": lambda: liquid_cooling_unit("warn"),
+    "zob06.gif": lambda: liquid_cooling_unit("ok"),
     # The rack inventory: the rack, its devices by state, the tags by state,
     # the switches between picture and list.
     "vam00.gif": rack_background,

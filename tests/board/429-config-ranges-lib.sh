@@ -236,6 +236,7 @@ def sweep_unit(unit, first, last, subs, list_sub, devices):
 
 posted = []
 try:
+    # Each unit's pages found once, for both passes.
     found = {unit: unit_pages(unit) for unit in sorted({unit for unit, _, _ in parts})}
     for scale in (0, 1):
         subprocess.run(EMULATOR + [os.environ["NRV_BIN"] + "/nrvseg", "set", "general_settings+1", "u8", str(scale)],

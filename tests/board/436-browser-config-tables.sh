@@ -26,21 +26,22 @@ acc_saved() { [ "$(file_text /home/hb2/NRV.ACC 114 10)" = 2468 ] && [ "$(file_by
 wait_for "NRV.ACC lacks the code: '$(file_text /home/hb2/NRV.ACC 114 10)' flags $(file_bytes /home/hb2/NRV.ACC 185 1)" 30 acc_saved
 
 # Combination row 0 (unit 1, output 1) with the selects: door 1 open is not
-# closed, OR weekly schedule 2 OK; then OR unit 1's sensor 2 is not unlocked;
-# result option 1. Its 16 bytes at 16 + 20 * 0 of NRV.CMB; the fourth
-# condition and L2 stay as the form sends them (none, OK, AND).
+# closed (12, closed not locked), OR weekly schedule 2 OK; then OR unit 1's
+# sensor 2 is not unlocked from the web (17); result option 1. Its 16 bytes
+# at 16 + 20 * 0 of NRV.CMB; the fourth condition and L2 stay as the form
+# sends them (none, OK, AND).
 touch /tmp/before-combination
 sleep 1
-out=$(browse "open:$(cfg_query 49 1 1 "$admin_slot")" select:S1:29 select:I1:01 select:M1:09 select:L1:01 \
-  select:S2:F2 select:L3:01 select:S3:2A select:I3:01 select:M3:0C select:RE:01 ok value:S1 value:M3)
+out=$(browse "open:$(cfg_query 49 1 1 "$admin_slot")" select:S1:29 select:I1:01 select:M1:0C select:L1:01 \
+  select:S2:F2 select:L3:01 select:S3:2A select:I3:01 select:M3:11 select:RE:01 ok value:S1 value:M3)
 echo "$out"
-expect_eq "$(line value 1) $(line value 2)" "S1 29 M3 0C" "selects on the page after the post"
-row0="1 1 137 10 2 4 1 1 2 140 0 0 4 0 1 1"
+expect_eq "$(line value 1) $(line value 2)" "S1 29 M3 11" "selects on the page after the post"
+row0="1 1 140 10 2 4 1 1 2 145 0 0 4 0 1 1"
 cmb_saved() { [ "$(file_bytes /home/hb2/NRV.CMB 16 16)" = "$row0" ]; }
 wait_for "NRV.CMB lacks row 0: $(file_bytes /home/hb2/NRV.CMB 16 16)" 30 cmb_saved
 cmb_listed() {
   [ "$download/combination.log" -nt /tmp/before-combination ] &&
-    grep -qaE 'IF +1/1: Door 1 open +is not +Closed' "$download/combination.log"
+    grep -qaE 'IF +1/1: Door 1 open +is not +Closed not locked' "$download/combination.log"
 }
 wait_for "combination.log not rewritten with the new condition" 30 cmb_listed
 

@@ -45,6 +45,7 @@ KINDS = {
     "cooling device": ["wem_g", "wem_w", "wem_a", "wem_b"],
     "outlet": ["dtgrn", "dtorg", "dtgrb", "dtred", "dtoff"],
     "circuit": ["zob1", "zob2"],
+    "liquid-cooling unit": ["zob03", "zob04", "zob06"],
     "rack device": ["vam01", "vam03", "vam05", "vam06"],
     "tag": ["vam20", "vam21", "vam22", "vam23"],
 }

@@ -207,7 +207,17 @@ void Put_Reason(const Refusal& r) {
     }
     case REFUSED_GONE: fputs(Get_Text(TEXT_REFUSED_GONE), stdout); break;
     case REFUSED_LAST: fputs(Get_Text(TEXT_REFUSED_LAST), stdout); break;
-    case REFUSED_CHANGED: fputs(Get_Text(TEXT_REFUSED_CHANGED), stdout); break;
+    case REFUSED_CHANGED:
+    case REFUSED_MOVED: {
+      if (r.why == REFUSED_CHANGED && !r.arg) {
+        fputs(Get_Text(TEXT_REFUSED_CHANGED), stdout);
+        break;
+      }
+      char now[6 * SHOWN_MAX + 1];
+      Xml_Escape(now, sizeof now, r.chars, strlen(r.chars));
+      printf(Get_Text(r.why == REFUSED_MOVED ? TEXT_REFUSED_MOVED : TEXT_REFUSED_CHANGED_TO), now);
+      break;
+    }
   }
 }
 
@@ -259,6 +269,23 @@ void Refuse_Field(unsigned field, RefusalReason why, const char* value, int arg)
   memcpy(r.text, value, Whole_Chars(value, FORM_VALUE_ROOM));
 }
 
+namespace {
+
+// What stands now (or was stored), beside a note that tells it.
+void Note_Now(unsigned field, const char* now) {
+  Refusal* r = Find(field);
+  if (!r) return;
+  memset(r->chars, 0, sizeof r->chars);
+  memcpy(r->chars, now, Whole_Chars(now, SHOWN_MAX));
+}
+
+}  // namespace
+
+void Refuse_Moved(unsigned field, const char* value, const char* now) {
+  Refuse_Field(field, REFUSED_MOVED, value);
+  if (const Refusal* r = Find(field); r && r->why == REFUSED_MOVED) Note_Now(field, now);
+}
+
 void Note_Stored_As(unsigned field, const char* typed, const char* stored) {
   char typed_form[FORM_VALUE_ROOM + 2], stored_form[FORM_VALUE_ROOM + 2];
   if (!Normal_Number(typed, typed_form, sizeof typed_form) || !Normal_Number(stored, stored_form, sizeof stored_form) ||
@@ -266,15 +293,13 @@ void Note_Stored_As(unsigned field, const char* typed, const char* stored) {
     return;
   if (Find(field)) return;
   Refuse_Field(field, Digits_Cut(typed_form, stored_form) ? STORED_TRUNCATED : STORED_AS, typed);
-  Refusal* r = Find(field);
-  if (!r) return;
-  memset(r->chars, 0, sizeof r->chars);
-  memcpy(r->chars, stored, Whole_Chars(stored, SHOWN_MAX));
+  Note_Now(field, stored);
 }
 
 const char* Refused_Text(unsigned field) {
   const Refusal* r = Find(field);
-  return r && !Stored_Note(r->why) ? r->text : nullptr;
+  // A live value that moved shows what stands now: nothing of it was typed.
+  return r && !Stored_Note(r->why) && r->why != REFUSED_MOVED ? r->text : nullptr;
 }
 
 void Put_Field_Text(unsigned field, const char* stored, unsigned n, const char* label) {
@@ -436,6 +461,25 @@ void Print_Refusal_Lines(int (*label_text)(unsigned field)) {
     Put_Reason(r);
     fputs("</p>\n", stdout);
   }
+}
+
+namespace {
+
+unsigned (*typed_field_of)(const char* name, bool posted);
+
+void Refuse_Typed(const char* name, const char* value, bool posted, bool moved) {
+  const unsigned field = typed_field_of(name, posted);
+  if (field == 0) return;
+  Refuse_Field(field, REFUSED_CHANGED, value, moved ? 1 : 0);
+  if (const Refusal* r = Find(field); r && r->why == REFUSED_CHANGED && moved) Note_Now(field, Stamp_Now_Text(name));
+  Stamp_Keep_Entry(name);
+}
+
+}  // namespace
+
+void Refuse_Typed_Fields(unsigned (*field_of)(const char* name, bool posted)) {
+  typed_field_of = field_of;
+  Stamp_Each_Typed(Refuse_Typed);
 }
 
 void Clear_Refusals() {

@@ -22,7 +22,9 @@ enum RefusalReason : uint8_t {
   REFUSED_GONE,        // the item the page showed no longer stands where the post names it
   REFUSED_LAST,        // the form's last pair, where its button belongs: not applied
   STORED_TRUNCATED,    // a number stored without its last digits ("7.5" in a whole-number field)
-  REFUSED_CHANGED,     // typed into a post refused whole: its page's settings changed meanwhile
+  REFUSED_CHANGED,     // typed into a post refused whole: its page's settings changed meanwhile;
+                       // arg 1: the field itself changed too (its note says what stands now)
+  REFUSED_MOVED,       // a live value posted as printed, which changed since: what stands now stays
 };
 
 // Notes field (its number n of the name "pn") as not taken; value is the
@@ -30,6 +32,10 @@ enum RefusalReason : uint8_t {
 // refusal replaces a note that it was stored (other than typed): in the end
 // it was not stored at all.
 void Refuse_Field(unsigned field, RefusalReason why, const char* value, int arg = 0);
+
+// A live value posted as its page printed it, which now stands at now: not
+// taken (REFUSED_MOVED), its field showing what stands.
+void Refuse_Moved(unsigned field, const char* value, const char* now);
 
 // A number typed into field and stored as stored (its text as the page
 // shows it): noted STORED_TRUNCATED where stored is typed without its last
@@ -98,6 +104,13 @@ void Print_Refusals_Left();
 // its label (label_text gives a language text number, 0 for none: then by
 // what was typed), and why.
 void Print_Refusal_Lines(int (*label_text)(unsigned field));
+
+// A post refused whole (its page's settings changed meanwhile): each field
+// its operator typed is noted REFUSED_CHANGED, and the page shows the
+// operator's entries again, texts and choices alike. field_of gives a
+// posted name's field number (0: none to name); posted tells whether the
+// post carried the name at all.
+void Refuse_Typed_Fields(unsigned (*field_of)(const char* name, bool posted));
 
 // Forgets every note and noted field (a new request).
 void Clear_Refusals();

@@ -36,16 +36,32 @@ uint64_t Finish(uint64_t h) {
 }
 
 // One name of a form: the chain of its values in page order.
+constexpr size_t SHOWN_ROOM = 64;
 struct StampName {
   char name[NAME_ROOM + 1];
   uint64_t chain;
   bool live;
   bool hidden;  // nobody types into it: never named as typed
+  char shown[SHOWN_ROOM + 1];  // what the page shows: a text, or the words of the choices made
+};
+
+// One live field of a form, in page order: which of its name's fields it is,
+// and the value it printed.
+constexpr unsigned LIVE_MAX = 64;  // more live fields than any form holds
+constexpr size_t LIVE_VALUE_ROOM = 63;
+struct StampLive {
+  uint8_t name;  // index into names
+  uint8_t occurrence;
+  char value[LIVE_VALUE_ROOM + 1];
+  bool whole;  // the value fitted: an exact record can hold it
 };
 
 struct StampForm {
   StampName names[FIELDS_MAX];
   unsigned count;  // names past FIELDS_MAX count in the settings' hash only
+  StampLive live[LIVE_MAX];
+  unsigned live_count;
+  bool live_lost;  // more live fields than LIVE_MAX: the record tells none
   uint64_t whole;
   char stamp[STAMP_ROOM + 1];
 };
@@ -83,6 +99,7 @@ uint64_t Shape(const StampForm& form) {
 // --- The printed form read back ---
 
 bool (*form_live)(const char* name);
+uint32_t form_context;
 FILE* form_sink;
 FILE* form_saved;
 char* form_text;
@@ -246,9 +263,10 @@ size_t Read_Tag(const char* html, size_t n, size_t i, Tag& tag) {
   return i < n ? i + 1 : n;
 }
 
-void Add_Field(const char* name, const char* value, bool live, bool hidden);
+void Add_Field(const char* name, const char* value, bool live, bool hidden, const char* shown);
 
-void Add_Printed(const char* name, const char* value, bool hidden = false) {
+// shown: the words of a choice (null: a text, which shows its value).
+void Add_Printed(const char* name, const char* value, bool hidden = false, const char* shown = nullptr) {
   if (!name[0]) return;
   const long field = Field_Number(name);
   if (field == static_cast<long>(STAMP_FIELD)) return;
@@ -256,10 +274,19 @@ void Add_Printed(const char* name, const char* value, bool hidden = false) {
     if (static_cast<long>(instead[k].field) != field) continue;
     char stored[sizeof instead[k].html];
     Unescape(instead[k].html, strlen(instead[k].html), stored, sizeof stored);
-    Add_Field(name, stored, form_live && form_live(name), hidden);
+    Add_Field(name, stored, form_live && form_live(name), hidden, stored);
     return;
   }
-  Add_Field(name, value, form_live && form_live(name), hidden);
+  Add_Field(name, value, form_live && form_live(name), hidden, shown ? shown : value);
+}
+
+// The words after a choice's tag (html[i] on): up to the next tag, blanks trimmed.
+void Choice_Words(const char* html, size_t n, size_t i, char* out, size_t room) {
+  size_t end = i;
+  while (end < n && html[end] != '<') end++;
+  while (i < end && Is_Space(html[i])) i++;
+  while (end > i && Is_Space(html[end - 1])) end--;
+  Unescape(html + i, end - i, out, room);
 }
 
 // Each field of the form's HTML as the browser posts it untouched: text and
@@ -270,6 +297,7 @@ void Add_Html_Fields(const char* html, size_t n) {
   bool in_select = false;
   char select_name[NAME_ROOM + 1] = {};
   char chosen[sizeof tag.value] = {};
+  char chosen_words[SHOWN_ROOM + 1] = {};
   bool any_option = false;
   for (size_t i = 0; i < n;) {
     if (html[i] != '<') {
@@ -287,7 +315,9 @@ void Add_Html_Fields(const char* html, size_t n) {
       if (tag.disabled) continue;
       const char* type = tag.type[0] ? tag.type : "text";
       if (strcmp(type, "checkbox") == 0 || strcmp(type, "radio") == 0) {
-        if (tag.checked) Add_Printed(tag.name, tag.has_value ? tag.value : "on");
+        char words[SHOWN_ROOM + 1];
+        Choice_Words(html, n, i, words, sizeof words);
+        if (tag.checked) Add_Printed(tag.name, tag.has_value ? tag.value : "on", false, words);
       } else if (strcmp(type, "submit") != 0 && strcmp(type, "reset") != 0 && strcmp(type, "button") != 0 &&
                  strcmp(type, "image") != 0 && strcmp(type, "file") != 0) {
         Add_Printed(tag.name, tag.value, strcmp(type, "hidden") == 0);
@@ -311,10 +341,13 @@ void Add_Html_Fields(const char* html, size_t n) {
         Unescape(html + from, end - from, value, sizeof value);
       }
       // A single choice: the last option marked selected holds, else the first.
-      if (!any_option || tag.selected) snprintf(chosen, sizeof chosen, "%s", value);
+      if (!any_option || tag.selected) {
+        snprintf(chosen, sizeof chosen, "%s", value);
+        Choice_Words(html, n, i, chosen_words, sizeof chosen_words);
+      }
       any_option = true;
     } else if (strcmp(tag.kind, "/select") == 0 && in_select) {
-      if (any_option) Add_Printed(select_name, chosen);
+      if (any_option) Add_Printed(select_name, chosen, false, chosen_words);
       in_select = false;
     } else if (strcmp(tag.kind, "textarea") == 0) {
       const char* end = strstr(html + i, "</textarea");
@@ -331,16 +364,126 @@ void Add_Html_Fields(const char* html, size_t n) {
   }
 }
 
+// --- The choices a refused post made, shown again ---
+
+constexpr unsigned KEPT_MAX = 64;
+char kept[KEPT_MAX][NAME_ROOM + 1];
+unsigned kept_count;
+
+bool Kept(const char* name) {
+  for (unsigned i = 0; i < kept_count; i++) {
+    if (strcmp(kept[i], name) == 0) return true;
+  }
+  return false;
+}
+
+// Whether the post gave name the value (as its k-th value of that name,
+// or as any of them when k is -1).
+bool Posted_As(const char* name, const char* value, int k);
+
+// Copies the tag text (from "<" to ">") to out, without its attribute
+// attribute, and with it (bare) when on.
+void Put_Tag_Choice(const char* text, size_t n, const char* attribute, bool on, FILE* out) {
+  size_t i = 1, end = n;
+  if (end && text[end - 1] == '>') end--;
+  if (end && text[end - 1] == '/') end--;
+  while (i < end && !Is_Space(text[i])) i++;
+  fwrite(text, 1, i, out);
+  while (i < end) {
+    const size_t blank = i;
+    while (i < end && Is_Space(text[i])) i++;
+    const size_t name_at = i;
+    while (i < end && !Is_Space(text[i]) && text[i] != '=') i++;
+    char word[16];
+    Lower_Copy(word, sizeof word, text + name_at, i - name_at);
+    size_t value_end = i;
+    if (value_end < end && text[value_end] == '=') {
+      value_end++;
+      if (value_end < end && (text[value_end] == '"' || text[value_end] == '\'')) {
+        const char quote = text[value_end++];
+        while (value_end < end && text[value_end] != quote) value_end++;
+        if (value_end < end) value_end++;
+      } else {
+        while (value_end < end && !Is_Space(text[value_end])) value_end++;
+      }
+    }
+    if (strcmp(word, attribute) != 0) fwrite(text + blank, 1, value_end - blank, out);
+    i = value_end;
+  }
+  if (on) fprintf(out, " %s", attribute);
+  fwrite(text + end, 1, n - end, out);
+}
+
+// The form's HTML with the choices of the kept names as the post made them.
+void Put_Kept_Choices(const char* html, size_t n, FILE* out) {
+  Tag tag;
+  char select_name[NAME_ROOM + 1] = {};
+  bool in_kept_select = false;
+  int select_index = -1;
+  struct SelectCount {
+    char name[NAME_ROOM + 1];
+    int seen;
+  } selects[16] = {};
+  size_t copied = 0;
+  for (size_t i = 0; i < n;) {
+    if (html[i] != '<') {
+      i++;
+      continue;
+    }
+    if (n - i >= 4 && memcmp(html + i, "<!--", 4) == 0) {
+      const char* end = strstr(html + i + 4, "-->");
+      i = end ? static_cast<size_t>(end - html) + 3 : n;
+      continue;
+    }
+    const size_t at = i;
+    i = Read_Tag(html, n, i + 1, tag);
+    const char* attribute = nullptr;
+    bool on = false;
+    if (strcmp(tag.kind, "input") == 0 && !tag.disabled && Kept(tag.name) &&
+        (strcmp(tag.type, "radio") == 0 || strcmp(tag.type, "checkbox") == 0)) {
+      attribute = "checked";
+      on = Posted_As(tag.name, tag.has_value ? tag.value : "on", -1);
+    } else if (strcmp(tag.kind, "select") == 0) {
+      snprintf(select_name, sizeof select_name, "%s", tag.name);
+      in_kept_select = !tag.disabled && Kept(tag.name);
+      select_index = -1;
+      for (auto& c : selects) {
+        if (c.name[0] && strcmp(c.name, tag.name) != 0) continue;
+        if (!c.name[0]) snprintf(c.name, sizeof c.name, "%s", tag.name);
+        select_index = c.seen++;
+        break;
+      }
+    } else if (strcmp(tag.kind, "/select") == 0) {
+      in_kept_select = false;
+    } else if (strcmp(tag.kind, "option") == 0 && in_kept_select && select_index >= 0 && tag.has_value) {
+      attribute = "selected";
+      on = Posted_As(select_name, tag.value, select_index);
+    } else if (strcmp(tag.kind, "textarea") == 0) {
+      const char* end = strstr(html + i, "</textarea");
+      i = end ? static_cast<size_t>(end - html) : n;
+    }
+    if (!attribute) continue;
+    fwrite(html + copied, 1, at - copied, out);
+    Put_Tag_Choice(html + at, i - at, attribute, on, out);
+    copied = i;
+  }
+  fwrite(html + copied, 1, n - copied, out);
+}
+
 // --- The posted form ---
 
 // Calls each for every pair of the request's form, URL-decoded; the scan
 // position is left as it was.
+// The form reader's pair and place are kept: an applier may ask in the middle of its scan.
 template <typename Fn>
 void Each_Posted_Pair(Fn each) {
-  if (!Cgi_Read_Request()) return;
   const uint16_t cursor = form_cursor;
+  char kept_name[sizeof form_name], kept_value[sizeof form_value];
+  memcpy(kept_name, form_name, sizeof kept_name);
+  memcpy(kept_value, form_value, sizeof kept_value);
+  const bool read = Cgi_Read_Request();
   form_cursor = 0;
-  bool more = form_length > 0;
+  bool more = read && form_length > 0;
   while (more) {
     more = Cgi_Next_Pair();
     char name[FORM_NAME_CAPACITY + 1], value[FORM_VALUE_ROOM + 1];
@@ -350,6 +493,19 @@ void Each_Posted_Pair(Fn each) {
     each(name, value);
   }
   form_cursor = cursor;
+  memcpy(form_name, kept_name, sizeof kept_name);
+  memcpy(form_value, kept_value, sizeof kept_value);
+}
+
+bool Posted_As(const char* name, const char* value, int k) {
+  int seen = 0;
+  bool found = false;
+  Each_Posted_Pair([&](const char* n, const char* v) {
+    if (found || strcmp(n, name) != 0) return;
+    if ((k < 0 || seen == k) && strcmp(v, value) == 0) found = true;
+    seen++;
+  });
+  return found;
 }
 
 // The posted stamp into out; false when the form carries none.
@@ -370,16 +526,135 @@ unsigned Digit_Value(char c) {
   return at && c ? static_cast<unsigned>(at - DIGITS) : 64;
 }
 
+// --- The record of the live fields as printed ---
+// After the names' hashes: "E" and each value as its length (one digit) and
+// its characters, where all are printable and fit; else "H" and a 12-bit
+// hash of each. A form with more live fields than fit has no record.
+constexpr char LIVE_EXACT = 'E', LIVE_HASHED = 'H';
+constexpr size_t LIVE_HASH_CHARS = 2;
+
+uint64_t Live_Hash(const StampForm& form, const StampLive& l, const char* value) {
+  return Finish(Fnv(Fnv_Byte(Fnv(FNV_BASIS, form.names[l.name].name), l.occurrence), value));
+}
+
+bool Printable(const char* text) {
+  for (const char* p = text; *p; ++p) {
+    if (static_cast<unsigned char>(*p) < 0x20 || static_cast<unsigned char>(*p) > 0x7E) return false;
+  }
+  return true;
+}
+
+void Put_Live_Record(StampForm& f, size_t at) {
+  if (f.live_count == 0 || f.live_lost) return;
+  size_t exact = 1, hashed = 1 + LIVE_HASH_CHARS * f.live_count;
+  bool all_whole = true;
+  for (unsigned i = 0; i < f.live_count; i++) {
+    all_whole &= f.live[i].whole && Printable(f.live[i].value);
+    exact += 1 + strlen(f.live[i].value);
+  }
+  if (all_whole && at + exact <= STAMP_ROOM) {
+    f.stamp[at++] = LIVE_EXACT;
+    for (unsigned i = 0; i < f.live_count; i++) {
+      const size_t n = strlen(f.live[i].value);
+      f.stamp[at++] = DIGITS[n];
+      memcpy(f.stamp + at, f.live[i].value, n);
+      at += n;
+    }
+  } else if (at + hashed <= STAMP_ROOM) {
+    f.stamp[at++] = LIVE_HASHED;
+    for (unsigned i = 0; i < f.live_count; i++, at += LIVE_HASH_CHARS) {
+      Put_Bits(f.stamp + at, Live_Hash(f, f.live[i], f.live[i].value), LIVE_HASH_CHARS);
+    }
+  }
+}
+
+// The posted stamp's record of live field j of the page as it stands now
+// (the posted stamp is current: its page had the same fields). False when
+// the stamp holds none; exact tells which kind, printed the exact value
+// or the hash's digits.
+bool Posted_Live(const char* posted, unsigned j, bool* exact, char* printed, size_t room) {
+  const StampForm& now = current;
+  if (j >= now.live_count) return false;
+  const size_t length = strlen(posted);
+  size_t at = HEAD_CHARS + Name_Chars(now.count) * now.count;
+  if (at >= length) return false;
+  const char mode = posted[at++];
+  if (mode == LIVE_HASHED) {
+    at += LIVE_HASH_CHARS * j;
+    if (at + LIVE_HASH_CHARS > length) return false;
+    *exact = false;
+    snprintf(printed, room, "%.*s", static_cast<int>(LIVE_HASH_CHARS), posted + at);
+    return true;
+  }
+  if (mode != LIVE_EXACT) return false;
+  for (unsigned i = 0; at < length; i++) {
+    const unsigned n = Digit_Value(posted[at++]);
+    if (n > LIVE_VALUE_ROOM || at + n > length) return false;
+    if (i == j) {
+      *exact = true;
+      snprintf(printed, room, "%.*s", static_cast<int>(n), posted + at);
+      return true;
+    }
+    at += n;
+  }
+  return false;
+}
+
+// Which of its name's fields the pair scanned last is: the pairs so named
+// up to the form reader's place. The reader's pair and place are kept.
+unsigned Pair_Occurrence(const char* pair_name) {
+  // The name may be the reader's own field, which the scan overwrites.
+  char name[FORM_NAME_CAPACITY + 1];
+  snprintf(name, sizeof name, "%s", pair_name);
+  const uint16_t cursor = form_cursor;
+  char keep_name[sizeof form_name], keep_value[sizeof form_value];
+  memcpy(keep_name, form_name, sizeof keep_name);
+  memcpy(keep_value, form_value, sizeof keep_value);
+  unsigned count = 0;
+  form_cursor = 0;
+  bool more = form_length > 0;
+  while (more && form_cursor < cursor) {
+    more = Cgi_Next_Pair();
+    if (form_cursor > cursor) break;
+    char decoded[FORM_NAME_CAPACITY + 1];
+    memcpy(decoded, form_name, sizeof decoded);
+    if (Url_Decode(decoded) && strcmp(decoded, name) == 0) count++;
+  }
+  form_cursor = cursor;
+  memcpy(form_name, keep_name, sizeof keep_name);
+  memcpy(form_value, keep_value, sizeof keep_value);
+  return count ? count - 1 : 0;
+}
+
+// The live field of the page as it stands now that the pair scanned last
+// (named name) posts; null when the page has none.
+const StampLive* Live_Of_Pair(const char* name, unsigned* index) {
+  const StampForm& now = current;
+  const unsigned occurrence = Pair_Occurrence(name);
+  for (unsigned j = 0; j < now.live_count; j++) {
+    const StampLive& l = now.live[j];
+    if (l.occurrence == occurrence && strcmp(now.names[l.name].name, name) == 0) {
+      *index = j;
+      return &l;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
-void Stamp_Begin() {
+void Stamp_Begin(uint32_t context) {
   building.count = 0;
+  building.live_count = 0;
+  building.live_lost = false;
   building.whole = FNV_BASIS;
+  // The plain context leaves the hash as it ever was.
+  for (unsigned i = 0; context && i < 4; i++) building.whole = Fnv_Byte(building.whole, static_cast<uint8_t>(context >> (8 * i)));
 }
 
 namespace {
 
-void Add_Field(const char* name, const char* value, bool live, bool hidden) {
+void Add_Field(const char* name, const char* value, bool live, bool hidden, const char* shown) {
   StampForm& f = building;
   // The names stand in the settings' hash, live ones too: a page whose
   // fields are no longer those it printed is another page.
@@ -397,11 +672,28 @@ void Add_Field(const char* name, const char* value, bool live, bool hidden) {
     n->hidden = hidden;
   }
   n->chain = Chain(n->chain, value);
+  // Several choices made of one name (check boxes) show together.
+  const size_t used = strlen(n->shown);
+  if (used + (used ? 2 : 0) + strlen(shown) <= SHOWN_ROOM) {
+    snprintf(n->shown + used, sizeof n->shown - used, "%s%s", used ? ", " : "", shown);
+  }
+  if (!n->live) return;
+  if (f.live_count >= LIVE_MAX) {
+    f.live_lost = true;
+    return;
+  }
+  StampLive& l = f.live[f.live_count];
+  l = StampLive{};
+  l.name = static_cast<uint8_t>(n - f.names);
+  for (unsigned i = 0; i < f.live_count; i++) l.occurrence += f.live[i].name == l.name;
+  l.whole = strlen(value) <= LIVE_VALUE_ROOM;
+  snprintf(l.value, sizeof l.value, "%s", value);
+  f.live_count++;
 }
 
 }  // namespace
 
-void Stamp_Add(const char* name, const char* value, bool live) { Add_Field(name, value, live, false); }
+void Stamp_Add(const char* name, const char* value, bool live) { Add_Field(name, value, live, false, value); }
 
 void Stamp_End(char* out) {
   StampForm& f = building;
@@ -413,22 +705,34 @@ void Stamp_End(char* out) {
   for (unsigned i = 0; i < f.count && at + per <= STAMP_ROOM; i++, at += per) {
     Put_Bits(f.stamp + at, Finish(f.names[i].chain), per);
   }
+  // The live record follows the names' hashes only where all of them fit.
+  if (at == HEAD_CHARS + per * f.count) Put_Live_Record(f, at);
   current = f;
   current_made = true;
   memcpy(out, f.stamp, STAMP_ROOM + 1);
 }
 
-void Stamp_Put_Field(const char* stamp) {
-  printf("<input type=\"hidden\" name=\"p%u\" value=\"%s\">\r\n", STAMP_FIELD, stamp);
+void Stamp_Field_Html(char* out, size_t room, const char* stamp) {
+  // The live record holds the printed values as they stand.
+  char value[6 * STAMP_ROOM + 1];
+  Xml_Escape(value, sizeof value, stamp, strlen(stamp));
+  snprintf(out, room, "<input type=\"hidden\" name=\"p%u\" value=\"%s\">", STAMP_FIELD, value);
 }
 
-void Stamp_Form_Open(bool (*live)(const char* name)) {
+void Stamp_Put_Field(const char* stamp) {
+  char html[6 * STAMP_ROOM + 64];
+  Stamp_Field_Html(html, sizeof html, stamp);
+  printf("%s\r\n", html);
+}
+
+void Stamp_Form_Open(bool (*live)(const char* name), uint32_t context) {
   if (form_sink) return;
   fflush(stdout);
   form_sink = open_memstream(&form_text, &form_size);
   // Without memory the form goes out without a stamp, and its post is judged as one without.
   if (!form_sink) return;
   form_live = live;
+  form_context = context;
   instead_count = 0;
   form_saved = stdout;
   stdout = form_sink;
@@ -440,12 +744,16 @@ void Stamp_Form_Close() {
   stdout = form_saved;
   fclose(form_sink);
   form_sink = nullptr;
-  Stamp_Begin();
+  Stamp_Begin(form_context);
   Add_Html_Fields(form_text, form_size);
   char stamp[STAMP_ROOM + 1];
   Stamp_End(stamp);
   Stamp_Put_Field(stamp);
-  fwrite(form_text, 1, form_size, stdout);
+  if (kept_count) {
+    Put_Kept_Choices(form_text, form_size, stdout);
+  } else {
+    fwrite(form_text, 1, form_size, stdout);
+  }
   free(form_text);
   form_text = nullptr;
 }
@@ -464,33 +772,80 @@ bool Stamp_Posted() {
 
 StampVerdict Stamp_Judge() {
   char posted[STAMP_ROOM + 1] = {};
-  if (!current_made || !Posted_Stamp(posted)) return STAMP_NONE;
+  if (!Posted_Stamp(posted)) return STAMP_NONE;
+  if (!current_made) return STAMP_UNJUDGED;
   return strncmp(posted, current.stamp, WHOLE_CHARS) == 0 ? STAMP_CURRENT : STAMP_STALE;
 }
 
-void Stamp_Each_Typed(void (*typed)(const char* name, const char* value, bool posted)) {
-  char posted_stamp[STAMP_ROOM + 1] = {};
-  if (!current_made || !Posted_Stamp(posted_stamp)) return;
+LiveVerdict Stamp_Live_Verdict(const char* name, const char* posted) {
+  char stamp[STAMP_ROOM + 1] = {};
+  if (!current_made || !Posted_Stamp(stamp) || strncmp(stamp, current.stamp, WHOLE_CHARS) != 0) return LIVE_NO_RECORD;
+  unsigned j;
+  const StampLive* l = Live_Of_Pair(name, &j);
+  bool exact;
+  char printed[LIVE_VALUE_ROOM + 1];
+  if (!l || !Posted_Live(stamp, j, &exact, printed, sizeof printed)) return LIVE_NO_RECORD;
+  if (exact) return strcmp(posted, printed) == 0 ? LIVE_AS_PRINTED : LIVE_TYPED;
+  // A hash: one unlike the printed one's was typed; one alike may have been.
+  char hash[LIVE_HASH_CHARS + 1] = {};
+  Put_Bits(hash, Live_Hash(current, *l, posted), LIVE_HASH_CHARS);
+  if (strcmp(hash, printed) != 0) return LIVE_TYPED;
+  Put_Bits(hash, Live_Hash(current, *l, l->value), LIVE_HASH_CHARS);
+  // Unchanged since the print: judged against what stands, as ever.
+  return strcmp(hash, printed) == 0 ? LIVE_NO_RECORD : LIVE_MOVED;
+}
+
+const char* Stamp_Live_Now(const char* name) {
+  unsigned j;
+  const StampLive* l = current_made ? Live_Of_Pair(name, &j) : nullptr;
+  return l ? l->value : "";
+}
+
+namespace {
+
+// The chain of each name of the page as it stands now, as the post gives it.
+struct PostedName {
+  uint64_t chain;
+  bool seen;
+  char first[FORM_VALUE_ROOM + 1];
+};
+PostedName posted_names[FIELDS_MAX];
+
+void Chain_Posted_Names() {
   const StampForm& now = current;
-  struct Posted {
-    uint64_t chain;
-    bool seen;
-    char first[FORM_VALUE_ROOM + 1];
-  };
-  static Posted posted[FIELDS_MAX];
   for (unsigned i = 0; i < now.count; i++) {
-    posted[i] = Posted{};
-    posted[i].chain = Fnv(FNV_BASIS, now.names[i].name);
+    posted_names[i] = PostedName{};
+    posted_names[i].chain = Fnv(FNV_BASIS, now.names[i].name);
   }
   Each_Posted_Pair([&](const char* name, const char* value) {
     for (unsigned i = 0; i < now.count; i++) {
       if (strcmp(now.names[i].name, name) != 0) continue;
-      if (!posted[i].seen) snprintf(posted[i].first, sizeof posted[i].first, "%s", value);
-      posted[i].seen = true;
-      posted[i].chain = Chain(posted[i].chain, value);
+      PostedName& p = posted_names[i];
+      if (!p.seen) snprintf(p.first, sizeof p.first, "%s", value);
+      p.seen = true;
+      p.chain = Chain(p.chain, value);
       return;
     }
   });
+}
+
+}  // namespace
+
+bool Stamp_Typed_Differs_Now() {
+  if (!current_made) return true;
+  Chain_Posted_Names();
+  for (unsigned i = 0; i < current.count; i++) {
+    if (!current.names[i].live && posted_names[i].chain != current.names[i].chain) return true;
+  }
+  return false;
+}
+
+void Stamp_Each_Typed(void (*typed)(const char* name, const char* value, bool posted, bool moved)) {
+  char posted_stamp[STAMP_ROOM + 1] = {};
+  if (!current_made || !Posted_Stamp(posted_stamp)) return;
+  const StampForm& now = current;
+  Chain_Posted_Names();
+  const PostedName* posted = posted_names;
   // The per-name hashes tell what the page printed only while its names stand as they do now.
   const bool same_names = strlen(posted_stamp) >= HEAD_CHARS &&
                           memcmp(posted_stamp + WHOLE_CHARS, now.stamp + WHOLE_CHARS, SHAPE_CHARS) == 0;
@@ -498,7 +853,7 @@ void Stamp_Each_Typed(void (*typed)(const char* name, const char* value, bool po
   const size_t length = strlen(posted_stamp);
   for (unsigned i = 0; i < now.count; i++) {
     const size_t at = HEAD_CHARS + per * i;
-    bool differs;
+    bool differs, moved;
     if (same_names && at + per <= length) {
       uint64_t printed = 0;
       bool readable = true;
@@ -509,14 +864,27 @@ void Stamp_Each_Typed(void (*typed)(const char* name, const char* value, bool po
       }
       const uint64_t mask = (uint64_t{1} << (6 * per)) - 1;
       differs = !readable || (Finish(posted[i].chain) & mask) != printed;
+      moved = !readable || (Finish(now.names[i].chain) & mask) != printed;
     } else {
-      differs = posted[i].chain != now.names[i].chain;
+      differs = moved = posted[i].chain != now.names[i].chain;
     }
-    if (differs && !now.names[i].hidden) typed(now.names[i].name, posted[i].first, posted[i].seen);
+    if (differs && !now.names[i].hidden) typed(now.names[i].name, posted[i].first, posted[i].seen, moved);
   }
+}
+
+const char* Stamp_Now_Text(const char* name) {
+  if (!current_made) return "";
+  const StampName* n = Find(current, name);
+  return n ? n->shown : "";
+}
+
+void Stamp_Keep_Entry(const char* name) {
+  if (kept_count >= KEPT_MAX || !name[0]) return;
+  snprintf(kept[kept_count++], NAME_ROOM + 1, "%s", name);
 }
 
 void Stamp_New_Request() {
   current_made = false;
   building.count = 0;
+  kept_count = 0;
 }

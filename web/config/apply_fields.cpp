@@ -13,7 +13,9 @@
 #include "common/unit_type.h"
 #include "web/common/cgi_image.h"
 #include "web/common/web_rights.h"
+#include "web/config/access_pages.h"
 #include "web/config/apply_fields.h"
+#include "web/config/config_parts.h"
 #include "web/config/config_html.h"
 #include "web/config/config_rows.h"
 #include "web/config/config_state.h"
@@ -179,9 +181,12 @@ bool Clear_Boxes(ApplyPair& pair, const FieldRow& row, unsigned b) {
   return Edited(pair, row);
 }
 
+// The switch state the page after the post shows: as posted, or as the
+// output stands now where the post left it as its page printed it.
 bool Posted_State(ApplyPair& pair, const FieldRow&, unsigned) {
   if (current_item == NO_ITEM || (pair.v != 0 && pair.v != 1)) return false;
-  posted_switch_state = static_cast<uint8_t>(pair.v);
+  const bool now = Config_Item_Ok(current_item) && (pair.status->output_value[current_item] & 1);
+  posted_switch_state = static_cast<uint8_t>(pair.as_printed ? now : pair.v);
   return false;
 }
 
@@ -195,7 +200,8 @@ bool Take_Shown_State(ApplyPair& pair, const FieldRow&, unsigned) {
 // built. Without the page's state the unit's present one stands for it.
 bool Switch_Item(ApplyPair& pair, const FieldRow&, unsigned i) {
   if (pair.v != 0 && pair.v != 1) return false;
-  posted_switch_state = static_cast<uint8_t>(pair.v);
+  posted_switch_state = static_cast<uint8_t>(pair.as_printed ? pair.status->output_value[i] & 1 : pair.v);
+  if (pair.as_printed) return false;
   const uint8_t shown = shown_switch_state != NO_SHOWN_STATE ? shown_switch_state
                                                              : static_cast<uint8_t>(pair.status->output_value[i] & 1);
   if (pair.v == shown) return false;
@@ -378,30 +384,30 @@ const FieldRow field_rows[] = {
     // Switching and sending.
     {19, 19, OP, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Take_Item},
     {21, 21, OP, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Take_Item},
-    {FIELD_SHOWN_SWITCH, FIELD_SHOWN_SWITCH, OP, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Take_Shown_State},
-    {34, 34, OP, ON_UNIT, AT_ITEM, 0, 0, 0, 0, 0, 0, 0, Switch_Item},
-    {36, 36, OP, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Request_Door},
-    {83, 85, OP, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Set_Control_Word},
-    {103, 103, OP, ON_UNIT, AT_ITEM, 0, 0, 0, 0, 0, 0, 0, Switch_Output},
-    {150, 157, OP, ON_UNIT, AT_ITEM, 0, 0, 0, 0, 0, 0, 0, Switch_Output},
+    {FIELD_SHOWN_SWITCH, FIELD_SHOWN_SWITCH, OP, ON_UNIT, AT_NONE, 0, 0, 0, 0, LIVE, 0, 0, Take_Shown_State},
+    {34, 34, OP, ON_UNIT, AT_ITEM, 0, 0, 0, 0, LIVE | UNTOUCHED_TOO, 0, 0, Switch_Item},
+    {36, 36, OP, ON_UNIT, AT_NONE, 0, 0, 0, 0, LIVE, 0, 0, Request_Door},
+    {83, 85, OP, ON_UNIT, AT_NONE, 0, 0, 0, 0, LIVE, 0, 0, Set_Control_Word},
+    {103, 103, OP, ON_UNIT, AT_ITEM, 0, 0, 0, 0, LIVE, 0, 0, Switch_Output},
+    {150, 157, OP, ON_UNIT, AT_ITEM, 0, 0, 0, 0, LIVE, 0, 0, Switch_Output},
     // Configuration of the unit.
     {19, 19, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Take_Item_Clear},
     {21, 21, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Take_Item_Clear},
     // Reads no value: the block's texts pass it too.
     {26, 38, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, TEXT_VALUE, 0, 0, Clear_Boxes},
-    {34, 34, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Posted_State},
-    {20, 20, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, TEXT_VALUE, 0, 0, Rename_Unit},
+    {34, 34, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, LIVE | UNTOUCHED_TOO, 0, 0, Posted_State},
+    {20, 20, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, TEXT_VALUE | LIVE, 0, 0, Rename_Unit},
     {22, 22, CH, ON_UNIT, AT_SLOT, 0, UC(message_text), TEXT, 20, TEXT_VALUE, 0, 0, Store_Text},
     {111, 111, CH, ON_UNIT, AT_ITEM, 0, UC(output_name), TEXT, 20, TEXT_VALUE, 0, 0, Store_Text},
     {113, 113, CH, ON_UNIT, AT_ITEM, 1, UC(output_name), TEXT, 20, TEXT_VALUE, 0, 0, Store_Text},
     {130, 137, CH, ON_UNIT, AT_ITEM, 0, UC(output_name), TEXT, 20, TEXT_VALUE, 0, 0, Store_Text},
     {23, 23, CH, ON_UNIT, AT_SLOT, 0, UC(high_limit), 4, 0, ABSOLUTE, 0, 0, Store_Limit},
-    {24, 24, CH, ON_UNIT, AT_SLOT, 0, UC(warning_limit), 4, 0, ABSOLUTE, 0, 0, Store_Limit},
+    {24, 24, CH, ON_UNIT, AT_SLOT, 0, UC(warning_limit), 4, 0, ABSOLUTE | LIVE_THRESHOLD, 0, 0, Store_Limit},
     {25, 25, CH, ON_UNIT, AT_SLOT, 0, UC(low_limit), 4, 0, ABSOLUTE | RANGE_B, 0, 0, Store_Limit},
     {104, 104, CH, ON_UNIT, AT_SLOT, 0, UC(high_limit), 4, 0, TIMES_TEN, 0, 0, Store_Limit},
     {105, 105, CH, ON_UNIT, AT_SLOT, 0, UC(warning_limit), 4, 0, TIMES_TEN, 0, 0, Store_Limit},
     {106, 106, CH, ON_UNIT, AT_SLOT, 0, UC(low_limit), 4, 0, TIMES_TEN | RANGE_B, 0, 0, Store_Limit},
-    {164, 166, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, DECIMAL, 0, 0, Decimal_Limit},
+    {164, 166, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, DECIMAL | LIVE, 0, 0, Decimal_Limit},
     {26, 26, CH, ON_UNIT, AT_SLOT, 0, UC(relay_flag), 1, 0, LOW_BIT, 0, 0, Store_Number},
     {27, 27, CH, ON_UNIT, AT_SLOT, 0, UC(buzzer_flag), 1, 0, LOW_BIT, 0, 0, Store_Number},
     {28, 28, CH, ON_UNIT, AT_SLOT, 0, UC(latch_flag), 1, 0, LOW_BIT, 0, 0, Store_Number},
@@ -420,29 +426,29 @@ const FieldRow field_rows[] = {
     {107, 107, CH, ON_UNIT, AT_ITEM, 0, UC(output_link), 4, 0, DIFFERS, 0, 99, Store_Number},
     {200, 207, CH, ON_UNIT, AT_ITEM, 0, UC(output_link), 4, 0, DIFFERS, 0, 99, Store_Number},
     // Set points the unit holds: sent as set requests.
-    {80, 80, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Set_Flow_Temperature},
-    {81, 81, CH, ON_UNIT, AT_NONE, 1, 0, 0, 0, DIFFERENCE, 8, 40, Set_Value},
-    {82, 82, CH, ON_UNIT, AT_NONE, 2, 0, 0, 0, DIFFERENCE, 8, 40, Set_Value},
-    {86, 86, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Set_Mode},
-    {87, 87, CH, ON_UNIT, AT_NONE, 5, 0, 0, 0, 0, 20, 80, Set_Value},
-    {88, 88, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 80, Set_Difference},
-    {89, 89, CH, ON_UNIT, AT_NONE, 7, 0, 0, 0, DIFFERENCE, 12, 160, Set_Value},
-    {90, 90, CH, ON_UNIT, AT_NONE, 12, 0, 0, 0, 0, 1000, 9999, Set_Value},
-    {91, 91, CH, ON_UNIT, AT_NONE, 8, 0, 0, 0, 0, 10, 250, Set_Value},
-    {100, 100, CH, ON_UNIT, AT_ITEM, 1, 0, 0, 0, 0, 6, 16, Set_Value},
-    {101, 101, CH, ON_UNIT, AT_ITEM, 2, 0, 0, 0, 0, 0, 10, Set_Value},
-    {112, 112, CH, ON_UNIT, AT_ITEM, 0, 0, 0, 0, ABSOLUTE, 80, 220, Set_Value},
-    {114, 114, CH, ON_UNIT, AT_ITEM, 1, 0, 0, 0, DIFFERENCE, 12, 60, Set_Value},
-    {120, 120, CH, ON_UNIT, AT_ITEM, 8, 0, 0, 0, 0, 6, 16, Set_Value},
-    {121, 121, CH, ON_UNIT, AT_ITEM, 9, 0, 0, 0, 0, 0, 10, Set_Value},
-    {110, 110, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, 0, 0, 0, Select_Device},
-    {160, 160, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, DECIMAL, 1100, 2600, Set_Channel_Limit},
-    {161, 161, CH, ON_UNIT, AT_NONE, 1, 0, 0, 0, DECIMAL, 900, 2400, Set_Channel_Limit},
-    {162, 162, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, DECIMAL, 50, 200, Set_Channel_Limit},
-    {163, 163, CH, ON_UNIT, AT_NONE, 1, 0, 0, 0, DECIMAL, 0, 100, Set_Channel_Limit},
+    {80, 80, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, LIVE, 0, 0, Set_Flow_Temperature},
+    {81, 81, CH, ON_UNIT, AT_NONE, 1, 0, 0, 0, DIFFERENCE | LIVE, 8, 40, Set_Value},
+    {82, 82, CH, ON_UNIT, AT_NONE, 2, 0, 0, 0, DIFFERENCE | LIVE, 8, 40, Set_Value},
+    {86, 86, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, LIVE, 0, 0, Set_Mode},
+    {87, 87, CH, ON_UNIT, AT_NONE, 5, 0, 0, 0, LIVE, 20, 80, Set_Value},
+    {88, 88, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, LIVE, 0, 80, Set_Difference},
+    {89, 89, CH, ON_UNIT, AT_NONE, 7, 0, 0, 0, DIFFERENCE | LIVE, 12, 160, Set_Value},
+    {90, 90, CH, ON_UNIT, AT_NONE, 12, 0, 0, 0, LIVE, 1000, 9999, Set_Value},
+    {91, 91, CH, ON_UNIT, AT_NONE, 8, 0, 0, 0, LIVE, 10, 250, Set_Value},
+    {100, 100, CH, ON_UNIT, AT_ITEM, 1, 0, 0, 0, LIVE, 6, 16, Set_Value},
+    {101, 101, CH, ON_UNIT, AT_ITEM, 2, 0, 0, 0, LIVE, 0, 10, Set_Value},
+    {112, 112, CH, ON_UNIT, AT_ITEM, 0, 0, 0, 0, ABSOLUTE | LIVE, 80, 220, Set_Value},
+    {114, 114, CH, ON_UNIT, AT_ITEM, 1, 0, 0, 0, DIFFERENCE | LIVE, 12, 60, Set_Value},
+    {120, 120, CH, ON_UNIT, AT_ITEM, 8, 0, 0, 0, LIVE, 6, 16, Set_Value},
+    {121, 121, CH, ON_UNIT, AT_ITEM, 9, 0, 0, 0, LIVE, 0, 10, Set_Value},
+    {110, 110, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, LIVE, 0, 0, Select_Device},
+    {160, 160, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, DECIMAL | LIVE, 1100, 2600, Set_Channel_Limit},
+    {161, 161, CH, ON_UNIT, AT_NONE, 1, 0, 0, 0, DECIMAL | LIVE, 900, 2400, Set_Channel_Limit},
+    {162, 162, CH, ON_UNIT, AT_NONE, 0, 0, 0, 0, DECIMAL | LIVE, 50, 200, Set_Channel_Limit},
+    {163, 163, CH, ON_UNIT, AT_NONE, 1, 0, 0, 0, DECIMAL | LIVE, 0, 100, Set_Channel_Limit},
     // Cooling devices: stored in place for the bus daemon.
-    {2302, 2307, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, UNTOUCHED_TOO, 0, 0, Apply_Cooling_Setting},
-    {2330, 2348, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, 0, 0, 2, Apply_Cooling_Switch},
+    {2302, 2307, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, UNTOUCHED_TOO | LIVE, 0, 0, Apply_Cooling_Setting},
+    {2330, 2348, CH, ON_UNIT, AT_SLOT, 0, 0, 0, 0, LIVE, 0, 2, Apply_Cooling_Switch},
     // Sensor scaling.
     {3000, 3000, CH, ON_UNIT, AT_SLOT, 0, UC(unit_text), 10, 4, TEXT_VALUE, 0, 0, Store_Text},
     {3001, 3001, CH, ON_UNIT, AT_SLOT, 0, UC(sensor_setting), 4, 0, 0, 1, 1000, Store_Number},
@@ -465,3 +471,23 @@ const FieldRow field_rows[] = {
     {52, 52, CH, ON_CENTRAL, AT_SUPPLY, 0, GS(words_572), 4, 0, 0, -20, 20, Store_Number},
 };
 const unsigned field_row_count = sizeof field_rows / sizeof field_rows[0];
+
+namespace {
+
+// Whether a row of field n carries one of flags.
+bool Field_Flagged(long n, uint16_t flags) {
+  for (const FieldRow& row : field_rows) {
+    if (n >= row.first && n <= row.last && (row.flags & flags)) return true;
+  }
+  return false;
+}
+
+bool Fan_Threshold_Live(const char* name) { return Field_Flagged(Form_Field_Number(name), LIVE | LIVE_THRESHOLD); }
+
+}  // namespace
+
+bool Config_Field_Live(const char* name) { return Field_Flagged(Form_Field_Number(name), LIVE); }
+
+FieldLive Config_Page_Live(unsigned unit, unsigned sub) {
+  return Fan_Threshold_Slot(unit, sub) ? Fan_Threshold_Live : Config_Field_Live;
+}

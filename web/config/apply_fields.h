@@ -30,6 +30,7 @@ struct ApplyPair {
   GeneralSettings* general;  // null for a bus unit
   SlotLimits limits;    // valid with config and b < 60
   bool untouched;       // posted as the page showed it: not typed into
+  bool as_printed;      // a live value posted as its page printed it: what stands now stays
 };
 
 enum ApplyRight : uint8_t { NEEDS_OPERATE, NEEDS_CHANGE };
@@ -55,6 +56,13 @@ enum ApplyFlags : uint16_t {
   TIMES_TEN = 0x80,    // stored in tenths
   DECIMAL = 0x100,     // a decimal number ("12,5")
   UNTOUCHED_TOO = 0x200,  // applied untouched too (not judged then): it mends what follows the stored value
+  // A value that changes without a post of its page (the unit holds or
+  // reports it, or the pages share the choice): no part of the settings that
+  // make a page stale, and written only when its operator changed it there.
+  LIVE = 0x400,
+  // Live where it is a fan-control unit's switching threshold (the daemon
+  // keeps it within the unit's range and takes a change made at the unit).
+  LIVE_THRESHOLD = 0x800,
 };
 
 struct FieldRow;

@@ -98,7 +98,7 @@ void Print_Form_Page_Start(const char* heading, const char* target) {
   Print_Page_Head(120, url, "#000000", 18, heading, 10, nullptr, target != nullptr);
   if (target) {
     printf("<form action=/%s method=post>\r\n", target);
-    Stamp_Form_Open(Config_Field_Live);
+    Stamp_Form_Open(Config_Field_Live, Config_Print_Context());
   }
 }
 

@@ -19,7 +19,7 @@ void Put_Post_Form(unsigned unit_field, unsigned sub_field, bool (*live)(const c
   snprintf(target, sizeof target, "nrvget.cgi?67%.2u%.2u%.2u%.10u", Two_Digits(unit_field), Two_Digits(sub_field),
            static_cast<unsigned>(request_user_slot) % 100, request_session);
   printf("<form action=/%s method=post>\r\n", target);
-  Stamp_Form_Open(live);
+  Stamp_Form_Open(live, Config_Print_Context());
 }
 
 void Put_Spacer_Row(const char* colour) {

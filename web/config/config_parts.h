@@ -21,6 +21,9 @@ void Note_Shown_Page(unsigned unit, unsigned sub);
 void Note_Stored_Page(unsigned unit, unsigned sub);
 
 // --- The forms' stamps ---
+// How the configuration pages print their values (the temperature scale):
+// a form printed otherwise is stale.
+uint32_t Config_Print_Context();
 // Whether field name holds a value the unit holds or reports, or a choice
 // the pages share: no part of the settings that make a page stale.
 bool Config_Field_Live(const char* name);

@@ -23,6 +23,7 @@
 #include "web/config/config_parts.h"
 #include "web/config/config_state.h"
 #include "web/common/form_refusals.h"
+#include "web/common/form_stamp.h"
 #include "web/config/unit_bodies.h"
 
 uint8_t link_done[100];
@@ -184,6 +185,15 @@ void Apply_Unit_Field(unsigned unit, unsigned b, const char* name, const char* v
   pair.v = Value_Number(value);
   const char* shown = Shown_Field_Text(n);
   pair.untouched = shown && strcmp(shown, value) == 0;
+  // A live value is written only where its operator changed it on the page:
+  // one posted as printed leaves what stands now, whoever changed it since.
+  switch (Stamp_Live_Verdict(name, value)) {
+    case LIVE_AS_PRINTED: pair.untouched = pair.as_printed = true; break;
+    case LIVE_MOVED:
+      Refuse_Moved(n, value, Stamp_Live_Now(name));
+      return;
+    default: break;
+  }
   if (!pair.untouched) Note_Typed_Field(n, value);
   if (Config_Unit_Ok(unit)) {
     pair.config = &cgi_image.unit_config[unit];
@@ -202,7 +212,7 @@ void Apply_Unit_Field(unsigned unit, unsigned b, const char* name, const char* v
     if (n < row.first || n > row.last) continue;
     if (!(row.right == NEEDS_OPERATE ? operate : change)) continue;
     if (row.record == ON_UNIT ? !pair.config : !pair.general) continue;
-    if (pair.untouched && !(row.flags & (TEXT_VALUE | UNTOUCHED_TOO))) continue;
+    if (pair.untouched && !(row.flags & (pair.as_printed ? UNTOUCHED_TOO : TEXT_VALUE | UNTOUCHED_TOO))) continue;
     if (row.index == AT_SLOT && b == SLOT_GONE) {
       if (!pair.untouched) Refuse_Field(n, REFUSED_GONE, value);
       continue;

@@ -103,11 +103,7 @@ void Sensor_Format(unsigned unit, unsigned slot, SensorLook* look) {
       unsigned output_type = slot < UNIT_OUTPUTS ? status.output_type[slot] : 0;
       if (Output_Has_State(output_type)) {
         look->label = Get_Text(TEXT_OUTPUT_TYPE + static_cast<int>(output_type));
-        // A relay switched off or on reads as on its configuration page; the
-        // message texts of these states name a door's contact and lock.
-        bool switched = s == MSG_STATUS_SWITCHED_OFF || s == MSG_STATUS_SWITCHED_ON;
-        look->value = switched ? Get_Text(TEXT_SWITCH_OFF + (s == MSG_STATUS_SWITCHED_ON))
-                               : Get_Text(TEXT_MESSAGE_STATE + static_cast<int>(s));
+        look->value = Get_Text(TEXT_MESSAGE_STATE + static_cast<int>(s));
       } else {
         look->label = Get_Text(1062);
         look->value = "0";

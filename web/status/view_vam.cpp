@@ -165,9 +165,10 @@ bool Place_Vam(PageLine& line, unsigned code, unsigned unit, unsigned i) {
     return true;
   }
   if (code == PLACE_VAM_STAMP) {
-    char stamp[STAMP_ROOM + 1];
+    char stamp[STAMP_ROOM + 1], html[6 * STAMP_ROOM + 64];
     Vam_Make_Stamp(unit, i, rack_form_shown, stamp);
-    Place_Format(line, "<input type=\"hidden\" name=\"p%u\" value=\"%s\">", STAMP_FIELD, stamp);
+    Stamp_Field_Html(html, sizeof html, stamp);
+    Place_Format(line, "%s", html);
     return true;
   }
   // A refused entry shows what was typed, to be mended.

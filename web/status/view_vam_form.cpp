@@ -516,11 +516,11 @@ void Add_Stamp_Fields(unsigned unit, unsigned h, bool rack_form) {
 // on it, except the boxes, which a page with them (it always posts p2140)
 // leaves out when none is ticked.
 bool boxes_posted;
-void Refuse_Typed(const char* name, const char* value, bool posted) {
+unsigned Typed_Field(const char* name, bool posted) {
   unsigned field;
-  if (name[0] != 'p' || !Number_Of(name + 1, &field)) return;
-  if (!posted && !(boxes_posted && (field == 2146 || field == 2150))) return;
-  Refuse_Field(field, REFUSED_CHANGED, value);
+  if (name[0] != 'p' || !Number_Of(name + 1, &field)) return 0;
+  if (!posted && !(boxes_posted && (field == 2146 || field == 2150))) return 0;
+  return field;
 }
 
 // A post with a stamp held against its page as it stands now: when the page
@@ -529,10 +529,16 @@ bool Refuse_Stale_Post(unsigned unit, unsigned h, bool rack_form) {
   if (!Stamp_Posted()) return false;
   char now[STAMP_ROOM + 1];
   Vam_Make_Stamp(unit, h, rack_form, now);
-  if (Stamp_Judge() != STAMP_STALE) return false;
+  const StampVerdict verdict = Stamp_Judge();
+  if (verdict == STAMP_UNJUDGED) {
+    // No page to hold it against: nothing of it is taken.
+    status_notice = Get_Text(TEXT_POST_UNJUDGED);
+    return true;
+  }
+  if (verdict != STAMP_STALE) return false;
   vam_post_stale = true;
   boxes_posted = Form_Has_Button("p2140");
-  Stamp_Each_Typed(Refuse_Typed);
+  Refuse_Typed_Fields(Typed_Field);
   return true;
 }
 

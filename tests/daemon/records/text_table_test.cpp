@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "common/latin1.h"
 #include "common/text_format.h"
 #include "common/text_numbers.h"
 #include "common/text_table.h"
+#include "daemon/records/listing_line.h"
 #include "tests/test_files.h"
 
 namespace {
@@ -218,6 +220,32 @@ TEST(TextTable, LanguageFilesCarryEveryRegisteredText) {
         EXPECT_EQ(Classes(text), Classes(use.conversions)) << "text " << use.number;
       }
     }
+  }
+}
+
+// A message state reads the same wherever it shows: on the pages and in the
+// combination listings (240 + state) as in the history, its exports and
+// syslog (1910 + state). The CSV and the RSS feed take the word as it stands,
+// and the listing gives it the rest of the line after its state column.
+TEST(TextTable, LanguageFilesNameEachMessageStateOnce) {
+  constexpr int LAST_STATE = 22;  // the highest a unit kind gives
+  for (const char* name : {"web_e.txt", "web_f.txt"}) {
+    SCOPED_TRACE(name);
+    Image image = Read_Bytes(std::string(NRV_LANG_DIR) + "/" + name);
+    ASSERT_EQ(Check(image), TEXT_FILE_OK);
+    for (int s = 0; s <= LAST_STATE; s++) {
+      const std::string page = Get_File_Text(image.data(), TEXT_MESSAGE_STATE + s);
+      const std::string history = Get_File_Text(image.data(), TEXT_HISTORY_STATE + s);
+      EXPECT_EQ(page, history) << "state " << s;
+      EXPECT_NE(history, "") << "state " << s;
+      EXPECT_EQ(history.find_first_of(",&<>"), std::string::npos) << "state " << s << ": " << history;
+      char latin1[LISTING_WIDTH + 1];
+      EXPECT_LE(To_Latin1(latin1, sizeof latin1, page.c_str()), static_cast<size_t>(LISTING_WIDTH - LISTING_STATE_COLUMN))
+          << "state " << s << ": " << page;
+    }
+    // The liquid-cooling page names the unit's automatic control as the
+    // choice of its form does (the manual one is text 48 on both).
+    EXPECT_STREQ(Get_File_Text(image.data(), 696), Get_File_Text(image.data(), 47));
   }
 }
 

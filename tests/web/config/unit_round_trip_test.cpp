@@ -601,15 +601,14 @@ TEST_F(ConfigRoundTrip, RefusedFieldsKeepTheStoredValueAndShowWhatWasTyped) {
 // posts another field typed. The first page printed the value the second
 // changed, so its post is refused whole: the second's change stays, the
 // typed field is not stored, the page says so under its heading and names
-// the typed field alone. Without its stamp (a script's post) the same body
-// is judged field by field as ever.
+// the typed field alone, which shows the entry typed. Without its stamp (a
+// script's post) the same body is judged field by field as ever.
 struct StaleCase {
   const char* trip;
   unsigned page, tab;  // the page as its link asks for it
   std::pair<const char*, const char*> other, typed;  // field, URL-encoded value
   std::function<void(const SharedSegment&)> other_stays;
   std::function<bool(const SharedSegment&)> typed_stored;
-  bool text = true;  // a text input, which shows what was typed to be sent again; a choice shows what stands
 };
 
 const Combination& Combination_Row(const SharedSegment& s, const std::string& body) {
@@ -634,7 +633,7 @@ const StaleCase stale_cases[] = {
      [](const SharedSegment& s) { return strcmp(s.access_table.door[U][0].code_range[1], "2222") == 0; }},
     {"io", 49, 0, {"L1", "01"}, {"L3", "01"},
      [](const SharedSegment& s) { EXPECT_EQ(Combination_Row(s, Posted_Body).operator_12, 1); },
-     [](const SharedSegment& s) { return Combination_Row(s, Posted_Body).operator_pairs == 1; }, false},
+     [](const SharedSegment& s) { return Combination_Row(s, Posted_Body).operator_pairs == 1; }},
     {"io", 51, 1, {"p2000", "alpha"}, {"p2021", "8080"},
      [](const SharedSegment& s) { EXPECT_STREQ(s.shutdown_servers[1][0].name, "alpha"); },
      [](const SharedSegment& s) { return s.shutdown_servers[1][1].port == 8080; }},
@@ -681,7 +680,8 @@ TEST_F(ConfigRoundTrip, StalePostsTakeNothingAndNameTheTypedField) {
     Posted_Body = again[0].body;
     EXPECT_NE(Serve(again[0].target, &again[0].body).find("id=\"done\">#2685"), std::string::npos);
     c.other_stays(*shared_segment);
-    EXPECT_EQ(c.typed_stored(*shared_segment), c.text) << "the typed entry the answer kept, sent again";
+    // Texts and choices alike: the answer shows the entry typed, to be sent again.
+    EXPECT_TRUE(c.typed_stored(*shared_segment)) << "the typed entry the answer kept, sent again";
 
     // The first page's body without its stamp, as a script posts it.
     Load(one);

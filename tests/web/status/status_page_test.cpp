@@ -76,9 +76,9 @@ TEST_F(StatusPage, SensorFormatByTypeAndStatus) {
       {110, 3, 0, 0, 0, "#410", "#243", "&nbsp;", "sts_tout", 2},
       {16, 3, 9, 0, 0, "#509", "#243", "&nbsp;", "sts_tout", 2},
       {16, 4, 24, 0, 0, "#524", "#244", "&nbsp;", "sts_ok", 3},
-      // A relay off and on: the words of its configuration page.
-      {16, 9, 11, 0, 0, "#511", "#1043", "&nbsp;", "sts_ok", 0},
-      {16, 10, 11, 0, 0, "#511", "#1044", "&nbsp;", "sts_ok", 4},
+      // A relay off and on: the state's own word, as the history names it.
+      {16, 9, 11, 0, 0, "#511", "#249", "&nbsp;", "sts_ok", 0},
+      {16, 10, 11, 0, 0, "#511", "#250", "&nbsp;", "sts_ok", 4},
       {16, 4, 7, 5, 0, "#1062", "0", "&nbsp;", "sts_ok", 3},
       {200, 19, 0, 5, 0, "#1062", "0", "&nbsp;", "sts_ok", 2},
   };

@@ -5,6 +5,8 @@
 // the page (by a placeholder or a text) and a heading.
 #include <gtest/gtest.h>
 
+#include <glob.h>
+
 #include <string>
 
 #include "common/text_table.h"
@@ -19,8 +21,18 @@ const std::string pictures = NRV_WEB_PICTURES;  // drawn at build time
 
 bool Exists(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
 
+// A picture whose name a placeholder completes ("zob$1398$.gif"): some
+// drawn picture has that name with the placeholder's text in its place.
+bool Any_Exists(const std::string& name) {
+  const std::string pattern = pictures + "/" + std::regex_replace(name, std::regex("\\$[0-9]{4}\\$"), "*");
+  glob_t found;
+  const bool any = glob(pattern.c_str(), 0, nullptr, &found) == 0 && found.gl_pathc > 0;
+  globfree(&found);
+  return any;
+}
+
 TEST(StatusTemplates, NamedTemplatesAreSoundAndComplete) {
-  const std::regex place("\\$([0-9]{4})\\$"), text("\\$tx([0-9]{4})\\$"), picture("images/([A-Za-z0-9_.]+)");
+  const std::regex place("\\$([0-9]{4})\\$"), text("\\$tx([0-9]{4})\\$"), picture("images/([A-Za-z0-9_.$]+)");
   for (int t = 0; t < status_template_count; t++) {
     const std::string name = status_templates[t];
     const std::string body = Read_File(web + "/" + name);
@@ -38,7 +50,7 @@ TEST(StatusTemplates, NamedTemplatesAreSoundAndComplete) {
       EXPECT_NE(Find_Text_Use(std::stoi((*m)[1])), nullptr) << name << ": " << (*m)[0];
     }
     for (std::sregex_iterator m(body.begin(), body.end(), picture), e; m != e; ++m) {
-      EXPECT_TRUE(Exists(pictures + "/" + (*m)[1].str())) << name << ": " << (*m)[0];
+      EXPECT_TRUE(Any_Exists((*m)[1].str())) << name << ": " << (*m)[0];
     }
     // Attribute values are quoted.
     EXPECT_FALSE(std::regex_search(body, std::regex("<[^>]* [a-z-]+=[^\"' >][^>]*>"))) << name;
@@ -59,7 +71,8 @@ TEST(StatusTemplates, NamedTemplatesAreSoundAndComplete) {
         "wem_w.gif",    "valve_c.gif", "valve_o.gif", "valve_w.gif", "zob1.gif", "zob2.gif",  "rackc.gif",
         "racko.gif",    "rackn.gif",   "lockg.gif", "lockn.gif",  "locko.gif", "lockr.gif",  "dtgrn.gif",
         "dtorg.gif",    "dtgrb.gif",   "dtred.gif", "dtoff.gif",  "vam00.gif", "vam01.gif",  "vam03.gif",
-        "vam05.gif",    "vam06.gif",   "vam20.gif", "vam21.gif",  "vam22.gif", "vam23.gif"}) {
+        "vam05.gif",    "vam06.gif",   "vam20.gif", "vam21.gif",  "vam22.gif", "vam23.gif",
+        "zob03.gif",    "zob04.gif",   "zob06.gif"}) {
     EXPECT_TRUE(Exists(pictures + "/" + p)) << p;
   }
 }

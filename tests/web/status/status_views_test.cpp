@@ -1,6 +1,7 @@
 // The views of the other unit kinds on a working image in a private board:
 // number formats, the rack form's field rules and busy word, the wireless-32
-// rows and layout, the cooling device choice and the power cursors.
+// rows and layout, the cooling device choice, the liquid-cooling state line
+// and the power cursors.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include "common/shm_field.h"
 #include "common/vam_busy.h"
 #include "common/vam_request.h"
+#include "tests/test_regex.h"
 #include "tests/web/printed.h"
 #include "web/common/cgi_form.h"
 #include "web/common/cgi_image.h"
@@ -138,6 +140,27 @@ TEST_F(StatusViews, DeviceTabTakesTheWorstOfThreeSlots) {
     EXPECT_NE(Placed(Place_Cooling, 1911, 0, 0).find(std::string("images/") + c.picture), std::string::npos);
   }
   EXPECT_EQ(Placed(Place_Cooling, 1912, 0, 0), "<img src=\"images/wem_b.gif\" border=0>");
+}
+
+// The liquid-cooling page's state line: a picture of the unit's state,
+// named by its code, and no number an operator would have to look up.
+TEST_F(StatusViews, LiquidCoolingStateLineIsAPictureOfTheState) {
+  cgi_image.unit_config[0].unit_type = 7;
+  const struct {
+    int32_t faults, warnings;
+    const char* picture;
+  } cases[] = {{0x80, 0x200, "images/zob03.gif"}, {0, 0x200, "images/zob04.gif"}, {0, 0, "images/zob06.gif"}};
+  for (const auto& c : cases) {
+    cgi_image.unit_status[0].sensor_value[2] = c.faults;
+    cgi_image.unit_status[0].sensor_value[3] = c.warnings;
+    const std::string page = Printed([] { Show_Liquid_Cooling(115, 0); });
+    const size_t at = page.find("<p class=\"state\"");
+    ASSERT_NE(at, std::string::npos) << page;
+    const std::string line = page.substr(at, page.find('\n', at) - at);
+    EXPECT_NE(line.find(c.picture), std::string::npos) << line;
+    const std::string shown = std::regex_replace(line, std::regex("<[^>]*>"), "");
+    EXPECT_FALSE(std::regex_search(shown, std::regex("[0-9]"))) << line;
+  }
 }
 
 TEST_F(StatusViews, OutletCursorStaysUntilSetAgain) {
