@@ -26,6 +26,26 @@ int run_count;
 bool copy_failed;
 // The list could not grow: nothing of this write-back is written.
 bool list_full;
+// Bytes judged on had changed under the hold: nothing was written.
+bool judged_stale;
+
+bool Same_As_Shadow(const uint8_t* segment, const uint8_t* shadow, uint32_t offset, uint32_t length) {
+  return memcmp(segment + offset, shadow + offset, length) == 0;
+}
+
+// Under the hold: whether the segment still holds what the write-back was judged on.
+bool Judgement_Holds(const SharedSegment* shadow, const ShmJudge* judge) {
+  if (!judge || !shadow) return true;
+  const uint8_t* seg = reinterpret_cast<const uint8_t*>(shared_segment);
+  const uint8_t* sh = reinterpret_cast<const uint8_t*>(shadow);
+  for (int i = 0; i < run_count; i++) {
+    if (runs[i].shadowed && !Same_As_Shadow(seg, sh, runs[i].offset, runs[i].length)) return false;
+  }
+  for (int i = 0; i < judge->count; i++) {
+    if (!Same_As_Shadow(seg, sh, judge->ranges[i].offset, judge->ranges[i].length)) return false;
+  }
+  return true;
+}
 
 // Brings the lines a copy will write into the cache (and maps their pages),
 // so that the lock is held for the copy alone.
@@ -46,7 +66,8 @@ bool Grow_Runs() {
   return true;
 }
 
-void Flush_Runs(const SharedSegment* work, SharedSegment* shadow, void (*under_lock)() = nullptr) {
+void Flush_Runs(const SharedSegment* work, SharedSegment* shadow, void (*under_lock)() = nullptr,
+                const ShmJudge* judge = nullptr) {
   if (run_count == 0 && !under_lock) return;
   const uint8_t* src = reinterpret_cast<const uint8_t*>(work);
   uint8_t* dst = reinterpret_cast<uint8_t*>(shared_segment);
@@ -56,6 +77,12 @@ void Flush_Runs(const SharedSegment* work, SharedSegment* shadow, void (*under_l
   if (copy_failed || Shm_Lock() < 0) {
     copy_failed = true;
     run_count = 0;
+    return;
+  }
+  if (!Judgement_Holds(shadow, judge)) {
+    judged_stale = true;
+    run_count = 0;
+    if (Shm_Unlock() < 0) copy_failed = true;
     return;
   }
   for (int i = 0; i < run_count; i++) memcpy(dst + runs[i].offset, src + runs[i].offset, runs[i].length);
@@ -136,10 +163,11 @@ int Shm_Copy_In(SharedSegment* work, SharedSegment* shadow, const RegionId* regi
 }
 
 int Shm_Copy_Out(const SharedSegment* work, SharedSegment* shadow, const ShmCopy* list, int count,
-                 void (*under_lock)(), ShmCopyOutcome* outcome) {
+                 void (*under_lock)(), ShmCopyOutcome* outcome, const ShmJudge* judge) {
   run_count = 0;
   copy_failed = false;
   list_full = false;
+  judged_stale = false;
   for (int i = 0; i < count && !list_full; i++) {
     const RegionInfo& r = shm_regions[list[i].region];
     if (list[i].mode == COPY_CHANGED && shadow) {
@@ -153,7 +181,7 @@ int Shm_Copy_Out(const SharedSegment* work, SharedSegment* shadow, const ShmCopy
     run_count = 0;
     return -1;
   }
-  Flush_Runs(work, shadow, under_lock);
-  Set_Outcome(outcome, copy_failed ? COPY_DROPPED : COPY_WRITTEN);
-  return copy_failed ? -1 : 0;
+  Flush_Runs(work, shadow, under_lock, judge);
+  Set_Outcome(outcome, copy_failed ? COPY_DROPPED : judged_stale ? COPY_STALE : COPY_WRITTEN);
+  return copy_failed || judged_stale ? -1 : 0;
 }

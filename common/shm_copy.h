@@ -22,6 +22,22 @@ enum ShmCopyResult : uint8_t {
   COPY_WRITTEN,
   COPY_DROPPED,  // a lock failed or the segment was found removed: the rest was dropped
   COPY_REFUSED,  // no memory to list the changed runs: nothing was written
+  COPY_STALE,    // bytes the write-back was judged on changed since they were read: nothing was written
+};
+
+// A run of segment bytes.
+struct ShmRange {
+  uint32_t offset;
+  uint32_t length;
+};
+
+// What a write-back's judgement rests on: under its hold, before anything
+// is written, the segment must still hold as the shadow does every byte it
+// would write (its changed runs) and every range given (whole fields it
+// writes, fields its rules read); else nothing is written (COPY_STALE).
+struct ShmJudge {
+  const ShmRange* ranges;
+  int count;
 };
 
 struct ShmCopyOutcome {
@@ -49,5 +65,7 @@ int Shm_Copy_In(SharedSegment* work, SharedSegment* shadow, const RegionId* regi
 // when there was no memory to list the runs: the write-back is refused rather
 // than split over two holds (only a list with COPY_CHANGED entries can be).
 // outcome, when given, says which, and why a refusal was.
+// judge, when given with a shadow, holds the write-back to what it was
+// judged on (COPY_STALE, -1).
 int Shm_Copy_Out(const SharedSegment* work, SharedSegment* shadow, const ShmCopy* list, int count,
-                 void (*under_lock)() = nullptr, ShmCopyOutcome* outcome = nullptr);
+                 void (*under_lock)() = nullptr, ShmCopyOutcome* outcome = nullptr, const ShmJudge* judge = nullptr);

@@ -157,6 +157,8 @@ enum TextNumber : uint16_t {
   TEXT_POST_UNJUDGED = 2793,        // a stamped post with no page to hold it against (no memory): nothing taken
   TEXT_FIELD_CONDITION = 2782,      // %d: a condition of a combination or logic entry, named in a refusal
   TEXT_FIELD_LINK = 2783,           // %d: an operator between conditions, named the same way
+  TEXT_REFUSED_NO_FIELD = 2794,     // a field number past 16 bits, or a name cut short: no field
+  TEXT_REFUSED_NO_ITEM = 2795,      // an entry whose door or row the form did not name
   // The rack controller's pages: labels of the rack texts, what became of a post or an LED button.
   TEXT_RACK_LOCATION = 1247,        // then building, level, room, row, rack number
   TEXT_RACK_SENT = 1253,

@@ -6,6 +6,12 @@
 # field in the button's place is named as not taken, never "Saved."; a raw
 # NUL in a value or a name refuses the body as not read whole; a pair named
 # "xinfo" or "xclear" is no button; 2046 bytes are read, 2047 are not.
+# A pair that is not taken is named with why, "Saved." is not said, and
+# nothing of it is stored, here or elsewhere: codes whose door the form did
+# not name, a slot past the unit's (sub-index 99), a number whose digits the
+# form reader cut at its room (128 characters in nrvget, 250 in nrvstatus),
+# a number too large for its field (never wrapped into 16 bits), a field
+# number past 16 bits (p65558 is no p022, p67649 no p2113).
 set -eu
 . "$(dirname "$0")/lib.sh"
 
@@ -24,6 +30,13 @@ rack_sent='<p id="wait">The change is being sent to the rack controller. Please 
 last='Not taken: a form ends with its button, and this entry came last, after it or in its place.'
 unread='The form could not be read whole and was not taken: nothing was changed.'
 too_long='The form was too long and was not read: nothing was changed.'
+number='Not taken: not a number.'
+range='Not taken: outside the range.'
+length128='Not taken: more than 128 characters.'
+length250='Not taken: more than 250 characters.'
+no_field='Not taken: no field of this form has that name.'
+no_item='Not taken: the form did not say which door or row this entry belongs to.'
+gone='Not taken: the page showed an item that no longer stands here.'
 
 # What each form changes, and the fixture it starts from.
 config_page="nrvget.cgi?67010117$admin"
@@ -36,11 +49,38 @@ config_reset() {
   nrvseg set 'client_slots[3]+176' u8 0 >/dev/null
 }
 rack_reset() { nrvseg fixture "$fix/base.fix"; nrvseg fixture "$fix/rack.fix"; }
+# Code 7 of both doors of unit 2 (the post names the unit field 06).
+access_page="nrvget.cgi?48060117$admin"
+access_stored() { echo "$(nrvseg get 'access_table+236' text11) $(nrvseg get 'access_table+324' text11)"; }
+access_reset() {
+  nrvseg set 'access_table+236' text11 1111 >/dev/null
+  nrvseg set 'access_table+324' text11 2222 >/dev/null
+}
+# The low limit of the first slot, a temperature (40: 10 degrees), between 30 and 40 degrees.
+limit_page=$config_page
+limit_stored() { nrvseg get 'unit_config[0]+1572' i32; }
+limit_reset() {
+  nrvseg set 'unit_config[0]+1332' i32 160 >/dev/null
+  nrvseg set 'unit_config[0]+1812' i32 120 >/dev/null
+  nrvseg set 'unit_config[0]+1572' i32 40 >/dev/null
+}
+# Sub-index 99: the name of slot 98, where no slot is, and of slot 0.
+slot99_page="nrvget.cgi?67019917$admin"
+slot99_stored() { echo "$(nrvseg get 'unit_config[0]+7211' text21)|$(config_stored)"; }
+slot99_reset() { config_reset; }
+# The power of height unit 2 as handed to unitbus: the mask, then the watts.
+power_page=$rack_page
+power_stored() { echo "$(nrvseg get 'vam_request[0]' u32) $(nrvseg get 'vam_request[0]+600' i32)"; }
+power_reset() { rack_reset; }
 
 # post PATH BODY: the answer to BODY, its backslash escapes (\0) as bytes;
-# {N} in it stands for a pair of no meaning that makes the body N bytes.
+# {N} in it stands for a pair of no meaning that makes the body N bytes,
+# {0xN} for N zeros.
 post() {
   local body=$2 size=0 pad
+  while [[ $body =~ \{0x([0-9]+)\} ]]; do
+    body=${body/"${BASH_REMATCH[0]}"/$(printf "%0${BASH_REMATCH[1]}d" 0)}
+  done
   if [[ $body =~ \{([0-9]+)\} ]]; then size=${BASH_REMATCH[1]}; fi
   printf '%b' "${body/\{$size\}/}" >/tmp/form.body
   if [ "$size" -gt 0 ]; then
@@ -52,7 +92,8 @@ post() {
   curl -sS --max-time "$(hang_limit 60)" -H "Origin: $url" --data-binary @/tmp/form.body "$url/$1"
 }
 
-# Rows: form|body|line (saved, sent, last, unread, too-long)|what is stored.
+# Rows: form|body|line (saved, sent, last, unread, too-long, the note of a
+# pair not taken, or none when no pair named a field)|what is stored.
 while IFS='|' read -r form body line want; do
   what="$form: $body"
   "${form}_reset"
@@ -64,6 +105,14 @@ while IFS='|' read -r form body line want; do
     last) wanted=$last ;;
     unread) wanted=$unread ;;
     too-long) wanted=$too_long ;;
+    number) wanted=$number ;;
+    range) wanted=$range ;;
+    length128) wanted=$length128 ;;
+    length250) wanted=$length250 ;;
+    no-field) wanted=$no_field ;;
+    no-item) wanted=$no_item ;;
+    gone) wanted=$gone ;;
+    none) wanted='' ;;
   esac
   case "$page" in *"$wanted"*) ;; *) fail "$what: no line '$wanted': $page" ;; esac
   case $line in saved | sent) ;; *) case "$page" in *'Saved.'* | *'sent to the'*) fail "$what: answered a save" ;; esac ;; esac
@@ -79,6 +128,22 @@ config|p022\0zz=Rack1&ok=OK|unread|Zuluft
 config|xinfo=1&p022=Rack1&ok=OK|saved|Rack1
 config|p022=Rack1&{2046}ok=OK|saved|Rack1
 config|p022=Rack1&{2047}ok=OK|too-long|Zuluft
+access|p021=0&p056=4498-4498&ok=OK|saved|4498-4498 2222
+access|p021=%2B1&p056=4498-4498&ok=OK|saved|1111 4498-4498
+access|p056=4498-4498&ok=OK|no-item|1111 2222
+access|p021=&p056=4498-4498&ok=OK|number|1111 2222
+access|p021=-1&p056=4498-4498&ok=OK|range|1111 2222
+access|p021=abc&p056=4498-4498&ok=OK|number|1111 2222
+access|p021=+1&p056=4498-4498&ok=OK|number|1111 2222
+access|p021=1.5&p056=4498-4498&ok=OK|range|1111 2222
+access|p021=0x1&p056=4498-4498&ok=OK|number|1111 2222
+access|p021=99999999999&p056=4498-4498&ok=OK|range|1111 2222
+slot99|p022=Range&ok=OK|gone||Zuluft
+config|p65558=Range&ok=OK|no-field|Zuluft
+config|x022=Rack1&p998=1&ok=OK|none|Zuluft
+config|p0000022x=Range&ok=OK|no-field|Zuluft
+limit|p025={0x127}2&ok=OK|saved|8
+limit|p025={0x260}2&ok=OK|length128|40
 rack|p2113=srv-beta&end=1|sent|8 srv-beta
 rack|p2113=srv-beta|last|0 
 rack|end=1&p2113=srv-beta|last|0 
@@ -87,5 +152,11 @@ rack|p2113\0z=srv-beta&end=1|unread|0
 rack|xclear=1&p2113=srv-beta&end=1|sent|8 srv-beta
 rack|p2113=srv-beta&{2046}end=1|sent|8 srv-beta
 rack|p2113=srv-beta&{2047}end=1|too-long|0 
+power|p2125=500&end=1|sent|32768 500
+power|p2125=70000&end=1|range|0 0
+power|p2125={0x249}7&end=1|sent|32768 7
+power|p2125={0x260}7&end=1|length250|0 0
+rack|p67649=srv-beta&end=1|no-field|0 
+rack|x2113=srv-beta&p9999=1&end=1|none|0 
 ROWS
 echo "449 form bodies: ok"

@@ -18,6 +18,8 @@ namespace {
 constexpr long LENGTH_TOO_LONG = -2;
 // Bytes of the body taken, kept apart from form_length, which a GET read resets.
 uint16_t body_length;
+// The pair scanned last lost the end of its name or value.
+bool name_cut, value_cut;
 
 // CONTENT_LENGTH as a count: digits only, at most FORM_MAX; LENGTH_TOO_LONG
 // past that, -1 for any other text.
@@ -118,6 +120,8 @@ void Cgi_Form_New_Request() {
   body_state = BODY_UNREAD;
   body_refusal = 0;
   body_length = 0;
+  name_cut = false;
+  value_cut = false;
   form_cursor = 0;
   form_length = 0;
   form_buffer[0] = '\0';
@@ -129,6 +133,8 @@ bool Cgi_Next_Pair() {
   char* field = form_name;
   size_t capacity = FORM_NAME_CAPACITY;
   size_t i = 0;
+  name_cut = false;
+  value_cut = false;
   while (form_cursor < form_length) {
     char c = form_buffer[form_cursor++];
     if (c == '&') return true;
@@ -139,10 +145,34 @@ bool Cgi_Next_Pair() {
       continue;
     }
     // A second "=" is part of the value.
-    if (i < capacity) field[i++] = c;
+    if (i < capacity) {
+      field[i++] = c;
+    } else {
+      (field == form_name ? name_cut : value_cut) = true;
+    }
   }
   return false;
 }
+
+void Cgi_Keep_Pair(CgiPairState* state) {
+  state->cursor = form_cursor;
+  memcpy(state->name, form_name, sizeof state->name);
+  memcpy(state->value, form_value, sizeof state->value);
+  state->name_cut = name_cut;
+  state->value_cut = value_cut;
+}
+
+void Cgi_Put_Back_Pair(const CgiPairState* state) {
+  form_cursor = state->cursor;
+  memcpy(form_name, state->name, sizeof state->name);
+  memcpy(form_value, state->value, sizeof state->value);
+  name_cut = state->name_cut;
+  value_cut = state->value_cut;
+}
+
+bool Cgi_Name_Cut(const char* text) { return text == form_name && name_cut; }
+
+bool Cgi_Value_Cut(const char* text) { return text == form_value && value_cut; }
 
 bool Cgi_Form_Has_Name(const char* name) {
   const size_t wanted = strlen(name);

@@ -38,6 +38,22 @@ void Cgi_Form_New_Request();
 // it, false at the end of the form (the fields then hold the last pair).
 bool Cgi_Next_Pair();
 
+// Whether text is form_name (form_value) and the pair scanned last had a
+// longer name (value) than the room the program keeps: its end was dropped.
+bool Cgi_Name_Cut(const char* text);
+bool Cgi_Value_Cut(const char* text);
+
+// The reader's place and pair, kept while another scan of the form runs
+// (a judgement asked for in the middle of an applier's scan).
+struct CgiPairState {
+  uint16_t cursor;
+  char name[FORM_NAME_CAPACITY + 1];
+  char value[FORM_VALUE_ROOM + 1];
+  bool name_cut, value_cut;
+};
+void Cgi_Keep_Pair(CgiPairState* state);
+void Cgi_Put_Back_Pair(const CgiPairState* state);
+
 // Whether a pair of the form read is named name, whole and URL-decoded
 // ("xinfo" is no "info", "info" alone or "info=x" is); the scan is left
 // where it stands.

@@ -17,6 +17,14 @@ SharedSegment cgi_shadow;
 RegionSet cgi_image_read;
 
 namespace {
+// The fields the post's judgement rests on, in segment offsets.
+constexpr int JUDGED_MAX = 256;  // more than a post writes; past them its written bytes still are
+ShmRange judged[JUDGED_MAX];
+int judged_count;
+bool last_stale;
+}  // namespace
+
+namespace {
 
 int Region_List(RegionSet set, RegionId* list) {
   int n = 0;
@@ -81,6 +89,7 @@ void Cgi_Read_Image(RegionSet regions) {
   Map_Pages(list, count);
   Shm_Copy_In(&cgi_image, &cgi_shadow, list, count);
   cgi_image_read = regions;
+  judged_count = 0;
 }
 
 namespace {
@@ -119,6 +128,18 @@ void Store_Marks_Held() {
 
 }  // namespace
 
+void Cgi_Judge_Field(const void* field, size_t n) {
+  const uint32_t offset = Cgi_Offset(field);
+  if (n == 0 || offset >= sizeof(SharedSegment)) return;
+  for (int i = 0; i < judged_count; i++) {
+    if (judged[i].offset == offset && judged[i].length >= n) return;
+  }
+  if (judged_count == JUDGED_MAX) return;
+  judged[judged_count++] = {offset, static_cast<uint32_t>(n)};
+}
+
+bool Cgi_Write_Back_Stale() { return last_stale; }
+
 bool Cgi_Write_Back(RegionSet regions, const CgiMark* marks, int mark_count) {
   uint8_t* image = reinterpret_cast<uint8_t*>(&cgi_image);
   const uint8_t* shadow = reinterpret_cast<const uint8_t*>(&cgi_shadow);
@@ -131,9 +152,12 @@ bool Cgi_Write_Back(RegionSet regions, const CgiMark* marks, int mark_count) {
   for (int i = 0; i < count; i++) list[i] = {ids[i], COPY_CHANGED};
   pending_marks = marks;
   pending_count = mark_count;
+  const ShmJudge judge{judged, judged_count};
   ShmCopyOutcome outcome;
-  const bool written = Shm_Copy_Out(&cgi_image, &cgi_shadow, list, count, Store_Marks_Held, &outcome) == 0;
+  const bool written = Shm_Copy_Out(&cgi_image, &cgi_shadow, list, count, Store_Marks_Held, &outcome, &judge) == 0;
   if (outcome.result == COPY_REFUSED) Tell_Program_Fault(outcome.why);
+  last_stale = outcome.result == COPY_STALE;
+  judged_count = 0;
   pending_marks = nullptr;
   pending_count = 0;
   sessions_changed = false;

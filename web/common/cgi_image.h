@@ -5,6 +5,7 @@
 // after the other bytes in the same hold of the lock, even when the image
 // already held it (the daemon may have taken the earlier one in between).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "common/segment.h"
@@ -35,6 +36,15 @@ struct CgiMark {
 // and in the segment, are mapped before the lock is taken: the daemons wait
 // for the lock, and it is held for the copy alone, not for page faults.
 void Cgi_Read_Image(RegionSet regions);
+
+// A field of the image (n bytes) that the request's judgement of its post
+// rests on: one its rules read, or one it writes whole (a text, a number).
+// The write-back writes nothing unless the segment still holds each such
+// field, and each byte it writes, as the snapshot read them: another post or
+// the daemon changed it meanwhile, and the post is stale.
+void Cgi_Judge_Field(const void* field, size_t n);
+// Whether the last write-back wrote nothing because of that.
+bool Cgi_Write_Back_Stale();
 
 // Writes back, under one hold of the lock, the changed bytes of those regions
 // that were also read (a page can only give back what it read; the session

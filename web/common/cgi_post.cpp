@@ -10,6 +10,7 @@
 #include "common/shm_field.h"
 #include "common/text_numbers.h"
 #include "web/common/cgi_form.h"
+#include "web/common/cgi_image.h"
 #include "web/common/form_stamp.h"
 
 namespace {
@@ -84,7 +85,8 @@ int Cgi_Finish_Post(bool needed, bool (*write_back)(unsigned unit), unsigned uni
   if (post_state == POST_REFUSED) return 0;
   const bool written = !needed || write_back(unit);
   if (post_state != POST_TAKEN) return 0;
-  if (!written) return TEXT_POST_NOT_WRITTEN;
+  // Changed meanwhile under what it was judged on: refused as a stale post.
+  if (!written) return Cgi_Write_Back_Stale() ? TEXT_POST_STALE : TEXT_POST_NOT_WRITTEN;
   // Checked again after the write-back: nrv_main may have ended since the
   // check before it, and its next start loads the files over the change.
   return Cgi_Monitoring_Ran_Throughout() ? 0 : TEXT_POST_MAY_BE_LOST;

@@ -41,7 +41,9 @@ int Cgi_Take_Post(bool writes);
 // The end of the request. Unless it was refused and when needed, writes back
 // through write_back (false: nothing of it was written). For a taken post,
 // then the text number of the page that replaces the one printed, else 0:
-// TEXT_POST_NOT_WRITTEN when the write-back failed, TEXT_POST_MAY_BE_LOST
+// TEXT_POST_NOT_WRITTEN when the write-back failed, TEXT_POST_STALE when it
+// wrote nothing as what the post was judged on changed meanwhile
+// (Cgi_Judge_Field), TEXT_POST_MAY_BE_LOST
 // when the nrv_main that took it ended or was replaced meanwhile.
 int Cgi_Finish_Post(bool needed, bool (*write_back)(unsigned unit), unsigned unit);
 

@@ -11,6 +11,8 @@
 #include "common/text_table.h"
 #include "common/xml_text.h"
 #include "web/common/cgi_form.h"
+#include "web/common/cgi_program.h"
+#include "web/common/form_number.h"
 #include "web/common/form_stamp.h"
 
 namespace {
@@ -21,7 +23,7 @@ constexpr size_t SHOWN_MAX = 24;       // bytes of the posted text in the list, 
 constexpr int TEXT_LABEL_HIGH = 34, TEXT_LABEL_WARNING = 36, TEXT_LABEL_LOW = 35;
 
 struct Refusal {
-  uint16_t field;
+  uint32_t field;  // past 16 bits too: such a number is named, never taken for another field
   RefusalReason why;
   bool shown;
   int arg;
@@ -31,6 +33,7 @@ struct Refusal {
 
 Refusal refusals[REFUSALS_MAX];
 unsigned refusal_count;
+bool form_fields_posted;
 
 constexpr unsigned SHOWN_FIELDS_MAX = 96;  // more inputs than a unit page shows
 constexpr size_t LABEL_ROOM = 96;
@@ -103,32 +106,14 @@ void Note_Shown(unsigned field, const char* text, size_t n, const char* label) {
 
 // A decimal number ("+07,50") in one form ("7.5"); false for anything else.
 bool Normal_Number(const char* text, char* out, size_t size) {
-  const bool negative = *text == '-';
-  if (*text == '-' || *text == '+') ++text;
-  while (*text == '0' && text[1] >= '0' && text[1] <= '9') ++text;
-  char digits[FORM_VALUE_ROOM + 2];
-  size_t n = 0, whole = 0;
-  bool point = false, nonzero = false;
-  for (; *text && n + 1 < sizeof digits; ++text) {
-    if (*text == '.' || *text == ',') {
-      if (point) return false;
-      point = true;
-      whole = n;
-      continue;
-    }
-    if (*text < '0' || *text > '9') return false;
-    nonzero |= *text != '0';
-    digits[n++] = *text;
-  }
-  if (*text || n == 0) return false;
-  if (!point) whole = n;
-  while (n > whole && digits[n - 1] == '0') --n;  // "7.50" is "7.5", "7.0" is "7"
-  if (whole == 0) {
-    snprintf(out, size, "%s0%s%.*s", negative && nonzero ? "-" : "", n ? "." : "", static_cast<int>(n), digits);
-  } else {
-    snprintf(out, size, "%s%.*s%s%.*s", negative && nonzero ? "-" : "", static_cast<int>(whole), digits,
-             n > whole ? "." : "", static_cast<int>(n - whole), digits + whole);
-  }
+  FormNumber n;
+  if (!Read_Number(text, &n)) return false;
+  const char* whole = n.whole;
+  size_t w = n.whole_digits, f = n.fraction_digits;
+  while (w > 0 && *whole == '0') ++whole, --w;        // "007" is "7"
+  while (f > 0 && n.fraction[f - 1] == '0') --f;       // "7.50" is "7.5", "7.0" is "7"
+  snprintf(out, size, "%s%.*s%s%.*s", n.negative && (w || f) ? "-" : "", w ? static_cast<int>(w) : 1,
+           w ? whole : "0", f ? "." : "", static_cast<int>(f), n.fraction);
   return true;
 }
 
@@ -178,6 +163,13 @@ void Put_Order_Reason(const Refusal& r) {
   printf(Get_Text(TEXT_REFUSED_ORDER), names[0], names[1], names[2]);
 }
 
+// A reason whose text takes the value the note keeps (stored, or standing now).
+void Put_Reason_With(int text, const Refusal& r) {
+  char value[6 * SHOWN_MAX + 1];
+  Xml_Escape(value, sizeof value, r.chars, strlen(r.chars));
+  printf(Get_Text(text), value);
+}
+
 void Put_Reason(const Refusal& r) {
   switch (r.why) {
     case REFUSED_LENGTH: printf(Get_Text(TEXT_REFUSED_LENGTH), r.arg); break;
@@ -199,25 +191,20 @@ void Put_Reason(const Refusal& r) {
     case REFUSED_ADDRESS: fputs(Get_Text(TEXT_REFUSED_ADDRESS), stdout); break;
     case REFUSED_NUL: fputs(Get_Text(TEXT_REFUSED_NUL), stdout); break;
     case STORED_AS:
-    case STORED_TRUNCATED: {
-      char stored[6 * SHOWN_MAX + 1];
-      Xml_Escape(stored, sizeof stored, r.chars, strlen(r.chars));
-      printf(Get_Text(r.why == STORED_AS ? TEXT_STORED_AS : TEXT_STORED_TRUNCATED), stored);
-      break;
-    }
+    case STORED_TRUNCATED: Put_Reason_With(r.why == STORED_AS ? TEXT_STORED_AS : TEXT_STORED_TRUNCATED, r); break;
     case REFUSED_GONE: fputs(Get_Text(TEXT_REFUSED_GONE), stdout); break;
     case REFUSED_LAST: fputs(Get_Text(TEXT_REFUSED_LAST), stdout); break;
     case REFUSED_CHANGED:
-    case REFUSED_MOVED: {
-      if (r.why == REFUSED_CHANGED && !r.arg) {
+      // A field changed meanwhile too says what stands now.
+      if (r.arg) {
+        Put_Reason_With(TEXT_REFUSED_CHANGED_TO, r);
+      } else {
         fputs(Get_Text(TEXT_REFUSED_CHANGED), stdout);
-        break;
       }
-      char now[6 * SHOWN_MAX + 1];
-      Xml_Escape(now, sizeof now, r.chars, strlen(r.chars));
-      printf(Get_Text(r.why == REFUSED_MOVED ? TEXT_REFUSED_MOVED : TEXT_REFUSED_CHANGED_TO), now);
       break;
-    }
+    case REFUSED_MOVED: Put_Reason_With(TEXT_REFUSED_MOVED, r); break;
+    case REFUSED_NO_FIELD: fputs(Get_Text(TEXT_REFUSED_NO_FIELD), stdout); break;
+    case REFUSED_NO_ITEM: fputs(Get_Text(TEXT_REFUSED_NO_ITEM), stdout); break;
   }
 }
 
@@ -262,7 +249,7 @@ void Refuse_Field(unsigned field, RefusalReason why, const char* value, int arg)
   if (!noted && refusal_count >= REFUSALS_MAX) return;
   Refusal& r = noted ? *noted : refusals[refusal_count++];
   r = Refusal{};
-  r.field = static_cast<uint16_t>(field);
+  r.field = field;
   r.why = why;
   r.arg = arg;
   Refused_Chars(value, r.chars, sizeof r.chars);
@@ -370,6 +357,40 @@ const char* Shown_Field_Text(unsigned field) {
 
 void Note_Field_Label(unsigned field, const char* label) {
   if (!capture_stored) Note_Shown(field, nullptr, 0, label);
+}
+
+long Posted_Field_Number(const char* name, const char* value) {
+  const long n = Form_Field_Number(name);
+  if (n <= FORM_FIELD_MAX) return n;
+  Refuse_Field(static_cast<unsigned>(n), REFUSED_NO_FIELD, value);
+  return -1;
+}
+
+bool Refuse_Cut_Number(unsigned field, const char* value) {
+  if (!Cgi_Value_Cut(value)) return false;
+  Refuse_Field(field, REFUSED_LENGTH, value, cgi_program ? cgi_program->form_value_capacity : FORM_VALUE_ROOM);
+  return true;
+}
+
+bool Take_Whole_Number(unsigned field, const char* value, int64_t lo, int64_t hi, int64_t* v, bool whole_part) {
+  if (Refuse_Cut_Number(field, value)) return false;
+  FormNumber number;
+  if (!Read_Number(value, &number)) {
+    Refuse_Field(field, REFUSED_NUMBER, value);
+    return false;
+  }
+  const int64_t x = Number_Scaled(number, 0);
+  if ((number.point && !whole_part) || x < lo || x > hi) {
+    Refuse_Field(field, REFUSED_RANGE, value);
+    return false;
+  }
+  if (number.point) {
+    char taken[24];
+    snprintf(taken, sizeof taken, "%lld", static_cast<long long>(x));
+    Note_Stored_As(field, value, taken);
+  }
+  *v = x;
+  return true;
 }
 
 bool Take_Text_Check(unsigned field, const char* value, unsigned max, bool cut) {
@@ -482,7 +503,12 @@ void Refuse_Typed_Fields(unsigned (*field_of)(const char* name, bool posted)) {
   Stamp_Each_Typed(Refuse_Typed);
 }
 
+void Note_Form_Field() { form_fields_posted = true; }
+
+bool Form_Fields_Posted() { return form_fields_posted || refusal_count > 0; }
+
 void Clear_Refusals() {
+  form_fields_posted = false;
   refusal_count = 0;
   typed_count = 0;
   shown_count = 0;

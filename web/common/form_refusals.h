@@ -25,6 +25,8 @@ enum RefusalReason : uint8_t {
   REFUSED_CHANGED,     // typed into a post refused whole: its page's settings changed meanwhile;
                        // arg 1: the field itself changed too (its note says what stands now)
   REFUSED_MOVED,       // a live value posted as printed, which changed since: what stands now stays
+  REFUSED_NO_FIELD,    // a field number past 16 bits, or a name cut by the form reader: no field
+  REFUSED_NO_ITEM,     // the form named no door or row (or none of the unit's) for this entry
 };
 
 // Notes field (its number n of the name "pn") as not taken; value is the
@@ -42,6 +44,24 @@ void Refuse_Moved(unsigned field, const char* value, const char* now);
 // digits, STORED_AS where it is another value, nothing where both read alike
 // ("+07,50" and "7.5").
 void Note_Stored_As(unsigned field, const char* typed, const char* stored);
+
+// The number of a posted pair's field name (Form_Field_Number): -1 for a
+// name that is no field's, and for a number that names no field, which is
+// noted REFUSED_NO_FIELD with value.
+long Posted_Field_Number(const char* name, const char* value);
+
+// A number posted into field whose digits the form reader cut at its room:
+// noted REFUSED_LENGTH, true. (Texts are cut on purpose where their field
+// says so; a number without its last digits is another number.)
+bool Refuse_Cut_Number(unsigned field, const char* value);
+
+// The whole number posted into field, within lo..hi: false when it is no
+// number (noted REFUSED_NUMBER; REFUSED_LENGTH when the form reader cut its
+// digits) or no whole one within lo..hi (noted REFUSED_RANGE). With
+// whole_part a decimal one is taken by its whole part ("7.5" as 7) and
+// noted as stored so.
+bool Take_Whole_Number(unsigned field, const char* value, int64_t lo, int64_t hi, int64_t* v,
+                       bool whole_part = false);
 
 // The check of a posted text before it is stored in a field of max
 // characters: cut false refuses a longer text whole, cut true stores its
@@ -79,6 +99,12 @@ void Note_Typed_Field(unsigned field, const char* value);
 // As Begin_Field_Capture, for the page as it stands after the post: each
 // typed field it shows at another number than typed is noted STORED_AS.
 bool Begin_Stored_Capture();
+
+// A pair of the post named a field of its form (taken, left as it stood,
+// or noted): a post none of whose pairs did took nothing, and says no
+// "Saved.".
+void Note_Form_Field();
+bool Form_Fields_Posted();
 
 // Fields noted so far in this request, those stored at another value aside.
 unsigned Refusal_Count();

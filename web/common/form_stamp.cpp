@@ -8,6 +8,7 @@
 
 #include "common/xml_text.h"
 #include "web/common/cgi_form.h"
+#include "web/common/form_number.h"
 
 namespace {
 
@@ -112,17 +113,6 @@ struct ShownInstead {
 constexpr unsigned INSTEAD_MAX = 32;
 ShownInstead instead[INSTEAD_MAX];
 unsigned instead_count;
-
-// The field number of a name "pN", or -1.
-long Field_Number(const char* name) {
-  if (name[0] != 'p' || !name[1]) return -1;
-  long n = 0;
-  for (const char* p = name + 1; *p; ++p) {
-    if (*p < '0' || *p > '9' || n > 99999) return -1;
-    n = n * 10 + (*p - '0');
-  }
-  return n;
-}
 
 void Append(char*& at, char* end, char c) {
   if (at < end) *at++ = c;
@@ -263,12 +253,32 @@ size_t Read_Tag(const char* html, size_t n, size_t i, Tag& tag) {
   return i < n ? i + 1 : n;
 }
 
+// The next tag of html from *i on, comments passed over: its start in *at,
+// and *i just past it. False at the end.
+bool Next_Tag(const char* html, size_t n, size_t* i, size_t* at, Tag& tag) {
+  while (*i < n) {
+    if (html[*i] != '<') {
+      ++*i;
+      continue;
+    }
+    if (n - *i >= 4 && memcmp(html + *i, "<!--", 4) == 0) {
+      const char* end = strstr(html + *i + 4, "-->");
+      *i = end ? static_cast<size_t>(end - html) + 3 : n;
+      continue;
+    }
+    *at = *i;
+    *i = Read_Tag(html, n, *i + 1, tag);
+    return true;
+  }
+  return false;
+}
+
 void Add_Field(const char* name, const char* value, bool live, bool hidden, const char* shown);
 
 // shown: the words of a choice (null: a text, which shows its value).
 void Add_Printed(const char* name, const char* value, bool hidden = false, const char* shown = nullptr) {
   if (!name[0]) return;
-  const long field = Field_Number(name);
+  const long field = Form_Field_Number(name);
   if (field == static_cast<long>(STAMP_FIELD)) return;
   for (unsigned k = 0; k < instead_count; k++) {
     if (static_cast<long>(instead[k].field) != field) continue;
@@ -299,18 +309,7 @@ void Add_Html_Fields(const char* html, size_t n) {
   char chosen[sizeof tag.value] = {};
   char chosen_words[SHOWN_ROOM + 1] = {};
   bool any_option = false;
-  for (size_t i = 0; i < n;) {
-    if (html[i] != '<') {
-      i++;
-      continue;
-    }
-    if (n - i >= 4 && memcmp(html + i, "<!--", 4) == 0) {
-      const char* end = strstr(html + i + 4, "-->");
-      i = end ? static_cast<size_t>(end - html) + 3 : n;
-      continue;
-    }
-    const size_t text_at = Read_Tag(html, n, i + 1, tag);
-    i = text_at;
+  for (size_t i = 0, at; Next_Tag(html, n, &i, &at, tag);) {
     if (strcmp(tag.kind, "input") == 0) {
       if (tag.disabled) continue;
       const char* type = tag.type[0] ? tag.type : "text";
@@ -425,18 +424,7 @@ void Put_Kept_Choices(const char* html, size_t n, FILE* out) {
     int seen;
   } selects[16] = {};
   size_t copied = 0;
-  for (size_t i = 0; i < n;) {
-    if (html[i] != '<') {
-      i++;
-      continue;
-    }
-    if (n - i >= 4 && memcmp(html + i, "<!--", 4) == 0) {
-      const char* end = strstr(html + i + 4, "-->");
-      i = end ? static_cast<size_t>(end - html) + 3 : n;
-      continue;
-    }
-    const size_t at = i;
-    i = Read_Tag(html, n, i + 1, tag);
+  for (size_t i = 0, at; Next_Tag(html, n, &i, &at, tag);) {
     const char* attribute = nullptr;
     bool on = false;
     if (strcmp(tag.kind, "input") == 0 && !tag.disabled && Kept(tag.name) &&
@@ -477,10 +465,8 @@ void Put_Kept_Choices(const char* html, size_t n, FILE* out) {
 // The form reader's pair and place are kept: an applier may ask in the middle of its scan.
 template <typename Fn>
 void Each_Posted_Pair(Fn each) {
-  const uint16_t cursor = form_cursor;
-  char kept_name[sizeof form_name], kept_value[sizeof form_value];
-  memcpy(kept_name, form_name, sizeof kept_name);
-  memcpy(kept_value, form_value, sizeof kept_value);
+  CgiPairState kept;
+  Cgi_Keep_Pair(&kept);
   const bool read = Cgi_Read_Request();
   form_cursor = 0;
   bool more = read && form_length > 0;
@@ -492,9 +478,7 @@ void Each_Posted_Pair(Fn each) {
     if (!name[0] || !Url_Decode(name) || !Url_Decode(value)) continue;
     each(name, value);
   }
-  form_cursor = cursor;
-  memcpy(form_name, kept_name, sizeof kept_name);
-  memcpy(form_value, kept_value, sizeof kept_value);
+  Cgi_Put_Back_Pair(&kept);
 }
 
 bool Posted_As(const char* name, const char* value, int k) {
@@ -606,23 +590,19 @@ unsigned Pair_Occurrence(const char* pair_name) {
   // The name may be the reader's own field, which the scan overwrites.
   char name[FORM_NAME_CAPACITY + 1];
   snprintf(name, sizeof name, "%s", pair_name);
-  const uint16_t cursor = form_cursor;
-  char keep_name[sizeof form_name], keep_value[sizeof form_value];
-  memcpy(keep_name, form_name, sizeof keep_name);
-  memcpy(keep_value, form_value, sizeof keep_value);
+  CgiPairState kept;
+  Cgi_Keep_Pair(&kept);
   unsigned count = 0;
   form_cursor = 0;
   bool more = form_length > 0;
-  while (more && form_cursor < cursor) {
+  while (more && form_cursor < kept.cursor) {
     more = Cgi_Next_Pair();
-    if (form_cursor > cursor) break;
+    if (form_cursor > kept.cursor) break;
     char decoded[FORM_NAME_CAPACITY + 1];
     memcpy(decoded, form_name, sizeof decoded);
     if (Url_Decode(decoded) && strcmp(decoded, name) == 0) count++;
   }
-  form_cursor = cursor;
-  memcpy(form_name, keep_name, sizeof keep_name);
-  memcpy(form_value, keep_value, sizeof keep_value);
+  Cgi_Put_Back_Pair(&kept);
   return count ? count - 1 : 0;
 }
 

@@ -25,7 +25,8 @@ namespace {
 constexpr unsigned READER_SLOT_1 = 6, READER_SLOT_2 = 7;  // door 1's and door 2's code readers
 constexpr unsigned FIELD_DOOR = 21, FIELD_CODE = 50, FIELD_FLAGS = 60;
 constexpr unsigned CODE_LENGTH_MAX = ACCESS_CODE_TEXT - 1;  // the field keeps its NUL
-constexpr long FLAG_BIT_MAX = 7;
+constexpr int64_t FLAG_BIT_MAX = 7;
+constexpr int64_t DOOR_FIELD_MAX = 255;  // a byte, of which the low bit is the door
 constexpr unsigned TAB_COLUMNS = 8;
 // The way back and home take five of them: their words on one line.
 constexpr unsigned WAY_COLUMNS = 5;
@@ -161,27 +162,34 @@ void Apply_Access_Post(unsigned u, unsigned sub) {
 }
 
 void Apply_Access_Field(unsigned u, const char* name, const char* value) {
-  const long number = Form_Field_Number(name);
-  long v = 0;
+  const long number = Posted_Field_Number(name, value);
+  int64_t v = 0;
   if (number < 0 || !Config_Unit_Ok(u)) return;
   const unsigned n = static_cast<unsigned>(number);
+  if (n == FIELD_DOOR || Access_Field(n)) Note_Form_Field();
   if (n == FIELD_DOOR) {
-    if (!Form_Number(value, &v) || v < 0) return;
+    // A door field that names no door leaves the fields after it without one.
+    door_select = NO_ITEM;
+    if (!Take_Whole_Number(n, value, 0, DOOR_FIELD_MAX, &v)) return;
     door_select = static_cast<uint8_t>(v & 1);
     // Only the boxes this form posts stay set: unchecked boxes are not sent.
     memset(cgi_image.access_table.door[u][door_select].mode, 0, ACCESS_DOOR_CODES);
     return;
   }
-  if (door_select > 1) return;
+  if (!Access_Field(n)) return;
+  if (door_select > 1) {
+    Refuse_Field(n, REFUSED_NO_ITEM, value);
+    return;
+  }
   AccessDoorCodes& door = cgi_image.access_table.door[u][door_select];
-  if (n >= FIELD_CODE && n < FIELD_CODE + ACCESS_DOOR_CODES) {
+  if (n < FIELD_FLAGS) {
     if (!Take_Text_Check(n, value, CODE_LENGTH_MAX, false)) return;
     char* code = door.code_range[n - FIELD_CODE];
+    Cgi_Judge_Field(code, ACCESS_CODE_TEXT);
     memset(code, 0, ACCESS_CODE_TEXT);
     Copy_Filtered_Text(code, value, CODE_LENGTH_MAX, false);
     access_dirty = 1;
-  } else if (n >= FIELD_FLAGS && n < FIELD_FLAGS + ACCESS_DOOR_CODES) {
-    if (!Form_Number(value, &v) || v < 0 || v > FLAG_BIT_MAX) return;
+  } else if (Take_Whole_Number(n, value, 0, FLAG_BIT_MAX, &v)) {
     door.mode[n - FIELD_FLAGS] |= static_cast<uint8_t>(1u << v);
     access_dirty = 1;
   }

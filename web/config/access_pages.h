@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "common/combination.h"
+#include "web/common/form_number.h"
 
 // Door at index door_select (0 or 1) of the access page; 255 before a form's p021.
 extern uint8_t door_select;
@@ -63,10 +64,6 @@ constexpr unsigned RESULT_FIELD = 9020;           // RE
 unsigned Condition_Field_Number(const char* name);
 // A form value of exactly two hexadecimal digits.
 bool Form_Hex_Pair(const char* value, uint8_t* out);
-// A form value that is a decimal number (optional minus, 1 to 9 digits).
-bool Form_Number(const char* value, long* out);
-// The number of a field name "p" and digits; -1 for any other name.
-long Form_Field_Number(const char* name);
 // Reads the posted form; the pairs then follow with Cgi_Next_Pair.
 // false when there is none (nothing is applied).
 bool Form_Open();

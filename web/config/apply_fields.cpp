@@ -62,7 +62,9 @@ int32_t Load(const uint8_t* field, uint8_t size) {
   return x;
 }
 
+// A number the post writes: held to what it was judged on until written.
 void Store(uint8_t* field, uint8_t size, int32_t x) {
+  Cgi_Judge_Field(field, size);
   if (size == 1) {
     *field = static_cast<uint8_t>(x);
   } else {
@@ -86,6 +88,7 @@ bool Store_Text(ApplyPair& pair, const FieldRow& row, unsigned index) {
   Copy_Filtered_Text(text, pair.value, row.max ? row.max : size - 1u, false);
   const size_t length = strlen(text);
   if (memcmp(field, text, length) == 0 && (length == size || field[length] == 0)) return false;
+  Cgi_Judge_Field(field, row.size);
   memset(field, 0, row.size);
   memcpy(field, text, length);
   return Edited(pair, row);
@@ -151,8 +154,16 @@ bool Set_Value(ApplyPair& pair, const FieldRow& row, unsigned k) {
   return Set_Item(pair, k, x);
 }
 
+// The item a hidden p019/p021 names (NO_ITEM: none): a number past a byte
+// names none either (the fields after it are then refused), never another.
+void Take_Item_Number(const ApplyPair& pair) {
+  const bool fits = pair.v >= 0 && pair.v <= NO_ITEM;
+  if (!fits) Refuse_Field(pair.n, REFUSED_RANGE, pair.value);
+  current_item = fits ? static_cast<uint8_t>(pair.v) : NO_ITEM;
+}
+
 bool Take_Item(ApplyPair& pair, const FieldRow&, unsigned) {
-  current_item = static_cast<uint8_t>(pair.v);
+  Take_Item_Number(pair);
   return false;
 }
 
@@ -161,7 +172,7 @@ bool Take_Item(ApplyPair& pair, const FieldRow&, unsigned) {
 // posted. The clearing waits for the first field of a message block: a tab
 // without one (doors, fans, outputs) keeps the slot's boxes.
 bool Take_Item_Clear(ApplyPair& pair, const FieldRow&, unsigned) {
-  current_item = static_cast<uint8_t>(pair.v);
+  Take_Item_Number(pair);
   uint8_t view = Shm_Get_Byte(&shared_segment->client_slots[SLOT_CGI].page_state);
   if (Config_Slot_Ok(pair.b) && (pair.n == 19) == (view == 1)) boxes_pending = 1;
   return false;
@@ -257,6 +268,7 @@ bool Rename_Unit(ApplyPair& pair, const FieldRow&, unsigned) {
   constexpr size_t NAME_LENGTH = sizeof pair.request->name - 1;
   if (strlen(pair.value) <= NAME_LENGTH && strncmp(pair.value, pair.status->name, NAME_LENGTH) == 0) return false;
   if (!Take_Text_Check(pair.n, pair.value, NAME_LENGTH, false)) return false;
+  Cgi_Judge_Field(pair.request->name, sizeof pair.request->name);
   memset(pair.status->name, 0, sizeof pair.status->name);
   Copy_Filtered_Text(pair.status->name, pair.value, NAME_LENGTH, false);
   memcpy(pair.request->name, pair.status->name, sizeof pair.request->name);
@@ -348,6 +360,7 @@ bool Store_Offset(ApplyPair& pair, const FieldRow& row, unsigned b) {
   if (!pair.untouched && (x < -d || x > d)) {
     Refuse_Field(pair.n, REFUSED_RANGE, pair.value);
   } else if (!pair.untouched) {
+    Cgi_Judge_Field(&offset, sizeof offset);
     offset = x;
     edited = true;
   }

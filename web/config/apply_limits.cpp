@@ -122,6 +122,13 @@ bool Out_Of_Order(const LimitRow& row, const int32_t* wanted, unsigned p) {
 // moved limits at odds with each other are both refused.
 void Settle_Row(const HeldLimit& first) {
   const LimitRow row = Row_Of(first);
+  // The order is judged on the row's stored limits: a post writes nothing
+  // once another has changed them (a unit's items are its own, not judged).
+  if (first.words != ITEM_WORDS) {
+    for (unsigned p = 0; p < row.count; p++) {
+      if (row.word[p]) Cgi_Judge_Field(row.word[p], sizeof *row.word[p]);
+    }
+  }
   HeldLimit* posted[ROW_LIMITS_MAX] = {};
   bool taken[ROW_LIMITS_MAX] = {};
   for (unsigned i = 0; i < held_count; i++) {

@@ -228,14 +228,20 @@ void Apply_Combination_Post(unsigned u, unsigned sub) {
 void Apply_Combination_Field(unsigned u, const char* name, const char* value) {
   if (!Config_Unit_Ok(u)) return;
   const unsigned first = ROWS_PER_UNIT * u;
-  if (Form_Field_Number(name) == FIELD_ROW) {
-    long v = 0;
+  const bool row_field = Posted_Field_Number(name, value) == FIELD_ROW;
+  if (row_field || Condition_Field_Number(name)) Note_Form_Field();
+  if (row_field) {
+    int64_t v = 0;
     // Only the rows of the posted unit.
-    bool own = Form_Number(value, &v) && v >= static_cast<long>(first) && v < static_cast<long>(first + ROWS_PER_UNIT);
+    const bool own = Take_Whole_Number(FIELD_ROW, value, first, first + ROWS_PER_UNIT - 1, &v);
     current_item = own ? static_cast<uint8_t>(v) : NO_ITEM;
     return;
   }
-  if (current_item < first || current_item >= first + ROWS_PER_UNIT) return;
+  if (current_item < first || current_item >= first + ROWS_PER_UNIT) {
+    // No row of this unit named: the selects after it have none to go to.
+    if (const unsigned field = Condition_Field_Number(name)) Refuse_Field(field, REFUSED_NO_ITEM, value);
+    return;
+  }
   Combination& entry = cgi_image.combinations[current_item];
   combinations_dirty = 1;
   if (Apply_Condition_Field(entry, name, value)) return;

@@ -245,26 +245,6 @@ bool Form_Hex_Pair(const char* value, uint8_t* out) {
   return true;
 }
 
-bool Form_Number(const char* value, long* out) {
-  bool negative = *value == '-';
-  const char* p = value + negative;
-  size_t digits = strlen(p);
-  if (digits == 0 || digits > 9) return false;
-  long n = 0;
-  for (; *p; ++p) {
-    if (*p < '0' || *p > '9') return false;
-    n = n * 10 + (*p - '0');
-  }
-  *out = negative ? -n : n;
-  return true;
-}
-
-long Form_Field_Number(const char* name) {
-  long n = 0;
-  if (name[0] != 'p' || name[1] == '-' || !Form_Number(name + 1, &n)) return -1;
-  return n;
-}
-
 bool Form_Open() {
   if (!Cgi_Read_Request()) return false;
   form_cursor = 0;

@@ -6,6 +6,7 @@
 
 #include "common/client_slot.h"
 #include "common/sensor_type.h"
+#include "common/temperature.h"
 #include "common/text_numbers.h"
 #include "common/text_table.h"
 #include "common/xml_text.h"
@@ -155,7 +156,8 @@ void Print_Post_Outcome() {
   if (form_posted == POST_NONE || post_refused || page_notice) return;
   const bool owed = form_posted == POST_CHANGE && Cgi_Post_Saved_Text(Config_Post_Records()) == TEXT_POST_OWED;
   if (owed) printf("<p style=\"color:%s; font-weight:bold\" id=\"owed\">%s</p>\r\n", TEXT_RED, Get_Text(TEXT_POST_OWED));
-  const bool saved = !owed && form_posted == POST_CHANGE && Refusal_Count() == 0 && !Post_Stores_Nothing();
+  const bool saved =
+      !owed && form_posted == POST_CHANGE && Refusal_Count() == 0 && Form_Fields_Posted() && !Post_Stores_Nothing();
   const bool sent = Values_Sent();
   const unsigned switched = Put_Switched_Outputs(false);
   const bool stored_as = Stored_As_Fields();
@@ -279,45 +281,60 @@ void Print_No_Rights_Page() {
   fputs("</center>\r\n</body>\r\n</html>\r\n", stdout);
 }
 
+// A choice's row names it by its label where a post's entry was not
+// taken, and its note follows the buttons.
+void Put_Choice_Head(const char* row_colour, const char* label, unsigned field) {
+  Note_Field_Label(field, label);
+  Put_Row_Head(row_colour, label);
+}
+
+void Put_Choice_End(unsigned field) {
+  Put_Refusal_Note(field);
+  Put_Row_End();
+}
+
 void Print_Radio_Row(const char* row_colour, const char* label, unsigned field, unsigned value, const char* text0,
                      const char* text1) {
-  Put_Row_Head(row_colour, label);
+  Put_Choice_Head(row_colour, label, field);
   Put_Button(field, value == 0, 0, text0);
   Put_Button(field, value != 0, 1, text1);
-  Put_Row_End();
+  Put_Choice_End(field);
 }
 
 void Print_Radio_Row_3(const char* row_colour, const char* label, unsigned field, unsigned value, const char* text0,
                        const char* text1, const char* text2) {
-  Put_Row_Head(row_colour, label);
+  Put_Choice_Head(row_colour, label, field);
   if (value <= 2) {
     const char* const texts[3] = {text0, text1, text2};
     for (unsigned i = 0; i < 3; i++) {
       printf("    <input type=radio name=\"p%.4u\" %s value=\"%.1u\"> %s\r\n", field, Checked(value == i), i, texts[i]);
     }
   }
-  Put_Row_End();
+  Put_Choice_End(field);
 }
 
 void Print_Radio_Row_5(const char* row_colour, const char* label, unsigned field, unsigned value) {
-  Put_Row_Head(row_colour, label);
+  Put_Choice_Head(row_colour, label, field);
   for (unsigned i = 0; i < 5; i++) {
     char number[4];
     snprintf(number, sizeof number, "%u", i);
     Put_Button(field, value == i, i, number);
   }
-  Put_Row_End();
+  Put_Choice_End(field);
 }
 
 void Print_Radio_Rows_4(const char* row_colour, const char* label, unsigned field, unsigned value) {
+  Note_Field_Label(field, label);
   for (unsigned i = 0; i < 4; i++) {
     Put_Row_Head(row_colour, i == 0 ? label : " ");
     Put_Button(field, value == i, i, Get_Text(642 + static_cast<int>(i)));
+    if (i == 3) Put_Refusal_Note(field);
     Put_Row_End();
   }
 }
 
 void Print_Select_Row(const char* label, unsigned field, unsigned count, unsigned selected, int first_text) {
+  Note_Field_Label(field, label);
   printf(" <tr height=25 style=\"background-color:#cccccc\">\r\n  <td></td>\r\n  <td id=bb12l>%s</td>\r\n"
          "  <td id=bn12l><select name=\"p%.3u\" size=1>\r\n",
          label, field);
@@ -325,26 +342,28 @@ void Print_Select_Row(const char* label, unsigned field, unsigned count, unsigne
     printf("      <option %s value=\"%u\"> %s\r\n", i == selected ? "selected" : "", i,
            Get_Text(first_text + static_cast<int>(i)));
   }
-  fputs("  </select></td>\r\n </tr>\r\n", stdout);
+  fputs("  </select>", stdout);
+  Put_Refusal_Note(field);
+  fputs("</td>\r\n </tr>\r\n", stdout);
 }
 
 void Print_Checkbox_Row(uint8_t flag0, uint8_t flag1, uint8_t flag2, uint8_t flag3, unsigned field) {
   static const char* const captions[4] = {"1", "2", "3", "4/Log"};
   const uint8_t flags[4] = {flag0, flag1, flag2, flag3};
-  Put_Row_Head("#cccccc", Get_Text(213));
+  Put_Choice_Head("#cccccc", Get_Text(213), field);
   for (unsigned i = 0; i < 4; i++) {
     printf("   <input type=checkbox name=\"p%.3u\" %s value=%.1u>%s\r\n", field, Checked(flags[i] != 0), i, captions[i]);
   }
-  Put_Row_End();
+  Put_Choice_End(field);
 }
 
 void Print_Checkbox_Row_Bits(unsigned mask) {
-  Put_Row_Head("#cccccc", Get_Text(214));
+  Put_Choice_Head("#cccccc", Get_Text(214), 30);
   for (unsigned i = 0; i < 4; i++) {
     printf("   <input type=checkbox name=\"p%.3u\" %s value=%.1u>%c\r\n", 30u, Checked((mask >> i) & 1), i,
            static_cast<char>('1' + i));
   }
-  Put_Row_End();
+  Put_Choice_End(30);
 }
 
 void Print_Tab_Bar(unsigned count, unsigned unit, unsigned first_slot, unsigned selected, unsigned mode,
@@ -424,63 +443,6 @@ bool Fahrenheit_Set() { return cgi_image.general_settings.temperature_unit == 1;
 
 namespace {
 
-// How a page shows quarter degrees: an absolute temperature, a difference,
-// or a slot's offset (rounded half away from zero).
-enum DegreeKind { DEGREES_ABSOLUTE, DEGREES_DIFFERENCE, DEGREES_OFFSET };
-
-int64_t Shown_Degrees(int64_t q, DegreeKind kind, bool fahrenheit) {
-  switch (kind) {
-    case DEGREES_ABSOLUTE:
-      return fahrenheit ? ((q + 2) * 9 / 5 + 128) >> 2 : (q + 2) >> 2;
-    case DEGREES_DIFFERENCE:
-      return fahrenheit ? ((q + 2) * 9 / 5) >> 2 : (q + 2) >> 2;
-    case DEGREES_OFFSET:
-      return fahrenheit ? (9 * q + (q >= 0 ? 18 : -18)) / 20 : q / 4;
-  }
-  return q;
-}
-
-// Display degrees as ninths of a quarter degree Celsius, exact.
-int64_t Quarter_Ninths(int64_t value, DegreeKind kind, bool fahrenheit) {
-  if (!fahrenheit) return value * 36;
-  return kind == DEGREES_ABSOLUTE ? (value * 4 - 128) * 5 : value * 20;
-}
-
-// Display degrees to quarter degrees. In Celsius a degree is four quarters.
-// A Fahrenheit degree is the quarter the page shows as that degree, nearest
-// to the exact conversion: the display rounds before it scales, so the exact
-// quarter of a degree below freezing may show one degree off. Only multiples
-// of step are stored (4: a unit holds whole degrees Celsius); where none
-// shows the degree, the one nearest the exact value. The quarter is sought
-// within lo..hi; a degree that reaches a bound no quarter within shows (a
-// bound printed rounded) is taken at the bound; anything else comes back
-// outside lo..hi for the caller to refuse.
-int32_t Shown_Quarter(int32_t value, DegreeKind kind, bool fahrenheit, int32_t lo, int32_t hi, int32_t step) {
-  if (!fahrenheit) return value * 4;
-  const int64_t exact = Quarter_Ninths(value, kind, true);
-  // Floor of the exact quarter; a shown degree is within a degree of it.
-  const int64_t base = exact >= 0 ? exact / 9 : -((-exact + 8) / 9);
-  auto off = [exact](int64_t q) { return q * 9 > exact ? q * 9 - exact : exact - q * 9; };
-  int64_t best = 0, best_in = 0, nearest = 0;
-  bool any = false, any_in = false, any_step = false;
-  for (int64_t q = base - 2 * step - 4; q <= base + 2 * step + 5; q++) {
-    if (q % step != 0) continue;
-    if (!any_step || off(q) < off(nearest)) nearest = q;
-    any_step = true;
-    if (Shown_Degrees(q, kind, true) != value) continue;
-    if (!any || off(q) < off(best)) best = q;
-    any = true;
-    if (q < lo || q > hi) continue;
-    if (!any_in || off(q) < off(best_in)) best_in = q;
-    any_in = true;
-  }
-  if (any_in) return static_cast<int32_t>(best_in);
-  if (!any) best = nearest;
-  if (best < lo && int64_t{lo} * 9 < Quarter_Ninths(int64_t{value} + 1, kind, true)) return lo;
-  if (best > hi && int64_t{hi} * 9 > Quarter_Ninths(int64_t{value} - 1, kind, true)) return hi;
-  return static_cast<int32_t>(best);
-}
-
 bool Temperature_Slot(unsigned unit, unsigned slot) {
   const UnitConfig* config = Config_Of(unit);
   if (!config || slot >= CONFIG_SENSORS) return false;
@@ -497,16 +459,13 @@ bool Temperature_Slot(unsigned unit, unsigned slot) {
 
 }  // namespace
 
-int32_t Quarter_Delta_To_Display(int32_t value) {
-  return static_cast<int32_t>(Shown_Degrees(value, DEGREES_DIFFERENCE, Fahrenheit_Set()));
-}
+int32_t Quarter_Delta_To_Display(int32_t value) { return Display_Degrees(value, DEGREES_DIFFERENCE, Fahrenheit_Set()); }
 
-int32_t Quarter_Offset_To_Display(int32_t value) {
-  return static_cast<int32_t>(Shown_Degrees(value, DEGREES_OFFSET, Fahrenheit_Set()));
-}
+int32_t Quarter_Offset_To_Display(int32_t value) { return Display_Degrees(value, DEGREES_OFFSET, Fahrenheit_Set()); }
 
 int32_t Display_To_Quarter_Deg(int32_t value, bool absolute, int32_t lo, int32_t hi, int32_t step) {
-  return Shown_Quarter(value, absolute ? DEGREES_ABSOLUTE : DEGREES_DIFFERENCE, Fahrenheit_Set(), lo, hi, step);
+  return Display_Degrees_To_Quarter(value, absolute ? DEGREES_ABSOLUTE : DEGREES_DIFFERENCE, Fahrenheit_Set(), lo, hi,
+                                    step);
 }
 
 int32_t Display_To_Quarter_Deg_Slot(int32_t value, bool delta, const char* unit_text, unsigned unit, unsigned slot,
@@ -518,5 +477,5 @@ int32_t Display_To_Quarter_Deg_Slot(int32_t value, bool delta, const char* unit_
   } else if (unit_text && strchr(unit_text, 'F')) {
     fahrenheit = true;
   }
-  return Shown_Quarter(value, delta ? DEGREES_OFFSET : DEGREES_ABSOLUTE, fahrenheit, lo, hi, 1);
+  return Display_Degrees_To_Quarter(value, delta ? DEGREES_OFFSET : DEGREES_ABSOLUTE, fahrenheit, lo, hi, 1);
 }

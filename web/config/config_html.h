@@ -75,17 +75,13 @@ void Print_Tab_Bar_Supply(unsigned unit, unsigned selected, const char* base_url
 
 // The settings' flag: 1 Fahrenheit, any other byte Celsius, as every page shows it.
 bool Fahrenheit_Set();
+// The rules of common/temperature.h in the settings' scale.
 // A difference in quarter degrees as display degrees (no 32 degree offset).
 int32_t Quarter_Delta_To_Display(int32_t value);
 // A slot's offset in quarter degrees as display degrees.
 int32_t Quarter_Offset_To_Display(int32_t value);
-// Display degrees to quarter degrees Celsius; absolute false for a
-// difference. In Fahrenheit the quarter the page shows as value, nearest to
-// the exact conversion, sought within lo..hi among the multiples of step (4
-// for a value a unit holds in whole degrees; where none shows value, the
-// nearest): a degree reaching a bound that no quarter within shows (a bound
-// printed rounded) gives the bound; a value outside the range comes back
-// outside lo..hi.
+// Display degrees to quarter degrees Celsius (Display_Degrees_To_Quarter);
+// absolute false for a difference.
 int32_t Display_To_Quarter_Deg(int32_t value, bool absolute, int32_t lo = INT32_MIN, int32_t hi = INT32_MAX,
                                int32_t step = 1);
 // The same for the value of a temperature slot (types 10, 100, 101, 108; any

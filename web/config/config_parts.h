@@ -37,6 +37,9 @@ FieldLive Config_Page_Live(unsigned unit, unsigned sub);
 // page printed them, nothing of the post is taken: the page says so and
 // names the fields typed into. True then.
 bool Config_Refuse_Stale_Post(void (*print)(unsigned, unsigned), unsigned unit, unsigned sub);
+// The same refusal for a post whose page was just printed as it stands (a
+// write-back that found what the post was judged on changed meanwhile).
+void Config_Refuse_Typed();
 
 // --- Sensor rows ---
 void Print_Analog_Rows(unsigned u, unsigned s, unsigned kind, unsigned low_label, int delay, const char* unit_text,

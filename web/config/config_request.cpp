@@ -323,6 +323,16 @@ int Config_Serve(int argc, char** argv) {
     post_refused = true;
     page_printed = false;
     page_notice = Get_Text(replaced);
+    if (replaced == TEXT_POST_STALE) {
+      // Refused as a stale post: the page as it stands, the typed entries named and kept.
+      Config_Read_Snapshot(query.page);
+      if (Begin_Field_Capture()) {
+        taken_post.entry->run(query.page, taken_post.target, query.sub);
+        End_Field_Capture();
+      }
+      page_printed = false;
+      Config_Refuse_Typed();
+    }
     taken_post.entry->run(query.page, taken_post.target, query.sub);
   }
   fflush(stdout);

@@ -50,7 +50,11 @@ bool Config_Refuse_Stale_Post(void (*print)(unsigned, unsigned), unsigned unit, 
     page_notice = Get_Text(TEXT_POST_STANDS);
     return true;
   }
+  Config_Refuse_Typed();
+  return true;
+}
+
+void Config_Refuse_Typed() {
   page_notice = Get_Text(TEXT_POST_STALE);
   Refuse_Typed_Fields(Posted_Field);
-  return true;
 }

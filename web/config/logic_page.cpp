@@ -2,7 +2,6 @@
 // each group, for the administrator only. The test button only raises
 // test_request of the pages' client slot.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "common/client_slot.h"
@@ -30,7 +29,8 @@ constexpr long FIELD_NAME = 2000, FIELD_ADDRESS = 2010, FIELD_PORT = 2020, FIELD
                FIELD_END = 2050;
 constexpr unsigned NAME_LENGTH_MAX = SHUTDOWN_NAME_SIZE - 1;
 constexpr unsigned ADDRESS_LENGTH_MAX = 15;
-constexpr long NUMBER_MAX = 9999;  // port and delay: four digits
+constexpr int64_t NUMBER_MAX = 9999;  // port and delay: four digits
+constexpr int64_t BOX_VALUE_MAX = 0xFFFF;  // a 16-bit value, of which the low bit is the box
 constexpr unsigned GROUP_TAB_COLUMNS = 11;
 constexpr int TEXT_HEADING = 621, TEXT_SHUTDOWN = 616, TEXT_SERVERS = 617;
 // The server table's columns of fields: name, address, port, delay.
@@ -93,27 +93,18 @@ bool Server_Field(unsigned n) { return n >= FIELD_NAME && n < FIELD_END; }
 // A port or delay: a number of at most four digits that differs from the
 // stored one; a decimal one by its whole part, as in every whole-number field.
 bool Take_Number(unsigned field, const char* value, uint16_t* stored) {
-  if (!Is_Decimal_Number(value) || strcspn(value, ".,") > 10) {
-    Refuse_Field(field, REFUSED_NUMBER, value);
-    return false;
-  }
-  const long v = strtol(value, nullptr, 10);
-  if (v < 0 || v > NUMBER_MAX) {
-    Refuse_Field(field, REFUSED_RANGE, value);
-    return false;
-  }
-  char taken[24];
-  snprintf(taken, sizeof taken, "%ld", v);
-  Note_Stored_As(field, value, taken);
-  if (v == *stored) return false;
+  int64_t v = 0;
+  if (!Take_Whole_Number(field, value, 0, NUMBER_MAX, &v, true) || v == *stored) return false;
   *stored = static_cast<uint16_t>(v);
   return true;
 }
 
 // A server field p2000..p2049 of entry k; true when it changed the server.
 bool Apply_Server_Field(ShutdownServer& s, long n, const char* value) {
+  // A row of the table is judged whole: another post's change to it since makes this one stale.
+  Cgi_Judge_Field(&s, sizeof s);
   const size_t length = strlen(value);
-  long v = 0;
+  int64_t v = 0;
   switch (n / 10 * 10) {
     case FIELD_NAME:
       // Only the boxes this form posts stay enabled: the name comes first in each row.
@@ -139,7 +130,7 @@ bool Apply_Server_Field(ShutdownServer& s, long n, const char* value) {
     case FIELD_DELAY:
       return Take_Number(static_cast<unsigned>(n), value, n / 10 * 10 == FIELD_PORT ? &s.port : &s.delay);
     default:
-      if (!Form_Number(value, &v) || v < 0) return false;
+      if (!Take_Whole_Number(static_cast<unsigned>(n), value, 0, BOX_VALUE_MAX, &v)) return false;
       s.enabled = static_cast<uint8_t>(v & 1);
       return true;
   }
@@ -202,14 +193,21 @@ void Apply_Logic_Post(unsigned unit, unsigned sub) {
 }
 
 void Apply_Logic_Field(unsigned g, const char* name, const char* value) {
-  if (g >= SHUTDOWN_GROUPS) return;
+  if (g >= SHUTDOWN_GROUPS) {
+    // A group past the four: nothing of the post has a place to go.
+    const long field = name[0] == 'p' ? Posted_Field_Number(name, value) : Condition_Field_Number(name);
+    if (field > 0) Refuse_Field(static_cast<unsigned>(field), REFUSED_GONE, value);
+    return;
+  }
   if (name[0] != 'p') {
+    if (Condition_Field_Number(name)) Note_Form_Field();
     // Every other name marks the tables, as the form always carries the selects.
     combinations_dirty = 1;
     Apply_Condition_Field(cgi_image.combination_logic[g], name, value);
     return;
   }
-  long n = Form_Field_Number(name);
+  long n = Posted_Field_Number(name, value);
   if (n < FIELD_NAME || n >= FIELD_END) return;
+  Note_Form_Field();
   if (Apply_Server_Field(cgi_image.shutdown_servers[g][n % 10], n, value)) combinations_dirty = 1;
 }

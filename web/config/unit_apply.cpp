@@ -3,7 +3,6 @@
 #include "web/config/unit_apply.h"
 
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -16,6 +15,7 @@
 #include "web/common/cgi_form.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_session.h"
+#include "web/common/form_number.h"
 #include "web/common/web_rights.h"
 #include "web/config/access_pages.h"
 #include "web/config/apply_fields.h"
@@ -61,20 +61,24 @@ constexpr SlotLimits OTHER_LIMITS = {0, 0, 0, 0, 10};
 // into another slot.
 constexpr unsigned SLOT_GONE = 255;
 
-// v of a pair: leading sign and digits, 0 without digits, held to 32 bits.
+// v of a pair: its number's whole part, held to 32 bits; 0 for a text that
+// is no number (a number row refuses it first).
 int32_t Value_Number(const char* text) {
-  long long v = strtoll(text, nullptr, 10);
+  FormNumber number;
+  if (!Read_Number(text, &number)) return 0;
+  const int64_t v = Number_Scaled(number, 0);
   if (v > INT32_MAX) return INT32_MAX;
   if (v < INT32_MIN) return INT32_MIN;
   return static_cast<int32_t>(v);
 }
 
-// A number field's text is a number: anything else is refused whatever the
-// row would make of it (strtoll reads "12abc" as 12 and "abc" as 0). A
-// whole-number field takes a decimal one by its whole part ("7.5" as 7);
-// the page after the post says it was stored so.
+// A number field's text is a number, whole as typed: anything else is
+// refused whatever the row would make of it, and so is one whose digits the
+// form reader cut. A whole-number field takes a decimal one by its whole
+// part ("7.5" as 7); the page after the post says it was stored so.
 bool Value_Is_Number(const ApplyPair& pair, const FieldRow& row) {
   if (row.flags & TEXT_VALUE) return true;
+  if (Refuse_Cut_Number(pair.n, pair.value)) return false;
   if (Is_Decimal_Number(pair.value)) return true;
   Refuse_Field(pair.n, REFUSED_NUMBER, pair.value);
   return false;
@@ -166,6 +170,7 @@ SlotLimits Slot_Limits(const UnitConfig& config, unsigned b) {
 
 bool Set_Item(ApplyPair& pair, unsigned k, int32_t x) {
   if (!Config_Item_Ok(k) || pair.status->output_value[k] == x) return false;
+  Cgi_Judge_Field(&pair.request->values[k], sizeof pair.request->values[k]);
   pair.request->values[k] = x;
   pair.status->output_value[k] = x;
   pair.request->output_request[k] = OUTPUT_REQUEST_VALUE;
@@ -174,10 +179,10 @@ bool Set_Item(ApplyPair& pair, unsigned k, int32_t x) {
 }
 
 void Apply_Unit_Field(unsigned unit, unsigned b, const char* name, const char* value) {
-  if (name[0] != 'p') return;
+  const long field = Posted_Field_Number(name, value);
+  if (field < 0) return;
+  const unsigned n = static_cast<unsigned>(field);
   ApplyPair pair{};
-  uint16_t n = 0;
-  for (const char* p = name + 1; *p >= '0' && *p <= '9'; ++p) n = static_cast<uint16_t>(n * 10 + (*p - '0'));
   pair.unit = unit;
   pair.b = b;
   pair.n = n;
@@ -212,13 +217,19 @@ void Apply_Unit_Field(unsigned unit, unsigned b, const char* name, const char* v
     if (n < row.first || n > row.last) continue;
     if (!(row.right == NEEDS_OPERATE ? operate : change)) continue;
     if (row.record == ON_UNIT ? !pair.config : !pair.general) continue;
+    Note_Form_Field();
     if (pair.untouched && !(row.flags & (pair.as_printed ? UNTOUCHED_TOO : TEXT_VALUE | UNTOUCHED_TOO))) continue;
     if (row.index == AT_SLOT && b == SLOT_GONE) {
       if (!pair.untouched) Refuse_Field(n, REFUSED_GONE, value);
       continue;
     }
     unsigned index = 0;
-    if (!Row_Index(pair, row, &index) || !Value_Is_Number(pair, row)) continue;
+    if (!Row_Index(pair, row, &index)) {
+      // The post names a slot or item the unit does not have.
+      if (!pair.untouched) Refuse_Field(n, REFUSED_GONE, value);
+      continue;
+    }
+    if (!Value_Is_Number(pair, row)) continue;
     row.apply(pair, row, index);
     if (n == 110) post_chose_device = true;
     if (!pair.untouched && n != 110 && !Marker_Field(n)) post_typed = true;

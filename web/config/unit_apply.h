@@ -35,8 +35,3 @@ int32_t Parse_Decimal_Tenths(const char* text, bool half_steps);
 // Tenths rounded to whole units from 10.0 up, to half units below.
 int32_t Quantize_Tenths(int32_t tenths);
 
-// A number field's text: a whole number is an optional sign and digits, a
-// decimal one may hold one "." or "," among its digits. Nothing else stands
-// in either, not even a blank.
-bool Is_Whole_Number(const char* text);
-bool Is_Decimal_Number(const char* text);

@@ -1,9 +1,7 @@
 // The rack form: the copy of one height unit out of the controller's record,
 // the form fields as a table, and the request that unitbus sends on.
-#include <cerrno>
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <syslog.h>
 
@@ -21,6 +19,7 @@
 #include "web/common/cgi_form.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_program.h"
+#include "web/common/form_number.h"
 #include "web/common/form_refusals.h"
 #include "web/common/form_stamp.h"
 #include "web/common/web_rights.h"
@@ -177,31 +176,18 @@ bool Take_Text(unsigned field, char* dest, size_t chars, const char* value, bool
   return true;
 }
 
-// The value of a numeric field: its decimal number, 16 bits wide; false for
-// text that is not a number.
-bool Number_Of(const char* value, unsigned* number) {
-  char* end;
-  errno = 0;
-  long v = strtol(value, &end, 10);
-  if (end == value || *end != '\0' || errno) return false;
-  *number = static_cast<uint16_t>(v);
-  return true;
-}
+// The numbers of the form are 16 bits wide: a larger one is refused, never
+// wrapped into another (70000 is no 4464).
+constexpr int64_t NUMBER_MAX = 0xFFFF;
+constexpr int64_t CURRENT_MAX = 199;  // tenths of an ampere
 
-// A typed number: a whole one as Number_Of takes it, or a decimal one
-// ("7.5", "7,5") by its whole part.
-bool Whole_Part_Of(const char* value, unsigned* number) {
-  char whole[24];
-  const size_t n = strcspn(value, ".,");
-  if (n >= sizeof whole) return false;
-  if (value[n]) {
-    const char* fraction = value + n + 1;
-    if (strspn(fraction, "0123456789") != strlen(fraction) || (n == 0 && !*fraction)) return false;
-  }
-  memcpy(whole, value, n);
-  whole[n] = '\0';
-  if (n == 0) return value[0] != '\0' && Number_Of("0", number);
-  return Number_Of(whole, number);
+// The value of a numeric field: a whole number (a decimal one by its whole
+// part when typed, and said so), noted when it is none or past 16 bits.
+bool Number_Of(unsigned field, const char* value, bool typed, unsigned* number) {
+  int64_t v = 0;
+  if (!Take_Whole_Number(field, value, 0, NUMBER_MAX, &v, typed)) return false;
+  *number = static_cast<unsigned>(v);
+  return true;
 }
 
 void Mark_Config_Changed(unsigned unit) {
@@ -225,7 +211,7 @@ void Apply_Config(unsigned unit, unsigned h, const VamField& f, const char* valu
     if (!Take_Text(f.number, text, 7, value, false)) return;
     text[7] = '\0';
   } else {
-    if (!Number_Of(value, &v)) return;
+    if (!Number_Of(f.number, value, false, &v)) return;
     if (f.kind == FIELD_CONFIG_SWITCH) config[f.target + h] = static_cast<uint8_t>(v & 1);
     if (f.kind == FIELD_CONFIG_TARGET && v < 4) config[f.target + 4 * h + v] = 1;
     if (f.kind == FIELD_CONFIG_BIT && v < 4) config[f.target + h] |= static_cast<uint8_t>(1u << v);
@@ -269,6 +255,7 @@ void Apply_Number(unsigned unit, const VamField& f, const char* value) {
   unsigned v;
   if (f.kind == FIELD_CURRENT) {
     int32_t tenths;
+    if (Refuse_Cut_Number(f.number, value)) return;
     const int reading = Parse_Current_Tenths(value, &tenths);
     if (reading != CURRENT_TAKEN) {
       Refuse_Field(f.number, reading == CURRENT_OUT_OF_RANGE ? REFUSED_RANGE : REFUSED_NUMBER, value);
@@ -285,16 +272,7 @@ void Apply_Number(unsigned unit, const VamField& f, const char* value) {
   }
   // A choice of the page's list takes its whole numbers only; a typed number
   // counts a decimal one by its whole part, as every whole-number field.
-  const bool typed = f.kind != FIELD_DEV_CLASS;
-  if (!(typed ? Whole_Part_Of(value, &v) : Number_Of(value, &v))) {
-    if (typed) Refuse_Field(f.number, REFUSED_NUMBER, value);
-    return;
-  }
-  if (typed) {
-    char stored[24];
-    snprintf(stored, sizeof stored, "%u", v);
-    Note_Stored_As(f.number, value, stored);
-  }
+  if (!Number_Of(f.number, value, f.kind != FIELD_DEV_CLASS, &v)) return;
   bool in_range = true;
   switch (f.kind) {
     case FIELD_RACK_UNITS:
@@ -312,8 +290,12 @@ void Apply_Number(unsigned unit, const VamField& f, const char* value) {
       }
       break;
     case FIELD_DEV_CLASS:
-      // A choice of the page's list: nothing else is noted.
-      if (v > 255 || v == vam_work.dev_class || (v == 0 && vam_work.dev_class != 255)) return;
+      if (v > 255) {
+        in_range = false;
+        break;
+      }
+      // A choice of the page's list; 0 replaces only the class 255.
+      if (v == vam_work.dev_class || (v == 0 && vam_work.dev_class != 255)) return;
       vam_work.dev_class = v;
       Change(f.mask, true);
       break;
@@ -355,16 +337,16 @@ void Apply_Number(unsigned unit, const VamField& f, const char* value) {
 bool Shown_As(unsigned unit, unsigned h, const VamField& f, const char* value) {
   const uint8_t* config = reinterpret_cast<const uint8_t*>(&cgi_image.unit_config[unit]);
   char shown[24];
-  unsigned v = 0;
+  int64_t v = 0;
   switch (f.kind) {
     case FIELD_RACK_TEXT:
     case FIELD_TEXT:
       return strlen(value) <= Text_Chars(f.target) && strncmp(value, Work_At(f.target), Text_Chars(f.target)) == 0;
     case FIELD_UNIT_NAME:
       return strlen(value) <= 10 && strncmp(value, cgi_image.unit_status[unit].name, 10) == 0;
-    case FIELD_DEV_CLASS: return Number_Of(value, &v) && v == vam_work.dev_class;
+    case FIELD_DEV_CLASS: return Read_Whole_Number(value, &v) && v == vam_work.dev_class;
     case FIELD_CONFIG_SWITCH:
-      return h < VAM_HEIGHT_UNITS && Number_Of(value, &v) && (v & 1) == config[f.target + h];
+      return h < VAM_HEIGHT_UNITS && Read_Whole_Number(value, &v) && v >= 0 && (v & 1) == config[f.target + h];
     case FIELD_CONFIG_TEXT:
       return h < VAM_HEIGHT_UNITS && strlen(value) <= 7 &&
              strncmp(value, reinterpret_cast<const char*>(config + f.target + 8 * h), 7) == 0;
@@ -517,10 +499,10 @@ void Add_Stamp_Fields(unsigned unit, unsigned h, bool rack_form) {
 // leaves out when none is ticked.
 bool boxes_posted;
 unsigned Typed_Field(const char* name, bool posted) {
-  unsigned field;
-  if (name[0] != 'p' || !Number_Of(name + 1, &field)) return 0;
+  const long field = Form_Field_Number(name);
+  if (field < 0) return 0;
   if (!posted && !(boxes_posted && (field == 2146 || field == 2150))) return 0;
-  return field;
+  return static_cast<unsigned>(field);
 }
 
 // A post with a stamp held against its page as it stands now: when the page
@@ -623,29 +605,30 @@ VamWrite Vam_Write_Request(unsigned unit, unsigned h) {
 }
 
 int Parse_Current_Tenths(const char* text, int32_t* tenths) {
-  const size_t n = strlen(text);
-  // The sign once, in front; one point ("." or ","); a digit somewhere:
-  // "--5", "1-5" and "12.3.4" are no numbers, whatever strtod would read of them.
-  const char* p = text + (text[0] == '+' || text[0] == '-');
-  const size_t whole = strspn(p, "0123456789");
-  const size_t point = p[whole] == '.' || p[whole] == ',' ? 1 : 0;
-  const size_t fraction = point ? strspn(p + whole + 1, "0123456789") : 0;
-  if (n && (p[whole + point + fraction] != '\0' || whole + fraction == 0)) return CURRENT_NO_NUMBER;
-  char copy[32];
-  if (n >= sizeof copy) return CURRENT_OUT_OF_RANGE;
-  for (size_t i = 0; i <= n; i++) copy[i] = text[i] == ',' ? '.' : text[i];
-  double v = n ? strtod(copy, nullptr) : 0.0;
-  if (!(v >= 0.0) || v > 19.9) return CURRENT_OUT_OF_RANGE;
-  *tenths = static_cast<int32_t>(v * 10.0 + 1e-9);
+  if (!*text) {
+    *tenths = 0;
+    return CURRENT_TAKEN;
+  }
+  // The sign once, in front; one point ("." or ","); a digit beside it:
+  // "--5", "1-5" and "12.3.4" are no numbers.
+  FormNumber number;
+  if (!Read_Number(text, &number)) return CURRENT_NO_NUMBER;
+  bool rest = false;
+  const int64_t v = Number_Scaled(number, 1, &rest);
+  // Exactly: 19.91 lies above 19.9, and "-0.0" is no value below 0.
+  if (v < 0 || (number.negative && rest) || v > CURRENT_MAX || (v == CURRENT_MAX && rest)) return CURRENT_OUT_OF_RANGE;
+  *tenths = static_cast<int32_t>(v);
   return CURRENT_TAKEN;
 }
 
 void Vam_Apply_Field(unsigned unit, unsigned h, const char* name, const char* value) {
-  if (name[0] != 'p' || !Unit_Is_Bus(unit)) return;
-  unsigned number;
-  if (!Number_Of(name + 1, &number)) return;
+  if (!Unit_Is_Bus(unit)) return;
+  const long field = Posted_Field_Number(name, value);
+  if (field < 0) return;
+  const unsigned number = static_cast<unsigned>(field);
   for (const VamField& f : fields) {
     if (f.number != number) continue;
+    Note_Form_Field();
     switch (f.kind) {
       case FIELD_RACK_TEXT:
         if (Take_Text(number, Work_At(f.target), Text_Chars(f.target), value, f.line_breaks)) Change(f.mask, false);
@@ -674,12 +657,15 @@ namespace {
 // that is a field of the form, typed into, is named as not taken, so the
 // answer says so rather than "Saved.".
 void Note_Last_Pair(unsigned unit, unsigned h) {
-  unsigned number;
-  if (!Url_Decode(form_name) || form_name[0] != 'p' || !Number_Of(form_name + 1, &number)) return;
+  if (!Url_Decode(form_name)) return;
+  const long field = Form_Field_Number(form_name);
+  if (field < 0) return;
+  const unsigned number = static_cast<unsigned>(field);
   if (!Url_Decode(form_value)) {
     Refuse_Field(number, REFUSED_NUL, form_value);
     return;
   }
+  if (Posted_Field_Number(form_name, form_value) < 0) return;
   for (const VamField& f : fields) {
     if (f.number == number && !Shown_As(unit, h, f, form_value)) Refuse_Field(number, REFUSED_LAST, form_value);
   }
@@ -753,8 +739,8 @@ int Vam_Post(unsigned unit, unsigned h, bool rack_form) {
       if (!Url_Decode(form_name)) continue;
       if (!Url_Decode(form_value)) {
         // "%00": the text is not what was typed; nothing of it is taken.
-        unsigned field;
-        if (form_name[0] == 'p' && Number_Of(form_name + 1, &field)) Refuse_Field(field, REFUSED_NUL, form_value);
+        const long field = Form_Field_Number(form_name);
+        if (field >= 0) Refuse_Field(static_cast<unsigned>(field), REFUSED_NUL, form_value);
         continue;
       }
       Vam_Apply_Field(unit, h, form_name, form_value);
@@ -776,7 +762,7 @@ int Vam_Post(unsigned unit, unsigned h, bool rack_form) {
   // change to the controller later, so it is "sent", not saved.
   if (written == VAM_WRITE_SENT) {
     status_notice = Get_Text(TEXT_RACK_SENT);
-  } else if (fields && Refusal_Count() == 0 && !vam_busy_timed_out) {
+  } else if (fields && Refusal_Count() == 0 && Form_Fields_Posted() && !vam_busy_timed_out) {
     status_notice = Status_Saved_Line();
   }
   return result;

@@ -22,6 +22,8 @@ namespace {
 
 const char* const REBOOT_FILES[] = {"NRV.CFG", "NET.CFG", "EVENT.LOGS", "ALARM.HISTORY"};
 constexpr uint32_t REBOOT_COMES_MS = 60000;
+// Where NRV.CFG's marker stands when the flash takes not even an empty file.
+const char* const RAM_MARKER = "/tmpfs/tmp/NRV.CFG.lost";
 
 // Where general_settings.text_530 lies in NRV.CFG.
 std::string Saved_Text_530() {
@@ -80,6 +82,11 @@ class Reboots : public RequestBoard {
     for (pid_t pid : Running_Reboots()) kill(pid, SIGKILL);
     Finish_Programs();
     unlink("/board/log/calls");
+    // What stood for a full flash, and the markers it left.
+    rmdir("NRV.CFG.tmp");
+    rmdir("NRV.CFG.lost");
+    unlink("NRV.CFG.lost");
+    unlink(RAM_MARKER);
     RequestBoard::TearDown();
   }
 
@@ -99,6 +106,21 @@ class Reboots : public RequestBoard {
     EXPECT_NE(out.find("Reboot did not come: settings are taken again\n\r"), std::string::npos) << out;
     ASSERT_FALSE(Events().empty());
     EXPECT_EQ(Events().back(), "Reboot did not come: settings are taken again");
+  }
+
+  // A post that the flash takes no NRV.CFG for, then the reboot: before it
+  // the console names the file, as a stop does. Returns what it printed.
+  static std::string Reboot_On_A_Full_Flash() {
+    EXPECT_EQ(mkdir("NRV.CFG.tmp", 0755), 0);
+    Mark_Records_Loaded();
+    Put(shared_segment->general_settings.text_530, "full");
+    shared_segment->general_settings.changed = 1;
+    testing::internal::CaptureStdout();
+    Ask_Reboot();
+    Reboot_Step();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("NRV.CFG could not be saved: its changes are lost at this stop\n\r"), std::string::npos) << out;
+    return out;
   }
 };
 
@@ -220,19 +242,26 @@ TEST_F(Reboots, ALateRebootFindsEachTakenPostSavedAndOnlyTheLastOneQueuedCounts)
 // The flash takes no NRV.CFG: before the reboot the console, syslog and the
 // marker beside the records tell it, as a stop does.
 TEST_F(Reboots, AFileNotSavedForTheRebootIsToldBeforeIt) {
-  ASSERT_EQ(mkdir("NRV.CFG.tmp", 0755), 0);
-  Mark_Records_Loaded();
-  Put(shared_segment->general_settings.text_530, "full");
-  shared_segment->general_settings.changed = 1;
-  testing::internal::CaptureStdout();
-  Ask_Reboot();
-  Reboot_Step();
-  const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("NRV.CFG could not be saved: its changes are lost at this stop\n\r"), std::string::npos) << out;
+  Reboot_On_A_Full_Flash();
   EXPECT_TRUE(Exists("NRV.CFG.lost"));
   Reboot_Does_Not_Come([] {});
-  ASSERT_EQ(rmdir("NRV.CFG.tmp"), 0);
-  unlink("NRV.CFG.lost");
+}
+
+// The flash takes not even the empty marker (a folder stands in its name's
+// place): the marker goes to the RAM file system, the reboot names the file
+// all the same, and a restart of the daemon tells the loss and removes it.
+TEST_F(Reboots, AMarkerTheFlashRefusesStandsOnTheRamFileSystem) {
+  ASSERT_EQ(mkdir("NRV.CFG.lost", 0755), 0);
+  const std::string out = Reboot_On_A_Full_Flash();
+  EXPECT_EQ(out.find("'NRV.CFG.lost'"), std::string::npos) << "the marker found a place: " << out;
+  EXPECT_TRUE(Exists(RAM_MARKER));
+  Reboot_Does_Not_Come([] {});
+
+  ASSERT_EQ(rmdir("NRV.CFG.lost"), 0);
+  Report_Lost_Changes(Find_Lost_Markers());
+  ASSERT_FALSE(Events().empty());
+  EXPECT_EQ(Events().back(), "changes to NRV.CFG were lost at the last stop");
+  EXPECT_FALSE(Exists(RAM_MARKER));
 }
 
 }  // namespace

@@ -393,7 +393,11 @@ TEST_F(ConfigRequest, PostSaysWhatBecameOfIt) {
       {67, 1, "info=x", nullptr},
       {47, 1, nullptr, nullptr},
       {48, 5, "p021=0&p050=1234&ok=OK", "#2685"},
-      {49, 5, "p010=2&ok=OK", "#2685"},
+      {49, 5, "p021=0&L1=01&ok=OK", "#2685"},
+      // No pair named a field of the form: nothing was taken, nothing saved.
+      {49, 5, "p010=2&ok=OK", nullptr},
+      {67, 1, "x=1&p998=2&ok=OK", nullptr},
+      {48, 5, "p021x=0&ok=OK", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.page) + " " + (c.form ? c.form : "-"));

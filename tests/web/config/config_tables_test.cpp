@@ -65,6 +65,65 @@ TEST_F(ConfigTables, AccessRefusalsNameTheField) {
   Clear_Refusals();
 }
 
+// A code the form names no door for is not taken and is named, and so is a
+// door field that names none: it never falls back to a door nobody posted.
+TEST_F(ConfigTables, CodesWithoutTheirDoorAreNamed) {
+  const struct {
+    const char* door;  // p021 ahead of the code; null: none
+    int door_note;     // its note; 0: taken
+    int door_taken;    // the door that holds the code; -1: none
+  } cases[] = {
+      {nullptr, 0, -1},
+      {"", TEXT_REFUSED_NUMBER, -1},
+      {"abc", TEXT_REFUSED_NUMBER, -1},
+      {"0x1", TEXT_REFUSED_NUMBER, -1},
+      {"-1", TEXT_REFUSED_RANGE, -1},
+      {"1.5", TEXT_REFUSED_RANGE, -1},
+      {"99999999999", TEXT_REFUSED_RANGE, -1},
+      {"%2B1", 0, 1},  // "+1": a number as every field reads one
+      {"0", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    const std::string form = (c.door ? std::string("p021=") + c.door + "&" : std::string()) + "p056=4498-4498&ok=OK";
+    Form(form);
+    Printed([] { Apply_Access_Post(1); });
+    for (unsigned d = 0; d < 2; d++) {
+      EXPECT_STREQ(Door(1, d).code_range[6], static_cast<int>(d) == c.door_taken ? "4498-4498" : "") << form;
+    }
+    EXPECT_EQ(access_dirty, c.door_taken >= 0 ? 1 : 0) << form;
+    EXPECT_EQ(Refusal_Count(), (c.door_note ? 1u : 0u) + (c.door_taken < 0 ? 1u : 0u)) << form;
+    const std::string notes = Printed([] {
+      Put_Refusal_Note(21);
+      Put_Refusal_Note(56);
+    });
+    if (c.door_note) {
+      EXPECT_NE(notes.find("p021\">t" + std::to_string(c.door_note)), std::string::npos) << notes;
+    }
+    if (c.door_taken < 0) {
+      EXPECT_NE(notes.find("p056\">t" + std::to_string(TEXT_REFUSED_NO_ITEM)), std::string::npos) << notes;
+    }
+  }
+}
+
+// The same for a combination's selects without a row of the unit, and for
+// every field of a logic group past the four.
+TEST_F(ConfigTables, SelectsWithoutTheirRowAreNamed) {
+  for (const char* form : {"S1=29&M1=04&ok=1", "p021=41&S1=29&ok=1", "p021=x&S1=29&ok=1"}) {
+    SetUp();
+    Form(form);
+    Printed([] { Apply_Combination_Post(0); });
+    EXPECT_EQ(combinations_dirty, 0) << form;
+    EXPECT_NE(Refused_Text(CONDITION_FIELD_FIRST + 1), nullptr) << form;
+  }
+  SetUp();
+  Form("S1=29&p2000=x&ok=1");
+  Printed([] { Apply_Logic_Post(0, 4); });
+  EXPECT_EQ(combinations_dirty, 0);
+  EXPECT_STREQ(Refused_Text(2000), "x");
+  EXPECT_STREQ(Refused_Text(CONDITION_FIELD_FIRST + 1), "29");
+}
+
 TEST_F(ConfigTables, ReaderOnlyOnDoorTwoEditsDoorBlockOne) {
   cgi_image.unit_config[2].sensor_type[7] = 20;
   strcpy(cgi_image.access_table.door[2][1].code_range[4], "4711");

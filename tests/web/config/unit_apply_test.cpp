@@ -16,12 +16,15 @@
 #include "common/client_slot.h"
 #include "common/shm.h"
 #include "common/shm_field.h"
+#include "common/text_numbers.h"
+#include "tests/web/image_fill.h"
 #include "tests/web/printed.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_program.h"
 #include "web/common/cgi_session.h"
 #include "web/config/config_parts.h"
 #include "web/config/config_state.h"
+#include "web/common/form_number.h"
 #include "web/common/form_refusals.h"
 
 namespace {
@@ -703,6 +706,51 @@ TEST_F(ConfigApply, DecimalOnAWholeNumberField) {
     Post(1, 0, form.c_str());
     EXPECT_EQ(cgi_image.unit_config[1].delay[0], c.delay < 0 ? 5 : c.delay) << c.value;
     EXPECT_EQ(Refused_Text(38) != nullptr, c.delay < 0) << c.value;
+  }
+}
+
+// A pair the form cannot take is named with why, and nothing of it lands
+// anywhere else: a field number past 16 bits or a name the form reader cut
+// (p65558 is no p022), a slot past the unit's, a number whose digits the
+// form reader cut at its 128 characters (not 0 degrees), an item past a byte
+// (p021=257 is no item 1).
+TEST_F(ConfigApply, PairsNotTakenAreNamedAndStoreNothingElsewhere) {
+  const std::string cut = std::string(260, '0') + "2";
+  const std::string whole = std::string(127, '0') + "2";  // the 128 characters kept
+  const struct {
+    unsigned sub;
+    std::string form;
+    unsigned field;  // named as not taken, with note; 0: all taken
+    int note;
+    int32_t low;     // slot 0's low limit after the post, in quarter degrees
+  } cases[] = {
+      {0, "p65558=Range&ok=OK", 65558, TEXT_REFUSED_NO_FIELD, 40},
+      {0, "p0000022x=Range&ok=OK", 65536, TEXT_REFUSED_NO_FIELD, 40},
+      {98, "p022=Range&p025=2&ok=OK", 22, TEXT_REFUSED_GONE, 40},
+      {0, "p025=" + cut + "&ok=OK", 25, TEXT_REFUSED_LENGTH, 40},
+      {0, "p025=" + whole + "&ok=OK", 0, 0, 8},
+      {0, "p021=257&p111=Pump&ok=OK", 21, TEXT_REFUSED_RANGE, 40},
+      {0, "p021=257&p111=Pump&ok=OK", 111, TEXT_REFUSED_GONE, 40},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    Fill_Texts();
+    Clear_Refusals();
+    UnitConfig& config = cgi_image.unit_config[0];
+    config.sensor_type[0] = 10;
+    strcpy(config.message_text[0], "Zuluft");
+    config.high_limit[0] = 160, config.warning_limit[0] = 120, config.low_limit[0] = 40;
+    Post(0, c.sub, c.form.c_str());
+    EXPECT_STREQ(config.message_text[0], "Zuluft") << c.form;
+    EXPECT_EQ(config.low_limit[0], c.low) << c.form;
+    EXPECT_STREQ(config.output_name[1], "") << c.form;
+    if (c.field == 0) {
+      EXPECT_EQ(Refusal_Count(), 0u) << c.form;
+      continue;
+    }
+    EXPECT_NE(Refused_Text(c.field), nullptr) << c.form;
+    const std::string note = Printed([&] { Put_Refusal_Note(c.field); });
+    EXPECT_NE(note.find("#" + std::to_string(c.note)), std::string::npos) << c.form << ": " << note;
   }
 }
 

@@ -346,6 +346,31 @@ TEST(LoginGuard, FullTableTellsNothingAndKeepsNobodyOut) {
   EXPECT_EQ(Login_Name_Place(guard, "abcdefghijklmnopqrstuvwxyz"), Login_Name_Place(guard, "abcdefghijklmnopqrstu"));
 }
 
+// Tries refused while a table entry is locked leave it as its last checked
+// try left it: the lock ends when it would have, and a full table gives the
+// entry up by that try's time, before the entries locked after it, so that
+// trying now and then keeps no lock alive.
+TEST(LoginGuard, RefusedTriesNeitherLengthenNorRenewALockedEntry) {
+  LoginGuard guard = Keyed();
+  for (uint32_t t = 0; t < LOGIN_FAILURES_ALLOWED; t++) Try(guard, "nosuchname", STRANGER, there, t, false);
+  char name[8];
+  for (int s = 0; s < LOGIN_GUARD_ENTRIES - 1; s++) {
+    ASSERT_LT(snprintf(name, sizeof name, "s%d", s), static_cast<int>(sizeof name));
+    for (int k = 0; k < LOGIN_FAILURES_ALLOWED; k++) Try(guard, name, STRANGER, loopback, 10 + s, false);
+  }
+  for (uint32_t t : {30u, 50u}) {
+    Outcome refused = Try(guard, "nosuchname", STRANGER, there, t, false);
+    EXPECT_FALSE(refused.checked) << t;
+    EXPECT_EQ(refused.wait, 4 + LOGIN_LOCK_FIRST - t) << t;
+  }
+  // Every entry locked: a new name takes the one whose last checked try lies
+  // furthest back, and the name there is judged anew.
+  ASSERT_TRUE(Try(guard, "newname", STRANGER, loopback, 60, false).checked);
+  Outcome after = Try(guard, "nosuchname", STRANGER, there, 61, false);
+  EXPECT_TRUE(after.checked);
+  EXPECT_EQ(after.wait, 0u);
+}
+
 // An attacker at one address guesses a name's password every second and,
 // each time it is refused, makes the table's entries give way there: it
 // locks a table's worth of other names, tries each again (refused), and

@@ -61,6 +61,7 @@ class Views : public ::testing::Test {
     cgi_image.general_settings.web_mode = 1;
     rights_level = 2;
     vam_busy_timed_out = false;
+    Clear_Refusals();  // a new request: what an earlier case refused is forgotten
     ASSERT_EQ(chdir(NRV_WEB_SOURCE), 0);
   }
   // A rack of 12 height units whose height unit 1 holds a device of 4 units.
@@ -211,6 +212,7 @@ TEST_F(Vam, TypedNumbersTellWhatWasStored) {
       {"p2126", "12.3.4", 21, 450, true, false}, {"p2126", "--5", 21, 450, true, false},
       {"p2126", "1-5", 21, 450, true, false},    {"p2125", "500.5", 21, 500, false, true},
       {"p2125", "500,0", 21, 500, false, false}, {"p2125", "5.0.0", 21, 450, true, false},
+      {"p2125", "70000", 21, 450, true, false},  {"p2125", "-9536", 21, 450, true, false},
   };
   for (const auto& c : cases) {
     Rack();
@@ -243,7 +245,7 @@ TEST_F(Vam, FieldRules) {
       {"p2124", "9", 0x2},             {"p2125", "10000", 0},         {"p2125", "9999", 0x8000},
       {"p2126", "2.5A", 0},            {"p2127", "401", 0},           {"p2127", "400", 0x20000},
       {"p2100", "Halle", 0x80000000},  {"p2105", "123456789", 0},     {"x2113", "a", 0},
-      {"p9999", "1", 0},
+      {"p9999", "1", 0},               {"p67649", "new", 0},          {"p2121", "65545", 0},
   };
   for (const auto& c : cases) {
     Rack();
