@@ -8,6 +8,7 @@
 #include "busd/dispatch.h"
 #include "busd/frame.h"
 #include "busd/qel.h"
+#include "busd/vam_tables.h"
 #include "busd/unit_fields.h"
 #include "busd/wl_config.h"
 #include "common/shm.h"
@@ -91,6 +92,7 @@ static void Send_Fetch(int l) {
   }
   if (type == UNIT_TYPE_VAM) {
     // The request word is only a controller's; another type must not stall on a stale one.
+    Vam_Raise_Owed_Writes(l);
     uint32_t flags = Shm_Get_Word(&shared_segment->vam_request[l].flags);
     if (flags & (VAM_REQ_LED_ON | VAM_REQ_LED_OFF)) {
       Bus_Send_Typed(l, 'S');

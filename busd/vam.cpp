@@ -15,6 +15,7 @@ uint8_t TAG_Lesestatus[4][VAM_HE];
 uint8_t tag_event_code[4][VAM_HE];
 uint8_t tag_held[4][VAM_HE];
 uint8_t tag_error_bits[4][VAM_HE];
+uint8_t tag_owed[4][VAM_HE];
 uint8_t Quit_Prozess_ID[4];
 uint8_t quit_he[4];
 uint8_t w_field_code[4];
@@ -285,6 +286,7 @@ void Vam_Evaluate_Answer(int l) {
     memset(TAG_Lesestatus[l], 0, VAM_HE);
     memset(tag_event_code[l], 0, VAM_HE);
     memset(tag_error_bits[l], 0, VAM_HE);
+    memset(tag_owed[l], 0, VAM_HE);
     quit_he[l] = 0;
     Vam_Download_Init();
   }

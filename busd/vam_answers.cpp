@@ -238,6 +238,7 @@ void Befehl_L_auswerten(int l) {
   if (static_cast<int32_t>(bus_work.unit_config[l].serial) != s.serial) {
     memset(tag_held[l], 0, VAM_HE);
     memset(TAG_Lesestatus[l], 0, VAM_HE);
+    memset(tag_owed[l], 0, VAM_HE);
   }
   if (Vam_Debug(l)) {
     printf("\n[Auswerten der Antwort vom RFID-Controller (Befehl L)]");
@@ -273,7 +274,6 @@ void Befehl_Q_auswerten(int l) {
     printf("su: %i, Quit_Prozess_ID[%i]: %i, LHN: %i, HE: %i\n", l, l, Quit_Prozess_ID[l], hole, he);
   }
   Vam_Take_Write(l);
-  VamRequest& r = shared_segment->vam_request[l];
   if (valid && Vam_Hex(l, 9) == 1) {
     uint8_t& c = TAG_Lesestatus[l][he];
     if (c == TAG_DEFECT || c == TAG_REMOVED) {
@@ -282,21 +282,12 @@ void Befehl_Q_auswerten(int l) {
       c = TAG_PRESENT;
       tag_held[l][he] = 1;
       bus_work.bus_status[l].slot_byte_a[he] = 4;
-      // Values first, then the request bits that make them go out.
-      uint32_t bits = VAM_REQ_TAG_POSITION;
-      r.tag_position = static_cast<uint8_t>(he);
-      if (tag_error_bits[l][he] & TAG_ERR_RACK_UNITS) {
-        tag_error_bits[l][he] &= static_cast<uint8_t>(~TAG_ERR_RACK_UNITS);
-        r.rack_units = 1;
-        bits |= VAM_REQ_RACK_UNITS;
-      }
-      if (tag_error_bits[l][he] & TAG_ERR_OFFSET) {
-        tag_error_bits[l][he] &= static_cast<uint8_t>(~TAG_ERR_OFFSET);
-        r.tag_offset = 0;
-        bits |= VAM_REQ_TAG_OFFSET;
-      }
-      r.tag_index = static_cast<uint8_t>(he);
-      Shm_Set_Word_Bits(&r.flags, bits);
+      // The position, and the values the tag held out of range, go back into it.
+      const uint8_t errors = tag_error_bits[l][he];
+      tag_owed[l][he] = static_cast<uint8_t>(VAM_REQ_TAG_POSITION | (errors & TAG_ERR_RACK_UNITS ? VAM_REQ_RACK_UNITS : 0) |
+                                             (errors & TAG_ERR_OFFSET ? VAM_REQ_TAG_OFFSET : 0));
+      tag_error_bits[l][he] &= static_cast<uint8_t>(~(TAG_ERR_RACK_UNITS | TAG_ERR_OFFSET));
+      Vam_Raise_Owed(l);
     }
   }
   // A hole that names no height unit: the request being answered is the stored one.
@@ -307,9 +298,37 @@ void Befehl_Q_auswerten(int l) {
   b.next_letter = 'A';
 }
 
+void Vam_Raise_Owed(int l) {
+  VamRequest& r = shared_segment->vam_request[l];
+  // tag_index belongs to the tag whose change is on its way until it is written.
+  const bool other = (Shm_Get_Word(&r.flags) & VAM_REQ_TAG_FIELDS) != 0;
+  for (int he = 0; he < VAM_HE; he++) {
+    const uint8_t bits = tag_owed[l][he];
+    if (!bits || (other && r.tag_index != he)) continue;
+    // Values first, then the request bits that make them go out.
+    r.tag_position = static_cast<uint8_t>(he);
+    if (bits & VAM_REQ_RACK_UNITS) r.rack_units = 1;
+    if (bits & VAM_REQ_TAG_OFFSET) r.tag_offset = 0;
+    r.tag_index = static_cast<uint8_t>(he);
+    Shm_Set_Word_Bits(&r.flags, bits);
+    tag_owed[l][he] = 0;
+    return;
+  }
+}
+
+void Vam_Raise_Owed_Writes(int l) {
+  bool owed = false;
+  for (int he = 0; he < VAM_HE && !owed; he++) owed = tag_owed[l][he] != 0;
+  if (!owed || (Shm_Get_Word(&shared_segment->vam_request[l].flags) & VAM_REQ_TAG_FIELDS)) return;
+  Vam_Take_Write(l);
+  Vam_Raise_Owed(l);
+  Vam_Release_Write(l);
+}
+
 void Vam_Clear_Tag(int l, int he) {
   TAG_Lesestatus[l][he] = TAG_NONE;
   tag_held[l][he] = 0;
+  tag_owed[l][he] = 0;
   Show_Tag(l, he, 1, 0);
   // Every per-height-unit array of the record, from tag_spare to the end.
   static const size_t ENTRY_SIZES[] = {1, 1, 17, 1, 1, 1, 1, 21, 17, 17, 17, 17, 21, 21,

@@ -29,6 +29,9 @@ extern uint8_t TAG_Lesestatus[4][VAM_HE];
 extern uint8_t tag_event_code[4][VAM_HE];
 extern uint8_t tag_held[4][VAM_HE];
 extern uint8_t tag_error_bits[4][VAM_HE];  // 0x02 offset, 0x04 rack units replaced
+// Request bits (position, offset, rack units) an answer q asked for while
+// another tag's change was on its way: raised once that one is written.
+extern uint8_t tag_owed[4][VAM_HE];
 extern uint8_t Quit_Prozess_ID[4];          // client slot of the acknowledgement in progress
 extern uint8_t quit_he[4];                  // and its height unit
 extern uint8_t w_field_code[4];             // start block of the last W
@@ -73,6 +76,11 @@ uint8_t Vam_Hex(int l, int p);
 const char* Vam_Rx(int l, int p);
 // Empties height unit he: tables, bus image and every field of the record.
 void Vam_Clear_Tag(int l, int he);
+// With the busy word held for writing: the owed writes of one height unit of
+// line l into the request, unless the request holds another tag's change.
+void Vam_Raise_Owed(int l);
+// The same, taking the busy word, when line l owes any.
+void Vam_Raise_Owed_Writes(int l);
 
 // The answer evaluators, by letter.
 void Befehl_A_auswerten(int l);

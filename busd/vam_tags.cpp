@@ -342,6 +342,7 @@ void Befehl_W_auswerten(int l) {
     Shm_Put_Word(&shared_segment->vam_request[l].flags, 0);
     VamUnitData& d = shared_segment->vam_unit_data[l];
     TAG_Lesestatus[l][he] = TAG_DEFECT;
+    tag_owed[l][he] = 0;
     bus_work.bus_status[l].sensor_type[he] = SENSOR_TYPE_RFID_TAG;
     bus_work.bus_status[l].slot_byte_a[he] = 5;
     memcpy(d.tag_uid[he], VAM_TAG_DEFECT, sizeof VAM_TAG_DEFECT);

@@ -162,6 +162,7 @@ enum TextNumber : uint16_t {
   // The rack controller's pages: labels of the rack texts, what became of a post or an LED button.
   TEXT_RACK_LOCATION = 1247,        // then building, level, room, row, rack number
   TEXT_RACK_SENT = 1253,
+  TEXT_RACK_TAKING = 1254,          // a post refused whole: another change is still on its way
   TEXT_RACK_LEDS_ON = 1259,
   TEXT_RACK_LEDS_OFF = 1260,
   TEXT_RACK_LEDS_ON_TITLE = 1261,

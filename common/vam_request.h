@@ -18,6 +18,10 @@ constexpr uint32_t VAM_REQ_INVENTORY_1 = 0x4000;
 constexpr uint32_t VAM_REQ_INVENTORY_2 = 0x01000000;  // set by unitbus once the first half is written
 constexpr uint32_t VAM_REQ_LED_OFF = 0x08000000;
 constexpr uint32_t VAM_REQ_LED_ON = 0x10000000;
+// The tag-field bits: one tag's change, the tag that tag_index names.
+constexpr uint32_t VAM_REQ_TAG_FIELDS = 0x01FFFFFF;
+// The LED bits: set by a button beside whatever change is on its way.
+constexpr uint32_t VAM_REQ_LEDS = VAM_REQ_LED_OFF | VAM_REQ_LED_ON;
 constexpr uint32_t VAM_REQ_U = 0x80000000;  // write the rack description (request "U")
 
 #pragma pack(push, 1)

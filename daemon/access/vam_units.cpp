@@ -23,8 +23,6 @@ constexpr int TEXT_SENSOR_TYPE_NAME = 2000;
 constexpr int HOLES_PER_UNIT = 3;
 // Holes 0..180: a 60-unit rack's last device may end on hole 180.
 constexpr int HOLE_MAP_SIZE = HOLES_PER_UNIT * VAM_HEIGHT_UNITS + 1;
-// Tag-field bits 0..24 of VamRequest.flags: tag_index belongs to them.
-constexpr uint32_t VAM_TAG_FIELD_BITS = 0x01FFFFFF;
 constexpr uint8_t TAG_REQUEST_ACK = 0x1;
 constexpr uint8_t TAG_REQUEST_APPLY = 0x2;
 
@@ -239,7 +237,7 @@ bool Apply_Vam_Tag_Request(uint8_t unit, uint8_t i) {
     // tag_index and the tag name belong to whichever tag-field write is
     // pending: only a writer alone with an idle record may fill them.
     if (!Shm_Swap_Word_If(&vam.busy_word, 0, VAM_FLAG_WRITING)) return false;
-    if (Shm_Get_Word(&request.flags) & VAM_TAG_FIELD_BITS) {
+    if (Shm_Get_Word(&request.flags) & VAM_REQ_TAG_FIELDS) {
       Shm_Clear_Word_Bits(&vam.busy_word, VAM_FLAG_WRITING);
       return false;
     }

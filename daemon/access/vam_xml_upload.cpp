@@ -13,6 +13,7 @@
 #include "common/text_format.h"
 #include "common/text_table.h"
 #include "common/vam_request.h"
+#include "common/vam_unit_data.h"
 #include "daemon/access/vam_xml.h"
 #include "daemon/base/file_ops.h"
 #include "daemon/base/shared_copy.h"
@@ -109,11 +110,21 @@ void Check_Vam_Xml_Upload(uint8_t unit) {
     fclose(f);
     return;
   }
-  if (t - static_cast<time_t>(vam_xml_first_seen[unit]) < SETTLE_S || Controller_Busy(unit)) {
+  // The pages look at the request and write it as writers of the record's
+  // busy word: the import does both under that hold too, or a page's change
+  // could land between its look and its write. A held word waits for a later pass.
+  uint32_t* busy = &shared_segment->vam_unit_data[unit].busy_word;
+  if (t - static_cast<time_t>(vam_xml_first_seen[unit]) < SETTLE_S || !Shm_Swap_Word_If(busy, 0, VAM_FLAG_WRITING)) {
+    fclose(f);
+    return;
+  }
+  if (Controller_Busy(unit)) {
+    Shm_Clear_Word_Bits(busy, VAM_FLAG_WRITING);
     fclose(f);
     return;
   }
   const int32_t r = Import_Vam_Xml(unit, f);
+  Shm_Clear_Word_Bits(busy, VAM_FLAG_WRITING);
   if (r >= 0 && r < VAM_XML_COMPLETE) {
     fclose(f);
     return;

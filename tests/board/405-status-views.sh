@@ -81,14 +81,22 @@ load rack
 post "174010217$admin" 'p2114=1&end=1' | grep -q 'content="6;' || fail "reset of the tag offset counts twice"
 expect_eq "$(nrvseg get 'vam_request[0]' u32)" 6 "mask of rack units and tag offset"
 expect_eq "$(nrvseg get 'vam_request[0]+164' u8)" 0 "tag offset reset"
-# A rack text beats the height-unit fields; the name goes to the daemon.
-load rack
-post "172010217$admin" 'p2101=Bau C&p2106=Rack Nord&p2113=x&end=1' | grep -q 'id="racktexts"' || fail "no text page"
-expect_eq "$(nrvseg get 'vam_request[0]' u32)" 2147483656 "rack mask with the tag name bit"
-expect_eq "$(nrvseg get 'vam_request[0]+37' text33)" "Bau C" "building"
-expect_eq "$(nrvseg get 'vam_request[0]+168' text21)" "" "height unit left alone"
-expect_eq "$(nrvseg get 'set_requests[3]+243' text11)" "Rack Nord" "new name"
-expect_eq "$(nrvseg get 'set_requests[3]+255' u8)" 1 "name request"
+# A rack text and a height unit's field in one post, from either form: both
+# go out with the bits of both, the height unit's other fields along; the
+# name goes to the daemon.
+while IFS='|' read -r query shown; do
+  load rack
+  post "$query$admin" 'p2101=Bau C&p2106=Rack Nord&p2113=x&end=1' | grep -q "id=\"$shown\"" || fail "$query: no $shown page"
+  expect_eq "$(nrvseg get 'vam_request[0]' u32)" $((0x80000008)) "$query: rack mask with the tag name bit"
+  expect_eq "$(nrvseg get 'vam_request[0]+37' text33)" "Bau C" "$query: building"
+  expect_eq "$(nrvseg get 'vam_request[0]+168' text21) $(nrvseg get 'vam_request[0]+162' u8)" "x 1" "$query: tag name of height unit 2"
+  expect_eq "$(nrvseg get 'vam_request[0]+364' text33)" "Datenbank <prod>" "$query: its other fields go along"
+  expect_eq "$(nrvseg get 'set_requests[3]+243' text11)" "Rack Nord" "$query: new name"
+  expect_eq "$(nrvseg get 'set_requests[3]+255' u8)" 1 "$query: name request"
+done <<'CASES'
+172010217|racktexts
+174010217|wait
+CASES
 # Clear, refused values, settings of the unit record.
 load rack
 post "174010217$admin" 'clear=1&end=1' | grep -q 'id="wait"' || fail "clear shows no wait page"
@@ -193,18 +201,60 @@ done <<'CASES'
 171010217|172010217|p2101=Bau+C|37|Bau C|p2104=Reihe+9|136|Reihe 9
 173010217|174010217|p2122=db2|364|db2|p2113=srv-x|168|srv-x
 CASES
+# A box unticked on a stale page is named as typed too: the boxes' page
+# always posts p2140, so a box it leaves out was unticked.
+load rack
+nrvseg set 'unit_config[0]+6537' u8 1
+cgi "175010217$admin" > /dev/null
+first=$(browser_body "$(cgi "173010217$admin")")
+second=$(browser_body "$(cgi "173010217$admin")")
+case "$first" in *'&p2140='*'&p2146=0&'*) ;; *) fail "no ticked box on the page: $first" ;; esac
+post "174010217$admin" "$(with "$second" p2122 db2)" > /dev/null
+page=$(post "174010217$admin" "$(echo "$first" | sed 's/&p2146=0//')")
+case "$(note p2146)" in *"Not taken: the settings changed meanwhile"*) ;; *) fail "the unticked box not named: $page" ;; esac
+expect_eq "$(nrvseg get 'unit_config[0]+6537' u8)" 1 "the box stays ticked"
 fi
 
 if in_part on-the-way; then
-# A second post before unitbus wrote the first keeps the first's fields on
-# their way (the request holds one height unit: its fields add up).
+# The request holds one change at a time. A post while another is on its way
+# to the controller (a post of any form, the daemon's tag name, unitbus's tag
+# position: FIRST is a post or "set:FLAGS:INDEX") is refused: the first stays
+# as it was, and the page says so and shows what stands, not the post's
+# values. Once the first is taken the same post goes out.
+taking='<p class="refused" id="taking">The controller is still taking another change; nothing of this one was sent.'
+while IFS='|' read -r what first_q first second_q second bits; do
+  load rack
+  case $first_q in
+    set) nrvseg set 'vam_request[0]' u32 "${first%%:*}"; nrvseg set 'vam_request[0]+162' u8 "${first#*:}" ;;
+    *) post "$first_q$admin" "$first" > /dev/null ;;
+  esac
+  before=$(nrvseg dump 'vam_request[0]' 788)
+  page=$(post "$second_q$admin" "$second")
+  expect_eq "$(nrvseg dump 'vam_request[0]' 788)" "$before" "$what: the first change as it was"
+  echo "$page" | grep -qF "$taking" || fail "$what: no line that nothing was sent"
+  [ -z "$(done_line)" ] || fail "$what: the refused post says: $(done_line)"
+  typed=${second#*=}; typed=${typed%%&*}
+  ! echo "$page" | grep -qF "value=\"$typed\"" || fail "$what: the page shows the refused $typed"
+  nrvseg set 'vam_request[0]' u32 0
+  post "$second_q$admin" "$second" > /dev/null
+  expect_eq "$(nrvseg get 'vam_request[0]' u32)" "$bits" "$what: the post once the first was taken"
+done <<'CASES'
+a second height unit|174010917|p2113=srv-nine&end=1|174010217|p2113=srv-two&end=1|8
+the same height unit|174010217|p2113=srv-one&end=1|174010217|p2122=db-two&end=1|4096
+a height unit, then rack texts|174010217|p2113=srv-one&end=1|172010217|p2101=Bau E&end=1|2147483648
+rack texts, then a height unit|172010217|p2101=Bau E&end=1|174010217|p2113=srv-two&end=1|8
+the daemon's tag name|set|8:8|174010217|p2113=srv-two&end=1|8
+unitbus's tag position|set|1:4|172010217|p2101=Bau E&end=1|2147483648
+CASES
+# The same height unit's page shows the first change on its way.
 load rack
 post "174010217$admin" 'p2113=srv-one&end=1' > /dev/null
-post "174010217$admin" 'p2122=db-two&end=1' > /dev/null
-expect_eq "$(nrvseg get 'vam_request[0]' u32)" $((0x1008)) "the tag name and the name both on their way"
-expect_eq "$(nrvseg get 'vam_request[0]+168' text21) $(nrvseg get 'vam_request[0]+364' text33)" "srv-one db-two" "both fields"
-post "172010217$admin" 'p2101=Bau E&end=1' > /dev/null
-expect_eq "$(nrvseg get 'vam_request[0]' u32)" $((0x80001008)) "a rack text asked for besides"
+post "174010217$admin" 'p2113=srv-two&end=1' | grep -qF 'value="srv-one"' || fail "the page does not show the change on its way"
+# The LED bits are no change of a tag: a post goes out beside them, and they stay.
+load rack
+nrvseg set 'vam_request[0]' u32 0x10000000
+post "174010217$admin" 'p2113=srv-two&end=1' > /dev/null
+expect_eq "$(nrvseg get 'vam_request[0]' u32)" $((0x10000008)) "LED request kept beside the tag name"
 # The rack text form's answer shows the texts on their way to the controller,
 # and its stamp holds: posted back as it stands, it is "Saved.".
 load rack

@@ -3,6 +3,7 @@
 
 #include "bus_fixture.h"
 #include "busd/unit_fields.h"
+#include "busd/vam_tables.h"
 
 class PollTest : public BusLineTest {
  protected:
@@ -110,6 +111,21 @@ TEST_F(PollTest, ControllerRequestWordOnlyForControllers) {
     EXPECT_EQ(out.rfind(std::string("Befehl '") + c.letter + "' an ttyS5: ", 0), 0u) << out;
     EXPECT_EQ(B().awaiting_answer, 1);
   }
+  // A tag's position owed by an acknowledgement goes out once the word is free.
+  Reset();
+  debug_mask = DBG_SENT;
+  Standard_Unit(2);
+  S().unit_type = 15;
+  B().next_letter = 'A';
+  shared_segment->vam_request[0].flags = 0;
+  tag_owed[0][3] = VAM_REQ_TAG_POSITION;
+  testing::internal::CaptureStdout();
+  Step();
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.rfind("Befehl 'W' an ttyS5: ", 0), 0u) << out;
+  EXPECT_EQ(shared_segment->vam_request[0].flags, VAM_REQ_TAG_POSITION);
+  EXPECT_EQ(shared_segment->vam_request[0].tag_index, 3);
+  EXPECT_EQ(tag_owed[0][3], 0);
 }
 
 TEST_F(PollTest, FreshLineIdentifiesThroughTheModulePoll) {

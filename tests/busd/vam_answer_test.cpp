@@ -243,6 +243,37 @@ TEST_F(VamTest, AnswerQAcknowledges) {
   EXPECT_EQ(Request().flags, 0u);
 }
 
+// A tag acknowledged while another tag's change is on its way: the request
+// names that tag until it is written, so the new tag's position and rack
+// units wait for it, then go to the new tag.
+TEST_F(VamTest, AnswerQWaitsForAnotherTagsChange) {
+  Quit_Prozess_ID[0] = 4;
+  Tag_Request(4, 3) = 1;
+  TAG_Lesestatus[0][3] = TAG_NEW;
+  tag_error_bits[0][3] = TAG_ERR_RACK_UNITS;
+  Request().flags = 0x1000;  // the device name of height unit 6
+  Request().tag_index = 5;
+  Request().rack_units = 4;
+  Answer("q1234" "0C" "01" "01" "05");
+  EXPECT_EQ(TAG_Lesestatus[0][3], TAG_PRESENT);
+  EXPECT_EQ(Tag_Request(4, 3), 0);
+  EXPECT_EQ(Request().flags, 0x1000u);
+  EXPECT_EQ(Request().tag_index, 5);
+  EXPECT_EQ(Request().rack_units, 4);
+  Vam_Raise_Owed_Writes(0);
+  EXPECT_EQ(Request().flags, 0x1000u) << "raised before the device name was written";
+  EXPECT_EQ(Send('W').substr(0, 5), "W1264") << "the device name to hole 18";
+  Answer("w1201");
+  EXPECT_EQ(Request().flags, 0u);
+  Vam_Raise_Owed_Writes(0);
+  EXPECT_EQ(Request().flags, VAM_REQ_TAG_POSITION | VAM_REQ_RACK_UNITS);
+  EXPECT_EQ(Request().tag_index, 3);
+  EXPECT_EQ(Request().tag_position, 3);
+  EXPECT_EQ(Request().rack_units, 1);
+  EXPECT_EQ(Send('W').substr(0, 5), "W0C32");
+  EXPECT_EQ(Data().busy_word, 0u);
+}
+
 TEST_F(VamTest, AnswerQClearsRemovedTagsAndDropsOthers) {
   Quit_Prozess_ID[0] = 1;
   TAG_Lesestatus[0][3] = TAG_NEW;

@@ -21,6 +21,7 @@ class VamTest : public BusLineTest {
     memset(tag_event_code, 0, sizeof tag_event_code);
     memset(tag_held, 0, sizeof tag_held);
     memset(tag_error_bits, 0, sizeof tag_error_bits);
+    memset(tag_owed, 0, sizeof tag_owed);
     memset(Quit_Prozess_ID, 0, sizeof Quit_Prozess_ID);
     memset(quit_he, 0, sizeof quit_he);
     memset(w_field_code, 0, sizeof w_field_code);

@@ -72,6 +72,31 @@ void Note_Record_Change(uint32_t record) {
   if (Cgi_Post_Saved_Text(record) == TEXT_POST_OWED) status_notice = Get_Text(TEXT_POST_OWED);
 }
 
+namespace {
+
+struct KeptUnit {
+  UnitConfig config;
+  UnitStatus status;
+  SetRequest request;
+  bool config_dirty, requests_dirty;
+};
+KeptUnit kept_unit;
+
+}  // namespace
+
+void Status_Keep_Unit(unsigned unit) {
+  kept_unit = {cgi_image.unit_config[unit], cgi_image.unit_status[unit], cgi_image.set_requests[unit][SLOT_CGI],
+               unit_config_dirty, set_requests_dirty};
+}
+
+void Status_Put_Back_Unit(unsigned unit) {
+  cgi_image.unit_config[unit] = kept_unit.config;
+  cgi_image.unit_status[unit] = kept_unit.status;
+  cgi_image.set_requests[unit][SLOT_CGI] = kept_unit.request;
+  unit_config_dirty = kept_unit.config_dirty;
+  set_requests_dirty = kept_unit.requests_dirty;
+}
+
 const char* Status_Saved_Line() { return Get_Text(Cgi_Post_Saved_Text(records_changed)); }
 
 bool Status_Write_Back(unsigned unit) {

@@ -36,6 +36,12 @@ const char* Status_Saved_Line();
 // cgi_image under one lock; nothing read from the form or changed yet.
 void Status_Read_Snapshot(unsigned page);
 
+// The working copies of unit that a post changes (its configuration, status
+// and set request) and the change flags, kept as they stand; put back, for
+// a post refused whole after it applied its fields.
+void Status_Keep_Unit(unsigned unit);
+void Status_Put_Back_Unit(unsigned unit);
+
 // Writes back what this request changed (only those bytes), with the change
 // marks of the user table and of unit's configuration stored in place last.
 // False when nothing of it was written (Cgi_Write_Back).

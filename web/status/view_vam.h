@@ -26,6 +26,7 @@ extern uint8_t vam_option_counter;  // occurrences of placeholder 2121 so far (s
 extern bool vam_busy_timed_out;     // the busy word stayed held: nothing was read or written
 extern bool vam_post_refused;       // the post printed the no-rights page itself
 extern bool vam_post_stale;         // the post's page printed settings changed since: nothing taken
+extern bool vam_post_taking;        // another change was on its way to the controller: nothing taken
 
 // A wait for the busy word of unit's record that began at began_ms (the
 // wait's own clock) and ran out: told to syslog with its length, once
@@ -39,11 +40,19 @@ bool Vam_Height_Unit_Valid(unsigned unit, unsigned h);
 // vam_work as a reader of the busy word. False on a time-out.
 bool Vam_Read_Unit(unsigned unit, unsigned h);
 
-// Writes the rack texts and the change mask into the unit's VamRequest as a writer.
-bool Vam_Write_Rack(unsigned unit);
+// What Vam_Write_Request did with the post's changes.
+enum VamWrite : uint8_t {
+  VAM_WRITE_NONE,    // no change for the controller
+  VAM_WRITE_SENT,    // in the unit's VamRequest, on its way
+  VAM_WRITE_BUSY,    // the busy word stayed held: nothing written
+  VAM_WRITE_TAKING,  // another change is still on its way: nothing written
+};
 
-// Writes every field of height unit h, its index and the change mask into VamRequest.
-bool Vam_Write_Height_Unit(unsigned unit, unsigned h);
+// As a writer of the busy word, and only while the unit's VamRequest holds
+// no request but the LED bits: the rack texts when vam_change_mask has bit
+// 31, every field of height unit h with its index when it has height-unit
+// bits and h is valid, and the bits of what was written.
+VamWrite Vam_Write_Request(unsigned unit, unsigned h);
 
 // What Parse_Current_Tenths made of a text.
 enum CurrentReading : int {

@@ -37,6 +37,7 @@ uint8_t vam_option_counter = 255;
 bool vam_busy_timed_out;
 bool vam_post_refused;
 bool vam_post_stale;
+bool vam_post_taking;
 
 namespace {
 
@@ -359,11 +360,31 @@ bool Shown_As(unsigned unit, unsigned h, const VamField& f, const char* value) {
 
 void Copy_Text_Out(uint8_t* base, size_t at, const TextLink& t) { memcpy(base + at, Work_At(t.work), t.chars); }
 
+// The rack texts into the request (the record held for writing).
+void Vam_Write_Rack(VamRequest& request) {
+  uint8_t* base = reinterpret_cast<uint8_t*>(&request);
+  for (const TextLink& t : rack_texts) Copy_Text_Out(base, t.request, t);
+}
+
+// Every field of height unit h into the request, changed or not, and its
+// index (the record held for writing). tag_position is unitbus's own.
+void Vam_Write_Height_Unit(VamRequest& request, unsigned h) {
+  uint8_t* base = reinterpret_cast<uint8_t*>(&request);
+  request.tag_offset = vam_work.tag_offset;
+  request.rack_units = vam_work.rack_units;
+  request.dev_class = static_cast<uint8_t>(vam_work.dev_class);
+  for (const TextLink& t : unit_texts) Copy_Text_Out(base, t.request, t);
+  request.power_w = vam_work.power_w;
+  request.current_da = vam_work.current_da;
+  request.voltage_v = vam_work.voltage_v;
+  request.tag_index = static_cast<uint8_t>(h);
+}
+
 // A request handed to unitbus and not yet written to the controller shows
-// as it will stand: the post's own answer and any page printed meanwhile
-// show it (their forms' stamps hold once it is written), and a later post
-// of the same texts keeps it rather than sending the record's old ones.
-// Read under the reader bit, which keeps the pages' writers out.
+// as it will stand, its rack texts and its height unit's fields alike: the
+// post's own answer, a post refused meanwhile and any page printed
+// meanwhile show it (their forms' stamps hold once it is written). Read
+// under the reader bit, which keeps the pages' writers out.
 void Take_Pending(const VamRequest& request, unsigned h) {
   const uint32_t flags = Shm_Get_Word(&request.flags);
   const uint8_t* base = reinterpret_cast<const uint8_t*>(&request);
@@ -372,8 +393,6 @@ void Take_Pending(const VamRequest& request, unsigned h) {
       memcpy(Work_At(t.work), base + t.request, t.chars);
       Work_At(t.work)[t.chars] = '\0';
     }
-    // The height unit's part of such a request was not written with it.
-    return;
   }
   if (!vam_work.height_unit_read || request.tag_index != h) return;
   for (const VamField& f : fields) {
@@ -500,7 +519,7 @@ bool Refuse_Stale_Post(unsigned unit, unsigned h, bool rack_form) {
   }
   if (verdict != STAMP_STALE) return false;
   vam_post_stale = true;
-  boxes_posted = Form_Has_Button("p2140=");
+  boxes_posted = Form_Has_Button("p2140");
   Refuse_Typed_Fields(Typed_Field);
   return true;
 }
@@ -549,54 +568,40 @@ bool Vam_Read_Unit(unsigned unit, unsigned h) {
   return true;
 }
 
-bool Vam_Write_Rack(unsigned unit) {
-  if (!Unit_Is_Bus(unit)) return false;
+VamWrite Vam_Write_Request(unsigned unit, unsigned h) {
+  const bool rack = (vam_change_mask & MASK_RACK) != 0;
+  const bool height_unit =
+      (vam_change_mask & MASK_HEIGHT_UNIT) && Vam_Height_Unit_Valid(unit, h) && vam_work.height_unit_read;
+  if (!rack && !height_unit) return VAM_WRITE_NONE;
   uint32_t* busy = &shared_segment->vam_unit_data[unit].busy_word;
   const uint32_t began_ms = vam_busy_monotonic.now_ms();
   if (!Vam_Busy_Write_Begin(busy, VAM_BUSY_WAIT_MS)) {
     vam_busy_timed_out = true;
     Vam_Tell_Busy_Wait(unit, began_ms);
-    return false;
+    return VAM_WRITE_BUSY;
   }
   VamRequest& request = shared_segment->vam_request[unit];
-  uint8_t* base = reinterpret_cast<uint8_t*>(&request);
-  for (const TextLink& t : rack_texts) Copy_Text_Out(base, t.request, t);
-  // What an earlier post asked for and unitbus has not written yet stays
-  // asked for: its data is not touched here.
-  Shm_Put_Word(&request.flags, Shm_Get_Word(&request.flags) | vam_change_mask);
-  Vam_Busy_Write_End(busy);
-  Cgi_Note_Request_Sent();
-  return true;
-}
-
-bool Vam_Write_Height_Unit(unsigned unit, unsigned h) {
-  if (!Vam_Height_Unit_Valid(unit, h) || !vam_work.height_unit_read) return false;
-  uint32_t* busy = &shared_segment->vam_unit_data[unit].busy_word;
-  const uint32_t began_ms = vam_busy_monotonic.now_ms();
-  if (!Vam_Busy_Write_Begin(busy, VAM_BUSY_WAIT_MS)) {
-    vam_busy_timed_out = true;
-    Vam_Tell_Busy_Wait(unit, began_ms);
-    return false;
+  // The request holds one change at a time: the texts and the height unit
+  // of another (a post, the daemon's tag name, unitbus's tag position) stay
+  // until the controller took them. Only the LED bits may lie beside it.
+  if (Shm_Get_Word(&request.flags) & ~VAM_REQ_LEDS) {
+    Vam_Busy_Write_End(busy);
+    return VAM_WRITE_TAKING;
   }
-  VamRequest& request = shared_segment->vam_request[unit];
-  uint8_t* base = reinterpret_cast<uint8_t*>(&request);
-  // Fields of this height unit still on their way stay so (the working copy
-  // holds them, Take_Pending); those of another one give way, as the request
-  // holds one height unit.
-  uint32_t kept = Shm_Get_Word(&request.flags);
-  if (request.tag_index != h) kept &= ~(MASK_HEIGHT_UNIT | VAM_REQ_INVENTORY_2);
-  request.tag_offset = vam_work.tag_offset;
-  request.rack_units = vam_work.rack_units;
-  request.dev_class = static_cast<uint8_t>(vam_work.dev_class);
-  for (const TextLink& t : unit_texts) Copy_Text_Out(base, t.request, t);
-  request.power_w = vam_work.power_w;
-  request.current_da = vam_work.current_da;
-  request.voltage_v = vam_work.voltage_v;
-  request.tag_index = static_cast<uint8_t>(h);
-  Shm_Put_Word(&request.flags, kept | vam_change_mask);
+  uint32_t bits = 0;
+  if (rack) {
+    Vam_Write_Rack(request);
+    bits |= MASK_RACK;
+  }
+  if (height_unit) {
+    Vam_Write_Height_Unit(request, h);
+    bits |= vam_change_mask & MASK_HEIGHT_UNIT;
+  }
+  // An LED button of another page may set its bit meanwhile: added, never stored over.
+  Shm_Set_Word_Bits(&request.flags, bits);
   Vam_Busy_Write_End(busy);
   Cgi_Note_Request_Sent();
-  return true;
+  return VAM_WRITE_SENT;
 }
 
 int Parse_Current_Tenths(const char* text, int32_t* tenths) {
@@ -674,6 +679,7 @@ unsigned Vam_Note_Count() { return Refusal_Count(); }
 
 void Vam_Print_Notes() {
   if (vam_post_stale) printf("<p class=\"refused\" id=\"stale\">%s</p>\n", Get_Text(TEXT_POST_STALE));
+  if (vam_post_taking) printf("<p class=\"refused\" id=\"taking\">%s</p>\n", Get_Text(TEXT_RACK_TAKING));
   Print_Refusal_Lines(Field_Label);
 }
 
@@ -689,6 +695,7 @@ int Vam_Post(unsigned unit, unsigned h, bool rack_form) {
   vam_changed_fields = 0;
   vam_post_refused = false;
   vam_post_stale = false;
+  vam_post_taking = false;
   Clear_Refusals();
   bool may = Unit_Is_Bus(unit) && cgi_image.unit_config[unit].unit_type == UNIT_TYPE_VAM &&
              cgi_image.general_settings.web_mode == WEB_MODE_FULL && View_Operate_Level(unit) == 2;
@@ -718,6 +725,7 @@ int Vam_Post(unsigned unit, unsigned h, bool rack_form) {
   } else {
     fields = true;
     if (Refuse_Stale_Post(unit, h, rack_form)) return 0;
+    Status_Keep_Unit(unit);
     // Unticked boxes are not sent: the form that shows them clears them first.
     // Its radio buttons always send p2140; other forms leave the boxes alone.
     if (Vam_Height_Unit_Valid(unit, h) && Form_Has_Button("p2140")) {
@@ -739,16 +747,20 @@ int Vam_Post(unsigned unit, unsigned h, bool rack_form) {
     }
     Note_Last_Pair(unit, h);
   }
-  bool sent = false;
-  if (vam_change_mask & MASK_RACK) {
-    sent = Vam_Write_Rack(unit);
-  } else if ((vam_change_mask & MASK_HEIGHT_UNIT) && Vam_Height_Unit_Valid(unit, h)) {
-    if (Vam_Write_Height_Unit(unit, h)) result = 1;
-    sent = result == 1;
+  const VamWrite written = Vam_Write_Request(unit, h);
+  if (written == VAM_WRITE_TAKING) {
+    // Nothing of it stands: the page shows what does, with what is on its way.
+    Status_Put_Back_Unit(unit);
+    Clear_Refusals();
+    vam_post_taking = true;
+    status_notice = nullptr;
+    Vam_Read_Unit(unit, h);
+    return 0;
   }
+  if (written == VAM_WRITE_SENT && (vam_change_mask & MASK_HEIGHT_UNIT) && Vam_Height_Unit_Valid(unit, h)) result = 1;
   // What became of the post, told under the heading: unitbus sends a
   // change to the controller later, so it is "sent", not saved.
-  if (sent) {
+  if (written == VAM_WRITE_SENT) {
     status_notice = Get_Text(TEXT_RACK_SENT);
   } else if (fields && Refusal_Count() == 0 && Form_Fields_Posted() && !vam_busy_timed_out) {
     status_notice = Status_Saved_Line();

@@ -231,7 +231,16 @@ TEST_F(VamXml, AnEditedExportBecomesRequestsStepByStep) {
   Check_Vam_Xml_Upload(0);  // waits for the controller
   EXPECT_EQ(access(UPLOAD, F_OK), 0);
   req().flags = 0;
+  // A page holding the record may be about to write the request: the step waits.
+  for (uint32_t held : {VAM_FLAG_READING, VAM_FLAG_WRITING}) {
+    vam().busy_word = held;
+    Check_Vam_Xml_Upload(0);
+    EXPECT_EQ(access(UPLOAD, F_OK), 0) << held;
+    EXPECT_EQ(vam().busy_word, held);
+  }
+  vam().busy_word = 0;
   Check_Vam_Xml_Upload(0);
+  EXPECT_EQ(vam().busy_word, 0u);
   EXPECT_NE(access(UPLOAD, F_OK), 0) << "not removed";
   const std::string log = Read_File(LOG);
   for (const char* line : {"OK\t\tstart 1\r\n", "OK\t\tserial ok\r\n", "OK\t\track same\r\n", "OK\t\tchanged 2\r\n",

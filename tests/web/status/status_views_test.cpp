@@ -15,8 +15,10 @@
 #include "common/shm.h"
 #include "common/shm_field.h"
 #include "common/vam_busy.h"
+#include "common/vam_request.h"
 #include "tests/test_regex.h"
 #include "tests/web/printed.h"
+#include "web/common/cgi_form.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_program.h"
 #include "web/common/cgi_session.h"
@@ -299,6 +301,104 @@ TEST_F(Vam, RenameHandsItsRequestOverWhileAnEarlierOneIsTaken) {
   EXPECT_STREQ(live.name, "Rack-B");
   EXPECT_EQ(live.name_changed, 1);
   EXPECT_EQ(live.name_request, 1);
+}
+
+// The request holds one change at a time, whoever asked for it: a post finds
+// it free (the LED bits aside, which stay) or is refused and leaves it as it
+// was. One post with a rack text and a height unit's field sends both.
+TEST_F(Vam, TheRequestHoldsOneChangeAtATime) {
+  const struct {
+    const char* what;
+    uint32_t flags;
+    uint8_t index;
+    bool taken;
+  } before[] = {
+      {"nothing on its way", 0, 0, true},
+      {"LEDs on", VAM_REQ_LED_ON, 0, true},
+      {"LEDs off", VAM_REQ_LED_OFF, 0, true},
+      {"another height unit's post", 0x1000, 5, false},
+      {"this height unit's post", VAM_REQ_TAG_NAME, 1, false},
+      {"rack texts", VAM_REQ_U, 0, false},
+      {"the daemon's tag name", VAM_REQ_TAG_NAME, 7, false},
+      {"unitbus's tag position", VAM_REQ_TAG_POSITION | VAM_REQ_RACK_UNITS, 3, false},
+      {"an inventory's second half", VAM_REQ_INVENTORY_2, 1, false},
+  };
+  const struct {
+    const char* fields[2][2];
+    uint32_t bits;
+  } posts[] = {
+      {{{"p2100", "NewPlace"}, {"", ""}}, VAM_REQ_U},
+      {{{"p2113", "BothName"}, {"", ""}}, VAM_REQ_TAG_NAME},
+      {{{"p2100", "NewPlace"}, {"p2113", "BothName"}}, VAM_REQ_U | VAM_REQ_TAG_NAME},
+  };
+  VamRequest& request = shared_segment->vam_request[0];
+  for (const auto& b : before) {
+    for (const auto& p : posts) {
+      memset(&request, 0, sizeof request);
+      Rack();
+      request.flags = b.flags;
+      request.tag_index = b.index;
+      strcpy(request.location, "first");
+      strcpy(request.tag_name, "first");
+      const VamRequest was = request;
+      for (const auto& f : p.fields)
+        if (f[0][0]) Vam_Apply_Field(0, 1, f[0], f[1]);
+      const std::string what = std::string(b.what) + ", post " + std::to_string(p.bits);
+      const VamWrite written = Vam_Write_Request(0, 1);
+      EXPECT_EQ(shared_segment->vam_unit_data[0].busy_word, 0u) << what;
+      if (!b.taken) {
+        EXPECT_EQ(written, VAM_WRITE_TAKING) << what;
+        EXPECT_EQ(memcmp(&request, &was, sizeof request), 0) << what;
+        continue;
+      }
+      EXPECT_EQ(written, VAM_WRITE_SENT) << what;
+      EXPECT_EQ(request.flags, b.flags | p.bits) << what;
+      EXPECT_STREQ(request.location, p.bits & VAM_REQ_U ? "NewPlace" : "first") << what;
+      if (p.bits & VAM_REQ_TAG_NAME) {
+        EXPECT_STREQ(request.tag_name, "BothName") << what;
+        EXPECT_EQ(request.tag_index, 1) << what;
+        EXPECT_EQ(request.rack_units, 4) << what << ": the other fields go along";
+      } else {
+        EXPECT_STREQ(request.tag_name, "first") << what;
+      }
+      // A page printed meanwhile shows the change as it will stand.
+      ASSERT_TRUE(Vam_Read_Unit(0, 1));
+      EXPECT_STREQ(vam_work.location, p.bits & VAM_REQ_U ? "NewPlace" : "") << what;
+      EXPECT_STREQ(vam_work.tag_name, p.bits & VAM_REQ_TAG_NAME ? "BothName" : "old") << what;
+    }
+  }
+}
+
+// A post refused so takes nothing: the unit record's settings and the name
+// stay, and the page after it shows the change on its way, not the post's.
+TEST_F(Vam, ARefusedPostShowsWhatStands) {
+  shared_segment->unit_config[0].unit_type = 15;
+  shared_segment->unit_status[0].sensor_count = 12;
+  shared_segment->general_settings.web_mode = 1;
+  strcpy(shared_segment->unit_status[0].name, "Rack-A");
+  strcpy(shared_segment->vam_unit_data[0].tag_name[1], "old");
+  VamRequest& request = shared_segment->vam_request[0];
+  request.flags = VAM_REQ_TAG_NAME;
+  request.tag_index = 1;
+  strcpy(request.tag_name, "first");
+  const VamRequest was = request;
+  setenv("REQUEST_METHOD", "GET", 1);
+  setenv("QUERY_STRING", "p2106=Rack-B&p2140=1&p2146=2&p2154=late&p2113=second&p2122=db&end=1", 1);
+  Cgi_Form_New_Request();
+  Status_Read_Snapshot(174);
+  EXPECT_EQ(Vam_Post(0, 1, false), 0);
+  unsetenv("REQUEST_METHOD");
+  unsetenv("QUERY_STRING");
+  EXPECT_TRUE(vam_post_taking);
+  EXPECT_EQ(memcmp(&request, &was, sizeof request), 0);
+  EXPECT_STREQ(vam_work.tag_name, "first");
+  EXPECT_STREQ(vam_work.dev_name, "");
+  EXPECT_EQ(status_notice, nullptr);
+  EXPECT_EQ(Vam_Note_Count(), 0u);
+  EXPECT_FALSE(unit_config_dirty || set_requests_dirty);
+  const UnitConfig& c = cgi_image.unit_config[0];
+  EXPECT_EQ(c.relay_flag[1] + c.report_flag[1][2] + c.short_text_a[1][0] + c.changed, 0);
+  EXPECT_STREQ(cgi_image.unit_status[0].name, "Rack-A");
 }
 
 TEST_F(Vam, ReadCopiesOneHeightUnit) {
