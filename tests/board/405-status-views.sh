@@ -213,6 +213,10 @@ post "174010217$admin" "$(with "$second" p2122 db2)" > /dev/null
 page=$(post "174010217$admin" "$(echo "$first" | sed 's/&p2146=0//')")
 case "$(note p2146)" in *"Not taken: the settings changed meanwhile"*) ;; *) fail "the unticked box not named: $page" ;; esac
 expect_eq "$(nrvseg get 'unit_config[0]+6537' u8)" 1 "the box stays ticked"
+# The answer keeps the operator's choice: the box shows unticked, to be sent again.
+case "$page" in *'name="p2146" value="0" >'*) ;; *) fail "the refused page ticks the box its operator unticked: $page" ;; esac
+post "174010217$admin" "$(browser_body "$page")" > /dev/null
+expect_eq "$(nrvseg get 'unit_config[0]+6537' u8)" 0 "the box unticked once the answer is posted"
 fi
 
 if in_part on-the-way; then

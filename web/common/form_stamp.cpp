@@ -864,6 +864,12 @@ void Stamp_Keep_Entry(const char* name) {
   snprintf(kept[kept_count++], NAME_ROOM + 1, "%s", name);
 }
 
+bool Stamp_Kept_Choice(const char* name, const char* value, bool* chosen) {
+  if (!Kept(name)) return false;
+  *chosen = Posted_As(name, value, -1);
+  return true;
+}
+
 void Stamp_New_Request() {
   current_made = false;
   building.count = 0;

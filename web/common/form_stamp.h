@@ -76,6 +76,9 @@ const char* Stamp_Now_Text(const char* name);
 // its stamp still tells the stored ones, so that a post of it counts them
 // as typed. Texts keep their typed value by their printers.
 void Stamp_Keep_Entry(const char* name);
+// For a page that prints its choices itself: whether name's entry is kept,
+// and then whether the post chose value (*chosen).
+bool Stamp_Kept_Choice(const char* name, const char* value, bool* chosen);
 
 // Whether the post typed anything that differs from the page as it stands
 // now: false for a post whose typed fields all hold what stands (a post

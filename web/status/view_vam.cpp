@@ -102,6 +102,15 @@ bool Place_Height_Unit(PageLine& line, unsigned code) {
   return true;
 }
 
+// A choice of field (its value) as stored (on), or as a refused post made it.
+bool Place_Choice(PageLine& line, unsigned field, unsigned value, bool on) {
+  char name[8], text[8];
+  snprintf(name, sizeof name, "p%u", field);
+  snprintf(text, sizeof text, "%u", value);
+  bool chosen;
+  return Checked(line, Stamp_Kept_Choice(name, text, &chosen) ? chosen : on);
+}
+
 // Codes of the unit record's rack settings of height unit i.
 bool Place_Settings(PageLine& line, unsigned code, unsigned unit, unsigned i) {
   if (code < 2140 || code > 2155) return false;
@@ -109,10 +118,10 @@ bool Place_Settings(PageLine& line, unsigned code, unsigned unit, unsigned i) {
   const UnitConfig& c = cgi_image.unit_config[unit];
   if (code <= 2145) {
     const uint8_t* bytes = code <= 2141 ? c.relay_flag : code <= 2143 ? c.buzzer_flag : c.latch_flag;
-    return Checked(line, (bytes[i] != 0) == ((code & 1) != 0));
+    return Place_Choice(line, code & ~1u, code & 1, (bytes[i] != 0) == ((code & 1) != 0));
   }
-  if (code <= 2149) return Checked(line, c.report_flag[i][code - 2146] != 0);
-  if (code <= 2153) return Checked(line, (c.schedule_mask[i] >> (code - 2150)) & 1);
+  if (code <= 2149) return Place_Choice(line, 2146, code - 2146, c.report_flag[i][code - 2146] != 0);
+  if (code <= 2153) return Place_Choice(line, 2150, code - 2150, (c.schedule_mask[i] >> (code - 2150)) & 1);
   Place_Data(line, code == 2154 ? c.short_text_a[i] : c.short_text_b[i], 8);
   return true;
 }
@@ -206,10 +215,15 @@ bool Place_Vam(PageLine& line, unsigned code, unsigned unit, unsigned i) {
     case 2110: Place_Format(line, "%u", (i + 1) & 0xFFu); return true;
     case 2111: if (i < UNIT_SENSORS) Place_Data(line, status.sensor_text[i], sizeof status.sensor_text[i]); return true;
     case 2112: if (i < UNIT_SENSORS) Place_Status_Name(line, View_Status(unit, i)); return true;
-    case 2121:
+    case 2121: {
       vam_option_counter = static_cast<uint8_t>(vam_option_counter + 1);
-      if (w.height_unit_read && vam_option_counter == w.dev_class) Place_Text(line, "selected");
+      char value[8];
+      snprintf(value, sizeof value, "%u", static_cast<unsigned>(vam_option_counter));
+      bool chosen = w.height_unit_read && vam_option_counter == w.dev_class;
+      Stamp_Kept_Choice("p2121", value, &chosen);
+      if (chosen) Place_Text(line, "selected");
       return true;
+    }
     case 2135: Place_Format(line, "%u", Rack_Sum(unit, false)); return true;
     case 2136: {
       unsigned n = status.sensor_count;

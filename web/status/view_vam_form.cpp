@@ -208,6 +208,7 @@ void Apply_Config(unsigned unit, unsigned h, const VamField& f, const char* valu
   unsigned v = 0;
   if (f.kind == FIELD_CONFIG_TEXT) {
     char* text = reinterpret_cast<char*>(config + f.target + 8 * h);
+    Cgi_Judge_Field(text, 8);
     if (!Take_Text(f.number, text, 7, value, false)) return;
     text[7] = '\0';
   } else {
@@ -219,12 +220,20 @@ void Apply_Config(unsigned unit, unsigned h, const VamField& f, const char* valu
   Mark_Config_Changed(unit);
 }
 
+// The unit's name is its own, read off the bus: written only where its
+// operator changed it on the page, whoever changed it since.
 void Apply_Unit_Name(unsigned unit, const char* value) {
+  switch (Stamp_Live_Verdict("p2106", value)) {
+    case LIVE_AS_PRINTED: return;
+    case LIVE_MOVED: Refuse_Moved(2106, value, Stamp_Live_Now("p2106")); return;
+    default: break;
+  }
   UnitStatus& status = cgi_image.unit_status[unit];
   char name[11] = {};
   memcpy(name, status.name, sizeof status.name);
   if (!Take_Text(2106, name, 10, value, false)) return;
   SetRequest& request = cgi_image.set_requests[unit][SLOT_CGI];
+  Cgi_Judge_Field(request.name, sizeof request.name);
   memcpy(status.name, name, sizeof name);
   memcpy(request.name, name, sizeof name);
   request.name_changed = 1;
