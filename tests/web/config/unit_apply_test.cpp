@@ -17,6 +17,7 @@
 #include "common/shm.h"
 #include "common/shm_field.h"
 #include "common/text_numbers.h"
+#include "common/unit_type.h"
 #include "tests/web/image_fill.h"
 #include "tests/web/printed.h"
 #include "web/common/cgi_image.h"
@@ -88,6 +89,27 @@ class ConfigApply : public ::testing::Test {
 
   std::unique_ptr<SharedSegment> segment;
 };
+
+// Values a unit holds or reports are live: no part of what makes a page
+// stale, and written only where their operator changed them. A
+// fan-control unit's switching threshold is its first sensor's warning
+// limit: live there, a stored setting on every other page.
+TEST_F(ConfigApply, LiveFieldsAreTheValuesTheUnitHolds) {
+  for (const char* name : {"p020", "p034", "p036", "p070", "p080", "p081", "p086", "p088", "p091", "p100", "p101",
+                           "p103", "p110", "p112", "p114", "p120", "p121", "p150", "p157", "p160", "p163", "p164",
+                           "p166", "p2302", "p2307", "p2330", "p2348"}) {
+    EXPECT_TRUE(Config_Field_Live(name)) << name;
+  }
+  for (const char* name : {"p019", "p021", "p022", "p023", "p024", "p025", "p029", "p033", "p038", "p111", "p3005",
+                           "p999", "S1", "p65570"}) {
+    EXPECT_FALSE(Config_Field_Live(name)) << name;
+  }
+  cgi_image.unit_config[1].unit_type = UNIT_TYPE_IO;
+  EXPECT_TRUE(Config_Page_Live(0, 0)("p024")) << "the fan-control unit's threshold";
+  EXPECT_FALSE(Config_Page_Live(0, 1)("p024")) << "the second sensor's warning limit";
+  EXPECT_FALSE(Config_Page_Live(1, 0)("p024")) << "an I/O unit's warning limit";
+  EXPECT_TRUE(Config_Page_Live(0, 0)("p100")) << "the threshold page knows the other live fields too";
+}
 
 TEST_F(ConfigApply, ValueReaders) {
   struct {
