@@ -1,10 +1,11 @@
 // A form's stamp: the form's HTML read back into its fields, and a posted
-// form (outside input) held against the stamp and walked for the fields it
-// changed. The stamp stays within its room and its alphabet, the form
-// follows it unchanged, and a post that carries the form's own stamp is
-// current.
+// form (outside input) held against the stamp, walked for the fields it
+// changed and for the live values it posts as printed. The stamp stays
+// within its room and prints as a plain attribute value, the form follows
+// it unchanged, and a post that carries the form's own stamp is current.
 //
 // Input: the form's HTML, a NUL, then the posted form (to its next NUL).
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,14 +22,32 @@ namespace {
 bool Live(const char* name) { return name[1] == '1'; }
 
 std::vector<std::string> typed_names;
-void Note_Typed(const char* name, const char*, bool) { typed_names.push_back(name); }
+void Note_Typed(const char* name, const char*, bool, bool) { typed_names.push_back(name); }
 
-// The stamp's value as the form printed it ahead of its fields.
+// The stamp's value as the form printed it ahead of its fields, its
+// characters as the browser reads them.
 std::string Printed_Stamp(const std::string& page) {
   const std::string head = "name=\"p999\" value=\"";
   const size_t at = page.find(head);
   if (at == std::string::npos) return "";
-  return page.substr(at + head.size(), page.find('"', at + head.size()) - at - head.size());
+  std::string value = page.substr(at + head.size(), page.find('"', at + head.size()) - at - head.size());
+  Fuzz_Require(value.find_first_of("<>'") == std::string::npos, "the stamp's value escaped in its attribute");
+  for (const auto& [entity, c] : {std::pair<std::string, char>{"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'},
+                                  {"&#39;", '\''}, {"&amp;", '&'}}) {
+    for (size_t k = 0; (k = value.find(entity, k)) != std::string::npos; k++) value.replace(k, entity.size(), 1, c);
+  }
+  return value;
+}
+
+// A value as a browser posts it: every character but letters and digits encoded.
+std::string Encoded(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    char hex[4];
+    snprintf(hex, sizeof hex, "%%%02X", c);
+    out += isalnum(c) ? std::string(1, static_cast<char>(c)) : std::string(hex);
+  }
+  return out;
 }
 
 std::string Form_Of(const std::string& body) {
@@ -65,14 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string stamp = Printed_Stamp(page);
   Fuzz_Require(stamp.size() >= 12 && stamp.size() <= STAMP_ROOM, "a stamp within its room");
-  Fuzz_Require(stamp.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_") ==
-                   std::string::npos,
-               "a stamp a post carries unencoded");
+  for (unsigned char c : stamp) Fuzz_Require(c >= 0x20 && c <= 0x7E, "a stamp of printable characters");
   Fuzz_Require(page.size() > html.size() && page.compare(page.size() - html.size(), html.size(), html) == 0,
                "the form follows its stamp unchanged");
 
   // The form's own stamp ahead of anything is current (in a form the pages read).
-  const std::string own = Form_Of("p999=" + stamp + "&" + posted);
+  const std::string own = Form_Of("p999=" + Encoded(stamp) + "&" + posted);
   Fuzz_Require(own.size() > FORM_MAX || Stamp_Judge() == STAMP_CURRENT, "the form's own stamp holds");
 
   Form_Of(posted);
@@ -82,5 +99,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Fuzz_Require(typed_names.size() <= 160, "no more fields named than the stamp keeps");
   for (const std::string& name : typed_names) Fuzz_Require(!name.empty(), "a typed field has its name");
   Fuzz_Require(verdict == STAMP_NONE || verdict == STAMP_CURRENT || verdict == STAMP_STALE, "a verdict");
+  // Each posted pair's live verdict, asked in the middle of a scan as the
+  // appliers ask: the scan goes on where it stood.
+  form_cursor = 0;
+  for (bool more = form_length > 0; more;) {
+    more = Cgi_Next_Pair();
+    const uint16_t at = form_cursor;
+    if (!Url_Decode(form_name) || !Url_Decode(form_value)) continue;
+    const LiveVerdict live = Stamp_Live_Verdict(form_name, form_value);
+    Fuzz_Require(live <= LIVE_MOVED, "a live verdict");
+    Fuzz_Require(form_cursor == at, "the scan goes on where it stood");
+    if (live == LIVE_MOVED) Fuzz_Require(strlen(Stamp_Live_Now(form_name)) < FORM_VALUE_ROOM, "what stands now");
+  }
   return 0;
 }
