@@ -23,6 +23,7 @@ uint8_t last_sensor_state[UNIT_COUNT][UNIT_MESSAGES];
 int32_t delay_counter[UNIT_COUNT][UNIT_MESSAGES];
 uint8_t output_run_elapsed[UNIT_COUNT];
 int32_t last_unit_threshold[UNIT_COUNT];
+uint8_t threshold_on_its_way[UNIT_COUNT];
 uint8_t wireless_slot_marks[UNIT_COUNT][32];
 
 void Reset_Message_States() {
@@ -30,6 +31,7 @@ void Reset_Message_States() {
   memset(delay_counter, 0, sizeof delay_counter);
   memset(output_run_elapsed, 0, sizeof output_run_elapsed);
   memset(last_unit_threshold, 0, sizeof last_unit_threshold);
+  memset(threshold_on_its_way, 0, sizeof threshold_on_its_way);
   memset(wireless_slot_marks, 0, sizeof wireless_slot_marks);
 }
 

@@ -20,6 +20,9 @@ extern uint8_t output_run_elapsed[UNIT_COUNT];
 // Fan-control units: the switching threshold last taken or sent (0 at start,
 // so the configured one goes out in the first block).
 extern int32_t last_unit_threshold[UNIT_COUNT];
+// Blocks left in which a fan-control unit may still report the threshold it
+// held before the one last sent to it (0: none on its way).
+extern uint8_t threshold_on_its_way[UNIT_COUNT];
 
 // Wireless units: per slot 1 while the sensor's link quality is too low.
 extern uint8_t wireless_slot_marks[UNIT_COUNT][32];

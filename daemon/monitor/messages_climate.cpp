@@ -136,6 +136,9 @@ void Evaluate_Climate_Unit(uint8_t unit) {
 // Fan control: the switching threshold is the warning limit of sensor 0,
 // exchanged with the unit as the value of output 0.
 constexpr uint8_t HOLD_UNIT_THRESHOLD = 4;
+// Blocks a unit has to take a threshold sent to it: until it reports that
+// one, it reports the one it held, which is no change made at the unit.
+constexpr uint8_t THRESHOLD_TAKE_BLOCKS = 30;
 
 void Keep_Threshold_In_Step(uint8_t unit) {
   UnitConfig& config = nrv_work.unit_config[unit];
@@ -148,10 +151,18 @@ void Keep_Threshold_In_Step(uint8_t unit) {
   SetRequest& snmp = shared_segment->set_requests[unit][SLOT_SNMP];
   SetRequest& own = shared_segment->set_requests[unit][SLOT_DAEMON];
   // The processor holds output 0 whenever unit and configuration differ; only
-  // a value other than the one last taken or sent was changed at the unit. A
-  // user's edit (or the configuration at start) differs too and goes out below.
+  // a value other than the one last taken or sent was changed at the unit,
+  // and only once the unit has taken what was sent (it reports its old one
+  // meanwhile, or a while at most). A user's edit (or the configuration at
+  // start) differs too and goes out below.
+  uint8_t& on_its_way = threshold_on_its_way[unit];
+  if (status.output_value[0] == last_unit_threshold[unit]) {
+    on_its_way = 0;
+  } else if (on_its_way) {
+    on_its_way--;
+  }
   const bool changed_at_unit = status.output_hold[0] == HOLD_UNIT_THRESHOLD && last_unit_threshold[unit] != 0 &&
-                               status.output_value[0] != last_unit_threshold[unit];
+                               !on_its_way && status.output_value[0] != last_unit_threshold[unit];
   if (status.output_hold[0] == HOLD_UNIT_THRESHOLD) status.output_hold[0] = 0;  // used: the bus value counts again
   if (changed_at_unit) {
     // The configuration takes it and is saved.
@@ -159,10 +170,12 @@ void Keep_Threshold_In_Step(uint8_t unit) {
   } else if (Shm_Get_Byte(&snmp.output_request[0]) == OUTPUT_REQUEST_VALUE) {
     // Asked for by the SNMP agent; the transfer still sends it.
     last_unit_threshold[unit] = snmp.values[0];
+    on_its_way = THRESHOLD_TAKE_BLOCKS;
   } else {
     if (last_unit_threshold[unit] != s && config.changed != 1) {
       // The edited configuration has been taken: the unit gets the threshold.
       last_unit_threshold[unit] = s;
+      on_its_way = THRESHOLD_TAKE_BLOCKS;
       own.values[0] = s;  // the value before its request byte
       Shm_Put_Byte(&own.output_request[0], OUTPUT_REQUEST_VALUE);
     }

@@ -816,7 +816,7 @@ bool Stamp_Typed_Differs_Now() {
   if (!current_made) return true;
   Chain_Posted_Names();
   for (unsigned i = 0; i < current.count; i++) {
-    if (!current.names[i].live && posted_names[i].chain != current.names[i].chain) return true;
+    if (posted_names[i].chain != current.names[i].chain) return true;
   }
   return false;
 }

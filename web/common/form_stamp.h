@@ -80,9 +80,11 @@ void Stamp_Keep_Entry(const char* name);
 // and then whether the post chose value (*chosen).
 bool Stamp_Kept_Choice(const char* name, const char* value, bool* chosen);
 
-// Whether the post typed anything that differs from the page as it stands
-// now: false for a post whose typed fields all hold what stands (a post
-// sent again after it was taken), true when there is no page to tell.
+// Whether the post holds anything that differs from the page as it stands
+// now, live values and all: false for a post whose fields all hold what
+// stands (a post sent again after it was taken), true when there is no page
+// to tell (and for a page printed in another scale, whose values print
+// otherwise).
 bool Stamp_Typed_Differs_Now();
 
 // What a current post's stamp tells of the live field of the pair scanned

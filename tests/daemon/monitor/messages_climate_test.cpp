@@ -219,6 +219,8 @@ TEST_F(FanControl, AThresholdChangedAtTheUnitIsTakenAndSaved) {
   Fan_Unit(100);
   Block(Evaluate_Messages_Type5);
   own().output_request[0] = 0;
+  status().output_value[0] = 100;  // the unit took it
+  Block(Evaluate_Messages_Type5);
   status().output_value[0] = 132;
   status().output_hold[0] = 4;  // the processor saw the unit's own value
   Block(Evaluate_Messages_Type5);
@@ -248,6 +250,41 @@ TEST_F(FanControl, AUsersEditIsNotUndoneByTheUnitsOldValue) {
   EXPECT_EQ(config().warning_limit[0], 140);
   EXPECT_EQ(own().output_request[0], OUTPUT_REQUEST_VALUE);
   EXPECT_EQ(own().values[0], 140);
+}
+
+// A threshold sent to the unit is reported as the old one until the unit
+// has taken it: those reports are no change made at the unit, and the
+// user's edit answered "Saved." stays. A unit that never takes it has its
+// own value taken once its time is up.
+TEST_F(FanControl, TheOldThresholdWhileTheNewOneIsOnItsWayIsNoChange) {
+  Fan_Unit(100);
+  Block(Evaluate_Messages_Type5);
+  status().output_value[0] = 100;
+  Block(Evaluate_Messages_Type5);
+  config().warning_limit[0] = 140;  // a user's edit, saved
+  Block(Evaluate_Messages_Type5);
+  EXPECT_EQ(own().values[0], 140);
+  for (int block = 0; block < 29; block++) {
+    status().output_hold[0] = 4;  // the unit still reports 100
+    Block(Evaluate_Messages_Type5);
+    ASSERT_EQ(config().warning_limit[0], 140) << "block " << block;
+  }
+  status().output_value[0] = 140;  // taken
+  Block(Evaluate_Messages_Type5);
+  status().output_value[0] = 132;  // changed at the unit
+  status().output_hold[0] = 4;
+  Block(Evaluate_Messages_Type5);
+  EXPECT_EQ(config().warning_limit[0], 132);
+  // Sent 120, which this unit never takes: its 132 is taken in the end.
+  config().warning_limit[0] = 120;
+  config().changed = 0;
+  Block(Evaluate_Messages_Type5);
+  EXPECT_EQ(own().values[0], 120);
+  for (int block = 0; block < 31; block++) {
+    status().output_hold[0] = 4;
+    Block(Evaluate_Messages_Type5);
+  }
+  EXPECT_EQ(config().warning_limit[0], 132);
 }
 
 TEST_F(FanControl, AtStartTheConfigurationWinsOverTheUnit) {
