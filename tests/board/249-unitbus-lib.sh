@@ -54,6 +54,11 @@ mark_log() {
   out_mark=$(cat /board/log/unitbus.out 2>/dev/null | wc -l)
 }
 requests_since() { tail -n +"$((log_mark + 1))" /board/log/unitsim | rx_frames "$1"; }
+# answers_since UNIT: the answers the unit sent since the mark, one per line.
+answers_since() {
+  tail -n +"$((log_mark + 1))" /board/log/unitsim |
+    awk -v u="$1" '$2 == u && $3 == "tx" { print substr($0, index($0, " tx ") + 4) }'
+}
 # answered_since UNIT: requests_since less a request sent again because its
 # answer came after unitbus's limit, once for each time-out unitbus printed
 # for the unit since the mark (started as `start_unitbus 64 UNIT`). A busy

@@ -119,6 +119,8 @@ fi
 # The page's note of a refused field; its line of what was done.
 note() { echo "$page" | grep -o "<p class=\"refused\" id=\"refused-$1\">[^<]*" | sed 's/.*">//'; }
 done_line() { echo "$page" | grep -o '<p class="done" id="done">[^<]*' | sed 's/.*">//'; }
+# browser_body PAGE: the page's form as a browser posts it.
+browser_body() { printf '%s' "$1" | sed '1,/^$/d' > /tmp/form.html; python3 "$src/tests/web/config/form_pairs.py" /tmp/form.html | cut -f2; }
 
 # The rack text form's answers: sent to the controller, saved, or refused
 # with a note; OK without a change sends nothing and leaves height unit 1's
@@ -173,12 +175,32 @@ load rack
 nrvseg set 'unit_config[0]+6534' u8 1; nrvseg set 'unit_config[0]+6834' u8 3
 post "174010217$admin" 'p2113=srv-alpha&p2125=12&end=1' > /dev/null
 expect_eq "$(nrvseg get 'unit_config[0]+6534' u8) $(nrvseg get 'unit_config[0]+6834' u8)" "1 3" "settings of height unit 2"
-fi
 
-# browser_body PAGE: the page's form as a browser posts it; with BODY NAME
-# VALUE: the body with NAME typed as VALUE.
-browser_body() { printf '%s' "$1" | sed '1,/^$/d' > /tmp/form.html; python3 "$src/tests/web/config/form_pairs.py" /tmp/form.html | cut -f2; }
-with() { echo "$1" | sed "s/\(^\|&\)$2=[^&]*/\1$2=$3/"; }
+# Two tabs of the rack texts form, whose controller name (p2106) is the
+# unit's own. The later tab, printed before another tab asked for a name (A)
+# and before the unit had a new one (TAKEN: nrv_main took the request, or
+# the unit's own), sends its rack text and leaves the name as it stands and
+# the request as it is, unless it typed a name.
+while IFS='|' read -r a taken b name asked_name asked; do
+  load rack
+  first=$(browser_body "$(cgi "171010217$admin")")
+  second=$(browser_body "$(cgi "171010217$admin")")
+  [ "$a" = - ] || post "172010217$admin" "$(typed "$first" "$a")" > /dev/null
+  if [ "$taken" != - ]; then
+    nrvseg set 'unit_status[0]' text11 "$taken"; nrvseg set 'set_requests[3]+255' u8 0
+  fi
+  page=$(post "172010217$admin" "$(typed "$second" "$b")")
+  case "$(done_line)" in "Sent to the rack controller"*) ;; *) fail "$a, $taken, then $b: the answer: $page" ;; esac
+  expect_eq "$(nrvseg get 'vam_request[0]+37' text33)" "Bau X" "$a, $taken, then $b: the building sent"
+  expect_eq "$(nrvseg get 'unit_status[0]' text11)|$(nrvseg get 'set_requests[3]+243' text11)|$(nrvseg get 'set_requests[3]+255' u8)" \
+    "$name|$asked_name|$asked" "$a, $taken, then $b: the name, the one asked for and its request"
+done <<'CASES'
+p2106=Rack+Nord|-|p2101=Bau+X|Rack <1>|Rack Nord|1
+p2106=Rack+Nord|Rack Nord|p2106=Rack+Sued&p2101=Bau+X|Rack Nord|Rack Sued|1
+p2106=Rack+Nord|Rack Nord|p2101=Bau+X|Rack Nord|Rack Nord|0
+-|Rack Ost|p2101=Bau+X|Rack Ost||0
+CASES
+fi
 
 if in_part stale-forms; then
 # Two pages of a rack form: the second posts a change, then the first posts

@@ -7,12 +7,14 @@
 # the request. A view-only user's and the operator's forged fields change
 # nothing; a user without rights on the unit and any post in web mode 0 get
 # the no-rights page alone. A page printed before another's post takes
-# nothing when posted.
+# nothing when posted, nor does one whose write-back comes after another's
+# post. A later tab of the fan-control unit leaves its switching point and
+# name as another tab or the unit itself set them, unless it typed them.
 set -eu
 . "$(dirname "$0")/439-config-post-lib.sh"
 
 start_live
-play config-pages.scn 1:2
+play config-pages.scn 1:2 4:5
 nrvseg set general_settings+1 u8 0 >/dev/null  # Celsius
 nrvseg set general_settings+5 u8 1 >/dev/null  # pages with actions
 # Sensor 1 of unit 1 is a temperature: its limits are quarter degrees.
@@ -44,8 +46,6 @@ wait_for "the unit got no K request with the name: $(requests_since 1 | tail -5)
 # before, lowers the low limit. Nothing of the second is taken: it says so,
 # names the low limit alone, and the high limit stays. Its answer, the page
 # as it stands, posted again takes the low limit.
-pairs() { printf '%s' "$1" > /tmp/page.html; python3 "$live_root/tests/web/config/form_pairs.py" /tmp/page.html | cut -f2; }
-with() { echo "$1" | sed "s/\(^\|&\)$2=[^&]*/\1$2=$3/"; }
 first=$(pairs "$(cfg_page 47 1 1 1)")
 second=$(pairs "$(cfg_page 47 1 1 1)")
 case "$first" in p999=*) ;; *) fail "the form carries no stamp ahead of its fields: $first" ;; esac
@@ -61,6 +61,52 @@ case "$page" in *'id="done"'*) fail "the stale post says it was saved" ;; esac
 page=$(cfg_post 67 1 1 1 "$(pairs "$page")")
 case "$page" in *'id="done">Saved.'*) ;; *) fail "the answer posted again was not saved" ;; esac
 expect_eq "$(nrvseg get 'unit_config[0]+1572' i32) $(nrvseg get 'unit_config[0]+1332' i32)" "12 320" "both limits"
+
+# Two pages printed together, the first's write-back held by strace until
+# the second has posted the warning and low limits ("Saved."): the first's
+# high 10 and warning 8 were judged against limits that no longer stand.
+# Nothing of it is written: it is refused as stale, names the two limits and
+# shows them as typed, and the second's limits stand in their order.
+limits() { for at in 1332 1812 1572; do nrvseg get "unit_config[0]+$at" i32; done | xargs; }
+before=$(limits)
+for try in 1 2 3 4 5; do
+  first=$(pairs "$(cfg_page 47 1 1 1)")
+  second=$(pairs "$(cfg_page 47 1 1 1)")
+  held_write_back nrvget.cgi "$(cfg_query 67 1 1 1)" "$(typed "$first" 'p023=10&p024=8')" && break
+  [ "$try" -lt 5 ] || fail "nrvget's read waited for the lock in each of 5 posts: $(cat /tmp/late.trace)"
+  # Its read waited for the lock, so the post went through: the limits back.
+  read -r high warning low <<<"$before"
+  cfg_post 67 1 1 1 "p023=$((high / 4))&p024=$((warning / 4))&p025=$((low / 4))&ok=OK" >/dev/null
+done
+page=$(cfg_post 67 1 1 1 "$(typed "$second" 'p024=20&p025=15')")
+case "$page" in *'id="done">Saved.'*) ;; *) fail "the second page's limits were not saved: $page" ;; esac
+wait "$tracer" 2>/dev/null || true
+page=$(cat /tmp/late.page)
+case "$page" in *'Nothing of this form was taken'*) ;; *) fail "the held post was not refused as stale: $page" ;; esac
+case "$page" in *'id="done"'*) fail "the held post says: $(done_line "$page")" ;; esac
+for typed_field in 'p023:10' 'p024:8'; do
+  case "$page" in *"<a href=\"#refused-${typed_field%:*}\">"*) ;; *) fail "the held post does not name ${typed_field%:*}" ;; esac
+  case "$page" in *"name=\"${typed_field%:*}\" size=3 maxlength=3 value=\"${typed_field#*:}\""*) ;;
+    *) fail "the held post does not show ${typed_field%:*} as typed" ;; esac
+done
+expect_eq "$(limits)" "${before%% *} 80 60" "high, warning and low limits after the held post"
+
+# Two tabs of the fan-control unit's first sensor, whose switching point
+# (p024) and name are the unit's own: what the later tab left as printed
+# stays as the other tab or the unit itself changed it; what it typed is
+# written. The unit first takes the configuration's switching point, 35 °C
+# against its own 30 (on the way the segment shows 35 before the unit has
+# it, and the configuration 30 for a moment), and reports it.
+took_35() { answers_since 4 | grep -q 'DC+0023'; }
+log_mark=0
+wait_for "the fan-control unit never reported 35 °C" 60 took_35
+wait_for "the fan-control unit's 35 °C not in the segment" 60 field_is 'unit_status[3]+3520' i32 140
+wait_for "the configuration never kept 35 °C" 60 field_is 'unit_config[3]+1812' i32 140
+two_tabs <<'ROWS'
+4 1|p024=32|reports DC\+0020, unit_status[3]+3520 i32 128, unit_config[3]+1812 i32 128|p020=Fan-5|Saved.|^KFan-5|p024=32&p020=Fan-5
+4 1|unit output_value 1 34|unit_status[3]+3520 i32 136, unit_config[3]+1812 i32 136|p020=Fan-6|Saved.|^KFan-6|p024=34&p020=Fan-6
+4 1|p020=Fan-7|-|p024=33|Saved.|^O01\+0021|p020=Fan-7&p024=33
+ROWS
 
 # User 2 may operate unit 1: output 2 (the type-9 output) is switched on.
 grant 2 1 4

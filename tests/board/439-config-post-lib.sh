@@ -41,6 +41,63 @@ refused() {
   return 0
 }
 
+# pairs PAGE: the body a browser posts of the page's form untouched, OK
+# pressed (URL-encoded, in page order).
+pairs() { printf '%s' "$1" > /tmp/page.html; python3 "$live_root/tests/web/config/form_pairs.py" /tmp/page.html | cut -f2; }
+# page_holds PAGE PAIRS: the page's form, posted untouched, carries each pN=V of PAIRS.
+page_holds() {
+  local body pair
+  body="&$(pairs "$1")&"
+  for pair in ${2//&/ }; do
+    [[ $body == *"&$pair&"* ]] || { echo "lacks $pair: $body" >&2; return 1; }
+  done
+}
+# done_line PAGE: the answer's line of what was done.
+done_line() { grep -o '<p class="done" id="done">[^<]*' <<<"$1" | sed 's/.*">//'; }
+
+# two_tabs: rows from standard input, "UNIT SUB|A|TAKEN|B|ANSWER|FRAME|AFTER".
+# Two pages of the unit's tab are printed together, as two browser tabs of
+# the administrator hold them. Tab A posts its page with A typed (pN=V&...),
+# or the unit changes by itself (A "unit SETTING...", the simulator's
+# setting); TAKEN tells when the unit and the daemon have it ("ADDR TYPE
+# VALUE" segment fields and "reports ERE", the unit's answers since A,
+# ", " between them; - for nothing to wait for). Then tab B, printed before
+# that, posts its page with B typed: its answer says ANSWER and shows AFTER
+# (pN=V&... as its form posts them): A's values where B left them as
+# printed, B's typed ones. The unit gets a frame matching FRAME (an ERE)
+# with B's change, after which a fresh page shows AFTER too.
+two_tabs() {
+  local at a taken b answer frame after unit sub first second page field
+  reports() { answers_since "$unit" | grep -Eq -- "$1"; }
+  got_frame() { requests_since "$unit" | grep -Eq -- "$frame"; }
+  fresh_page_holds() { page_holds "$(cfg_page 47 "$unit" "$sub" "$admin_slot")" "$after" 2>/dev/null; }
+  while IFS='|' read -r -u 3 at a taken b answer frame after; do
+    read -r unit sub <<<"$at"
+    first=$(pairs "$(cfg_page 47 "$unit" "$sub" "$admin_slot")")
+    second=$(pairs "$(cfg_page 47 "$unit" "$sub" "$admin_slot")")
+    mark_log
+    case $a in
+      unit\ *) units "$unit" ${a#unit } ;;
+      *)
+        page=$(cfg_post 67 "$unit" "$sub" "$admin_slot" "$(typed "$first" "$a")")
+        case "$(done_line "$page")" in Saved.*) ;; *) fail "$at: tab A's $a not saved: $page" ;; esac ;;
+    esac
+    # shellcheck disable=SC2086 # a field: its address, type and value
+    [ "$taken" = - ] || while read -r -d , field; do
+      case $field in
+        reports\ *) wait_for "$at: unit $unit never reported ${field#reports }" 60 reports "${field#reports }" ;;
+        *) wait_for "$at: $a not taken: ${field% *} never ${field##* }" 60 field_is $field ;;
+      esac
+    done <<<"$taken,"
+    mark_log
+    page=$(cfg_post 67 "$unit" "$sub" "$admin_slot" "$(typed "$second" "$b")")
+    expect_eq "$(done_line "$page")" "$answer" "$at: the answer to tab B's $b after $a"
+    page_holds "$page" "$after" || fail "$at: tab B's answer after $a"
+    wait_for "$at: unit $unit got no frame $frame after tab B's $b" 60 got_frame
+    wait_for "$at: a fresh page after tab B's $b lacks $after" 30 fresh_page_holds
+  done 3<&0
+}
+
 # file_int FILE OFFSET / file_text FILE OFFSET LENGTH: a 32-bit word or a
 # NUL-ended text of a record file.
 file_int() { od -An -t d4 -j "$2" -N 4 "$1" | tr -d ' '; }

@@ -6,15 +6,16 @@
 # then shows the values the unit took. A post that sends nothing to a unit
 # (a name) says only "Saved.". A cooling device's set points are the unit's
 # too: one sent to the master and one to the slave is what the unit reports
-# from then on, and what its page shows.
+# from then on, and what its page shows. A page printed before another tab's
+# change, or the unit's own, leaves the values it did not type as they stand;
+# one printed in Celsius and posted in Fahrenheit takes nothing.
 set -eu
 . "$(dirname "$0")/439-config-post-lib.sh"
 
 start_live
-play power.scn 3:10
+play power.scn 1:9 2:18 3:10
 nrvseg set general_settings+5 u8 1 >/dev/null
 sent='Sent to the unit: this page shows the change once the unit has taken it, within a few seconds.'
-done_line() { grep -o '<p class="done" id="done">[^<]*' <<<"$1" | sed 's/.*">//'; }
 # The page's item field and its two current limits (tenths in the unit's items).
 form=$(cfg_page 47 3 5 "$admin_slot")
 item=$(grep -o 'name="p021" value="[0-9]*"' <<<"$form" | grep -o '[0-9]*"$' | tr -d '"')
@@ -37,25 +38,55 @@ cfg_page 47 3 5 "$admin_slot" | grep -q "name=\"p162\"[^>]*value=\"$new_high.0\"
 page=$(cfg_post 67 3 5 "$admin_slot" "p021=$item&p162=$new_high&p163=$new_low&p022=Feed-B&ok=OK")
 expect_eq "$(done_line "$page")" "Saved." "the answer to a name"
 
+# Two tabs of a page with values the unit holds: outlet 3 of the power
+# modules switched off, a strip's warning limit. The later tab, printed
+# before, types other fields; what it left as printed stays as the first
+# tab changed it, and the live value it did change goes out.
+two_tabs <<'ROWS'
+1 1|p152=0|-|p134=Fifth&p155=1|Saved. Output 6 (Outlet): switching on sent to the unit.|^J01PDU-Rack1 21|p152=0&p155=1&p134=Fifth
+2 9|p165=8|-|p022=Feed&p164=14|Saved.|^B01.{96}00000050008C|p165=8.0&p164=14&p022=Feed
+ROWS
+
 # The cooling unit: the master's set point (item 0) and the slave's (item 2),
 # each on tab 4 of its device. The unit's own log tells what it took and
 # reported since the post: its "p" answers with the set point (DA) in hex.
 # A second transfer to a unit waits up to 30 s after the first.
-play cooling-wireless.scn 2:6
-log=/board/log/unitsim
-answers_since() { tail -n +"$mark" "$log" | grep -a " 2 tx " || true; }
-reported_thrice() { [ "$(answers_since | grep -ac "DA+00$hex")" -ge 3 ]; }
+play cooling-wireless.scn 1:7 2:6
+reported_thrice() { [ "$(answers_since 2 | grep -ac "DA+00$hex")" -ge 3 ]; }
 shows_set_point() { cfg_page 47 2 4 "$admin_slot" | grep -q "name=\"p112\" size=3 maxlength=3 value=\"$degrees\""; }
 for row in "0 0 40 28 16" "1 2 30 1E 18"; do
   read -r device item degrees hex old <<<"$row"
   nrvseg set 'set_requests[12]+257' u8 "$device" >/dev/null
-  mark=$(($(wc -l <"$log") + 1))
+  mark_log
   page=$(cfg_post 67 2 4 "$admin_slot" "p021=$item&p112=$degrees&ok=OK")
   expect_eq "$(done_line "$page")" "Saved. $sent" "device $device: the answer to a set point"
   wait_for "device $device: the unit did not report $degrees three times" 90 reported_thrice
-  expect_eq "$(answers_since | sed -n "/DA+00$hex/,\$p" | grep -ac "DA+00$old")" 0 \
+  expect_eq "$(answers_since 2 | sed -n "/DA+00$hex/,\$p" | grep -ac "DA+00$old")" 0 \
     "device $device: the old set point reported after the new one"
   wait_for "device $device: its page never showed $degrees" 30 shows_set_point
   expect_eq "$(nrvseg get "unit_status[1]+$((3520 + 4 * item))" i32)" $((4 * degrees)) "device $device: item $item"
 done
+
+# Two tabs of the master's tab 4 and of the liquid-cooling unit's pump tab:
+# a set point changed by the first tab or by the unit itself stays when the
+# later tab, printed before, posts the difference.
+nrvseg set 'set_requests[12]+257' u8 0 >/dev/null
+two_tabs <<ROWS
+2 4|p112=30|-|p114=6|Saved. $sent|^O02\+001E0000\+0006|p112=30&p114=6
+2 4|unit output_value 1 28|unit_status[1]+3520 i32 112|p114=7|Saved. $sent|^O02\+001C0000\+0007|p112=28&p114=7
+1 2|p080=20|-|p081=5|Saved. $sent|^O04\+00140000\+0005|p080=20&p081=5
+ROWS
+
+# A page printed in Celsius and posted untouched once the pages show
+# Fahrenheit would read its degrees in the other scale ("Stored as"): it
+# takes nothing.
+nrvseg set general_settings+1 u8 0 >/dev/null
+form=$(pairs "$(cfg_page 47 2 4 "$admin_slot")")
+nrvseg set general_settings+1 u8 1 >/dev/null
+before=$(nrvseg dump 'unit_status[1]+3520' 8; nrvseg dump 'set_requests[12]' 420)
+page=$(cfg_post 67 2 4 "$admin_slot" "$form")
+case "$page" in *'id="done"'* | *'Stored as'*) fail "a page printed in Celsius taken in Fahrenheit: $page" ;; esac
+expect_eq "$(nrvseg dump 'unit_status[1]+3520' 8; nrvseg dump 'set_requests[12]' 420)" "$before" \
+  "set point, difference and request after the page of the other scale"
+nrvseg set general_settings+1 u8 0 >/dev/null
 echo "447 sent to the unit: ok"

@@ -109,3 +109,12 @@ wait_trap_count() {
     sleep 0.1
   done
 }
+
+# with BODY NAME VALUE: a form's body with NAME typed as VALUE; typed BODY
+# PAIRS: with each pN=V of PAIRS (&-joined) typed.
+with() { echo "$1" | sed "s/\(^\|&\)$2=[^&]*/\1$2=$3/"; }
+typed() {
+  local body=$1 pair
+  for pair in ${2//&/ }; do body=$(with "$body" "${pair%%=*}" "${pair#*=}"); done
+  echo "$body"
+}
