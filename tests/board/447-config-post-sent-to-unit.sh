@@ -77,16 +77,21 @@ two_tabs <<ROWS
 1 2|p080=20|-|p081=5|Saved. $sent|^O04\+00140000\+0005|p080=20&p081=5
 ROWS
 
-# A page printed in Celsius and posted untouched once the pages show
-# Fahrenheit would read its degrees in the other scale ("Stored as"): it
-# takes nothing.
+# A page printed in Celsius and posted once the pages show Fahrenheit would
+# read its degrees in the other scale ("Stored as"): untouched or with the
+# difference typed, it takes nothing and is refused as stale, the typed
+# field named.
 nrvseg set general_settings+1 u8 0 >/dev/null
 form=$(pairs "$(cfg_page 47 2 4 "$admin_slot")")
 nrvseg set general_settings+1 u8 1 >/dev/null
 before=$(nrvseg dump 'unit_status[1]+3520' 8; nrvseg dump 'set_requests[12]' 420)
-page=$(cfg_post 67 2 4 "$admin_slot" "$form")
-case "$page" in *'id="done"'* | *'Stored as'*) fail "a page printed in Celsius taken in Fahrenheit: $page" ;; esac
-expect_eq "$(nrvseg dump 'unit_status[1]+3520' 8; nrvseg dump 'set_requests[12]' 420)" "$before" \
-  "set point, difference and request after the page of the other scale"
+for body in "$form" "$(with "$form" p114 9)"; do
+  page=$(cfg_post 67 2 4 "$admin_slot" "$body")
+  case "$page" in *'id="done"'* | *'Stored as'*) fail "a page printed in Celsius taken in Fahrenheit: $page" ;; esac
+  case "$page" in *'Nothing of this form was taken'*) ;; *) fail "the page of the other scale not refused as stale: $page" ;; esac
+  expect_eq "$(nrvseg dump 'unit_status[1]+3520' 8; nrvseg dump 'set_requests[12]' 420)" "$before" \
+    "set point, difference and request after the page of the other scale"
+done
+case "$page" in *'<a href="#refused-p114">'*) ;; *) fail "the difference typed on the page of the other scale not named" ;; esac
 nrvseg set general_settings+1 u8 0 >/dev/null
 echo "447 sent to the unit: ok"
