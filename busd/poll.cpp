@@ -169,6 +169,9 @@ void Bus_Module_Poll(int l) {
       bool taken = false;
       for (int k = 0; k < 10; k++) taken |= Take_Limit_Flag(&shared.changed[10 * m + k]);
       if (taken) {
+        // Reports the module's answers left before this "B" are of the limits
+        // it held until now: the daemon must not take them for a change.
+        for (int k = 0; k < 10; k++) Take_Limit_Flag(&shared_segment->limit_reports[l].changed[10 * m + k]);
         cmd.group = static_cast<uint8_t>(m + 1);
         Bus_Send_Typed(l, 'B');
         return;

@@ -107,7 +107,7 @@ void Evaluate_Power_Unit(uint8_t unit, bool strip) {
     const uint8_t state = status.sensor_state[j];
     Note_Sensor_State(unit, j, state);  // no delays here, but the state is kept
     const uint8_t type = config.sensor_type[j];
-    if (type == SENSOR_TYPE_CURRENT || (strip && type == SENSOR_TYPE_OUTLET)) {
+    if (Limits_Go_To_Unit(type, strip)) {
       const StateRules& rules = !strip ? module_current : type == SENSOR_TYPE_OUTLET ? strip_outlet : strip_current;
       Apply_Message_Rule(unit, j, Rule_For_State(rules, state), OUTPUT_COLUMN_IO);
       Request_Limits(unit, j, strip ? j : j / 3);

@@ -21,7 +21,12 @@ extern uint32_t group_transfer_stamp[UNIT_COUNT][GROUP_TRANSFER_FLAGS];
 void Take_Unit_State(uint8_t unit);
 void Take_Unit_Name_And_State(uint8_t unit);
 
-// Values of the bus image into the unit status, by kind.
+// Whether a slot of this sensor type has its limits sent to a power unit.
+bool Limits_Go_To_Unit(uint8_t sensor_type, bool strip);
+
+// Values of the bus image into the unit status, by kind. A strip's limit
+// report is taken into the configuration, unless an edit of that slot has
+// not yet reached the unit.
 void Take_Sensor_Values(uint8_t unit);
 void Take_Module_Values(uint8_t unit);
 void Take_Strip_Values(uint8_t unit);

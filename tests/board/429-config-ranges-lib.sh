@@ -135,6 +135,13 @@ def shown(page, field):
     return m.group(1) if m else None
 
 
+def verdict(page):
+    """What the answer said of the post as a whole, and its notes: a failure's evidence."""
+    words = [w for w in ("Saved.", "Nothing of this form was taken", "already stand", "busy") if w in page]
+    notes = re.findall(r'id="refused-(p\d+)">([^<]*)', page)
+    return "; ".join(words + ["%s: %s" % n for n in notes]) or "no word of the post"
+
+
 def sweep_page(unit, sub, page, read, where):
     """page: the page as read (read() reads it afresh). Each post is made from
     the answer of the one before: it is the page as it stands after the post."""
@@ -175,7 +182,7 @@ def sweep_page(unit, sub, page, read, where):
                 elif said and not (fahrenheit and value == low and said.startswith("Stored as %d:" % (low + 1))):
                     failures.append("%s: %s" % (what, said))
             elif "outside the range" not in said:
-                failures.append("%s: taken one step past its range (%s)" % (what, said or "no note"))
+                failures.append("%s: taken one step past its range (%s; the page: %s)" % (what, said or "no note", verdict(answer)))
             page = answer
 
 

@@ -41,10 +41,12 @@ expect_eq "$(done_line "$page")" "Saved." "the answer to a name"
 # Two tabs of a page with values the unit holds: outlet 3 of the power
 # modules switched off, a strip's warning limit. The later tab, printed
 # before, types other fields; what it left as printed stays as the first
-# tab changed it, and the live value it did change goes out.
+# tab changed it, and the live value it did change goes out. The later tab
+# posts once the unit reports the first tab's change (output 3 off, the
+# warning limit of slot 8 at 8.0 A), as the operator of the later tab saw it.
 two_tabs <<'ROWS'
-1 1|p152=0|-|p134=Fifth&p155=1|Saved. Output 6 (Outlet): switching on sent to the unit.|^J01PDU-Rack1 21|p152=0&p155=1&p134=Fifth
-2 9|p165=8|-|p022=Feed&p164=14|Saved.|^B01.{96}00000050008C|p165=8.0&p164=14&p022=Feed
+1 1|p152=0|bus_status[0]+496 i32 0|p134=Fifth&p155=1|Saved. Output 6 (Outlet): switching on sent to the unit.|^J01PDU-Rack1 21|p152=0&p155=1&p134=Fifth
+2 9|p165=8|limit_reports[1]+232 i32 80|p022=Feed&p164=14|Saved.|^B01.{96}00000050008C|p165=8.0&p164=14&p022=Feed
 ROWS
 
 # The cooling unit: the master's set point (item 0) and the slave's (item 2),

@@ -358,6 +358,23 @@ TEST_F(ModuleBusTest, StripLimitFlagsClearOnlyWhatWasSet) {
   EXPECT_EQ(shared.changed[25], 1);
 }
 
+// The reports a strip module's answers left before its "B" hold the limits
+// it had until then: dropped, so that the daemon never takes them for a
+// change made at the unit. Other modules' reports stay.
+TEST_F(ModuleBusTest, StripBDropsTheModulesEarlierReports) {
+  S().unit_type = 18;
+  shared_segment->limit_requests[0].changed[12] = 1;
+  LimitSync& reports = shared_segment->limit_reports[0];
+  reports.changed[10] = reports.changed[19] = 1;
+  reports.changed[9] = reports.changed[20] = 1;
+  Step();
+  EXPECT_EQ(C().group, 2);
+  EXPECT_EQ(reports.changed[10], 0);
+  EXPECT_EQ(reports.changed[19], 0);
+  EXPECT_EQ(reports.changed[9], 1);
+  EXPECT_EQ(reports.changed[20], 1);
+}
+
 TEST_F(ModuleBusTest, JobsOnAModuleBus) {
   C().handshake_command = 5;
   Step();

@@ -432,6 +432,38 @@ TEST_F(Acquisition, StripTakesTheLimitsTheUnitReportsAndItsStates) {
   EXPECT_EQ(Save_Changed, 0);
 }
 
+// A report the strip sent before it took an edit holds the limits it had:
+// the edit stands until the unit reports it, then the unit's own changes count.
+TEST_F(Acquisition, StripReportBeforeTheUnitTookAnEditLeavesTheEdit) {
+  Configure_Unit(0, UNIT_TYPE_QEL_8X, {SENSOR_TYPE_OUTLET, SENSOR_TYPE_OUTLET});
+  LimitSync& reports = seg().limit_reports[0];
+  LimitSync& asked = seg().limit_requests[0];
+  auto report = [&](int32_t high) {
+    reports.limit3[1] = high;
+    reports.changed[1] = 1;
+    Fetch();
+    EXPECT_EQ(reports.changed[1], 0) << "the report is taken either way";
+  };
+  asked.limit3[1] = 40;
+  cfg().high_limit[1] = 50;  // a page's edit, not yet asked for
+  report(40);
+  EXPECT_EQ(cfg().high_limit[1], 50);
+  asked.limit3[1] = 50;
+  asked.changed[1] = 1;  // asked for, "B" not yet sent
+  report(40);
+  EXPECT_EQ(cfg().high_limit[1], 50);
+  asked.changed[1] = 0;  // sent: the unit reports what it holds now
+  report(50);
+  EXPECT_EQ(cfg().high_limit[1], 50);
+  report(60);  // changed at the unit
+  EXPECT_EQ(cfg().high_limit[1], 60);
+  // A slot whose limits never go to the unit takes every report.
+  cfg().sensor_type[1] = SENSOR_TYPE_SWITCH;
+  cfg().high_limit[1] = 70;
+  report(80);
+  EXPECT_EQ(cfg().high_limit[1], 80);
+}
+
 TEST_F(Acquisition, WirelessSensorsFaultyAbsentAndPresent) {
   Configure_Unit(0, UNIT_TYPE_WIRELESS_16, {SENSOR_TYPE_WL_TEMPERATURE_D, SENSOR_TYPE_WL_TEMPERATURE_D, 103, 1});
   bus().sensor_type[0] = 2;  // the bus reports it faulty
