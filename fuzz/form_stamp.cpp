@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_target.h"
+#include "tests/web/stamp_text.h"
 #include "web/common/cgi_form.h"
 #include "web/common/cgi_program.h"
 #include "web/common/form_stamp.h"
@@ -29,25 +30,11 @@ void Note_Typed(const char* name, const char*, bool, bool) { typed_names.push_ba
 std::string Printed_Stamp(const std::string& page) {
   const std::string head = "name=\"p999\" value=\"";
   const size_t at = page.find(head);
-  if (at == std::string::npos) return "";
-  std::string value = page.substr(at + head.size(), page.find('"', at + head.size()) - at - head.size());
-  Fuzz_Require(value.find_first_of("<>'") == std::string::npos, "the stamp's value escaped in its attribute");
-  for (const auto& [entity, c] : {std::pair<std::string, char>{"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'},
-                                  {"&#39;", '\''}, {"&amp;", '&'}}) {
-    for (size_t k = 0; (k = value.find(entity, k)) != std::string::npos; k++) value.replace(k, entity.size(), 1, c);
+  if (at != std::string::npos) {
+    const std::string value = page.substr(at + head.size(), page.find('"', at + head.size()) - at - head.size());
+    Fuzz_Require(value.find_first_of("<>'") == std::string::npos, "the stamp's value escaped in its attribute");
   }
-  return value;
-}
-
-// A value as a browser posts it: every character but letters and digits encoded.
-std::string Encoded(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    char hex[4];
-    snprintf(hex, sizeof hex, "%%%02X", c);
-    out += isalnum(c) ? std::string(1, static_cast<char>(c)) : std::string(hex);
-  }
-  return out;
+  return Stamp_Text_Of(page);
 }
 
 std::string Form_Of(const std::string& body) {
@@ -89,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                "the form follows its stamp unchanged");
 
   // The form's own stamp ahead of anything is current (in a form the pages read).
-  const std::string own = Form_Of("p999=" + Encoded(stamp) + "&" + posted);
+  const std::string own = Form_Of("p999=" + Browser_Encoded(stamp) + "&" + posted);
   Fuzz_Require(own.size() > FORM_MAX || Stamp_Judge() == STAMP_CURRENT, "the form's own stamp holds");
 
   Form_Of(posted);

@@ -12,6 +12,7 @@
 #include "web/common/cgi_form.h"
 #include "web/common/cgi_program.h"
 #include "web/common/form_stamp.h"
+#include "tests/web/stamp_text.h"
 
 namespace {
 
@@ -35,33 +36,10 @@ std::string Print_Form(const std::string& body, uint32_t context = 0) {
   return out;
 }
 
-// The stamp a printed form carries (its field's value, HTML undone for the
-// few characters a stamp's record may hold).
-std::string Stamp_Of(const std::string& html) {
-  const std::string key = "name=\"p999\" value=\"";
-  const size_t at = html.find(key) + key.size();
-  std::string stamp = html.substr(at, html.find('"', at) - at);
-  for (const auto& [entity, c] : {std::pair<std::string, std::string>{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""},
-                                  {"&#39;", "'"}, {"&amp;", "&"}}) {
-    for (size_t k; (k = stamp.find(entity)) != std::string::npos;) stamp.replace(k, entity.size(), c);
-  }
-  return stamp;
-}
-
-std::string Encoded(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    char hex[4];
-    snprintf(hex, sizeof hex, "%%%02X", c);
-    out += isalnum(c) ? std::string(1, static_cast<char>(c)) : std::string(hex);
-  }
-  return out;
-}
-
 // A post of pairs (name, value) with the stamp, read as the request's form.
 void Post(const std::string& stamp, const std::vector<std::pair<std::string, std::string>>& pairs) {
-  std::string query = stamp.empty() ? "" : "p999=" + Encoded(stamp);
-  for (const auto& [name, value] : pairs) query += (query.empty() ? "" : "&") + name + "=" + Encoded(value);
+  std::string query = stamp.empty() ? "" : "p999=" + Browser_Encoded(stamp);
+  for (const auto& [name, value] : pairs) query += (query.empty() ? "" : "&") + name + "=" + Browser_Encoded(value);
   query += "&ok=OK";
   setenv("REQUEST_METHOD", "GET", 1);
   setenv("QUERY_STRING", query.c_str(), 1);
@@ -110,7 +88,7 @@ class FormStamp : public ::testing::Test {
 TEST_F(FormStamp, LiveValuePostedAsPrintedLeavesWhatStands) {
   // Printed with the name "Rack-1" and two switches; the unit changed
   // both since (the page as it stands now prints its new values).
-  const std::string printed = Stamp_Of(Print_Form(Form_Body(
+  const std::string printed = Stamp_Text_Of(Print_Form(Form_Body(
       "<input type=text name=\"pL20\" value=\"Rack-1\">\n"
       "<input type=radio name=\"pL50\" checked value=\"1\"><input type=radio name=\"pL50\" value=\"0\">\n"
       "<input type=radio name=\"pL51\" value=\"1\"><input type=radio name=\"pL51\" checked value=\"0\">\n")));
@@ -138,11 +116,11 @@ TEST_F(FormStamp, TypedLiveValueWhoseShortHashMatchesIsWritten) {
   auto page = [&](const std::string& name) {
     return Form_Body("<input type=text name=\"pL20\" value=\"" + name + "\">\n");
   };
-  const std::string printed = Stamp_Of(Print_Form(page("Rack-1")));
+  const std::string printed = Stamp_Text_Of(Print_Form(page("Rack-1")));
   std::string twin;
   for (int i = 1000; i < 10000 && twin.empty(); i++) {
     const std::string name = "Rk" + std::to_string(i);
-    const std::string other = Stamp_Of(Print_Form(page(name)));
+    const std::string other = Stamp_Text_Of(Print_Form(page(name)));
     // The stamps differ only in the record of the value: the name's hash matches.
     if (other.compare(0, printed.size() - 6, printed, 0, printed.size() - 6) == 0)
       twin = name;
@@ -156,7 +134,7 @@ TEST_F(FormStamp, TypedLiveValueWhoseShortHashMatchesIsWritten) {
 TEST_F(FormStamp, RepeatedLiveNamesAreJudgedByTheirPlace) {
   const std::string rows =
       "<input type=text name=\"pL30\" value=\"1\">\n<input type=text name=\"pL30\" value=\"2\">\n";
-  const std::string printed = Stamp_Of(Print_Form(Form_Body(rows)));
+  const std::string printed = Stamp_Text_Of(Print_Form(Form_Body(rows)));
   Print_Form(Form_Body("<input type=text name=\"pL30\" value=\"7\">\n<input type=text name=\"pL30\" value=\"8\">\n"));
   Post(printed, {{"pL30", "1"}, {"pL30", "3"}});
   EXPECT_EQ(Verdicts("pL30"), (std::vector<int>{LIVE_AS_PRINTED, LIVE_TYPED}));
@@ -173,7 +151,7 @@ TEST_F(FormStamp, HashedRecordRefusesWhatItCannotTell) {
     }
     return Form_Body(live);
   };
-  const std::string printed = Stamp_Of(Print_Form(page(100)));
+  const std::string printed = Stamp_Text_Of(Print_Form(page(100)));
   Print_Form(page(100));
   Post(printed, {{"pL200", "100"}, {"pL201", "555"}});
   EXPECT_EQ(Verdicts("pL200"), std::vector<int>{LIVE_NO_RECORD});  // unchanged: judged as ever
@@ -187,7 +165,7 @@ TEST_F(FormStamp, HashedRecordRefusesWhatItCannotTell) {
 
 TEST_F(FormStamp, ScaleSettingsAndShapeMakeAPageStale) {
   const std::string body = Form_Body("<input type=text name=\"pL20\" value=\"Rack-1\">\n");
-  const std::string printed = Stamp_Of(Print_Form(body));
+  const std::string printed = Stamp_Text_Of(Print_Form(body));
   struct Case {
     const char* what;
     std::string now;
@@ -228,7 +206,7 @@ TEST_F(FormStamp, RefusedPostNamesWhatWasTypedAndKeepsItsChoices) {
       "<input type=radio name=\"p026\" checked value=\"0\"> Off <input type=radio name=\"p026\" value=\"1\"> On\n"
       "<input type=checkbox name=\"p029\" checked value=0>1 <input type=checkbox name=\"p029\" value=1>2\n"
       "<select name=\"p033\"><option selected value=\"0\"> First<option value=\"2\"> Third</select>\n";
-  const std::string printed = Stamp_Of(Print_Form(body));
+  const std::string printed = Stamp_Text_Of(Print_Form(body));
   // Meanwhile p023 and the box changed: the page as it stands now.
   std::string now = body;
   now.replace(now.find("value=\"40\""), 10, "value=\"48\"");
@@ -255,12 +233,12 @@ TEST_F(FormStamp, RefusedPostNamesWhatWasTypedAndKeepsItsChoices) {
   EXPECT_NE(again.find("name=\"p029\" value=0>1"), std::string::npos) << again;
   EXPECT_NE(again.find("name=\"p029\" value=1>2"), std::string::npos) << again;
   EXPECT_NE(again.find("<option value=\"2\" selected>"), std::string::npos) << again;
-  EXPECT_EQ(Stamp_Of(again), Stamp_Of(Print_Form(now)));
+  EXPECT_EQ(Stamp_Text_Of(again), Stamp_Text_Of(Print_Form(now)));
 }
 
 TEST_F(FormStamp, PostSentAgainWhoseFieldsStandIsNoChange) {
   const std::string body = Form_Body("<input type=text name=\"pL20\" value=\"Rack-1\">\n");
-  const std::string printed = Stamp_Of(Print_Form(body));
+  const std::string printed = Stamp_Text_Of(Print_Form(body));
   std::string saved = body;
   saved.replace(saved.find("value=\"5\""), 9, "value=\"6\"");
   // The post that stored p100=6, sent again: stale, but all it typed stands.
