@@ -42,10 +42,15 @@ expect_eq "$(done_line "$page")" "Saved." "the answer to a name"
 # modules switched off, a strip's warning limit. The later tab, printed
 # before, types other fields; what it left as printed stays as the first
 # tab changed it, and the live value it did change goes out. The later tab
-# posts once the unit reports the first tab's change (output 3 off, the
-# warning limit of slot 8 at 8.0 A), as the operator of the later tab saw it.
+# posts once the first tab's change shows as the unit reports it, as the
+# later tab's operator saw it: output 3 off in the status once the daemon
+# took the unit's report (it marks the pages of the group for a reload,
+# then publishes the status; in its first two minutes no group is held, so
+# the status shows the unit's old value until then), the warning limit of
+# slot 8 at 8.0 A in the strip's report.
+nrvseg set 'set_requests[7]+259' u8 0 >/dev/null
 two_tabs <<'ROWS'
-1 1|p152=0|bus_status[0]+496 i32 0|p134=Fifth&p155=1|Saved. Output 6 (Outlet): switching on sent to the unit.|^J01PDU-Rack1 21|p152=0&p155=1&p134=Fifth
+1 1|p152=0|set_requests[7]+259 u8 1,unit_status[0]+3528 i32 0|p134=Fifth&p155=1|Saved. Output 6 (Outlet): switching on sent to the unit.|^J01PDU-Rack1 21|p152=0&p155=1&p134=Fifth
 2 9|p165=8|limit_reports[1]+232 i32 80|p022=Feed&p164=14|Saved.|^B01.{96}00000050008C|p165=8.0&p164=14&p022=Feed
 ROWS
 
