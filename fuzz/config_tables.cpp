@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Apply_Access_Field(u, name, value);
     Apply_Combination_Field(u, name, value);
     Apply_Logic_Field(g, name, value);
-    Fuzz_Require(door_select <= 1 || door_select == data[2], "door 0 or 1");
+    // None after a door field that names no door: the codes after it are refused.
+    Fuzz_Require(door_select <= 1 || door_select == NO_ITEM || door_select == data[2], "door 0 or 1, or none");
   });
   for (unsigned r = 0; r < 160; r++) {
     const bool own = u < 4 && r / 40 == u;
