@@ -39,10 +39,11 @@ constexpr int NAME_CHARS = 10;
 
 struct OwedChange {
   uint8_t phase;
+  uint8_t requested;  // outputs: a request was taken, not yet committed (before holds then)
   uint8_t code;     // outputs: the request code
   uint8_t answers;  // sends the unit answered
   uint8_t fetches;  // fetches since the last answered send
-  int32_t shown;    // outputs: the unit status value while on its way
+  int32_t asked;    // outputs: the value asked for, as the unit status holds values
   int32_t sent;     // outputs: the bus command value
   int32_t before;   // outputs: the bus value when the change was made
   int32_t earlier;  // outputs: the value sent of a change this one replaced
@@ -118,7 +119,10 @@ void Judge_Output(uint8_t unit, uint8_t j) {
   const int32_t report = nrv_work.bus_status[unit].output_value[j];
   if (c.phase == OWED_ANSWERED && c.fetches < FETCHES_BEFORE_JUDGING) c.fetches++;
   if (report == c.sent) {
+    // Taken: the status shows it now, also where a hold kept the bus value
+    // out of this fetch (the fan control's threshold).
     c.phase = OWED_NONE;
+    nrv_work.unit_status[unit].output_value[j] = Bus_Output_Value(unit, j);
   } else if (report != c.before && report != c.earlier) {
     Give_Up_Output(unit, j, report, true);
   } else if (c.phase == OWED_ANSWERED && c.fetches >= FETCHES_BEFORE_JUDGING) {
@@ -167,24 +171,35 @@ void Start(OwedChange& c, uint8_t job, uint8_t own_job) {
 
 }  // namespace
 
-void Owe_Output(uint8_t unit, uint8_t output, uint8_t code, int32_t shown) {
+void Output_Requested(uint8_t unit, uint8_t output) {
   if (unit >= UNIT_COUNT || output >= UNIT_OUTPUTS) return;
   OwedChange& c = owed[unit].outputs[output];
-  const bool same = c.phase != OWED_NONE && c.code == code && c.shown == shown;
+  if (c.phase != OWED_NONE || c.requested) return;
+  // A unit that waits for its request (silent, or not yet identified again)
+  // may change by itself meanwhile: that is not what it held before.
+  c.requested = 1;
+  c.before = c.earlier = nrv_work.bus_status[unit].output_value[output];
+}
+
+void Owe_Output(uint8_t unit, uint8_t output, uint8_t code, int32_t asked) {
+  if (unit >= UNIT_COUNT || output >= UNIT_OUTPUTS) return;
+  OwedChange& c = owed[unit].outputs[output];
+  const bool same = c.phase != OWED_NONE && c.code == code && c.asked == asked;
   if (!same) {
     // The unit holds what it held before the first of several changes, or
     // the one this change replaces: neither is a change made at the unit.
-    if (c.phase == OWED_NONE) {
+    if (c.phase == OWED_NONE && !c.requested) {
       c.before = c.earlier = nrv_work.bus_status[unit].output_value[output];
-    } else {
+    } else if (c.phase != OWED_NONE) {
       c.earlier = c.sent;
     }
     c.code = code;
-    c.shown = shown;
+    c.asked = asked;
     c.answers = 0;
     Shm_Put_Byte(Note_Of(unit, output), 0);
   }
   c.phase = OWED_PLACED;
+  c.requested = 0;
   c.fetches = 0;
   c.sent = nrv_work.bus_command[unit].values[output];
   c.stamp = now;
@@ -227,12 +242,12 @@ void Name_Job_Queued(uint8_t unit) {
   k.stamp = now;
 }
 
-bool Output_Resend_Due(uint8_t unit, uint8_t output, uint32_t backoff_ms, uint8_t* code, int32_t* shown) {
+bool Output_Resend_Due(uint8_t unit, uint8_t output, uint32_t backoff_ms, uint8_t* code, int32_t* asked) {
   if (unit >= UNIT_COUNT || output >= UNIT_OUTPUTS) return false;
   const OwedChange& c = owed[unit].outputs[output];
   if (!Due(c, owed[unit], backoff_ms)) return false;
   *code = c.code;
-  *shown = c.shown;
+  *asked = c.asked;
   return true;
 }
 
@@ -293,17 +308,19 @@ void Judge_Sent_Changes(uint8_t unit) {
   else if (o.polled < SETTLED_FETCHES) o.polled++;
   const bool settled = o.polled >= SETTLED_FETCHES;
   const uint8_t outputs = st.output_count < UNIT_OUTPUTS ? st.output_count : UNIT_OUTPUTS;
-  for (uint8_t j = 0; j < UNIT_OUTPUTS; j++) {
-    OwedChange& c = o.outputs[j];
-    if (answered && settled && j < outputs && Is_Judged(c.phase)) Judge_Output(unit, j);
-    // Still on its way: the page keeps showing it, as it was saved.
-    if (c.phase != OWED_NONE) st.output_value[j] = c.shown;
-  }
+  for (uint8_t j = 0; j < outputs; j++)
+    if (answered && settled && Is_Judged(o.outputs[j].phase)) Judge_Output(unit, j);
   if (answered && settled && o.name_owed && Is_Judged(o.k.phase)) Judge_Name(unit);
 }
 
 bool Output_Owed(uint8_t unit, uint8_t output) {
   return unit < UNIT_COUNT && output < UNIT_OUTPUTS && owed[unit].outputs[output].phase != OWED_NONE;
+}
+
+bool Owed_Value(uint8_t unit, uint8_t output, int32_t* value) {
+  if (!Output_Owed(unit, output)) return false;
+  *value = owed[unit].outputs[output].asked;
+  return true;
 }
 
 void Forget_Sent_Changes(uint8_t unit) {

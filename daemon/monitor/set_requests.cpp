@@ -162,17 +162,27 @@ void Copy_Name(char* dest, const char* source) {
   dest[NAME_CHARS] = '\0';
 }
 
+// The value an output goes with when another output's change is placed: a
+// change of its own still on its way to the unit, else what the unit holds.
+int32_t Value_Along(uint8_t unit, int i) {
+  int32_t owed;
+  if (Owed_Value(unit, static_cast<uint8_t>(i), &owed)) return owed;
+  return nrv_work.unit_status[unit].output_value[i];
+}
+
+// An output placed in this pass keeps its value when the next is placed.
+bool Placed_Now(int i) { return i < UNIT_OUTPUTS && (placed_now >> i & 1); }
+
 // Value of one output as placed with its group: a pending switch code sends
 // code - 1, anything else the output's current value.
 void Place_Group_Output(uint8_t unit, int index, uint8_t code) {
-  UnitStatus& st = nrv_work.unit_status[unit];
   BusCommand& cmd = nrv_work.bus_command[unit];
   if (index >= UNIT_OUTPUTS || (placed_now >> index & 1)) return;
   if (code == OUTPUT_REQUEST_SWITCH_OFF || code == OUTPUT_REQUEST_SWITCH_ON) {
     cmd.values[index] = code - 1;
     cmd.value_flags[index] = VALUE_FLAG_SWITCH;
   } else {
-    cmd.values[index] = st.output_value[index];
+    cmd.values[index] = Value_Along(unit, index);
   }
 }
 
@@ -201,31 +211,35 @@ void Place_Output(uint8_t unit, uint8_t j, uint8_t code) {
         cmd.values2[i] = cfg.output_time[i];
       }
       Mark_Group(unit, g);
-      cmd.values[first + 8] = st.output_value[first + 8];
-      cmd.values[first + 9] = st.output_value[first + 9];
+      if (!Placed_Now(first + 8)) cmd.values[first + 8] = Value_Along(unit, first + 8);
+      if (!Placed_Now(first + 9)) cmd.values[first + 9] = Value_Along(unit, first + 9);
       Copy_Name(cmd.name, st.name);
       break;
     }
     case PLACE_LIQUID:
       for (int i = 0; i < 16; i++) {
-        int32_t v = st.output_value[i];
+        if (Placed_Now(i)) continue;
+        int32_t v = Value_Along(unit, i);
         cmd.values[i] = In(st.output_type[i], {14, 15, 16, 32, 33}) ? v >> 2 : v;
         cmd.value_flags[i] = VALUE_FLAG_VALUE;
       }
       break;
     case PLACE_COOLING:
       for (int i = 0; i < 20; i++) {
-        int32_t v = st.output_value[i];
+        if (Placed_Now(i)) continue;
+        int32_t v = Value_Along(unit, i);
         cmd.values[i] = In(st.output_type[i], {21, 22}) ? v >> 2 : v;
       }
       break;
     case PLACE_MAIN:
-      for (int i = 0; i < 26; i++) cmd.values[i] = st.output_value[i];
+      for (int i = 0; i < 26; i++)
+        if (!Placed_Now(i)) cmd.values[i] = Value_Along(unit, i);
       Copy_Name(cmd.name, st.name);
       break;
     case PLACE_IO:
       for (int i = 0; i < 4; i++) {
-        int32_t v = st.output_value[i];
+        if (Placed_Now(i)) continue;
+        int32_t v = Value_Along(unit, i);
         cmd.values[i] = Is_Inverted_Switch(st.output_type[i]) ? (v == 0 ? 1 : 0) : v;
       }
       break;
@@ -235,25 +249,24 @@ void Place_Output(uint8_t unit, uint8_t j, uint8_t code) {
 }
 
 void Place_Name_Values(uint8_t unit) {
-  UnitStatus& st = nrv_work.unit_status[unit];
   UnitConfig& cfg = nrv_work.unit_config[unit];
   BusCommand& cmd = nrv_work.bus_command[unit];
   switch (Kind_Of(cfg.unit_type).name) {
     case NAME_GROUP_OF_10:
       for (int i = 0; i < 8; i++) {
-        cmd.values[i] = st.output_value[i];
+        cmd.values[i] = Value_Along(unit, i);
         cmd.values2[i] = cfg.output_time[i];
       }
       Mark_Group(unit, 0);
-      cmd.values[8] = st.output_value[8];
-      cmd.values[9] = st.output_value[9];
+      cmd.values[8] = Value_Along(unit, 8);
+      cmd.values[9] = Value_Along(unit, 9);
       break;
     case NAME_MODULE:
-      cmd.values[0] = st.output_value[0];
+      cmd.values[0] = Value_Along(unit, 0);
       cmd.values2[0] = cfg.output_time[0];
       break;
     case NAME_MAIN:
-      for (int i = 0; i < 26; i++) cmd.values[i] = st.output_value[i];
+      for (int i = 0; i < 26; i++) cmd.values[i] = Value_Along(unit, i);
       break;
     case NAME_PLAIN:
       break;
@@ -270,8 +283,6 @@ void Place_Held_Value(uint8_t unit, uint8_t j, bool quarter_to_degrees) {
   if (c == OUTPUT_REQUEST_SWITCH_OFF || c == OUTPUT_REQUEST_SWITCH_ON) {
     cmd.values[j] = Is_Inverted_Switch(otype) ? (c == OUTPUT_REQUEST_SWITCH_OFF ? 1 : 0) : c - 1;
     cmd.value_flags[j] = VALUE_FLAG_SWITCH;
-    // The state asked for, whatever value the request record held beside it.
-    st.output_value[j] = c - 1;
   } else if (c == OUTPUT_REQUEST_VALUE) {
     int32_t v = st.output_value[j];
     cmd.values[j] = quarter_to_degrees && Output_In_Whole_Degrees(otype) ? v >> 2 : v;
@@ -284,10 +295,13 @@ void Place_Held_Value(uint8_t unit, uint8_t j, bool quarter_to_degrees) {
 }
 
 // An output placed in this pass whose job is now queued: seen through until
-// the unit reports it.
+// the unit reports it. A switch asks for code - 1, whatever value the request
+// record held beside it.
 void Owe_Placed(uint8_t unit, uint8_t j) {
-  if (j < UNIT_OUTPUTS && (placed_now >> j & 1))
-    Owe_Output(unit, j, placed_code[j], nrv_work.unit_status[unit].output_value[j]);
+  if (!Placed_Now(j)) return;
+  const uint8_t code = placed_code[j];
+  const bool value = code == OUTPUT_REQUEST_VALUE;
+  Owe_Output(unit, j, code, value ? nrv_work.unit_status[unit].output_value[j] : code - 1);
 }
 
 // A value for output j, from a request or sent again, into the unit status
@@ -301,9 +315,9 @@ void Take_Value(uint8_t unit, uint8_t j, int32_t value, uint8_t code) {
 // A change of output j that the unit has yet to take, when it is due again.
 uint8_t Take_Owed_Output(uint8_t unit, uint8_t j, uint32_t backoff_ms) {
   uint8_t code;
-  int32_t shown;
-  if (!Output_Resend_Due(unit, j, backoff_ms, &code, &shown)) return 0;
-  Take_Value(unit, j, shown, code);
+  int32_t asked;
+  if (!Output_Resend_Due(unit, j, backoff_ms, &code, &asked)) return 0;
+  Take_Value(unit, j, asked, code);
   return code;
 }
 
@@ -496,6 +510,7 @@ uint8_t Take_Output_Request(uint8_t unit, uint8_t output, uint8_t mode) {
   for (int k = 0; k < CLIENT_SLOT_COUNT; k++) {
     uint8_t code = Shm_Get_Byte(&slots[k].output_request[output]);
     if (code == 0) continue;
+    Output_Requested(unit, output);
     Take_Value(unit, output, slots[k].values[output], code);
     return code;
   }
@@ -509,6 +524,7 @@ void Clear_Group_Transfer_Flags() {
 
 void Reset_Set_Transfer() {
   Clear_Group_Transfer_Flags();
+  for (uint8_t unit = 0; unit < UNIT_COUNT; unit++) Forget_Sent_Changes(unit);
   std::memset(backoff_flag, 0, sizeof backoff_flag);
   std::memset(backoff_stamp, 0, sizeof backoff_stamp);
   std::memset(group_backoff_flag, 0, sizeof group_backoff_flag);

@@ -14,6 +14,7 @@ struct BusResponder {
   uint8_t silent;         // never answers any command
   uint8_t lost;           // answers every job command with 8 (unit lost)
   uint8_t answer_after;   // passes a command stands before its answer
+  uint8_t takes;          // an answered job 3 or 4 changes the bus image as a unit that took it
   uint8_t last_command;   // the command seen in the last pass
   uint8_t command_passes; // passes the command has stood
   uint32_t answers[8];    // answers given, by command code
