@@ -44,6 +44,8 @@ struct StampName {
   bool live;
   bool hidden;  // nobody types into it: never named as typed
   char shown[SHOWN_ROOM + 1];  // what the page shows: a text, or the words of the choices made
+  unsigned values;             // the values it posts
+  char value[FORM_VALUE_ROOM + 1];  // the first of them
 };
 
 // One live field of a form, in page order: which of its name's fields it is,
@@ -512,44 +514,137 @@ unsigned Digit_Value(char c) {
 
 // --- The record of the live fields as printed ---
 // After the names' hashes: "E" and each value as its length (one digit) and
-// its characters, where all are printable and fit; else "H" and a 12-bit
-// hash of each. A form with more live fields than fit has no record.
-constexpr char LIVE_EXACT = 'E', LIVE_HASHED = 'H';
+// its characters, where all fit; else "H" and per value either a 12-bit
+// hash or, for as many as fit, "." and the value as after "E". A form with
+// more live fields than fit, or without room for every hash, has no record.
+// A value's letters, digits, "-", "_" and blanks stand as they are, which a
+// browser posts as they are (a blank as "+"); any other byte stands as "."
+// and its two digits, as long as the browser's escape of it: so the record
+// posts in no more characters than it holds.
+constexpr char LIVE_EXACT = 'E', LIVE_HASHED = 'H', LIVE_WHOLE = '.';
 constexpr size_t LIVE_HASH_CHARS = 2;
 
 uint64_t Live_Hash(const StampForm& form, const StampLive& l, const char* value) {
   return Finish(Fnv(Fnv_Byte(Fnv(FNV_BASIS, form.names[l.name].name), l.occurrence), value));
 }
 
-bool Printable(const char* text) {
-  for (const char* p = text; *p; ++p) {
-    if (static_cast<unsigned char>(*p) < 0x20 || static_cast<unsigned char>(*p) > 0x7E) return false;
+bool Plain_Byte(unsigned char c) { return isalnum(c) || c == '-' || c == '_' || c == ' '; }
+
+size_t Record_Length(const char* value) {
+  size_t n = 0;
+  for (const char* p = value; *p; ++p) n += Plain_Byte(static_cast<unsigned char>(*p)) ? 1 : 3;
+  return n;
+}
+
+// value's length and characters at out; the characters written.
+size_t Put_Whole_Value(char* out, const char* value) {
+  size_t at = 0;
+  out[at++] = DIGITS[strlen(value)];
+  for (const char* p = value; *p; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (Plain_Byte(c)) {
+      out[at++] = static_cast<char>(c);
+    } else {
+      out[at++] = LIVE_WHOLE;
+      Put_Bits(out + at, c, 2);
+      at += 2;
+    }
   }
-  return true;
+  return at;
+}
+
+// The fields to hold whole on the page printed next: live fields a post
+// was refused in because their hash could not tell (by name and place).
+constexpr unsigned HELD_MAX = 16;
+struct HeldWhole {
+  char name[NAME_ROOM + 1];
+  uint8_t occurrence;
+};
+HeldWhole held[HELD_MAX];
+unsigned held_count;
+
+bool Held_Whole(const StampForm& f, const StampLive& l) {
+  const char* name = f.names[l.name].name;
+  // An entry the page shows again to be sent is held whole as well.
+  if (Kept(name)) return true;
+  for (unsigned i = 0; i < held_count; i++) {
+    if (held[i].occurrence == l.occurrence && strcmp(held[i].name, name) == 0) return true;
+  }
+  return false;
+}
+
+void Hold_Whole(const StampForm& f, const StampLive& l) {
+  if (Held_Whole(f, l) || held_count >= HELD_MAX) return;
+  memcpy(held[held_count].name, f.names[l.name].name, sizeof held[held_count].name);
+  held[held_count++].occurrence = l.occurrence;
 }
 
 void Put_Live_Record(StampForm& f, size_t at) {
   if (f.live_count == 0 || f.live_lost) return;
-  size_t exact = 1, hashed = 1 + LIVE_HASH_CHARS * f.live_count;
+  size_t exact = 1;
   bool all_whole = true;
   for (unsigned i = 0; i < f.live_count; i++) {
-    all_whole &= f.live[i].whole && Printable(f.live[i].value);
-    exact += 1 + strlen(f.live[i].value);
+    all_whole &= f.live[i].whole;
+    exact += 1 + Record_Length(f.live[i].value);
   }
   if (all_whole && at + exact <= STAMP_ROOM) {
     f.stamp[at++] = LIVE_EXACT;
+    for (unsigned i = 0; i < f.live_count; i++) at += Put_Whole_Value(f.stamp + at, f.live[i].value);
+    return;
+  }
+  size_t used = 1 + LIVE_HASH_CHARS * f.live_count;
+  if (at + used > STAMP_ROOM) return;
+  // Room the hashes leave holds values whole: those held first, then the shortest.
+  bool whole[LIVE_MAX] = {};
+  // Whole, a value takes its mark, its length and its characters in place of its hash.
+  auto room_for = [&](unsigned i) { return at + used + Record_Length(f.live[i].value) <= STAMP_ROOM; };
+  auto take = [&](unsigned i) {
+    whole[i] = true;
+    used += 2 + Record_Length(f.live[i].value) - LIVE_HASH_CHARS;
+  };
+  for (unsigned i = 0; i < f.live_count; i++) {
+    if (f.live[i].whole && Held_Whole(f, f.live[i]) && room_for(i)) take(i);
+  }
+  for (;;) {
+    unsigned best = LIVE_MAX;
     for (unsigned i = 0; i < f.live_count; i++) {
-      const size_t n = strlen(f.live[i].value);
-      f.stamp[at++] = DIGITS[n];
-      memcpy(f.stamp + at, f.live[i].value, n);
-      at += n;
+      if (whole[i] || !f.live[i].whole) continue;
+      if (best == LIVE_MAX || Record_Length(f.live[i].value) < Record_Length(f.live[best].value)) best = i;
     }
-  } else if (at + hashed <= STAMP_ROOM) {
-    f.stamp[at++] = LIVE_HASHED;
-    for (unsigned i = 0; i < f.live_count; i++, at += LIVE_HASH_CHARS) {
+    if (best == LIVE_MAX || !room_for(best)) break;
+    take(best);
+  }
+  f.stamp[at++] = LIVE_HASHED;
+  for (unsigned i = 0; i < f.live_count; i++) {
+    if (whole[i]) {
+      f.stamp[at++] = LIVE_WHOLE;
+      at += Put_Whole_Value(f.stamp + at, f.live[i].value);
+    } else {
       Put_Bits(f.stamp + at, Live_Hash(f, f.live[i], f.live[i].value), LIVE_HASH_CHARS);
+      at += LIVE_HASH_CHARS;
     }
   }
+}
+
+// The value whole at posted[*at] into printed (room bytes), *at past it; false when it does not read.
+bool Read_Whole_Value(const char* posted, size_t length, size_t* at, char* printed, size_t room) {
+  if (*at >= length) return false;
+  const unsigned n = Digit_Value(posted[(*at)++]);
+  if (n > LIVE_VALUE_ROOM || n >= room) return false;
+  for (unsigned k = 0; k < n; k++) {
+    if (*at >= length) return false;
+    if (posted[*at] != LIVE_WHOLE) {
+      printed[k] = posted[(*at)++];
+      continue;
+    }
+    if (*at + 3 > length) return false;
+    const unsigned low = Digit_Value(posted[*at + 1]), high = Digit_Value(posted[*at + 2]);
+    if (low > 63 || high > 3 || (low | high << 6) == 0) return false;
+    printed[k] = static_cast<char>(low | high << 6);
+    *at += 3;
+  }
+  printed[n] = '\0';
+  return true;
 }
 
 // The posted stamp's record of live field j of the page as it stands now
@@ -563,57 +658,29 @@ bool Posted_Live(const char* posted, unsigned j, bool* exact, char* printed, siz
   size_t at = HEAD_CHARS + Name_Chars(now.count) * now.count;
   if (at >= length) return false;
   const char mode = posted[at++];
-  if (mode == LIVE_HASHED) {
-    at += LIVE_HASH_CHARS * j;
-    if (at + LIVE_HASH_CHARS > length) return false;
-    *exact = false;
-    snprintf(printed, room, "%.*s", static_cast<int>(LIVE_HASH_CHARS), posted + at);
-    return true;
-  }
-  if (mode != LIVE_EXACT) return false;
-  for (unsigned i = 0; at < length; i++) {
-    const unsigned n = Digit_Value(posted[at++]);
-    if (n > LIVE_VALUE_ROOM || at + n > length) return false;
-    if (i == j) {
-      *exact = true;
-      snprintf(printed, room, "%.*s", static_cast<int>(n), posted + at);
-      return true;
+  if (mode != LIVE_EXACT && mode != LIVE_HASHED) return false;
+  for (unsigned i = 0; i <= j; i++) {
+    const bool whole = mode == LIVE_EXACT || (at < length && posted[at] == LIVE_WHOLE);
+    if (whole) {
+      if (mode == LIVE_HASHED) at++;
+      if (!Read_Whole_Value(posted, length, &at, printed, room)) return false;
+    } else {
+      if (at + LIVE_HASH_CHARS > length) return false;
+      snprintf(printed, room, "%.*s", static_cast<int>(LIVE_HASH_CHARS), posted + at);
+      at += LIVE_HASH_CHARS;
     }
-    at += n;
+    *exact = whole;
   }
-  return false;
+  return true;
 }
 
-// Which of its name's fields the pair scanned last is: the pairs so named
-// up to the form reader's place. The reader's pair and place are kept.
-unsigned Pair_Occurrence(const char* pair_name) {
-  // The name may be the reader's own field, which the scan overwrites.
-  char name[FORM_NAME_CAPACITY + 1];
-  snprintf(name, sizeof name, "%s", pair_name);
-  CgiPairState kept;
-  Cgi_Keep_Pair(&kept);
-  unsigned count = 0;
-  form_cursor = 0;
-  bool more = form_length > 0;
-  while (more && form_cursor < kept.cursor) {
-    more = Cgi_Next_Pair();
-    if (form_cursor > kept.cursor) break;
-    char decoded[FORM_NAME_CAPACITY + 1];
-    memcpy(decoded, form_name, sizeof decoded);
-    if (Url_Decode(decoded) && strcmp(decoded, name) == 0) count++;
-  }
-  Cgi_Put_Back_Pair(&kept);
-  return count ? count - 1 : 0;
-}
-
-// The live field of the page as it stands now that the pair scanned last
-// (named name) posts; null when the page has none.
-const StampLive* Live_Of_Pair(const char* name, unsigned* index) {
+// The live field of the page as it stands now that a post's place-th pair
+// named name posts; null when the page has none.
+const StampLive* Live_Of(const char* name, unsigned place, unsigned* index) {
   const StampForm& now = current;
-  const unsigned occurrence = Pair_Occurrence(name);
   for (unsigned j = 0; j < now.live_count; j++) {
     const StampLive& l = now.live[j];
-    if (l.occurrence == occurrence && strcmp(now.names[l.name].name, name) == 0) {
+    if (l.occurrence == place && strcmp(now.names[l.name].name, name) == 0) {
       *index = j;
       return &l;
     }
@@ -634,8 +701,11 @@ void Stamp_Begin(uint32_t context) {
 
 namespace {
 
-void Add_Field(const char* name, const char* value, bool live, bool hidden, const char* shown) {
+void Add_Field(const char* name, const char* record_value, bool live, bool hidden, const char* shown) {
   StampForm& f = building;
+  // The browser posts the text it was shown, a Latin-1 byte as UTF-8.
+  char value[2 * FORM_VALUE_ROOM + 1];
+  Xml_Text(value, sizeof value, record_value, strlen(record_value));
   // The names stand in the settings' hash, live ones too: a page whose
   // fields are no longer those it printed is another page.
   f.whole = Fnv_Byte(Fnv(f.whole, name), '=');
@@ -652,7 +722,11 @@ void Add_Field(const char* name, const char* value, bool live, bool hidden, cons
     n->hidden = hidden;
   }
   n->chain = Chain(n->chain, value);
+  if (n->values++ == 0) memcpy(n->value, value, strnlen(value, sizeof n->value - 1));
   // Several choices made of one name (check boxes) show together.
+  char shown_text[2 * FORM_VALUE_ROOM + 1];
+  Xml_Text(shown_text, sizeof shown_text, shown, strlen(shown));
+  shown = shown_text;
   const size_t used = strlen(n->shown), gap = used ? 2 : 0, length = strlen(shown);
   if (used + gap + length <= SHOWN_ROOM) {
     memcpy(n->shown + used, ", ", gap);
@@ -668,7 +742,7 @@ void Add_Field(const char* name, const char* value, bool live, bool hidden, cons
   l.name = static_cast<uint8_t>(n - f.names);
   for (unsigned i = 0; i < f.live_count; i++) l.occurrence += f.live[i].name == l.name;
   l.whole = strlen(value) <= LIVE_VALUE_ROOM;
-  snprintf(l.value, sizeof l.value, "%s", value);
+  memcpy(l.value, value, strnlen(value, LIVE_VALUE_ROOM));
   f.live_count++;
 }
 
@@ -758,11 +832,11 @@ StampVerdict Stamp_Judge() {
   return strncmp(posted, current.stamp, WHOLE_CHARS) == 0 ? STAMP_CURRENT : STAMP_STALE;
 }
 
-LiveVerdict Stamp_Live_Verdict(const char* name, const char* posted) {
+LiveVerdict Stamp_Live_Verdict(const char* name, unsigned place, const char* posted) {
   char stamp[STAMP_ROOM + 1] = {};
   if (!current_made || !Posted_Stamp(stamp) || strncmp(stamp, current.stamp, WHOLE_CHARS) != 0) return LIVE_NO_RECORD;
   unsigned j;
-  const StampLive* l = Live_Of_Pair(name, &j);
+  const StampLive* l = Live_Of(name, place, &j);
   bool exact;
   char printed[LIVE_VALUE_ROOM + 1];
   if (!l || !Posted_Live(stamp, j, &exact, printed, sizeof printed)) return LIVE_NO_RECORD;
@@ -771,52 +845,79 @@ LiveVerdict Stamp_Live_Verdict(const char* name, const char* posted) {
   char hash[LIVE_HASH_CHARS + 1] = {};
   Put_Bits(hash, Live_Hash(current, *l, posted), LIVE_HASH_CHARS);
   if (strcmp(hash, printed) != 0) return LIVE_TYPED;
-  Put_Bits(hash, Live_Hash(current, *l, l->value), LIVE_HASH_CHARS);
-  // Unchanged since the print: judged against what stands, as ever.
-  return strcmp(hash, printed) == 0 ? LIVE_NO_RECORD : LIVE_MOVED;
+  // Posted as what stands, it changes nothing whoever typed it.
+  if (strcmp(posted, l->value) == 0) return LIVE_NO_RECORD;
+  // Never written on a guess; the answer holds it whole, to be typed again.
+  Hold_Whole(current, *l);
+  return LIVE_MOVED;
 }
 
-const char* Stamp_Live_Now(const char* name) {
+const char* Stamp_Live_Now(const char* name, unsigned place) {
   unsigned j;
-  const StampLive* l = current_made ? Live_Of_Pair(name, &j) : nullptr;
+  const StampLive* l = current_made ? Live_Of(name, place, &j) : nullptr;
   return l ? l->value : "";
 }
 
 namespace {
 
-// The chain of each name of the page as it stands now, as the post gives it.
+// Each name of the page as it stands now, then each other name the post
+// carries (up to FIELDS_MAX in all), as the post gives it.
 struct PostedName {
+  char name[NAME_ROOM + 1];  // the post's own names only (the page's stand in current)
   uint64_t chain;
-  bool seen;
+  unsigned values;
   char first[FORM_VALUE_ROOM + 1];
 };
 PostedName posted_names[FIELDS_MAX];
+unsigned posted_count;
+
+const char* Posted_Name(unsigned i) { return i < current.count ? current.names[i].name : posted_names[i].name; }
 
 void Chain_Posted_Names() {
   const StampForm& now = current;
+  char stamp_name[8];
+  snprintf(stamp_name, sizeof stamp_name, "p%u", STAMP_FIELD);
+  posted_count = now.count;
   for (unsigned i = 0; i < now.count; i++) {
     posted_names[i] = PostedName{};
     posted_names[i].chain = Fnv(FNV_BASIS, now.names[i].name);
   }
   Each_Posted_Pair([&](const char* name, const char* value) {
-    for (unsigned i = 0; i < now.count; i++) {
-      if (strcmp(now.names[i].name, name) != 0) continue;
-      PostedName& p = posted_names[i];
-      if (!p.seen) snprintf(p.first, sizeof p.first, "%s", value);
-      p.seen = true;
-      p.chain = Chain(p.chain, value);
-      return;
+    if (strcmp(name, stamp_name) == 0) return;
+    unsigned i = 0;
+    while (i < posted_count && strcmp(Posted_Name(i), name) != 0) i++;
+    if (i == posted_count) {
+      // A name the page prints with no value (no box of its group ticked), or none it prints at all.
+      if (posted_count >= FIELDS_MAX || strlen(name) > NAME_ROOM) return;
+      posted_names[i] = PostedName{};
+      snprintf(posted_names[i].name, sizeof posted_names[i].name, "%s", name);
+      posted_names[i].chain = Fnv(FNV_BASIS, name);
+      posted_count++;
     }
+    PostedName& p = posted_names[i];
+    if (p.values++ == 0) snprintf(p.first, sizeof p.first, "%s", value);
+    p.chain = Chain(p.chain, value);
   });
 }
 
+// The chain, values and first value of name i on the page as it stands now.
+uint64_t Now_Chain(unsigned i) { return i < current.count ? current.names[i].chain : Fnv(FNV_BASIS, Posted_Name(i)); }
+unsigned Now_Values(unsigned i) { return i < current.count ? current.names[i].values : 0; }
+const char* Now_Value(unsigned i) { return i < current.count ? current.names[i].value : ""; }
+
 }  // namespace
 
-bool Stamp_Typed_Differs_Now() {
+bool Stamp_Typed_Differs_Now(StampFieldOf field_of, StampStands stands) {
   if (!current_made) return true;
   Chain_Posted_Names();
-  for (unsigned i = 0; i < current.count; i++) {
-    if (posted_names[i].chain != current.names[i].chain) return true;
+  for (unsigned i = 0; i < posted_count; i++) {
+    const PostedName& p = posted_names[i];
+    if (p.chain == Now_Chain(i)) continue;
+    // A field the post's view does not show, or no field at all (its button).
+    if (field_of && field_of(Posted_Name(i), p.values > 0) == 0) continue;
+    // One value against one: read by the field's own rule ("9,5" stands where 9 does).
+    const bool single = p.values <= 1 && Now_Values(i) <= 1;
+    if (!single || !stands || !stands(Posted_Name(i), p.values ? p.first : "", Now_Value(i))) return true;
   }
   return false;
 }
@@ -826,16 +927,21 @@ void Stamp_Each_Typed(void (*typed)(const char* name, const char* value, bool po
   if (!current_made || !Posted_Stamp(posted_stamp)) return;
   const StampForm& now = current;
   Chain_Posted_Names();
-  const PostedName* posted = posted_names;
   // The per-name hashes tell what the page printed only while its names stand as they do now.
   const bool same_names = strlen(posted_stamp) >= HEAD_CHARS &&
                           memcmp(posted_stamp + WHOLE_CHARS, now.stamp + WHOLE_CHARS, SHAPE_CHARS) == 0;
   const size_t per = Name_Chars(now.count);
   const size_t length = strlen(posted_stamp);
-  for (unsigned i = 0; i < now.count; i++) {
+  for (unsigned i = 0; i < posted_count; i++) {
+    const PostedName& p = posted_names[i];
+    const bool differs_now = p.chain != Now_Chain(i);
     const size_t at = HEAD_CHARS + per * i;
-    bool differs, moved;
-    if (same_names && at + per <= length) {
+    bool differs = differs_now, moved = differs_now;
+    if (i >= now.count) {
+      // The post carries it, the page as it stands has no value of it: a
+      // page of the same names printed none either.
+      moved = !same_names;
+    } else if (same_names && at + per <= length) {
       uint64_t printed = 0;
       bool readable = true;
       for (size_t k = 0; k < per; k++) {
@@ -844,12 +950,12 @@ void Stamp_Each_Typed(void (*typed)(const char* name, const char* value, bool po
         printed |= static_cast<uint64_t>(d & 63) << (6 * k);
       }
       const uint64_t mask = (uint64_t{1} << (6 * per)) - 1;
-      differs = !readable || (Finish(posted[i].chain) & mask) != printed;
       moved = !readable || (Finish(now.names[i].chain) & mask) != printed;
-    } else {
-      differs = moved = posted[i].chain != now.names[i].chain;
+      // Unlike the print's hash it was typed; unlike what stands, typed
+      // unless its hash shows it posted as printed while it moved since.
+      differs = !readable || (Finish(p.chain) & mask) != printed || (differs_now && !moved);
     }
-    if (differs && !now.names[i].hidden) typed(now.names[i].name, posted[i].first, posted[i].seen, moved);
+    if (differs && !(i < now.count && now.names[i].hidden)) typed(Posted_Name(i), p.first, p.values > 0, moved);
   }
 }
 
@@ -874,4 +980,5 @@ void Stamp_New_Request() {
   current_made = false;
   building.count = 0;
   kept_count = 0;
+  held_count = 0;
 }

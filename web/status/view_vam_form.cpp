@@ -15,6 +15,7 @@
 #include "common/unit_type.h"
 #include "common/vam_busy.h"
 #include "common/vam_request.h"
+#include "common/xml_text.h"
 #include "web/common/cgi_attach.h"
 #include "web/common/cgi_form.h"
 #include "web/common/cgi_image.h"
@@ -157,20 +158,29 @@ size_t Text_Chars(size_t offset) {
   return 0;
 }
 
+// The characters a text field keeps of value (chars at most, out: 256
+// bytes): the allowed ones, line breaks where the field and program keep
+// them. False when one was left out.
+bool Text_As_Taken(char* out, const char* value, size_t chars, bool line_breaks) {
+  memset(out, 0, 256);
+  const bool keep = line_breaks && cgi_program && cgi_program->keep_line_breaks;
+  return Copy_Filtered_Text(out, value, chars, keep);
+}
+
 // Takes a posted text into dest (chars + 1 bytes) when it differs: a text as
 // the page showed it stays untouched, a longer one is refused whole, and
 // characters that may not stand in it are left out; both are noted. True
 // when taken.
 bool Take_Text(unsigned field, char* dest, size_t chars, const char* value, bool line_breaks) {
+  // As the page shows it (a Latin-1 letter of the record as the UTF-8 the browser posts).
+  if (Xml_Text_Is(value, dest, chars)) return false;
   size_t n = strlen(value);
-  if (n <= chars && strncmp(value, dest, chars) == 0) return false;
   if (n > chars) {
     Take_Text_Check(field, value, static_cast<unsigned>(chars), false);
     return false;
   }
-  char filtered[256] = {};
-  bool keep = line_breaks && cgi_program && cgi_program->keep_line_breaks;
-  if (!Copy_Filtered_Text(filtered, value, chars, keep)) Refuse_Field(field, STORED_WITHOUT, value);
+  char filtered[256];
+  if (!Text_As_Taken(filtered, value, chars, line_breaks)) Refuse_Field(field, STORED_WITHOUT, value);
   if (strncmp(filtered, dest, chars) == 0) return false;
   memcpy(dest, filtered, chars);
   return true;
@@ -222,10 +232,10 @@ void Apply_Config(unsigned unit, unsigned h, const VamField& f, const char* valu
 
 // The unit's name is its own, read off the bus: written only where its
 // operator changed it on the page, whoever changed it since.
-void Apply_Unit_Name(unsigned unit, const char* value) {
-  switch (Stamp_Live_Verdict("p2106", value)) {
+void Apply_Unit_Name(unsigned unit, const char* value, unsigned place) {
+  switch (Stamp_Live_Verdict("p2106", place, value)) {
     case LIVE_AS_PRINTED: return;
-    case LIVE_MOVED: Refuse_Moved(2106, value, Stamp_Live_Now("p2106")); return;
+    case LIVE_MOVED: Refuse_Moved(2106, value, Stamp_Live_Now("p2106", place)); return;
     default: break;
   }
   UnitStatus& status = cgi_image.unit_status[unit];
@@ -349,16 +359,13 @@ bool Shown_As(unsigned unit, unsigned h, const VamField& f, const char* value) {
   int64_t v = 0;
   switch (f.kind) {
     case FIELD_RACK_TEXT:
-    case FIELD_TEXT:
-      return strlen(value) <= Text_Chars(f.target) && strncmp(value, Work_At(f.target), Text_Chars(f.target)) == 0;
-    case FIELD_UNIT_NAME:
-      return strlen(value) <= 10 && strncmp(value, cgi_image.unit_status[unit].name, 10) == 0;
+    case FIELD_TEXT: return Xml_Text_Is(value, Work_At(f.target), Text_Chars(f.target));
+    case FIELD_UNIT_NAME: return Xml_Text_Is(value, cgi_image.unit_status[unit].name, 10);
     case FIELD_DEV_CLASS: return Read_Whole_Number(value, &v) && v == vam_work.dev_class;
     case FIELD_CONFIG_SWITCH:
       return h < VAM_HEIGHT_UNITS && Read_Whole_Number(value, &v) && v >= 0 && (v & 1) == config[f.target + h];
     case FIELD_CONFIG_TEXT:
-      return h < VAM_HEIGHT_UNITS && strlen(value) <= 7 &&
-             strncmp(value, reinterpret_cast<const char*>(config + f.target + 8 * h), 7) == 0;
+      return h < VAM_HEIGHT_UNITS && Xml_Text_Is(value, reinterpret_cast<const char*>(config + f.target + 8 * h), 7);
     case FIELD_CONFIG_TARGET:
     case FIELD_CONFIG_BIT: return false;
     default:
@@ -514,6 +521,44 @@ unsigned Typed_Field(const char* name, bool posted) {
   return static_cast<unsigned>(field);
 }
 
+// Whether the text posted for name, read by its field's own rule (the
+// characters a text keeps, a number's whole part, the current's tenths),
+// holds what the page shows now: the request on its way to the controller
+// where one is, else the controller's record.
+bool Field_Stands(const char* name, const char* posted, const char* now) {
+  const long number = Form_Field_Number(name);
+  for (const VamField& f : fields) {
+    if (f.number != number) continue;
+    switch (f.kind) {
+      case FIELD_RACK_TEXT:
+      case FIELD_TEXT:
+      case FIELD_UNIT_NAME:
+      case FIELD_CONFIG_TEXT: {
+        const size_t chars = f.kind == FIELD_UNIT_NAME ? 10 : f.kind == FIELD_CONFIG_TEXT ? 7 : Text_Chars(f.target);
+        char taken[256];
+        if (strlen(posted) > chars) return false;
+        Text_As_Taken(taken, posted, chars, f.line_breaks);
+        return strcmp(taken, now) == 0;
+      }
+      case FIELD_CURRENT: {
+        int32_t a, b;
+        return Parse_Current_Tenths(posted, &a) == CURRENT_TAKEN && Parse_Current_Tenths(now, &b) == CURRENT_TAKEN &&
+               a == b;
+      }
+      // Choices: as they are.
+      case FIELD_DEV_CLASS:
+      case FIELD_CONFIG_TARGET:
+      case FIELD_CONFIG_BIT: return false;
+      default: {
+        int64_t a, b;
+        const int64_t mask = f.kind == FIELD_CONFIG_SWITCH ? 1 : -1;
+        return Read_Whole_Part(posted, &a) && Read_Whole_Part(now, &b) && (a & mask) == (b & mask);
+      }
+    }
+  }
+  return false;
+}
+
 // A post with a stamp held against its page as it stands now: when the page
 // printed settings that changed since, nothing of it is taken.
 bool Refuse_Stale_Post(unsigned unit, unsigned h, bool rack_form) {
@@ -527,8 +572,14 @@ bool Refuse_Stale_Post(unsigned unit, unsigned h, bool rack_form) {
     return true;
   }
   if (verdict != STAMP_STALE) return false;
-  vam_post_stale = true;
   boxes_posted = Form_Has_Button("p2140");
+  // The same post again (a reload of its answer): what it typed is on its
+  // way or with the controller already, nobody else's change.
+  if (!Stamp_Typed_Differs_Now(Typed_Field, Field_Stands)) {
+    status_notice = Get_Text(TEXT_RACK_ALREADY_SENT);
+    return true;
+  }
+  vam_post_stale = true;
   Refuse_Typed_Fields(Typed_Field);
   return true;
 }
@@ -630,7 +681,7 @@ int Parse_Current_Tenths(const char* text, int32_t* tenths) {
   return CURRENT_TAKEN;
 }
 
-void Vam_Apply_Field(unsigned unit, unsigned h, const char* name, const char* value) {
+void Vam_Apply_Field(unsigned unit, unsigned h, const char* name, const char* value, unsigned place) {
   if (!Unit_Is_Bus(unit)) return;
   const long field = Posted_Field_Number(name, value);
   if (field < 0) return;
@@ -646,7 +697,7 @@ void Vam_Apply_Field(unsigned unit, unsigned h, const char* name, const char* va
         if (!vam_work.height_unit_read) return;
         if (Take_Text(number, Work_At(f.target), Text_Chars(f.target), value, f.line_breaks)) Change(f.mask, f.counts);
         break;
-      case FIELD_UNIT_NAME: Apply_Unit_Name(unit, value); break;
+      case FIELD_UNIT_NAME: Apply_Unit_Name(unit, value, place); break;
       case FIELD_CONFIG_SWITCH:
       case FIELD_CONFIG_TARGET:
       case FIELD_CONFIG_BIT:
@@ -744,7 +795,7 @@ int Vam_Post(unsigned unit, unsigned h, bool rack_form) {
       Mark_Config_Changed(unit);
     }
     // Every pair but the last one (the submit button).
-    while (Cgi_Next_Pair()) {
+    for (uint16_t at = form_cursor; Cgi_Next_Pair(); at = form_cursor) {
       if (!Url_Decode(form_name)) continue;
       if (!Url_Decode(form_value)) {
         // "%00": the text is not what was typed; nothing of it is taken.
@@ -752,7 +803,7 @@ int Vam_Post(unsigned unit, unsigned h, bool rack_form) {
         if (field >= 0) Refuse_Field(static_cast<unsigned>(field), REFUSED_NUL, form_value);
         continue;
       }
-      Vam_Apply_Field(unit, h, form_name, form_value);
+      Vam_Apply_Field(unit, h, form_name, form_value, Cgi_Pair_Place(form_name, at));
     }
     Note_Last_Pair(unit, h);
   }
