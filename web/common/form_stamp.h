@@ -16,6 +16,9 @@
 // A live value is written only when its operator changed it on the page:
 // one posted as printed leaves what stands now, whoever changed it since.
 // Not a secret: it holds nothing the page does not show.
+//
+// Its code lies in one file per concern, which form_stamp_parts.h names in
+// the order a form takes them, from the page to the write-back.
 #pragma once
 #include <cstddef>
 #include <cstdint>
