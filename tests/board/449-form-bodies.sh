@@ -168,6 +168,9 @@ slot99|p022=Range&ok=OK|gone||Zuluft
 config|p65558=Range&ok=OK|no-field|Zuluft
 config|x022=Rack1&p998=1&ok=OK|none|Zuluft
 config|p0000022x=Range&ok=OK|no-field|Zuluft
+config|p022=K%C3%BChlraum+S%C3%BCd+Eingang&ok=OK|without|Khlraum Sd Eingang
+short|p021=0&p031=T%C3%BCr+S%C3%BCd&ok=OK|without|Tr Sd
+short|p021=0&p031=T%C3%BCr+S%C3%BCd+Nord&ok=OK|cut|Tr Sd
 limit|p025={0x127}2&ok=OK|saved|8
 limit|p025={0x260}2&ok=OK|length128|40
 rack|p2113=srv-beta&end=1|sent|8 srv-beta
@@ -184,9 +187,6 @@ power|p2125={0x249}7&end=1|sent|32768 7
 power|p2125={0x260}7&end=1|length250|0 0
 rack|p67649=srv-beta&end=1|no-field|0 
 rack|x2113=srv-beta&p9999=1&end=1|none|0 
-config|p022=K%C3%BChlraum+S%C3%BCd+Eingang&ok=OK|without|Khlraum Sd Eingang
-short|p021=0&p031=T%C3%BCr+S%C3%BCd&ok=OK|without|Tr Sd
-short|p021=0&p031=T%C3%BCr+S%C3%BCd+Nord&ok=OK|cut|Tr Sd
 rack|p2113=K%C3%BChlraum+S%C3%BCd+Eingang&end=1|without|8 Khlraum Sd Eingang
 texts|p2106=Rack-A&p2100=Halle+3&end=1|saved|0 0
 texts|p2106=Rack-A&p2100=Halle+37&end=1|texts-sent|2147483648 0
