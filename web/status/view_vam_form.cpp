@@ -521,27 +521,19 @@ unsigned Typed_Field(const char* name, bool posted) {
   return static_cast<unsigned>(field);
 }
 
-// Each pair of the post but the last (its button) whose field named(unit,
-// h, field, value) picks is noted REFUSED_CHANGED.
-void Name_Posted_Fields(unsigned unit, unsigned h, bool (*named)(unsigned, unsigned, const VamField&, const char*)) {
+// Each pair of the post but the last (its button) posted otherwise than its
+// field stands now is noted REFUSED_CHANGED; with controller_only, only the
+// fields of the controller's request (those with a mask bit).
+void Name_Posted_Fields(unsigned unit, unsigned h, bool controller_only) {
   form_cursor = 0;
   while (Cgi_Next_Pair()) {
     if (!Url_Decode(form_name) || !Url_Decode(form_value)) continue;
     const long number = Form_Field_Number(form_name);
     for (const VamField& f : fields) {
-      if (number == f.number && named(unit, h, f, form_value)) Refuse_Field(f.number, REFUSED_CHANGED, form_value);
+      if (number == f.number && (f.mask || !controller_only) && !Shown_As(unit, h, f, form_value))
+        Refuse_Field(f.number, REFUSED_CHANGED, form_value);
     }
   }
-}
-
-bool Not_As_It_Stands(unsigned unit, unsigned h, const VamField& f, const char* value) {
-  return !Shown_As(unit, h, f, value);
-}
-
-// A field of the controller's request (those with a mask bit) posted
-// otherwise than it stands now.
-bool For_The_Controller(unsigned unit, unsigned h, const VamField& f, const char* value) {
-  return f.mask != 0 && !Shown_As(unit, h, f, value);
 }
 
 // A post refused whole as its page printed settings that changed since (the
@@ -551,7 +543,7 @@ bool For_The_Controller(unsigned unit, unsigned h, const VamField& f, const char
 void Name_Typed_Fields(unsigned unit, unsigned h) {
   vam_post_stale = true;
   if (!Stamp_Posted()) {
-    Name_Posted_Fields(unit, h, Not_As_It_Stands);
+    Name_Posted_Fields(unit, h, false);
     return;
   }
   boxes_posted = Form_Has_Button("p2140");
@@ -839,7 +831,7 @@ int Vam_Post(unsigned unit, unsigned h, bool rack_form) {
     // Another change came in since the look: the unit record's part stands,
     // the controller's fields are named as not sent beside what stands now.
     vam_post_taking = written == VAM_WRITE_TAKING;
-    if (Vam_Read_Unit(unit, h)) Name_Posted_Fields(unit, h, For_The_Controller);
+    if (Vam_Read_Unit(unit, h)) Name_Posted_Fields(unit, h, true);
   }
   if (written == VAM_WRITE_SENT && (vam_change_mask & MASK_HEIGHT_UNIT) && Vam_Height_Unit_Valid(unit, h)) result = 1;
   // What became of the post, told under the heading: unitbus sends a
