@@ -40,3 +40,14 @@ void Copy_Field(char* out, size_t room, const char* field, size_t field_room) {
   memcpy(out, field, len);
   out[len] = '\0';
 }
+
+size_t Field_Text_Length(const char* field, size_t field_room) {
+  size_t len = strnlen(field, field_room);
+  while (len > 0 && field[len - 1] == ' ') len--;
+  return len;
+}
+
+bool Same_Field_Text(const char* text, const char* field, size_t field_room) {
+  const size_t len = Field_Text_Length(field, field_room);
+  return Field_Text_Length(text, strlen(text)) == len && memcmp(text, field, len) == 0;
+}

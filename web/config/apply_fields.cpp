@@ -10,6 +10,7 @@
 #include "common/shm.h"
 #include "common/shm_field.h"
 #include "common/temperature.h"
+#include "common/text_format.h"
 #include "common/unit_type.h"
 #include "web/common/cgi_image.h"
 #include "web/common/web_rights.h"
@@ -264,9 +265,11 @@ bool Switch_Output(ApplyPair& pair, const FieldRow& row, unsigned i) {
   return false;
 }
 
+// The unit reports its name padded with blanks: the name posted without
+// them (as the page prints it) is the name that stands, and sends nothing.
 bool Rename_Unit(ApplyPair& pair, const FieldRow&, unsigned) {
   constexpr size_t NAME_LENGTH = sizeof pair.request->name - 1;
-  if (strlen(pair.value) <= NAME_LENGTH && strncmp(pair.value, pair.status->name, NAME_LENGTH) == 0) return false;
+  if (Same_Field_Text(pair.value, pair.status->name, NAME_LENGTH)) return false;
   if (!Take_Text_Check(pair.n, pair.value, NAME_LENGTH, false)) return false;
   Cgi_Judge_Field(pair.request->name, sizeof pair.request->name);
   memset(pair.status->name, 0, sizeof pair.status->name);
