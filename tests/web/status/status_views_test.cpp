@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "common/text_table.h"
 #include "common/vam_busy.h"
 #include "common/vam_request.h"
+#include "tests/test_files.h"
 #include "tests/test_regex.h"
 #include "tests/web/printed.h"
 #include "tests/web/stamp_text.h"
@@ -191,6 +193,61 @@ TEST_F(StatusViews, LiquidCoolingStateLineIsAPictureOfTheState) {
     const std::string shown = std::regex_replace(line, std::regex("<[^>]*>"), "");
     EXPECT_FALSE(std::regex_search(shown, std::regex("[0-9]"))) << line;
   }
+}
+
+// The liquid-cooling page's state marks: each names what it shows in its
+// title, and tells its state in the word that the page's style sheet shows
+// for the colour the mark was printed in, never by colour alone.
+TEST_F(StatusViews, LiquidCoolingMarksTellTheirStateInAWord) {
+  // Which word class the style sheet shows for each colour of a mark.
+  std::map<std::string, std::string> word_of;
+  const std::string css = Read_File(std::string(NRV_WEB_SOURCE) + "/nrv-lx.css");
+  const std::regex rule("td\\.mark\\[data-colour=\"([^\"]*)\"\\] \\.([a-z]+)");
+  for (std::sregex_iterator m(css.begin(), css.end(), rule), e; m != e; ++m) word_of[(*m)[1]] = (*m)[2];
+  ASSERT_FALSE(word_of.empty()) << css;
+  const char *alarm = "#201", *warning = "#203", *ok = "#202", *none = "#1062";
+  const struct {
+    const char* title;
+    int32_t fitted, faults, warnings, temperature;  // V[27], V[2], V[3], V[21]
+    const char* word;
+  } cases[] = {
+      {"#698 1: #146", 1, 0x1, 0, 0, alarm},          {"#698 1: #146", 1, 0x2, 0, 0, ok},
+      {"#698 2: #147", 1, 0x2, 0, 0, none},           {"#698 2: #157", 5, 0, 0, 0, none},
+      {"#698 3: #158", 4, 0x1000, 0, 0, alarm},       {"#698 3: #158", 4, 0x800, 0, 0, ok},
+      {"#698 1: #321 2, #131", 1, 0, 0x2, 0, warning}, {"#698 1: #321 2, #131", 1, 0, 0x1, 0, ok},
+      {"#698 3: #321 6, #135", 3, 0, 0x20, 0, none},  {"#150", 0, 0x10, 0, 0, alarm},
+      {"#151", 0, 0x10, 0, 0, ok},                    {"#140", 0, 0, 0x400, 0, warning},
+      {"#699", 0, 0, 0, 241, alarm},                  {"#699", 0, 0, 0, 240, ok},
+      {"#1809, #139", 0, 0, 0x200, 0, warning},       {"#1809, #139", 0, 0, 0x100, 0, ok},
+  };
+  cgi_image.unit_config[0].unit_type = 7;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.title << " fitted " << c.fitted << " faults " << c.faults << " warnings "
+                                    << c.warnings);
+    int32_t* v = cgi_image.unit_status[0].sensor_value;
+    v[27] = c.fitted, v[2] = c.faults, v[3] = c.warnings, v[21] = c.temperature;
+    const std::string page = Printed([] { Show_Liquid_Cooling(115, 0); });
+    const size_t at = page.find(std::string("title=\"") + c.title + "\"");
+    ASSERT_NE(at, std::string::npos) << page;
+    const size_t start = page.rfind("<td", at);
+    const std::string mark = page.substr(start, page.find("</td>", at) - start);
+    std::smatch colour;
+    ASSERT_TRUE(std::regex_search(mark, colour, std::regex("^<td class=\"mark\" data-colour=\"([^\"]*)\""))) << mark;
+    EXPECT_NE(mark.find("<span style=\"color:" + colour[1].str() + "\">"), std::string::npos) << "the dot's own colour";
+    ASSERT_EQ(word_of.count(colour[1]), 1u) << "no word for the colour " << colour[1] << " in " << css;
+    EXPECT_NE(mark.find("<span class=\"w " + word_of[colour[1]] + "\"> " + c.word + "</span>"), std::string::npos)
+        << mark;
+  }
+  // The message mark says its message's state in the state's own word; no
+  // mark stands without a state behind it.
+  cgi_image.unit_config[0].sensor_type[0] = 10;
+  cgi_image.unit_status[0].sensor_count = 3;
+  cgi_image.unit_status[0].message_status[0] = 5;
+  const std::string page = Printed([] { Show_Liquid_Cooling(115, 0); });
+  size_t marks = 0;
+  for (size_t at = page.find("&#x25cf;"); at != std::string::npos; at = page.find("&#x25cf;", at + 1)) marks++;
+  EXPECT_EQ(marks, 18u) << page;
+  EXPECT_TRUE(std::regex_search(page, std::regex("&#x25cf;</span> #245</td>"))) << page;
 }
 
 TEST_F(StatusViews, OutletCursorStaysUntilSetAgain) {
