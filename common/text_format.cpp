@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/text_table.h"
+#include "common/xml_text.h"
 
 char* Format_Text(char* out, size_t size, const char* text, const char* conversions, ...) {
   if (size == 0) return out;
@@ -39,4 +40,19 @@ void Copy_Field(char* out, size_t room, const char* field, size_t field_room) {
   if (len >= room) len = room - 1;
   memcpy(out, field, len);
   out[len] = '\0';
+}
+
+size_t Field_Text_Length(const char* field, size_t field_room) {
+  size_t len = strnlen(field, field_room);
+  while (len > 0 && field[len - 1] == ' ') len--;
+  return len;
+}
+
+bool Same_Field_Text(const char* text, const char* field, size_t field_room) {
+  // The field as the page prints it: a Latin-1 byte of the record as UTF-8.
+  char shown[512];
+  const size_t len = Field_Text_Length(field, field_room);
+  if (Xml_Text(shown, sizeof shown, field, len) < len) return false;
+  const size_t n = Field_Text_Length(text, strlen(text));
+  return n == strlen(shown) && memcmp(text, shown, n) == 0;
 }

@@ -232,7 +232,7 @@ page=$(post "172010217$admin" "$form")
 case "$(done_line)" in "Sent to the rack controller"*) ;; *) fail "the room not sent: $page" ;; esac
 before=$(nrvseg dump 'vam_request[0]' 788)
 page=$(post "172010217$admin" "$form")
-expect_eq "$(done_line)" "These entries were sent to the rack controller already: nothing was sent again." "the post sent again"
+expect_eq "$(done_line)" "These entries already stand as this form posts them, or are on their way to the rack controller: nothing was sent." "the post sent again"
 expect_eq "$(nrvseg dump 'vam_request[0]' 788)" "$before" "the request after the post sent again"
 ! echo "$page" | grep -q 'id="stale"\|id="refused-p' || fail "the post sent again is refused: $page"
 # A box unticked on a stale page is named as typed too: the boxes' page

@@ -9,8 +9,10 @@
 # the no-rights page alone. A page printed before another's post takes
 # nothing when posted, nor does one whose write-back comes after another's
 # post, and a saved form sent again (a reload) says that its settings stand.
-# A later tab of the fan-control unit leaves its switching point and name as
-# another tab or the unit itself set them, unless it typed them.
+# The unit's name, which it reports padded with blanks, is printed without
+# them, and the page posted untouched sends no name. A later tab of the
+# fan-control unit leaves its switching point and name as another tab or the
+# unit itself set them, unless it typed them.
 set -eu
 . "$(dirname "$0")/439-config-post-lib.sh"
 
@@ -20,6 +22,15 @@ nrvseg set general_settings+1 u8 0 >/dev/null  # Celsius
 nrvseg set general_settings+5 u8 1 >/dev/null  # pages with actions
 # Sensor 1 of unit 1 is a temperature: its limits are quarter degrees.
 expect_eq "$(nrvseg get 'unit_config[0]+10' u8)" 10 "sensor 1 of unit 1 is a temperature"
+
+# The I/O unit reports "IO-Rack1" padded to 10 characters.
+wait_for "unit 1's name not reported" 30 field_is 'unit_status[0]+0' text11 'IO-Rack1  '
+page=$(cfg_page 47 1 1 "$admin_slot")
+case "$page" in *'name="p020" size=10 maxlength=10 value="IO-Rack1"'*) ;; *) fail "the name is printed with its blanks" ;; esac
+page=$(cfg_post 67 1 1 "$admin_slot" "$(pairs "$page")")
+expect_eq "$(done_line "$page")" Saved. "the answer to the page posted untouched"
+expect_eq "$(nrvseg get 'set_requests[3]+255' u8) $(nrvseg get 'unit_status[0]+0' text11)" "0 IO-Rack1  " \
+  "the name request and the name after the page posted untouched"
 
 # User 1 may change unit 1.
 grant 1 1 3

@@ -10,6 +10,7 @@
 #include "common/shm.h"
 #include "common/shm_field.h"
 #include "common/temperature.h"
+#include "common/text_format.h"
 #include "common/unit_type.h"
 #include "common/xml_text.h"
 #include "web/common/cgi_image.h"
@@ -75,11 +76,11 @@ void Store(uint8_t* field, uint8_t size, int32_t x) {
 
 // The characters a text row keeps of value: the allowed ones, cut to the
 // field (out: 32 bytes). False when the row refuses it whole (longer than
-// its maximum).
+// its maximum in characters, as the browser counts them).
 size_t Text_Length(const FieldRow& row) { return row.max ? row.max : (row.size < 32 ? row.size : 32) - 1u; }
 bool Filtered_Text(const FieldRow& row, const char* value, char* out) {
   memset(out, 0, 32);
-  if (row.max && strlen(value) > row.max) return false;
+  if (row.max && Text_Char_Count(value) > row.max) return false;
   Copy_Filtered_Text(out, value, Text_Length(row), false);
   return true;
 }
@@ -284,18 +285,21 @@ bool Switch_Output(ApplyPair& pair, const FieldRow& row, unsigned i) {
 }
 
 // The unit's name of value: its allowed characters, at most the name's
-// length (out: 32 bytes); false for a longer one, which is refused whole.
+// length in characters as the browser counts them (out: 32 bytes); false
+// for a longer one, which is refused whole.
 constexpr size_t NAME_LENGTH = sizeof SetRequest::name - 1;
 bool Filtered_Name(const char* value, char* out) {
   memset(out, 0, 32);
-  if (strlen(value) > NAME_LENGTH) return false;
+  if (Text_Char_Count(value) > NAME_LENGTH) return false;
   Copy_Filtered_Text(out, value, NAME_LENGTH, false);
   return true;
 }
 
+// The unit reports its name padded with blanks: the name posted without
+// them, as the page prints it (a Latin-1 letter as UTF-8), is the name that
+// stands, and sends nothing.
 bool Rename_Unit(ApplyPair& pair, const FieldRow&, unsigned) {
-  // The name posted as the page shows it was not typed, its letters past ASCII and all.
-  if (Xml_Text_Is(pair.value, pair.status->name, NAME_LENGTH)) return false;
+  if (Same_Field_Text(pair.value, pair.status->name, NAME_LENGTH)) return false;
   if (!Take_Text_Check(pair.n, pair.value, NAME_LENGTH, false)) return false;
   char name[32];
   Filtered_Name(pair.value, name);

@@ -46,13 +46,15 @@ enum VamWrite : uint8_t {
   VAM_WRITE_SENT,    // in the unit's VamRequest, on its way
   VAM_WRITE_BUSY,    // the busy word stayed held: nothing written
   VAM_WRITE_TAKING,  // another change is still on its way: nothing written
+  VAM_WRITE_FREE,    // looked at only: the request would take the change
 };
 
 // As a writer of the busy word, and only while the unit's VamRequest holds
 // no request but the LED bits: the rack texts when vam_change_mask has bit
 // 31, every field of height unit h with its index when it has height-unit
-// bits and h is valid, and the bits of what was written.
-VamWrite Vam_Write_Request(unsigned unit, unsigned h);
+// bits and h is valid, and the bits of what was written. look_only: the
+// same hold and look, nothing written (VAM_WRITE_FREE in place of SENT).
+VamWrite Vam_Write_Request(unsigned unit, unsigned h, bool look_only = false);
 
 // What Parse_Current_Tenths made of a text.
 enum CurrentReading : int {

@@ -7,6 +7,7 @@
 
 #include "common/allowed_chars.h"
 #include "common/syslog_line.h"
+#include "common/text_format.h"
 #include "common/text_table.h"
 #include "common/text_numbers.h"
 #include "common/segment.h"
@@ -158,30 +159,37 @@ size_t Text_Chars(size_t offset) {
   return 0;
 }
 
-// The characters a text field keeps of value (chars at most, out: 256
-// bytes): the allowed ones, line breaks where the field and program keep
-// them. False when one was left out.
+// The characters a text field keeps of value (chars at most, as the browser
+// counts them; out: 256 bytes): the allowed ones, line breaks where the
+// field and program keep them. False when one was left out.
 bool Text_As_Taken(char* out, const char* value, size_t chars, bool line_breaks) {
   memset(out, 0, 256);
   const bool keep = line_breaks && cgi_program && cgi_program->keep_line_breaks;
   return Copy_Filtered_Text(out, value, chars, keep);
 }
 
+// Whether value is the text dest (chars bytes) holds, as the page shows it
+// (a Latin-1 letter of the record as the UTF-8 the browser posts). The
+// unit's name and the rack texts come padded with blanks and print without
+// them (padded): their trailing blanks count on neither side.
+bool Same_Text(const char* value, const char* dest, size_t chars, bool padded) {
+  if (padded) return Same_Field_Text(value, dest, chars);
+  return Xml_Text_Is(value, dest, chars);
+}
+
 // Takes a posted text into dest (chars + 1 bytes) when it differs: a text as
-// the page showed it stays untouched, a longer one is refused whole, and
-// characters that may not stand in it are left out; both are noted. True
-// when taken.
-bool Take_Text(unsigned field, char* dest, size_t chars, const char* value, bool line_breaks) {
-  // As the page shows it (a Latin-1 letter of the record as the UTF-8 the browser posts).
-  if (Xml_Text_Is(value, dest, chars)) return false;
-  size_t n = strlen(value);
-  if (n > chars) {
+// the page showed it stays untouched, a longer one (in characters, as the
+// browser counts them) is refused whole, and characters that may not stand
+// in it are left out; both are noted. True when taken.
+bool Take_Text(unsigned field, char* dest, size_t chars, const char* value, bool line_breaks, bool padded = false) {
+  if (Same_Text(value, dest, chars, padded)) return false;
+  if (Text_Char_Count(value) > chars) {
     Take_Text_Check(field, value, static_cast<unsigned>(chars), false);
     return false;
   }
   char filtered[256];
   if (!Text_As_Taken(filtered, value, chars, line_breaks)) Refuse_Field(field, STORED_WITHOUT, value);
-  if (strncmp(filtered, dest, chars) == 0) return false;
+  if (Same_Text(filtered, dest, chars, padded)) return false;
   memcpy(dest, filtered, chars);
   return true;
 }
@@ -241,7 +249,7 @@ void Apply_Unit_Name(unsigned unit, const char* value, unsigned place) {
   UnitStatus& status = cgi_image.unit_status[unit];
   char name[11] = {};
   memcpy(name, status.name, sizeof status.name);
-  if (!Take_Text(2106, name, 10, value, false)) return;
+  if (!Take_Text(2106, name, 10, value, false, true)) return;
   SetRequest& request = cgi_image.set_requests[unit][SLOT_CGI];
   Cgi_Judge_Field(request.name, sizeof request.name);
   memcpy(status.name, name, sizeof name);
@@ -359,8 +367,9 @@ bool Shown_As(unsigned unit, unsigned h, const VamField& f, const char* value) {
   int64_t v = 0;
   switch (f.kind) {
     case FIELD_RACK_TEXT:
-    case FIELD_TEXT: return Xml_Text_Is(value, Work_At(f.target), Text_Chars(f.target));
-    case FIELD_UNIT_NAME: return Xml_Text_Is(value, cgi_image.unit_status[unit].name, 10);
+    case FIELD_TEXT:
+      return Same_Text(value, Work_At(f.target), Text_Chars(f.target), f.kind == FIELD_RACK_TEXT);
+    case FIELD_UNIT_NAME: return Same_Field_Text(value, cgi_image.unit_status[unit].name, 10);
     case FIELD_DEV_CLASS: return Read_Whole_Number(value, &v) && v == vam_work.dev_class;
     case FIELD_CONFIG_SWITCH:
       return h < VAM_HEIGHT_UNITS && Read_Whole_Number(value, &v) && v >= 0 && (v & 1) == config[f.target + h];
@@ -440,10 +449,12 @@ void Stamp_Number(const char* name, unsigned v) {
   Stamp_Add(name, text, false);
 }
 
-void Stamp_Text(const char* name, const char* text, size_t n) {
+// padded: the unit's name and the rack texts, printed without their trailing blanks.
+void Stamp_Text(const char* name, const char* text, size_t n, bool padded = false, bool live = false) {
   char value[256] = {};
-  memcpy(value, text, strnlen(text, n < sizeof value - 1 ? n : sizeof value - 1));
-  Stamp_Add(name, value, false);
+  const size_t room = n < sizeof value - 1 ? n : sizeof value - 1;
+  memcpy(value, text, padded ? Field_Text_Length(text, room) : strnlen(text, room));
+  Stamp_Add(name, value, live);
 }
 
 // The rack form's and the detail forms' fields as a browser posts them
@@ -455,13 +466,11 @@ void Add_Stamp_Fields(unsigned unit, unsigned h, bool rack_form) {
   if (rack_form) {
     // The unit's name is the unit's own, read off the bus.
     const UnitStatus& status = cgi_image.unit_status[unit];
-    char unit_name[sizeof status.name + 1] = {};
-    memcpy(unit_name, status.name, sizeof status.name);
-    Stamp_Add("p2106", unit_name, true);
+    Stamp_Text("p2106", status.name, sizeof status.name, true, true);
     for (const VamField& f : fields) {
       if (f.kind != FIELD_RACK_TEXT) continue;
       snprintf(name, sizeof name, "p%u", static_cast<unsigned>(f.number));
-      Stamp_Text(name, Work_At(f.target), Text_Chars(f.target));
+      Stamp_Text(name, Work_At(f.target), Text_Chars(f.target), true);
     }
     return;
   }
@@ -536,9 +545,9 @@ bool Field_Stands(const char* name, const char* posted, const char* now) {
       case FIELD_CONFIG_TEXT: {
         const size_t chars = f.kind == FIELD_UNIT_NAME ? 10 : f.kind == FIELD_CONFIG_TEXT ? 7 : Text_Chars(f.target);
         char taken[256];
-        if (strlen(posted) > chars) return false;
+        if (Text_Char_Count(posted) > chars) return false;
         Text_As_Taken(taken, posted, chars, f.line_breaks);
-        return strcmp(taken, now) == 0;
+        return Same_Text(taken, now, strlen(now), f.kind == FIELD_RACK_TEXT || f.kind == FIELD_UNIT_NAME);
       }
       case FIELD_CURRENT: {
         int32_t a, b;
@@ -559,6 +568,50 @@ bool Field_Stands(const char* name, const char* posted, const char* now) {
   return false;
 }
 
+// Each pair of the post but the last (its button) posted otherwise than its
+// field stands now is noted REFUSED_CHANGED; with controller_only, only the
+// fields of the controller's request (those with a mask bit).
+void Name_Posted_Fields(unsigned unit, unsigned h, bool controller_only) {
+  form_cursor = 0;
+  while (Cgi_Next_Pair()) {
+    if (!Url_Decode(form_name) || !Url_Decode(form_value)) continue;
+    const long number = Form_Field_Number(form_name);
+    for (const VamField& f : fields) {
+      if (number == f.number && (f.mask || !controller_only) && !Shown_As(unit, h, f, form_value))
+        Refuse_Field(f.number, REFUSED_CHANGED, form_value);
+    }
+  }
+}
+
+// A post refused whole as its page printed settings that changed since (the
+// page as it stands now made): the fields its operator typed are named and
+// show the entries again. Without a stamp (a script's post, only the fields
+// it means to change) each field posted otherwise than it stands now.
+void Name_Typed_Fields(unsigned unit, unsigned h) {
+  vam_post_stale = true;
+  if (!Stamp_Posted()) {
+    Name_Posted_Fields(unit, h, false);
+    return;
+  }
+  boxes_posted = Form_Has_Button("p2140");
+  Refuse_Typed_Fields(Typed_Field);
+}
+
+// The unit record's write-back found what the post was judged on changed
+// meanwhile and wrote nothing: the page is read again as it stands, and
+// the post is refused as a stale one.
+void Refuse_Stale_Write_Back(unsigned unit, unsigned h, bool rack_form) {
+  Status_Read_Snapshot(rack_form ? 172 : 174);
+  Clear_Refusals();
+  vam_change_mask = 0;
+  vam_changed_fields = 0;
+  // Held by another side meanwhile: the page says that nothing was read.
+  if (!Vam_Read_Unit(unit, h)) return;
+  char now[STAMP_ROOM + 1];
+  Vam_Make_Stamp(unit, h, rack_form, now);
+  Name_Typed_Fields(unit, h);
+}
+
 // A post with a stamp held against its page as it stands now: when the page
 // printed settings that changed since, nothing of it is taken.
 bool Refuse_Stale_Post(unsigned unit, unsigned h, bool rack_form) {
@@ -573,14 +626,13 @@ bool Refuse_Stale_Post(unsigned unit, unsigned h, bool rack_form) {
   }
   if (verdict != STAMP_STALE) return false;
   boxes_posted = Form_Has_Button("p2140");
-  // The same post again (a reload of its answer): what it typed is on its
-  // way or with the controller already, nobody else's change.
+  // The same post again (a reload of its answer), or one that typed
+  // nothing: its entries stand, or are on their way; nobody else's change.
   if (!Stamp_Typed_Differs_Now(Typed_Field, Field_Stands)) {
     status_notice = Get_Text(TEXT_RACK_ALREADY_SENT);
     return true;
   }
-  vam_post_stale = true;
-  Refuse_Typed_Fields(Typed_Field);
+  Name_Typed_Fields(unit, h);
   return true;
 }
 
@@ -628,7 +680,7 @@ bool Vam_Read_Unit(unsigned unit, unsigned h) {
   return true;
 }
 
-VamWrite Vam_Write_Request(unsigned unit, unsigned h) {
+VamWrite Vam_Write_Request(unsigned unit, unsigned h, bool look_only) {
   const bool rack = (vam_change_mask & MASK_RACK) != 0;
   const bool height_unit =
       (vam_change_mask & MASK_HEIGHT_UNIT) && Vam_Height_Unit_Valid(unit, h) && vam_work.height_unit_read;
@@ -644,9 +696,10 @@ VamWrite Vam_Write_Request(unsigned unit, unsigned h) {
   // The request holds one change at a time: the texts and the height unit
   // of another (a post, the daemon's tag name, unitbus's tag position) stay
   // until the controller took them. Only the LED bits may lie beside it.
-  if (Shm_Get_Word(&request.flags) & ~VAM_REQ_LEDS) {
+  const bool taking = (Shm_Get_Word(&request.flags) & ~VAM_REQ_LEDS) != 0;
+  if (taking || look_only) {
     Vam_Busy_Write_End(busy);
-    return VAM_WRITE_TAKING;
+    return taking ? VAM_WRITE_TAKING : VAM_WRITE_FREE;
   }
   uint32_t bits = 0;
   if (rack) {
@@ -691,7 +744,7 @@ void Vam_Apply_Field(unsigned unit, unsigned h, const char* name, const char* va
     Note_Form_Field();
     switch (f.kind) {
       case FIELD_RACK_TEXT:
-        if (Take_Text(number, Work_At(f.target), Text_Chars(f.target), value, f.line_breaks)) Change(f.mask, false);
+        if (Take_Text(number, Work_At(f.target), Text_Chars(f.target), value, f.line_breaks, true)) Change(f.mask, false);
         break;
       case FIELD_TEXT:
         if (!vam_work.height_unit_read) return;
@@ -807,15 +860,32 @@ int Vam_Post(unsigned unit, unsigned h, bool rack_form) {
     }
     Note_Last_Pair(unit, h);
   }
-  const VamWrite written = Vam_Write_Request(unit, h);
-  if (written == VAM_WRITE_TAKING) {
+  // One answer for the post: the unit record's part is written back first
+  // and the request to the controller only after it was taken, so a
+  // write-back refused as stale sends nothing. The request is looked at
+  // before, and one that cannot take the change keeps the record's part back.
+  VamWrite written = Vam_Write_Request(unit, h, true);
+  if (written == VAM_WRITE_TAKING || written == VAM_WRITE_BUSY) {
     // Nothing of it stands: the page shows what does, with what is on its way.
     Status_Put_Back_Unit(unit);
+    status_notice = nullptr;
+    if (written == VAM_WRITE_BUSY) return 0;
     Clear_Refusals();
     vam_post_taking = true;
-    status_notice = nullptr;
     Vam_Read_Unit(unit, h);
     return 0;
+  }
+  if ((unit_config_dirty || set_requests_dirty) && !Status_Write_Back(unit)) {
+    // Otherwise the request's end tells that nothing of it was written.
+    if (Cgi_Write_Back_Stale()) Refuse_Stale_Write_Back(unit, h, rack_form);
+    return 0;
+  }
+  if (written == VAM_WRITE_FREE) written = Vam_Write_Request(unit, h);
+  if (written == VAM_WRITE_TAKING || written == VAM_WRITE_BUSY) {
+    // Another change came in since the look: the unit record's part stands,
+    // the controller's fields are named as not sent beside what stands now.
+    vam_post_taking = written == VAM_WRITE_TAKING;
+    if (Vam_Read_Unit(unit, h)) Name_Posted_Fields(unit, h, true);
   }
   if (written == VAM_WRITE_SENT && (vam_change_mask & MASK_HEIGHT_UNIT) && Vam_Height_Unit_Valid(unit, h)) result = 1;
   // What became of the post, told under the heading: unitbus sends a

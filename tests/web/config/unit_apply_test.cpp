@@ -819,6 +819,68 @@ TEST_F(ConfigApply, PairsNotTakenAreNamedAndStoreNothingElsewhere) {
   }
 }
 
+// A text is cut at its field's length in characters as the browser counts
+// them (one UTF-8 sequence, one character), then stored without what may not
+// stand in it: "Tür Süd" in a field of 7 keeps its "d". One longer than its
+// field keeps its field's rule (a name refused, a short text cut), and a cut
+// is named in the note, together with the characters left out.
+TEST_F(ConfigApply, TextsCountCharactersAsTheBrowserDoes) {
+  const struct {
+    const char* form;
+    unsigned field;
+    const char* stored;  // the slot's sensor name (p022) or short text (p031)
+    const char* note;    // the field's note; "" for none
+  } cases[] = {
+      {"p021=0&p031=T%C3%BCr+S%C3%BCd&ok=OK", 31, "Tr Sd", "#2613"},
+      {"p021=0&p031=T%C3%BCr+S%C3%BCd+Nord&ok=OK", 31, "Tr Sd", "#2614 #2613"},
+      {"p021=0&p031=12345678&ok=OK", 31, "1234567", "#2614<"},
+      {"p021=0&p031=Tor+1&ok=OK", 31, "Tor 1", ""},
+      {"p022=K%C3%BChlraum+S%C3%BCd+Eingang&ok=OK", 22, "Khlraum Sd Eingang", "#2613"},
+      {"p022=K%C3%BChlraum+S%C3%BCd+Eingang2&ok=OK", 22, "Zuluft", "#2612"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    Fill_Texts();
+    Clear_Refusals();
+    UnitConfig& config = cgi_image.unit_config[0];
+    strcpy(config.message_text[0], "Zuluft");
+    Post(0, 0, c.form);
+    EXPECT_STREQ(c.field == 22 ? config.message_text[0] : config.short_text_a[0], c.stored) << c.form;
+    const std::string note = Printed([&] { Put_Refusal_Note(c.field); });
+    if (!*c.note) {
+      EXPECT_EQ(note, "") << c.form;
+    } else {
+      EXPECT_NE(note.find(std::string("\">") + c.note), std::string::npos) << c.form << ": " << note;
+    }
+  }
+}
+
+// A unit reports its name padded with blanks ("IO-Rack1  "): the name posted
+// as the page prints it, without them, stands and sends nothing.
+TEST_F(ConfigApply, PaddedUnitNamePostedAsPrintedSendsNothing) {
+  const struct {
+    const char* form;
+    const char* name;  // the unit's name afterwards
+    bool sent;
+  } cases[] = {
+      {"p020=IO-Rack1&ok=OK", "IO-Rack1  ", false},
+      {"p020=IO-Rack1+&ok=OK", "IO-Rack1  ", false},
+      {"p020=IO-Rack12&ok=OK", "IO-Rack12", true},
+      {"p020=IO-Rack&ok=OK", "IO-Rack", true},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    strcpy(cgi_image.unit_status[0].name, "IO-Rack1  ");
+    Post(0, 0, c.form);
+    const SetRequest& request = cgi_image.set_requests[0][SLOT_CGI];
+    EXPECT_STREQ(cgi_image.unit_status[0].name, c.name) << c.form;
+    EXPECT_EQ(request.name_request == 1 && set_requests_dirty, c.sent) << c.form;
+    if (c.sent) {
+      EXPECT_STREQ(request.name, c.name) << c.form;
+    }
+  }
+}
+
 // Forged posts: a refused index applies nothing of its field, anywhere.
 TEST_F(ConfigApply, ForgedPostsChangeNothing) {
   struct {

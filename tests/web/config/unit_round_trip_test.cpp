@@ -7,6 +7,7 @@
 #include <sys/prctl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -73,8 +74,12 @@ void Fill_Texts(SharedSegment& s) {
   uint32_t at = 1;
   for (int n = 0; n < TEXT_COUNT; n++) {
     s.text_offsets[n] = static_cast<uint16_t>(at);
-    // The line of refused fields names them where its text says, the order note the row's labels.
-    const char* format = n == TEXT_REFUSED_SOME ? "#%d %%s" : n == TEXT_REFUSED_ORDER ? "#%d (%%s, %%s, %%s)" : "#%d";
+    // The line of refused fields names them where its text says, the order note the row's labels,
+    // a condition or link its number.
+    const char* format = n == TEXT_REFUSED_SOME                            ? "#%d %%s"
+                         : n == TEXT_REFUSED_ORDER                         ? "#%d (%%s, %%s, %%s)"
+                         : n == TEXT_FIELD_CONDITION || n == TEXT_FIELD_LINK ? "#%d %%d"
+                                                                           : "#%d";
     at += static_cast<uint32_t>(snprintf(s.text_pool + at, 24, format, n)) + 1;
   }
 }
@@ -843,6 +848,50 @@ TEST_F(ConfigRoundTrip, ATickInAGroupPrintedEmptyIsKeptOnAStalePost) {
   EXPECT_NE(answer[0].body.find("p030=2"), std::string::npos) << answer[0].body;
   EXPECT_NE(Serve(answer[0].target, &answer[0].body).find("id=\"done\">#2685"), std::string::npos);
   EXPECT_EQ(shared_segment->unit_config[U].schedule_mask[0], 4);
+}
+
+// A condition or link of the logic page typed into a post refused whole (its
+// page changed meanwhile): named by its label, beside its select, as the line
+// at the top names it; never by the option's code in a list under the server
+// table, which is no place of its.
+TEST_F(ConfigRoundTrip, ARefusedConditionIsNamedBesideItsSelect) {
+  const struct {
+    const char* select;
+    const char* typed;
+    unsigned field;
+    const char* label;
+  } cases[] = {{"S1", "F1", CONDITION_FIELD_FIRST + 1, "#2782 1"}, {"L3", "01", LINK_FIELD_FIRST + 3, "#2783 3"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.select);
+    TripCase one = Trip_Case("io");
+    Load(one);
+    const std::string query = Query(51, Unit(one), 1);
+    std::vector<Form> forms = Read_Forms({Serve(query), Serve(query)});
+    ASSERT_EQ(forms.size(), 2u);
+    // Another page's change to the group (a name none of the cases left before).
+    const std::string other = Replace_Pair(forms[1].body, "p2000", std::string("by") + c.select);
+    ASSERT_FALSE(other.empty()) << forms[1].body;
+    Serve(forms[1].target, &other);
+    const std::string mine = Replace_Pair(forms[0].body, c.select, c.typed);
+    ASSERT_FALSE(mine.empty()) << forms[0].body;
+    const std::string after = Serve(forms[0].target, &mine);
+    const std::string note = "id=\"refused-p" + std::to_string(c.field) + "\"";
+    ASSERT_NE(Refusal_Line(after).find("<a href=\"#refused-p" + std::to_string(c.field) + "\">" + c.label + "</a>"),
+              std::string::npos)
+        << Refusal_Line(after);
+    // Its caption ahead of the select, its note before the next select or the row's end.
+    const size_t select = after.find(std::string("<select name=\"") + c.select + "\"");
+    ASSERT_NE(select, std::string::npos);
+    const std::string caption = std::string("<span class=\"refused\">") + c.label + ":</span>";
+    EXPECT_NE(after.rfind(caption, select), std::string::npos) << after;
+    EXPECT_EQ(after.rfind("<select", select - 1), after.rfind("<select", after.rfind(caption, select)))
+        << "the caption right ahead of its select";
+    const size_t at = after.find(note);
+    ASSERT_NE(at, std::string::npos) << after;
+    EXPECT_EQ(after.find(note, at + 1), std::string::npos) << "one note";
+    EXPECT_LT(at, std::min(after.find("<select", select + 1), after.find("</tr>", select))) << after;
+    EXPECT_EQ(after.find(std::string("&quot;") + c.typed + "&quot;"), std::string::npos) << after;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,18 +16,24 @@
 
 #include "common/shm.h"
 #include "common/shm_field.h"
+#include "common/text_numbers.h"
+#include "common/text_table.h"
 #include "common/vam_busy.h"
 #include "common/vam_request.h"
+#include "tests/test_files.h"
 #include "tests/test_regex.h"
 #include "web/common/form_stamp.h"
 #include "tests/web/stamp_text.h"
 #include "common/xml_text.h"
 #include "tests/web/printed.h"
+#include "tests/web/stamp_text.h"
 #include "web/common/cgi_form.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_program.h"
 #include "web/common/cgi_session.h"
+#include "web/common/cgi_post.h"
 #include "web/common/form_refusals.h"
+#include "web/common/form_stamp.h"
 #include "web/common/tab_classes.h"
 #include "web/status/status_later.h"
 #include "web/status/status_request.h"
@@ -80,6 +87,29 @@ class Views : public ::testing::Test {
     ASSERT_TRUE(Vam_Read_Unit(0, 1));
     vam_change_mask = 0;
     vam_changed_fields = 0;
+  }
+  // The same rack in the segment, as a post's request finds it: nothing on its way.
+  void Rack_In_Segment() {
+    memset(shared_segment, 0, sizeof *shared_segment);
+    Fill_Texts();
+    shared_segment->unit_config[0].unit_type = 15;
+    shared_segment->unit_status[0].sensor_count = 12;
+    shared_segment->general_settings.web_mode = 1;
+    strcpy(shared_segment->unit_status[0].name, "Rack-A");
+    strcpy(shared_segment->vam_unit_data[0].tag_name[1], "old");
+  }
+  // A new request of page (172 the rack texts, 174 a height unit's form)
+  // posting form: its snapshot taken, the post not yet applied.
+  void Begin_Post(unsigned page, const std::string& form) {
+    setenv("REQUEST_METHOD", "GET", 1);
+    setenv("QUERY_STRING", form.c_str(), 1);
+    Cgi_Post_New_Request();
+    Status_Read_Snapshot(page);
+    Clear_Refusals();
+  }
+  void TearDown() override {
+    unsetenv("REQUEST_METHOD");
+    unsetenv("QUERY_STRING");
   }
 };
 
@@ -168,6 +198,61 @@ TEST_F(StatusViews, LiquidCoolingStateLineIsAPictureOfTheState) {
   }
 }
 
+// The liquid-cooling page's state marks: each names what it shows in its
+// title, and tells its state in the word that the page's style sheet shows
+// for the colour the mark was printed in, never by colour alone.
+TEST_F(StatusViews, LiquidCoolingMarksTellTheirStateInAWord) {
+  // Which word class the style sheet shows for each colour of a mark.
+  std::map<std::string, std::string> word_of;
+  const std::string css = Read_File(std::string(NRV_WEB_SOURCE) + "/nrv-lx.css");
+  const std::regex rule("td\\.mark\\[data-colour=\"([^\"]*)\"\\] \\.([a-z]+)");
+  for (std::sregex_iterator m(css.begin(), css.end(), rule), e; m != e; ++m) word_of[(*m)[1]] = (*m)[2];
+  ASSERT_FALSE(word_of.empty()) << css;
+  const char *alarm = "#201", *warning = "#203", *ok = "#202", *none = "#1062";
+  const struct {
+    const char* title;
+    int32_t fitted, faults, warnings, temperature;  // V[27], V[2], V[3], V[21]
+    const char* word;
+  } cases[] = {
+      {"#698 1: #146", 1, 0x1, 0, 0, alarm},          {"#698 1: #146", 1, 0x2, 0, 0, ok},
+      {"#698 2: #147", 1, 0x2, 0, 0, none},           {"#698 2: #157", 5, 0, 0, 0, none},
+      {"#698 3: #158", 4, 0x1000, 0, 0, alarm},       {"#698 3: #158", 4, 0x800, 0, 0, ok},
+      {"#698 1: #321 2, #131", 1, 0, 0x2, 0, warning}, {"#698 1: #321 2, #131", 1, 0, 0x1, 0, ok},
+      {"#698 3: #321 6, #135", 3, 0, 0x20, 0, none},  {"#150", 0, 0x10, 0, 0, alarm},
+      {"#151", 0, 0x10, 0, 0, ok},                    {"#140", 0, 0, 0x400, 0, warning},
+      {"#699", 0, 0, 0, 241, alarm},                  {"#699", 0, 0, 0, 240, ok},
+      {"#1809, #139", 0, 0, 0x200, 0, warning},       {"#1809, #139", 0, 0, 0x100, 0, ok},
+  };
+  cgi_image.unit_config[0].unit_type = 7;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.title << " fitted " << c.fitted << " faults " << c.faults << " warnings "
+                                    << c.warnings);
+    int32_t* v = cgi_image.unit_status[0].sensor_value;
+    v[27] = c.fitted, v[2] = c.faults, v[3] = c.warnings, v[21] = c.temperature;
+    const std::string page = Printed([] { Show_Liquid_Cooling(115, 0); });
+    const size_t at = page.find(std::string("title=\"") + c.title + "\"");
+    ASSERT_NE(at, std::string::npos) << page;
+    const size_t start = page.rfind("<td", at);
+    const std::string mark = page.substr(start, page.find("</td>", at) - start);
+    std::smatch colour;
+    ASSERT_TRUE(std::regex_search(mark, colour, std::regex("^<td class=\"mark\" data-colour=\"([^\"]*)\""))) << mark;
+    EXPECT_NE(mark.find("<span style=\"color:" + colour[1].str() + "\">"), std::string::npos) << "the dot's own colour";
+    ASSERT_EQ(word_of.count(colour[1]), 1u) << "no word for the colour " << colour[1] << " in " << css;
+    EXPECT_NE(mark.find("<span class=\"w " + word_of[colour[1]] + "\"> " + c.word + "</span>"), std::string::npos)
+        << mark;
+  }
+  // The message mark says its message's state in the state's own word; no
+  // mark stands without a state behind it.
+  cgi_image.unit_config[0].sensor_type[0] = 10;
+  cgi_image.unit_status[0].sensor_count = 3;
+  cgi_image.unit_status[0].message_status[0] = 5;
+  const std::string page = Printed([] { Show_Liquid_Cooling(115, 0); });
+  size_t marks = 0;
+  for (size_t at = page.find("&#x25cf;"); at != std::string::npos; at = page.find("&#x25cf;", at + 1)) marks++;
+  EXPECT_EQ(marks, 18u) << page;
+  EXPECT_TRUE(std::regex_search(page, std::regex("&#x25cf;</span> #245</td>"))) << page;
+}
+
 TEST_F(StatusViews, OutletCursorStaysUntilSetAgain) {
   cgi_image.unit_config[0].unit_type = 18;
   cgi_image.unit_config[0].module_mask = 0x4;
@@ -193,7 +278,7 @@ TEST_F(Vam, CurrentInTenths) {
       {"2,5", 1, 25},   {"2,75", 1, 27},  {"", 1, 0},      {"19.9", 1, 199}, {"0", 1, 0},    {"+3", 1, 30},
       {"-0", 1, 0},     {".5", 1, 5},     {"5.", 1, 50},   {"20", 0, 0},     {"-1", 0, 0},   {"2.5A", -1, 0},
       {"1e1", -1, 0},   {"12.3.4", -1, 0}, {"--5", -1, 0}, {"1-5", -1, 0},   {".", -1, 0},   {"+", -1, 0},
-      {"1,2.3", -1, 0},
+      {"1,2.3", -1, 0}, {"19.95", 0, 0}, {"-0.05", 0, 0}, {"19.90", 1, 199}, {"-0.00", 1, 0},
   };
   for (const auto& c : cases) {
     int32_t t = -99;
@@ -422,8 +507,7 @@ class RackTexts : public Views {
   }
   // The page's stamp and fields, as printed now (UTF-8, as the browser reads them).
   std::vector<std::pair<std::string, std::string>> Page() {
-    Stamp_New_Request();
-    Status_Read_Snapshot(171);
+    Begin_Post(171, "");
     EXPECT_TRUE(Vam_Read_Unit(0, 1));
     char stamp[STAMP_ROOM + 1];
     Vam_Make_Stamp(0, 1, true, stamp);
@@ -447,14 +531,8 @@ class RackTexts : public Views {
         if (field == name) value = typed;
       if (stamp || name != "p999") form += name + "=" + Browser_Encoded(value) + "&";
     }
-    setenv("REQUEST_METHOD", "GET", 1);
-    setenv("QUERY_STRING", (form + "ok=OK").c_str(), 1);
-    Cgi_Form_New_Request();
-    Stamp_New_Request();
-    status_notice = nullptr;
-    Status_Read_Snapshot(172);
+    Begin_Post(172, form + "ok=OK");
     Vam_Post(0, 1, true);
-    unsetenv("QUERY_STRING");
   }
   std::string Notice() { return status_notice ? status_notice : ""; }
   // The controller takes the request on its way: its record holds the texts.
@@ -521,6 +599,150 @@ TEST_F(RackTexts, APostSentAgainIsAlreadySent) {
     EXPECT_EQ(Vam_Note_Count(), 1u);
     EXPECT_NE(Vam_Refused_Text(2103), nullptr);
     EXPECT_EQ(shared_segment->vam_request[0].flags, 0u);
+  }
+}
+
+// One answer for one rack post: the unit record's part is written back
+// before the request goes to the controller. Another tab's write-back of
+// the same unit record between this post's snapshot and its own makes it
+// stale: nothing of it is written, the tag name's request included, and the
+// fields it typed are named and show the entries again beside what stands.
+TEST_F(Vam, AStaleWriteBackSendsNoRequest) {
+  const struct {
+    unsigned page;
+    const char* form;
+    const char* other_tab;  // what another tab wrote meanwhile: "" nothing
+    uint32_t flags;         // the request afterwards
+    std::vector<unsigned> named;
+  } cases[] = {
+      {174, "p2154=late&p2113=second&p2122=db&end=1", "", VAM_REQ_TAG_NAME | 0x1000, {}},
+      {174, "p2154=late&p2113=second&p2122=db&end=1", "short text", 0, {2154, 2113, 2122}},
+      {172, "p2106=Rack-B&p2100=NewPlace&end=1", "", VAM_REQ_U, {}},
+      {172, "p2106=Rack-B&p2100=NewPlace&end=1", "name", 0, {2106, 2100}},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.form) + " after " + c.other_tab;
+    Rack_In_Segment();
+    UnitConfig& config = shared_segment->unit_config[0];
+    SetRequest& name_request = shared_segment->set_requests[0][SLOT_CGI];
+    Begin_Post(c.page, c.form);
+    if (std::string(c.other_tab) == "short text") strcpy(config.short_text_a[1], "other");
+    if (std::string(c.other_tab) == "name") strcpy(name_request.name, "Rack-C");
+    const bool stale = !c.named.empty();
+    EXPECT_EQ(Vam_Post(0, 1, c.page == 172), c.page == 174 && !stale ? 1 : 0) << what;
+    const VamRequest& request = shared_segment->vam_request[0];
+    EXPECT_EQ(request.flags, c.flags) << what;
+    EXPECT_EQ(vam_post_stale, stale) << what;
+    EXPECT_FALSE(unit_config_dirty || set_requests_dirty || Status_Write_Back_Failed()) << what;
+    if (c.page == 174) {
+      EXPECT_STREQ(request.tag_name, stale ? "" : "second") << what;
+      EXPECT_STREQ(config.short_text_a[1], stale ? "other" : "late") << what;
+      // The page shows what stands, the entries typed beside it.
+      EXPECT_STREQ(vam_work.tag_name, stale ? "old" : "second") << what;
+      EXPECT_STREQ(cgi_image.unit_config[0].short_text_a[1], stale ? "other" : "late") << what;
+    } else {
+      EXPECT_STREQ(request.location, stale ? "" : "NewPlace") << what;
+      EXPECT_STREQ(name_request.name, stale ? "Rack-C" : "Rack-B") << what;
+      EXPECT_EQ(name_request.name_request, stale ? 0 : 1) << what;
+    }
+    EXPECT_EQ(Vam_Note_Count(), c.named.size()) << what;
+    for (unsigned field : c.named) EXPECT_NE(Vam_Refused_Text(field), nullptr) << what << ": " << field;
+    EXPECT_STREQ(status_notice, stale ? nullptr : Get_Text(TEXT_RACK_SENT)) << what;
+  }
+}
+
+// Units report their names and rack controllers their texts padded with
+// blanks: printed without them, and a post that leaves them as printed
+// sends nothing; what is typed at their end is taken. A stale post does not
+// name such a text its operator left alone.
+TEST_F(Vam, PaddedTextsPrintAndPostWithoutBlanks) {
+  auto padded = [](char* field, const char* text, size_t chars) {
+    memset(field, ' ', chars);
+    memcpy(field, text, strlen(text));
+  };
+  const struct {
+    const char* form;
+    uint32_t flags;        // the request afterwards
+    const char* location;  // the request's texts when sent; null: as the controller holds it
+    const char* row;
+    bool renamed;
+    std::vector<unsigned> named;  // on a stale post (another tab changed the level)
+  } cases[] = {
+      {"p2106=Rack-A&p2100=Data+centre+North&p2104=A1&end=1", 0, nullptr, nullptr, false, {}},
+      {"p2106=Rack-A&p2100=Data+centre+North2&p2104=A1&end=1", VAM_REQ_U, "Data centre North2", nullptr, false, {2100}},
+      {"p2106=Rack-AB&p2100=Data+centre+North&p2104=A2&end=1", VAM_REQ_U, nullptr, "A2", true, {2104, 2106}},
+  };
+  for (bool stale : {false, true}) {
+    for (const auto& c : cases) {
+      const std::string what = std::string(c.form) + (stale ? " stale" : "");
+      Rack_In_Segment();
+      VamUnitData& record = shared_segment->vam_unit_data[0];
+      padded(shared_segment->unit_status[0].name, "Rack-A", 10);
+      padded(record.location, "Data centre North", 32);
+      padded(record.row, "A1", 16);
+      // The rack text page as printed, and its stamp.
+      Begin_Post(171, "");
+      ASSERT_TRUE(Vam_Read_Unit(0, 0));
+      EXPECT_EQ(Placed(Place_Vam, 2100, 0, 0), "Data centre North");
+      EXPECT_EQ(Placed(Place_Vam, 2104, 0, 0), "A1");
+      EXPECT_EQ(Placed(Place_Vam, 2106, 0, 0), "Rack-A");
+      char printed[STAMP_ROOM + 1];
+      Vam_Make_Stamp(0, 0, true, printed);
+      if (stale) padded(record.level, "Floor 2", 32);
+      Begin_Post(172, "p999=" + Browser_Encoded(printed) + "&" + c.form);
+      Vam_Post(0, 0, true);
+      const VamRequest& request = shared_segment->vam_request[0];
+      const SetRequest& rename = cgi_image.set_requests[0][SLOT_CGI];
+      if (stale) {
+        EXPECT_EQ(request.flags, 0u) << what;
+        std::vector<unsigned> named;
+        for (unsigned field = 2100; field <= 2106; field++)
+          if (Vam_Refused_Text(field)) named.push_back(field);
+        EXPECT_EQ(named, c.named) << what;
+        continue;
+      }
+      EXPECT_EQ(request.flags, c.flags) << what;
+      if (c.flags) {
+        // The texts left alone go as the controller holds them.
+        EXPECT_EQ(std::string(request.location, 32), c.location ? std::string(c.location) + std::string(32 - strlen(c.location), '\0')
+                                                               : std::string(record.location, 32)) << what;
+        EXPECT_EQ(std::string(request.row, 16), c.row ? std::string(c.row) + std::string(16 - strlen(c.row), '\0')
+                                                     : std::string(record.row, 16)) << what;
+      }
+      EXPECT_EQ(rename.name_request, c.renamed ? 1 : 0) << what;
+      EXPECT_EQ(Vam_Note_Count(), 0u) << what;
+    }
+  }
+}
+
+// On a stale detail post the boxes its page showed and its operator
+// unticked are named: such a page always posts p2140 and leaves out an
+// unticked box, while a page without the boxes posts neither. One whose
+// entries all stand as they are says so, and is no one else's change.
+TEST_F(Vam, StaleDetailPostNamesAnUntickedBox) {
+  const struct {
+    const char* form;
+    bool named;  // the schedule box
+  } cases[] = {
+      {"p2140=0&p2113=old&end=1", true},
+      {"p2140=0&p2150=1&p2113=old&end=1", false},
+      {"p2113=old&end=1", false},
+  };
+  for (const auto& c : cases) {
+    Rack_In_Segment();
+    shared_segment->unit_config[0].schedule_mask[1] = 0x2;
+    Begin_Post(173, "");
+    ASSERT_TRUE(Vam_Read_Unit(0, 1));
+    char printed[STAMP_ROOM + 1];
+    Vam_Make_Stamp(0, 1, false, printed);
+    shared_segment->vam_unit_data[0].power_w[1] = 77;  // another tab's post, taken
+    Begin_Post(174, "p999=" + Browser_Encoded(printed) + "&" + c.form);
+    Vam_Post(0, 1, false);
+    EXPECT_EQ(vam_post_stale, c.named) << c.form;
+    EXPECT_STREQ(status_notice, c.named ? nullptr : Get_Text(TEXT_RACK_ALREADY_SENT)) << c.form;
+    EXPECT_EQ(Vam_Refused_Text(2150) != nullptr, c.named) << c.form;
+    EXPECT_EQ(Vam_Refused_Text(2113), nullptr) << c.form;
+    EXPECT_EQ(shared_segment->unit_config[0].schedule_mask[1], 0x2) << c.form;
   }
 }
 
