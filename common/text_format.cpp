@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/text_table.h"
+#include "common/xml_text.h"
 
 char* Format_Text(char* out, size_t size, const char* text, const char* conversions, ...) {
   if (size == 0) return out;
@@ -48,6 +49,10 @@ size_t Field_Text_Length(const char* field, size_t field_room) {
 }
 
 bool Same_Field_Text(const char* text, const char* field, size_t field_room) {
+  // The field as the page prints it: a Latin-1 byte of the record as UTF-8.
+  char shown[512];
   const size_t len = Field_Text_Length(field, field_room);
-  return Field_Text_Length(text, strlen(text)) == len && memcmp(text, field, len) == 0;
+  if (Xml_Text(shown, sizeof shown, field, len) < len) return false;
+  const size_t n = Field_Text_Length(text, strlen(text));
+  return n == strlen(shown) && memcmp(text, shown, n) == 0;
 }

@@ -27,7 +27,8 @@ void Copy_Field(char* out, size_t room, const char* field, size_t field_room);
 // prints them without, so that a key typed at the end of the field counts.
 size_t Field_Text_Length(const char* field, size_t field_room);
 
-// Whether text, as posted, is the field's text (field_room bytes): trailing
-// blanks count on neither side, so a name posted back as the page printed it
-// is the name that stands.
+// Whether text, as posted, is the field's text (field_room bytes) as the
+// page prints it (Xml_Text: a Latin-1 byte as UTF-8): trailing blanks count
+// on neither side, so a name posted back as the page printed it is the name
+// that stands.
 bool Same_Field_Text(const char* text, const char* field, size_t field_room);

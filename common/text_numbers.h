@@ -168,6 +168,7 @@ enum TextNumber : uint16_t {
   TEXT_RACK_LEDS_ON_TITLE = 1261,
   TEXT_RACK_LEDS_OFF_TITLE = 1262,
   TEXT_RACK_LEDS_SENT = 1263,
+  TEXT_RACK_ALREADY_SENT = 1264,    // a stale post whose entries all stand, or are on their way (a post sent again)
   // The login page: plain texts.
   TEXT_LOGIN_TITLE = 2960,
   TEXT_LOGIN_NAME = 2961,

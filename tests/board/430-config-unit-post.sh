@@ -8,10 +8,11 @@
 # nothing; a user without rights on the unit and any post in web mode 0 get
 # the no-rights page alone. A page printed before another's post takes
 # nothing when posted, nor does one whose write-back comes after another's
-# post. The unit's name, which it reports padded with blanks, is printed
-# without them, and the page posted untouched sends no name. A later tab of
-# the fan-control unit leaves its switching point and name as another tab or
-# the unit itself set them, unless it typed them.
+# post, and a saved form sent again (a reload) says that its settings stand.
+# The unit's name, which it reports padded with blanks, is printed without
+# them, and the page posted untouched sends no name. A later tab of the
+# fan-control unit leaves its switching point and name as another tab or the
+# unit itself set them, unless it typed them.
 set -eu
 . "$(dirname "$0")/439-config-post-lib.sh"
 
@@ -101,6 +102,18 @@ for typed_field in 'p023:10' 'p024:8'; do
     *) fail "the held post does not show ${typed_field%:*} as typed" ;; esac
 done
 expect_eq "$(limits)" "${before%% *} 80 60" "high, warning and low limits after the held post"
+
+# The browser's reload of a "Saved." answer posts the same form again: its
+# settings stand, each read as its field reads it (the warning "25,5" as the
+# 25 stored), so the answer says so and changes nothing, and never that
+# another changed them.
+form=$(typed "$(pairs "$(cfg_page 47 1 1 1)")" 'p023=60&p024=25%2C5')
+page=$(cfg_post 67 1 1 1 "$form")
+case "$(done_line "$page")" in Saved.*) ;; *) fail "the high and warning limits were not saved: $page" ;; esac
+page=$(cfg_post 67 1 1 1 "$form")
+case "$page" in *'These settings already stand as this form posts them'*) ;; *) fail "the post sent again: $page" ;; esac
+case "$page" in *'changed meanwhile'*) fail "the post sent again blames another's change" ;; esac
+expect_eq "$(limits)" "240 100 60" "high, warning and low limits after the post sent again"
 
 # Two tabs of the fan-control unit's first sensor, whose switching point
 # (p024) and name are the unit's own: what the later tab left as printed

@@ -38,7 +38,8 @@ bool form_fields_posted;
 constexpr unsigned SHOWN_FIELDS_MAX = 96;  // more inputs than a unit page shows
 constexpr size_t LABEL_ROOM = 96;
 
-// A field's input as the page printed it for the stored value.
+// A field's input as the page printed it for the stored value (its text
+// as the browser reads it: a Latin-1 byte of the record as UTF-8).
 struct ShownField {
   uint16_t field;
   bool has_text;  // false: only the label is known (a choice, a box)
@@ -100,7 +101,8 @@ void Note_Shown(unsigned field, const char* text, size_t n, const char* label) {
   f = ShownField{};
   f.field = static_cast<uint16_t>(field);
   f.has_text = text != nullptr;
-  if (text) memcpy(f.text, text, strnlen(text, n < FORM_VALUE_ROOM ? n : FORM_VALUE_ROOM));
+  // As the page shows it, and so as a browser posts it back untouched.
+  if (text) Xml_Text(f.text, sizeof f.text, text, n);
   if (label) memcpy(f.label, label, Whole_Chars(label, LABEL_ROOM));
 }
 

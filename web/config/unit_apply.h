@@ -14,9 +14,11 @@ extern uint8_t shown_switch_state;    // p070: the switch state the page showed;
 constexpr uint8_t NO_SHOWN_STATE = 255;
 
 // Applies one posted pair (both texts URL-decoded) to unit (0..3, or 4 and
-// above for the central unit) on sub-index b. A number field's text that is
-// not a number is refused. The limits of a row are held for Apply_Held_Limits.
-void Apply_Unit_Field(unsigned unit, unsigned b, const char* name, const char* value);
+// above for the central unit) on sub-index b; place: which of the post's
+// pairs so named it is (0: the first), which the stamp tells a live value
+// by. A number field's text that is not a number is refused. The limits of
+// a row are held for Apply_Held_Limits.
+void Apply_Unit_Field(unsigned unit, unsigned b, const char* name, const char* value, unsigned place);
 
 // Stores the limits held since the last call where they keep their order
 // with the rest of their row as posted, and refuses the others; page 67 calls

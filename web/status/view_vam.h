@@ -66,10 +66,11 @@ enum CurrentReading : int {
 // digits with at most one point, and an empty text is 0.
 int Parse_Current_Tenths(const char* text, int32_t* tenths);
 
-// Applies one decoded form pair to vam_work or the working copies. A value
-// as the page showed it leaves its field untouched; one that is not taken as
-// typed is noted.
-void Vam_Apply_Field(unsigned unit, unsigned h, const char* name, const char* value);
+// Applies one decoded form pair to vam_work or the working copies; place:
+// which of the post's pairs so named it is (0: the first). A value as the
+// page showed it leaves its field untouched; one that is not taken as typed
+// is noted.
+void Vam_Apply_Field(unsigned unit, unsigned h, const char* name, const char* value, unsigned place);
 
 // What was typed into field (p2100: 2100) when it was refused; null when it
 // was taken, or stored without some characters.

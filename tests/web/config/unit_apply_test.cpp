@@ -27,6 +27,8 @@
 #include "web/config/config_state.h"
 #include "web/common/form_number.h"
 #include "web/common/form_refusals.h"
+#include "web/common/form_stamp.h"
+#include "web/common/cgi_form.h"
 
 namespace {
 
@@ -175,7 +177,7 @@ TEST_F(ConfigApply, LimitRangesBySensorType) {
     config.high_limit[slot] = upper ? 0 : INT32_MAX;
     config.warning_limit[slot] = upper ? INT32_MIN : lower ? INT32_MAX : 0;
     config.low_limit[slot] = lower ? 0 : INT32_MIN;
-    Apply_Unit_Field(1, slot, field, std::to_string(v).c_str());
+    Apply_Unit_Field(1, slot, field, std::to_string(v).c_str(), 0);
     Apply_Held_Limits();
     return config;
   };
@@ -210,12 +212,12 @@ TEST_F(ConfigApply, LimitRangesBySensorType) {
   config.scale_low[2] = 500;
   config.scale_high[2] = -500;
   config.warning_limit[2] = config.low_limit[2] = -500;
-  Apply_Unit_Field(0, 2, "p023", "-500");
+  Apply_Unit_Field(0, 2, "p023", "-500", 0);
   Apply_Held_Limits();
   EXPECT_EQ(config.high_limit[2], -500);
-  Apply_Unit_Field(0, 2, "p3005", "101");
+  Apply_Unit_Field(0, 2, "p3005", "101", 0);
   EXPECT_EQ(config.offset[2], 0);
-  Apply_Unit_Field(0, 2, "p3005", "-100");
+  Apply_Unit_Field(0, 2, "p3005", "-100", 0);
   EXPECT_EQ(config.offset[2], -100);
 }
 
@@ -364,6 +366,47 @@ TEST_F(ConfigApply, FahrenheitSetPointsLandOnTheUnitsWholeDegrees) {
     status.output_type[item] = c.output_type;
     Post(2, c.unit_type == 6 ? 3 : 0, c.form);
     EXPECT_EQ(status.output_value[item], c.stored) << c.form << " type " << int(c.output_type);
+  }
+}
+
+// A liquid-cooling form whose live values are more than its stamp holds
+// whole (a hash each): the unit moved its flow set point from 18 to 52
+// degrees since the print. Posted as printed, the hash cannot tell it from
+// an entry typed: it is refused with what stands, never written; an entry
+// unlike the print's is taken.
+TEST_F(ConfigApply, ALiveValueTheStampCannotTellIsRefused) {
+  UnitStatus& status = cgi_image.unit_status[2];
+  cgi_image.unit_config[2].unit_type = UNIT_TYPE_LIQUID_COOLING;
+  status.output_value[0] = 52 * 4;
+  auto stamp_of = [](const char* flow) {
+    Stamp_Begin();
+    for (int i = 0; i < 30; i++) Stamp_Add(("p" + std::to_string(200 + i)).c_str(), "12", true);
+    Stamp_Add("p080", flow, true);
+    char stamp[STAMP_ROOM + 1];
+    Stamp_End(stamp);
+    return std::string(stamp);
+  };
+  const struct {
+    const char* posted;
+    int32_t stored;
+    unsigned refused;
+  } cases[] = {{"18", 52 * 4, 1}, {"20", 20 * 4, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.posted);
+    status.output_value[0] = 52 * 4;
+    Stamp_New_Request();
+    Clear_Refusals();
+    const std::string printed = stamp_of("18");
+    stamp_of("52");  // the page as it stands
+    const std::string form = "p999=" + printed + "&p080=" + c.posted + "&ok=OK";
+    setenv("REQUEST_METHOD", "GET", 1);
+    setenv("QUERY_STRING", form.c_str(), 1);
+    Cgi_Form_New_Request();
+    ASSERT_TRUE(Cgi_Read_Request());
+    ASSERT_EQ(Stamp_Judge(), STAMP_CURRENT);
+    Apply_Unit_Field(2, 0, "p080", c.posted, 0);
+    EXPECT_EQ(status.output_value[0], c.stored);
+    EXPECT_EQ(Refusal_Count(), c.refused);
   }
 }
 
@@ -952,7 +995,7 @@ TEST_F(ConfigApply, CoolingSettingsStoredInOrder) {
       }
     });
     for (unsigned u = 0; u < 4; ++u) {
-      for (unsigned b = 0; b < 32; ++b) Apply_Unit_Field(u, b, "p2302", "30");
+      for (unsigned b = 0; b < 32; ++b) Apply_Unit_Field(u, b, "p2302", "30", 0);
     }
     stop = true;
     watcher.join();

@@ -22,6 +22,9 @@
 #include "common/vam_request.h"
 #include "tests/test_files.h"
 #include "tests/test_regex.h"
+#include "web/common/form_stamp.h"
+#include "tests/web/stamp_text.h"
+#include "common/xml_text.h"
 #include "tests/web/printed.h"
 #include "tests/web/stamp_text.h"
 #include "web/common/cgi_form.h"
@@ -305,7 +308,7 @@ TEST_F(Vam, TypedNumbersTellWhatWasStored) {
     Clear_Refusals();
     vam_work.current_da = 21;
     vam_work.power_w = 450;
-    Vam_Apply_Field(0, 1, c.name, c.value);
+    Vam_Apply_Field(0, 1, c.name, c.value, 0);
     EXPECT_EQ(vam_work.current_da, c.current) << c.value;
     EXPECT_EQ(vam_work.power_w, c.power) << c.value;
     EXPECT_EQ(Refused_Text(static_cast<unsigned>(atoi(c.name + 1))) != nullptr, c.refused) << c.value;
@@ -316,7 +319,7 @@ TEST_F(Vam, TypedNumbersTellWhatWasStored) {
 TEST_F(Vam, FieldRules) {
   // Rack units 4 -> 2 with tag offset 7: the offset goes too, two fields count.
   Rack();
-  Vam_Apply_Field(0, 1, "p2114", "2");
+  Vam_Apply_Field(0, 1, "p2114", "2", 0);
   EXPECT_EQ(vam_work.rack_units, 2);
   EXPECT_EQ(vam_work.tag_offset, 0);
   EXPECT_EQ(vam_change_mask, 0x6u);
@@ -335,17 +338,17 @@ TEST_F(Vam, FieldRules) {
   };
   for (const auto& c : cases) {
     Rack();
-    Vam_Apply_Field(0, 1, c.name, c.value);
+    Vam_Apply_Field(0, 1, c.name, c.value, 0);
     EXPECT_EQ(vam_change_mask, c.mask) << c.name << "=" << c.value;
   }
   // Class 0 only from 255; rack units 0 refuses every offset.
   Rack();
   vam_work.dev_class = 255;
-  Vam_Apply_Field(0, 1, "p2121", "0");
+  Vam_Apply_Field(0, 1, "p2121", "0", 0);
   EXPECT_EQ(vam_change_mask, 0x2000u);
   Rack();
   vam_work.rack_units = 0;
-  Vam_Apply_Field(0, 1, "p2124", "0");
+  Vam_Apply_Field(0, 1, "p2124", "0", 0);
   EXPECT_EQ(vam_change_mask, 0u);
 }
 
@@ -354,16 +357,16 @@ TEST_F(Vam, UnitRecordFieldsStayInsideTheRack) {
   UnitConfig before = cgi_image.unit_config[0];
   for (unsigned h : {12u, 59u, 60u, 200u}) {
     for (const char* name : {"p2140", "p2142", "p2144", "p2146", "p2150", "p2154", "p2155"}) {
-      Vam_Apply_Field(0, h, name, "1");
+      Vam_Apply_Field(0, h, name, "1", 0);
     }
   }
   EXPECT_EQ(memcmp(&before, &cgi_image.unit_config[0], sizeof before), 0);
-  Vam_Apply_Field(0, 11, "p2154", "1234567");
+  Vam_Apply_Field(0, 11, "p2154", "1234567", 0);
   EXPECT_STREQ(cgi_image.unit_config[0].short_text_a[11], "1234567");
-  Vam_Apply_Field(0, 11, "p2155", "12345678");
+  Vam_Apply_Field(0, 11, "p2155", "12345678", 0);
   EXPECT_STREQ(cgi_image.unit_config[0].short_text_b[11], "");
-  Vam_Apply_Field(0, 11, "p2150", "3");
-  Vam_Apply_Field(0, 11, "p2150", "4");
+  Vam_Apply_Field(0, 11, "p2150", "3", 0);
+  Vam_Apply_Field(0, 11, "p2150", "4", 0);
   EXPECT_EQ(cgi_image.unit_config[0].schedule_mask[11], 0x8);
   EXPECT_EQ(cgi_image.unit_config[0].changed, 1);
 }
@@ -378,7 +381,7 @@ TEST_F(Vam, RenameHandsItsRequestOverWhileAnEarlierOneIsTaken) {
   live.name_changed = 1;
   live.name_request = 1;
   Status_Read_Snapshot(172);
-  Vam_Apply_Field(0, 1, "p2106", "Rack-B");
+  Vam_Apply_Field(0, 1, "p2106", "Rack-B", 0);
   ASSERT_TRUE(set_requests_dirty);
   // The daemon takes the earlier request between the copy-in and the write-back.
   Shm_Put_Byte(&live.name_changed, 0);
@@ -428,7 +431,7 @@ TEST_F(Vam, TheRequestHoldsOneChangeAtATime) {
       strcpy(request.tag_name, "first");
       const VamRequest was = request;
       for (const auto& f : p.fields)
-        if (f[0][0]) Vam_Apply_Field(0, 1, f[0], f[1]);
+        if (f[0][0]) Vam_Apply_Field(0, 1, f[0], f[1], 0);
       const std::string what = std::string(b.what) + ", post " + std::to_string(p.bits);
       const VamWrite written = Vam_Write_Request(0, 1);
       EXPECT_EQ(shared_segment->vam_unit_data[0].busy_word, 0u) << what;
@@ -485,6 +488,118 @@ TEST_F(Vam, ARefusedPostShowsWhatStands) {
   const UnitConfig& c = cgi_image.unit_config[0];
   EXPECT_EQ(c.relay_flag[1] + c.report_flag[1][2] + c.short_text_a[1][0] + c.changed, 0);
   EXPECT_STREQ(cgi_image.unit_status[0].name, "Rack-A");
+}
+
+// The rack text form as the page prints it now (its stamp first) and a
+// post of it with some entries typed, both as the browser sends them.
+class RackTexts : public Views {
+ protected:
+  void SetUp() override {
+    Views::SetUp();
+    shared_segment->unit_config[0].unit_type = 15;
+    shared_segment->unit_status[0].sensor_count = 12;
+    shared_segment->general_settings.web_mode = 1;
+    // The unit reports its name, the controller its texts, in Latin-1.
+    strcpy(shared_segment->unit_status[0].name, "R\xe4" "ck-A1");
+    VamUnitData& r = shared_segment->vam_unit_data[0];
+    strcpy(r.location, "K\xfc" "che");
+    strcpy(r.room, "Room 4");
+  }
+  // The page's stamp and fields, as printed now (UTF-8, as the browser reads them).
+  std::vector<std::pair<std::string, std::string>> Page() {
+    Begin_Post(171, "");
+    EXPECT_TRUE(Vam_Read_Unit(0, 1));
+    char stamp[STAMP_ROOM + 1];
+    Vam_Make_Stamp(0, 1, true, stamp);
+    std::vector<std::pair<std::string, std::string>> page = {{"p999", stamp}};
+    char shown[80];
+    Xml_Text(shown, sizeof shown, cgi_image.unit_status[0].name, sizeof cgi_image.unit_status[0].name);
+    page.push_back({"p2106", shown});
+    for (const char* t : {vam_work.location, vam_work.building, vam_work.level, vam_work.room, vam_work.row,
+                          vam_work.racknumber}) {
+      Xml_Text(shown, sizeof shown, t, 33);
+      page.push_back({"p" + std::to_string(2100 + page.size() - 2), shown});
+    }
+    return page;
+  }
+  // Posts page with the entries typed; the stamp left out for a script's post.
+  void Send(std::vector<std::pair<std::string, std::string>> page,
+            const std::vector<std::pair<std::string, std::string>>& entries, bool stamp = true) {
+    std::string form;
+    for (auto& [name, value] : page) {
+      for (const auto& [field, typed] : entries)
+        if (field == name) value = typed;
+      if (stamp || name != "p999") form += name + "=" + Browser_Encoded(value) + "&";
+    }
+    Begin_Post(172, form + "ok=OK");
+    Vam_Post(0, 1, true);
+  }
+  std::string Notice() { return status_notice ? status_notice : ""; }
+  // The controller takes the request on its way: its record holds the texts.
+  void Taken() {
+    VamRequest& q = shared_segment->vam_request[0];
+    VamUnitData& r = shared_segment->vam_unit_data[0];
+    memcpy(r.location, q.location, sizeof r.location);
+    memcpy(r.room, q.room, sizeof r.room);
+    q.flags = 0;
+  }
+};
+
+// Names and texts past ASCII posted as the page printed them are never
+// typed, with the stamp and without: the typed row goes out, the
+// controller's name and location stay as they are.
+TEST_F(RackTexts, LettersPastAsciiPostedUntouchedAreNotTyped) {
+  for (bool stamp : {true, false}) {
+    SCOPED_TRACE(stamp ? "stamped" : "a script's post");
+    memset(&shared_segment->vam_request[0], 0, sizeof(VamRequest));
+    memset(&shared_segment->set_requests[0], 0, sizeof shared_segment->set_requests[0]);
+    Send(Page(), {{"p2104", "Row 9"}}, stamp);
+    EXPECT_EQ(Notice(), "#1253");
+    EXPECT_EQ(Vam_Note_Count(), 0u);
+    const VamRequest& q = shared_segment->vam_request[0];
+    EXPECT_STREQ(q.row, "Row 9");
+    EXPECT_STREQ(q.location, "K\xfc" "che") << "the untouched text goes along as it stands";
+    EXPECT_STREQ(shared_segment->unit_status[0].name, "R\xe4" "ck-A1");
+    EXPECT_EQ(shared_segment->set_requests[0][SLOT_CGI].name_request, 0);
+  }
+}
+
+// The same post again (the browser's reload of its answer): what it typed
+// is on its way, or with the controller, which is nobody else's change;
+// read by the text's own rule ("Küche 2" is sent as "Kche 2"). Once another
+// page changed the text, the post sent again is refused as stale.
+TEST_F(RackTexts, APostSentAgainIsAlreadySent) {
+  const struct {
+    const char* typed;
+    const char* sent;
+  } cases[] = {{"Room 5", "Room 5"}, {"K\xc3\xbc" "che 2", "Kche 2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    memset(&shared_segment->vam_request[0], 0, sizeof(VamRequest));
+    strcpy(shared_segment->vam_unit_data[0].room, "Room 4");
+    const auto first = Page();
+    Send(first, {{"p2103", c.typed}});
+    EXPECT_EQ(Notice(), "#1253");
+    const VamRequest sent = shared_segment->vam_request[0];
+    EXPECT_STREQ(sent.room, c.sent);
+    Send(first, {{"p2103", c.typed}});
+    EXPECT_EQ(Notice(), "#1264") << "on its way";
+    EXPECT_FALSE(vam_post_stale);
+    EXPECT_EQ(Vam_Note_Count(), 0u);
+    EXPECT_EQ(memcmp(&shared_segment->vam_request[0], &sent, sizeof sent), 0);
+    Taken();
+    Send(first, {{"p2103", c.typed}});
+    EXPECT_EQ(Notice(), "#1264") << "with the controller";
+    // Another page changes the room; the first one's post again is stale.
+    Send(Page(), {{"p2103", "Room 6"}});
+    EXPECT_EQ(Notice(), "#1253");
+    Taken();
+    Send(first, {{"p2103", c.typed}});
+    EXPECT_TRUE(vam_post_stale);
+    EXPECT_EQ(Vam_Note_Count(), 1u);
+    EXPECT_NE(Vam_Refused_Text(2103), nullptr);
+    EXPECT_EQ(shared_segment->vam_request[0].flags, 0u);
+  }
 }
 
 // One answer for one rack post: the unit record's part is written back
@@ -602,7 +717,8 @@ TEST_F(Vam, PaddedTextsPrintAndPostWithoutBlanks) {
 
 // On a stale detail post the boxes its page showed and its operator
 // unticked are named: such a page always posts p2140 and leaves out an
-// unticked box, while a page without the boxes posts neither.
+// unticked box, while a page without the boxes posts neither. One whose
+// entries all stand as they are says so, and is no one else's change.
 TEST_F(Vam, StaleDetailPostNamesAnUntickedBox) {
   const struct {
     const char* form;
@@ -622,7 +738,8 @@ TEST_F(Vam, StaleDetailPostNamesAnUntickedBox) {
     shared_segment->vam_unit_data[0].power_w[1] = 77;  // another tab's post, taken
     Begin_Post(174, "p999=" + Browser_Encoded(printed) + "&" + c.form);
     Vam_Post(0, 1, false);
-    EXPECT_TRUE(vam_post_stale) << c.form;
+    EXPECT_EQ(vam_post_stale, c.named) << c.form;
+    EXPECT_STREQ(status_notice, c.named ? nullptr : Get_Text(TEXT_RACK_ALREADY_SENT)) << c.form;
     EXPECT_EQ(Vam_Refused_Text(2150) != nullptr, c.named) << c.form;
     EXPECT_EQ(Vam_Refused_Text(2113), nullptr) << c.form;
     EXPECT_EQ(shared_segment->unit_config[0].schedule_mask[1], 0x2) << c.form;
