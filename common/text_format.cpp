@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/text_table.h"
@@ -39,4 +40,10 @@ void Copy_Field(char* out, size_t room, const char* field, size_t field_room) {
   if (len >= room) len = room - 1;
   memcpy(out, field, len);
   out[len] = '\0';
+}
+
+void Format_Tenths(char* out, size_t room, int32_t tenths) {
+  // In 64 bits: the absolute value of the most negative word.
+  long long magnitude = llabs(static_cast<long long>(tenths));
+  snprintf(out, room, "%s%lld.%lld", tenths < 0 ? "-" : "", magnitude / 10, magnitude % 10);
 }

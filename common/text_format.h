@@ -4,6 +4,7 @@
 // not passed, nor write past its field.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 // Formats text into out (size bytes, always NUL-terminated when size > 0).
 // conversions are the argument classes the caller passes, as
@@ -20,3 +21,6 @@ void Blank_Control_Chars(char* text, size_t n);
 // Copies a text field of field_room bytes, which need not end in NUL, into
 // out (room bytes), cut to fit and always NUL-terminated when room > 0.
 void Copy_Field(char* out, size_t room, const char* field, size_t field_room);
+
+// Tenths (limits and currents kept so) as "[-]w.t" into out (room bytes).
+void Format_Tenths(char* out, size_t room, int32_t tenths);

@@ -1,7 +1,6 @@
 #include "daemon/monitor/limit_transfer.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 
 #include "common/shm.h"
@@ -109,12 +108,6 @@ void Follow_Send(uint8_t unit, int k) {
     e.state = EDIT_SENT;
     e.sent = now;
   }
-}
-
-void Format_Tenths(char* out, size_t room, int32_t tenths) {
-  const int64_t v = tenths;
-  const int64_t a = v < 0 ? -v : v;
-  snprintf(out, room, "%s%lld.%lld", v < 0 ? "-" : "", static_cast<long long>(a / 10), static_cast<long long>(a % 10));
 }
 
 // One event line per limit the unit did not take.

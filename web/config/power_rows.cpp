@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "common/client_slot.h"
+#include "common/text_format.h"
 #include "common/text_numbers.h"
 #include "common/unit_counts.h"
 #include "common/shm.h"
