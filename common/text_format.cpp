@@ -27,6 +27,12 @@ char* Format_Text(char* out, size_t size, const char* text, const char* conversi
   return out;
 }
 
+void Format_Tenths(char* out, size_t room, int32_t tenths) {
+  // In 64 bits: the absolute value of the most negative word.
+  long long magnitude = llabs(static_cast<long long>(tenths));
+  snprintf(out, room, "%s%lld.%lld", tenths < 0 ? "-" : "", magnitude / 10, magnitude % 10);
+}
+
 void Blank_Control_Chars(char* text, size_t n) {
   for (size_t i = 0; i < n; ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
@@ -40,10 +46,4 @@ void Copy_Field(char* out, size_t room, const char* field, size_t field_room) {
   if (len >= room) len = room - 1;
   memcpy(out, field, len);
   out[len] = '\0';
-}
-
-void Format_Tenths(char* out, size_t room, int32_t tenths) {
-  // In 64 bits: the absolute value of the most negative word.
-  long long magnitude = llabs(static_cast<long long>(tenths));
-  snprintf(out, room, "%s%lld.%lld", tenths < 0 ? "-" : "", magnitude / 10, magnitude % 10);
 }

@@ -13,6 +13,9 @@
 // or fewer of them; any other text is copied as it stands. Returns out.
 char* Format_Text(char* out, size_t size, const char* text, const char* conversions, ...);
 
+// Tenths (limits and currents kept so) as "[-]w.t" into out (room bytes).
+void Format_Tenths(char* out, size_t room, int32_t tenths);
+
 // Blanks every control byte (below 0x20, and 0x7F) among the first n bytes of
 // text, NUL included: names and texts from a unit or another program reach
 // the exports, syslog and terminals.
@@ -21,6 +24,3 @@ void Blank_Control_Chars(char* text, size_t n);
 // Copies a text field of field_room bytes, which need not end in NUL, into
 // out (room bytes), cut to fit and always NUL-terminated when room > 0.
 void Copy_Field(char* out, size_t room, const char* field, size_t field_room);
-
-// Tenths (limits and currents kept so) as "[-]w.t" into out (room bytes).
-void Format_Tenths(char* out, size_t room, int32_t tenths);
