@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/text_table.h"
@@ -25,6 +26,12 @@ char* Format_Text(char* out, size_t size, const char* text, const char* conversi
 #pragma GCC diagnostic pop
   va_end(args);
   return out;
+}
+
+void Format_Tenths(char* out, size_t room, int32_t tenths) {
+  // In 64 bits: the absolute value of the most negative word.
+  long long magnitude = llabs(static_cast<long long>(tenths));
+  snprintf(out, room, "%s%lld.%lld", tenths < 0 ? "-" : "", magnitude / 10, magnitude % 10);
 }
 
 void Blank_Control_Chars(char* text, size_t n) {

@@ -4,6 +4,7 @@
 // not passed, nor write past its field.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 // Formats text into out (size bytes, always NUL-terminated when size > 0).
 // conversions are the argument classes the caller passes, as
@@ -11,6 +12,9 @@
 // is used as a format only when its own conversions are those, in that order,
 // or fewer of them; any other text is copied as it stands. Returns out.
 char* Format_Text(char* out, size_t size, const char* text, const char* conversions, ...);
+
+// Tenths (limits and currents kept so) as "[-]w.t" into out (room bytes).
+void Format_Tenths(char* out, size_t room, int32_t tenths);
 
 // Blanks every control byte (below 0x20, and 0x7F) among the first n bytes of
 // text, NUL included: names and texts from a unit or another program reach

@@ -88,6 +88,8 @@ enum TextNumber : uint16_t {
   TEXT_EV_CHANGES_LOST = 2654,      // %s: record file whose changes a stop lost
   TEXT_SYSLOG_NOT_SAVED = 2655,     // %s: record file not saved at a stop
   TEXT_EV_REBOOT_FAILED = 2656,     // a reboot that did not come: posts are taken again
+  TEXT_EV_LIMITS_NOT_TAKEN = 2761,  // %d%s%d%s%s%s%s: unit number and name, slot number and name, limit, value, kept
+  TEXT_LIMITS_NOT_TAKEN = 2762,     // a power unit's row whose last limits edit its unit did not take
   TEXT_EV_DOWNLOAD = 2449,          // %d%s%d%d: unit number, unit name, version
   TEXT_EV_SAVE_FAILED = 2570,       // %s: record file name
   TEXT_EV_SAVED_AGAIN = 2571,       // %s: record file name, saved after a failure

@@ -7,6 +7,7 @@
 #include "daemon/base/shared_copy.h"
 #include "daemon/monitor/acquisition.h"
 #include "daemon/monitor/acquisition_rules.h"
+#include "daemon/monitor/limit_transfer.h"
 #include "daemon/units/unit_values.h"
 
 // Message names: language text 2000 + sensor type, with unit and message number.
@@ -21,6 +22,7 @@ void Reset_Unit(uint8_t unit) {
   nrv_work.unit_config[unit].unit_type = UNIT_TYPE_NONE;
   nrv_work.unit_status[unit].unit_state = UNIT_STATE_ABSENT;
   Forget_Output_History(unit);
+  Forget_Limit_Edits(unit);
 }
 
 void Set_New_Sensor_Defaults(uint8_t unit, uint8_t count, uint8_t flag) {
