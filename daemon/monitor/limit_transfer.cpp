@@ -114,7 +114,7 @@ void Follow_Send(uint8_t unit, int k) {
 void Tell_Not_Taken(uint8_t unit, int j, const Limits& edit, const Limits& kept) {
   char name[sizeof nrv_work.unit_status[unit].name];
   Copy_Field(name, sizeof name, nrv_work.unit_status[unit].name, sizeof name);
-  for (size_t n = strlen(name); n > 0 && name[n - 1] == ' '; n--) name[n - 1] = '\0';
+  name[Field_Text_Length(name, sizeof name)] = '\0';
   char slot_name[CONFIG_TEXT_SIZE + 1];
   Copy_Field(slot_name, sizeof slot_name, nrv_work.unit_config[unit].message_text[j], CONFIG_TEXT_SIZE);
   const struct {
