@@ -24,6 +24,8 @@
 #include "web/common/form_refusals.h"
 #include "web/config/unit_apply.h"
 
+ControlWordEdit control_edit = NO_CONTROL_EDIT;
+
 namespace {
 
 uint8_t* Target(ApplyPair& pair, const FieldRow& row, unsigned index) {
@@ -250,23 +252,33 @@ bool Request_Door(ApplyPair& pair, const FieldRow&, unsigned) {
 }
 
 // The liquid-cooling control word (item 3): bit 8 manual mode off, bits 0..6
-// the level, bit 7 the direction.
+// the level, bit 7 the direction. Each field replaces its own bits of the
+// word the unit reports; the bits the post replaced are kept, so that the
+// write-back puts them into the word as the unit reports it then.
 bool Set_Control_Word(ApplyPair& pair, const FieldRow&, unsigned) {
-  int32_t x = pair.status->output_value[3];
+  int32_t keep, set;
   switch (pair.n) {
     case 83:
-      x = pair.v != 0 ? (x & 0xff) : (x | 0x100);
+      keep = pair.v != 0 ? 0xff : ~0;
+      set = pair.v != 0 ? 0 : 0x100;
       break;
     case 84: {
       int32_t level = pair.v < 0 ? 0 : pair.v > 100 ? 100 : pair.v;
-      x = (x & ~0x7f) | (level & 0x7f);
+      keep = ~0x7f;
+      set = level & 0x7f;
       break;
     }
     default:
-      x = (x & ~0x80) | ((pair.v & 1) << 7);
+      keep = ~0x80;
+      set = (pair.v & 1) << 7;
       break;
   }
-  return Set_Item(pair, 3, x);
+  if (control_edit.unit != pair.unit) control_edit = {pair.unit, ~0, 0, false};
+  control_edit.keep &= keep;
+  control_edit.set = (control_edit.set & keep) | set;
+  const bool sent = Set_Item(pair, 3, (pair.status->output_value[3] & keep) | set);
+  control_edit.sent = control_edit.sent || sent;
+  return sent;
 }
 
 // An output switched by hand, and the outputs linked to it.
@@ -617,6 +629,16 @@ bool Read_Field(const ApplyPair& pair, const FieldRow& row, unsigned index, Fiel
     if (r.apply == row.apply) return r.read(pair, row, index, out);
   }
   return false;
+}
+
+void Send_Control_Word_Held() {
+  const ControlWordEdit& edit = control_edit;
+  if (!edit.sent || !Config_Unit_Ok(edit.unit)) return;
+  SetRequest& mine = cgi_image.set_requests[edit.unit][SLOT_CGI];
+  // The unit may have switched its mode since the copy-in: the word goes
+  // back as the unit reports it now, with only this post's bits replaced.
+  mine.values[3] = (shared_segment->unit_status[edit.unit].output_value[3] & edit.keep) | edit.set;
+  shared_segment->set_requests[edit.unit][SLOT_CGI].values[3] = mine.values[3];
 }
 
 bool Config_Field_Live(const char* name) { return Field_Flagged(Form_Field_Number(name), LIVE); }

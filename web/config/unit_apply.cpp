@@ -351,6 +351,7 @@ unsigned Apply_Unit_Post(unsigned unit, unsigned sub) {
   memset(link_done, 0, sizeof link_done);
   boxes_pending = 0;
   shown_switch_state = NO_SHOWN_STATE;
+  control_edit = NO_CONTROL_EDIT;
   post_chose_device = false;
   post_typed = false;
   const UserTable& users = cgi_image.user_table;

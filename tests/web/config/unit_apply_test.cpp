@@ -531,6 +531,59 @@ TEST_F(ConfigApply, LimitsKeepTheirOrderAsPosted) {
   Clear_Refusals();
 }
 
+// A row's order is judged on its stored limits: once another post has
+// changed one of them since the copy-in, the write-back writes nothing, so
+// that no row holds limits out of order that no post judged together. A
+// temperature row, a strip's phase (each limit on its own) and a supply
+// input's two words: one limit moved within the row as it was read, another
+// moved meanwhile against it.
+TEST_F(ConfigApply, RowOrderIsJudgedOnTheLimitsAsTheyStandAtTheWriteBack) {
+  struct Row {
+    const char* name;
+    unsigned unit, sub;
+    const char* form;
+    int32_t* (*limit)(SharedSegment&, int position);  // the row's limits, upper first
+    int32_t stored[3];
+    int32_t posted[3];      // the row after the post
+    int other, other_value;  // the limit another post moved meanwhile, or -1
+  };
+  auto slot = [](SharedSegment& s, int p) {
+    UnitConfig& c = s.unit_config[0];
+    return p == 0 ? &c.high_limit[2] : p == 1 ? &c.warning_limit[2] : &c.low_limit[2];
+  };
+  auto supply = [](SharedSegment& s, int p) {
+    return p == 0 ? &s.general_settings.voltage_word_a[1] : &s.general_settings.voltage_word_b[1];
+  };
+  const Row rows[] = {
+      {"temperature", 0, 2, "p023=60&ok=OK", slot, {260, 220, 40}, {240, 220, 40}, 1, 250},
+      {"temperature", 0, 2, "p023=60&ok=OK", slot, {260, 220, 40}, {240, 220, 40}, -1, 0},
+      {"strip phase", 0, 2, "p165=10&ok=OK", slot, {130, 70, 0}, {130, 100, 0}, 0, 90},
+      {"supply input", 4, 1, "p047=230&ok=OK", supply, {250, 200, 0}, {250, 230, 0}, 0, 220},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.name) + (r.other < 0 ? "" : " moved meanwhile"));
+    SetUp();
+    cgi_image.unit_config[0].sensor_type[2] = r.stored[0] == 130 ? 30 : 10;
+    const int count = r.unit == 4 ? 2 : 3;
+    for (int p = 0; p < count; p++) *r.limit(cgi_image, p) = r.stored[p];
+    memcpy(shared_segment, &cgi_image, sizeof cgi_image);
+    const RegionSet regions = Region_Bit(REGION_UNIT_CONFIG) | Region_Bit(REGION_GENERAL_SETTINGS);
+    Cgi_Read_Image(regions);
+    Clear_Refusals();
+    Post(r.unit, r.sub, r.form);
+    for (int p = 0; p < count; p++) ASSERT_EQ(*r.limit(cgi_image, p), r.posted[p]) << "applied, limit " << p;
+    if (r.other >= 0) *r.limit(*shared_segment, r.other) = r.other_value;
+    const bool written = Cgi_Write_Back(regions, nullptr, 0);
+    EXPECT_EQ(written, r.other < 0);
+    EXPECT_EQ(Cgi_Write_Back_Stale(), r.other >= 0);
+    for (int p = 0; p < count; p++) {
+      const int32_t want = r.other < 0 ? r.posted[p] : p == r.other ? r.other_value : r.stored[p];
+      EXPECT_EQ(*r.limit(*shared_segment, p), want) << "limit " << p;
+    }
+  }
+  Clear_Refusals();
+}
+
 TEST_F(ConfigApply, OffsetOutsideItsRangeIsReset) {
   UnitConfig& config = cgi_image.unit_config[0];
   config.sensor_type[1] = 12;
