@@ -62,10 +62,11 @@ void Populate_Regions(const RegionId* list, int count) {
 }
 
 // A started CGI has mapped neither its image nor the segment, nor even the
-// code of memcpy: the pages are mapped first, then a copy without the lock
-// finds the lines and the translations warm, so that the copy under the lock
-// runs at memcpy's speed. What it reads may be torn; the copy under the lock
-// replaces it.
+// code of memcpy: the pages are mapped first, then copies without the lock
+// warm the lines and the translations, so that the copy under the lock runs
+// near memcpy's speed. The first copy after the mapping still pays for it
+// (the lock held a third longer with one copy than with two); a third gains
+// little. What they read may be torn; the copy under the lock replaces it.
 void Map_Pages(const RegionId* list, int count) {
   for (int i = 0; i < count; i++) {
     memcpy(Region_Ptr(&cgi_image, list[i]), Region_Ptr(shared_segment, list[i]), shm_regions[list[i]].size);
@@ -86,6 +87,7 @@ void Cgi_Read_Image(RegionSet regions) {
   RegionId list[REGION_COUNT];
   const int count = Region_List(regions, list);
   Populate_Regions(list, count);
+  Map_Pages(list, count);
   Map_Pages(list, count);
   Shm_Copy_In(&cgi_image, &cgi_shadow, list, count);
   cgi_image_read = regions;
