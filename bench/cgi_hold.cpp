@@ -1,18 +1,22 @@
 #include "bench/cgi_hold.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
+#include <sys/prctl.h>
 #include <sys/sem.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "common/client_slot.h"
+#include "common/loaded_mark.h"
 #include "common/shm.h"
 
 namespace {
@@ -73,21 +77,30 @@ void To_Null() {
   close(null);
 }
 
-// Times fn after two runs of it that map its pages and warm its lines (one
-// run leaves the time to the placement of code and data), and after a
-// system call, as the copy under the lock follows the semop call.
+// Times fn at its best of TIMED_RUNS runs, each after a system call as the
+// copy under the lock follows the semop call, once two runs have mapped its
+// pages and warmed its lines. In a fresh process the costs its first touches
+// leave behind fall on one copy after them or another by the nanoseconds of
+// code between them: timed once, the same copy took 10 us in one build and
+// 0.8 us with two clock reads added before it.
+constexpr int TIMED_RUNS = 8;
 template <typename Fn>
 int64_t Warm_Time(Fn fn) {
   fn();
   fn();
-  syscall(SYS_getppid);
-  const int64_t start = Now_Ns();
-  fn();
-  return Now_Ns() - start;
+  int64_t best = INT64_MAX;
+  for (int i = 0; i < TIMED_RUNS; i++) {
+    syscall(SYS_getppid);
+    const int64_t start = Now_Ns();
+    fn();
+    best = std::min(best, Now_Ns() - start);
+  }
+  return best;
 }
 
-// The runs of bytes the request changed in the segment: the session's last
-// access goes back under a lock of its own, the CGI slot's marks in place.
+// The runs of bytes the request changed in the segment, without the
+// session's last access and the CGI slot's marks (stored in the same hold,
+// but no part of what the page changed).
 int Changed_Runs(const SharedSegment& before, Run* runs, uint32_t* written) {
   const uint8_t* a = reinterpret_cast<const uint8_t*>(&before);
   const uint8_t* b = reinterpret_cast<const uint8_t*>(shared_segment);
@@ -130,29 +143,33 @@ void Serve_Round(const HoldCase& c, const SharedSegment& before, Round* r) {
   r->run_count = Changed_Runs(before, r->runs, &r->written);
 }
 
-// The same bytes by memcpy in another fresh process: the snapshot's regions
-// from the segment into the CGI's own image (the same addresses), the
-// written bytes in their runs and in one piece between two buffers.
+// The same bytes by memcpy in another fresh process, at the CGI's own
+// addresses: the snapshot's regions from the segment into its image, the
+// written bytes from its image into the segment in their runs and in one
+// piece (the parent puts the segment back before the next round).
 void Copy_Round(RegionSet snapshot, const Round& served, Round* r) {
   Run regions[REGION_COUNT];
   int n = 0;
   for (int id = 0; id < REGION_COUNT; id++) {
     if (snapshot & Region_Bit(static_cast<RegionId>(id))) regions[n++] = {shm_regions[id].offset, shm_regions[id].size};
   }
-  const uint8_t* seg = reinterpret_cast<const uint8_t*>(shared_segment);
+  uint8_t* seg = reinterpret_cast<uint8_t*>(shared_segment);
   uint8_t* image = reinterpret_cast<uint8_t*>(&cgi_image);
   Now_Ns();
   r->snapshot_copy = Warm_Time([&] {
     for (int i = 0; i < n; i++) memcpy(image + regions[i].offset, seg + regions[i].offset, regions[i].length);
   });
-  static uint8_t from[sizeof(SharedSegment)], to[sizeof(SharedSegment)];
+  // The written bytes lie in regions the snapshot read: their pages are the
+  // image's own, mapped and warm (a buffer never written reads the kernel's
+  // one zero page wherever it is read).
   r->runs_copy = Warm_Time([&] {
     for (int i = 0; i < served.run_count; i++) {
-      memcpy(to + served.runs[i].offset, from + served.runs[i].offset, served.runs[i].length);
+      memcpy(seg + served.runs[i].offset, image + served.runs[i].offset, served.runs[i].length);
     }
   });
-  r->written_copy = Warm_Time([&] { memcpy(to, from, served.written); });
-  __asm__ volatile("" : : "r"(image), "r"(to) : "memory");
+  const uint32_t first = served.run_count > 0 ? served.runs[0].offset : 0;
+  r->written_copy = Warm_Time([&] { memcpy(seg + first, image + first, served.written); });
+  __asm__ volatile("" : : "r"(image), "r"(seg) : "memory");
 }
 
 struct Spread {
@@ -197,6 +214,11 @@ void Bench_Attach() {
   sm_serv1();
   shared_segment->admin_session = {1, {}, -1, 10, "admin", 0};
   shared_segment->general_settings.web_mode = 1;
+  // A page takes a post only while nrv_main runs and has loaded the records:
+  // the bench stands in for it, or a post's write-back is never timed.
+  prctl(PR_SET_NAME, "nrv_main");
+  shared_segment->client_slots[SLOT_DAEMON].pid = getpid();
+  Put_Loaded_Mark(getpid());
 }
 
 void Bench_Holds(const HoldCase& c) {
@@ -218,15 +240,18 @@ void Bench_Holds(const HoldCase& c) {
     r.written_copy = copied.written_copy;
     written = r.written;
     runs = r.run_count;
-    // Holds in order: the snapshot, the changed bytes (a post), the session time.
+    // Holds in order: the snapshot, then the write-back: a post's changed
+    // bytes with their marks and the session time in one hold, or the
+    // session time alone.
     snapshot.Add(r.holds[0]);
     snapshot_copy.Add(r.snapshot_copy);
-    if (r.hold_count == 3) {
+    if (r.hold_count >= 2 && r.written > 0) {
       write_back.Add(r.holds[1]);
       write_copy.Add(r.written_copy);
       write_runs.Add(r.runs_copy);
+    } else if (r.hold_count >= 2) {
+      session.Add(r.holds[1]);
     }
-    if (r.hold_count >= 2) session.Add(r.holds[r.hold_count - 1]);
     int64_t all = 0;
     for (int i = 0; i < r.hold_count; i++) all += r.holds[i];
     total.Add(all);

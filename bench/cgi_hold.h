@@ -3,7 +3,8 @@
 // does), its semop calls wrapped (the program is linked with
 // -Wl,--wrap=semop) to time each hold from the lock taken to the unlock.
 // Each hold is set against a plain memcpy of the same bytes, also in a fresh
-// process, into the same image, warm. Linked statically, as the CGIs are.
+// process, at the same addresses, warm: its best of several runs. Linked
+// statically, as the CGIs are.
 #pragma once
 #include <cstdint>
 #include <functional>

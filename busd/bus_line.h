@@ -50,6 +50,11 @@ struct BusLine {
   uint8_t wl_detail_slot;             // wireless slot that the next "W" "L" asks for
   uint8_t last_type;                  // unit type seen by the RS-485 switch
   uint16_t state3_count;              // identifications that reported unit state 3
+  // Limits to power modules and strips: the module (1..4) whose "B" awaits
+  // its answer (0 none), and a bit per module whose "B" went unanswered:
+  // its limits are looked at again once it answers.
+  uint8_t limits_module;
+  uint8_t limits_owed;
   // Liquid-cooling, cooling and wireless families.
   int32_t zob_raw24;                  // value 24 as the last "v" delivered it
   uint8_t wl_sensor_no;               // 32-sensor wireless: sensor 1..32 that "V" asks for

@@ -34,6 +34,20 @@ bool Take_Limit_Flag(uint8_t* flag) {
   return __atomic_compare_exchange_n(flag, &expected, 0, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
 }
 
+// Reports a module's answers left before a "B" are of the limits it held
+// until then: the daemon must not take them for an answer to it.
+void Drop_Limit_Reports(int l, int first, int count) {
+  for (int s = first; s < first + count; s++) Shm_Take_Byte(&shared_segment->limit_reports[l].changed[s]);
+}
+
+// "B" to module m; its answer, or its silence, is looked for. A type-8
+// "B" carries no limits: nothing to see through.
+void Send_Limits(int l, int m) {
+  bus_work.bus_command[l].group = static_cast<uint8_t>(m + 1);
+  if (bus_work.bus_status[l].unit_type != UNIT_TYPE_QEL_4) Unitbus[l].limits_module = static_cast<uint8_t>(m + 1);
+  Bus_Send_Typed(l, 'B');
+}
+
 // A type code of 1 marks a slot as missing.
 void Mark_Values_Missing(BusStatus& s, int from, int count) {
   for (int i = from; i < from + count; i++) {
@@ -166,24 +180,23 @@ void Bus_Module_Poll(int l) {
   // Limit changes first; the "B" builder reads the limits after their flags were taken.
   if (Type_In(type, {18, 19, 20})) {
     for (int m = 0; m < 4; m++) {
-      bool taken = false;
-      for (int k = 0; k < 10; k++) taken |= Take_Limit_Flag(&shared.changed[10 * m + k]);
-      if (taken) {
-        // Reports the module's answers left before this "B" are of the limits
-        // it held until now: the daemon must not take them for a change.
-        for (int k = 0; k < 10; k++) Take_Limit_Flag(&shared_segment->limit_reports[l].changed[10 * m + k]);
-        cmd.group = static_cast<uint8_t>(m + 1);
-        Bus_Send_Typed(l, 'B');
-        return;
-      }
+      bool asked = false;
+      for (int k = 0; k < 10; k++) asked |= Shm_Get_Byte(&shared.changed[10 * m + k]) == 1;
+      if (!asked) continue;
+      // The module's reports dropped before its flags are taken: a daemon
+      // that sees a flag taken finds only reports that came after the "B".
+      Drop_Limit_Reports(l, 10 * m, 10);
+      for (int k = 0; k < 10; k++) Take_Limit_Flag(&shared.changed[10 * m + k]);
+      Send_Limits(l, m);
+      return;
     }
   } else {
     for (int m = 0; m < 4; m++) {
       if (seen.changed[m] != 1) continue;
-      cmd.group = static_cast<uint8_t>(m + 1);
       seen.changed[m] = 0;
+      Drop_Limit_Reports(l, m, 1);
       Take_Limit_Flag(&shared.changed[m]);
-      Bus_Send_Typed(l, 'B');
+      Send_Limits(l, m);
       return;
     }
   }
@@ -228,6 +241,11 @@ void Bus_Timeout_Step(int l) {
     printf("Timeout Unit %d: Versuche ---> ", l + 1);
     for (int i = 0; i < 4; i++) printf("%d ", b.tries[i]);
     printf("\n");
+  }
+  if (b.limits_module != 0) {
+    // Unanswered is not refused: the module's limits are looked at once it answers again.
+    b.limits_owed = static_cast<uint8_t>(b.limits_owed | 1u << (b.limits_module - 1));
+    b.limits_module = 0;
   }
   if (b.tries[m] > 0) b.tries[m]--;
   if (b.tries[m] == 0) {

@@ -50,17 +50,13 @@ bool Is_Main_Unit(uint8_t type) { return type == 10 || type == 17 || type == 23;
 int Module_Number(int m) { return m >= 1 && m <= 4 ? m : 0; }
 
 // limit_reports lives in the segment and is read by the daemon while we
-// write it: every word goes in with one aligned store.
-int32_t* Report_Word(LimitSync& r, size_t field, int slot) {
-  return reinterpret_cast<int32_t*>(reinterpret_cast<uint8_t*>(&r) + field + 4 * static_cast<size_t>(slot));
-}
-
+// write it: every word goes in with one aligned store (Limit_Word).
 void Report_Limits(int l, int slot, int32_t first, int32_t second, int32_t third) {
   if (slot < 0 || slot >= LIMIT_SLOTS) return;
   LimitSync& r = shared_segment->limit_reports[l];
-  Shm_Put_Int(Report_Word(r, offsetof(LimitSync, limit1), slot), first);
-  Shm_Put_Int(Report_Word(r, offsetof(LimitSync, limit2), slot), second);
-  Shm_Put_Int(Report_Word(r, offsetof(LimitSync, limit3), slot), third);
+  Shm_Put_Int(Limit_Word(r, offsetof(LimitSync, limit1), slot), first);
+  Shm_Put_Int(Limit_Word(r, offsetof(LimitSync, limit2), slot), second);
+  Shm_Put_Int(Limit_Word(r, offsetof(LimitSync, limit3), slot), third);
 }
 
 void Report_Slot_Byte(int l, int slot, uint8_t value) {
@@ -69,12 +65,33 @@ void Report_Slot_Byte(int l, int slot, uint8_t value) {
 
 void Report_Serial(int l, int slot, int32_t serial) {
   if (slot < 0 || slot >= LIMIT_SLOTS) return;
-  Shm_Put_Int(Report_Word(shared_segment->limit_reports[l], offsetof(LimitSync, module_serial), slot), serial);
+  Shm_Put_Int(Limit_Word(shared_segment->limit_reports[l], offsetof(LimitSync, module_serial), slot), serial);
+}
+
+// Module index (0..3) answers again after a "B" it left unanswered: true
+// once, and its mark is gone.
+bool Limits_Owed(BusLine& b, int index) {
+  const uint8_t bit = static_cast<uint8_t>(1u << index);
+  if (!(b.limits_owed & bit)) return false;
+  b.limits_owed = static_cast<uint8_t>(b.limits_owed & ~bit);
+  return true;
+}
+
+// The flag of a slot's report, after its limits.
+void Report_Flag(int l, int slot, uint8_t flag) {
+  if (slot >= 0 && slot < LIMIT_SLOTS) Shm_Put_Byte(&shared_segment->limit_reports[l].changed[slot], flag);
+}
+
+// The answer to a "B" came, whatever it says: the module is not owed a look.
+void Limits_Answered(BusLine& b) {
+  if (b.limits_module >= 1 && b.limits_module <= 4)
+    b.limits_owed = static_cast<uint8_t>(b.limits_owed & ~(1u << (b.limits_module - 1)));
+  b.limits_module = 0;
 }
 
 // The limit the daemon asked for; read in place, after the poll took the slot's flag.
 int32_t Requested_Limit(int l, size_t field, int slot) {
-  return Shm_Get_Int(Report_Word(shared_segment->limit_requests[l], field, slot));
+  return Shm_Get_Int(Limit_Word(shared_segment->limit_requests[l], field, slot));
 }
 
 void Put_Requested_Limits(FrameWriter& w, int l, int slot) {
@@ -199,6 +216,9 @@ void Module_Identification(int l) {
     Set_Output(s, base + 9, 20, Payload_Word(b, 35));
   }
   s.module_mask = static_cast<uint8_t>(s.module_mask | 1u << index);
+  // Back after a "B" it left unanswered: the daemon sends it again (a module
+  // tells its limits only in its answer to "B").
+  if (Limits_Owed(b, index)) Report_Flag(l, index, LIMITS_AFTER_SILENCE);
   Next_Module(b);
 }
 
@@ -209,6 +229,8 @@ void Module_Limits(int l) {
   if (b.rx_count < MODULE_A_MIN_LENGTH || m == 0) return;
   Report_Limits(l, m - 1, Payload_Word(b, 2), Payload_Word(b, 6), Payload_Word(b, 10));
   Report_Slot_Byte(l, m - 1, Payload_Byte(b, 14));
+  // The daemon sees its edit through by this answer.
+  Report_Flag(l, m - 1, LIMITS_REPORTED);
 }
 
 void Strip_Identification(int l) {
@@ -241,7 +263,8 @@ void Strip_Identification(int l) {
     }
   }
   s.module_mask = static_cast<uint8_t>(s.module_mask | 1u << (m - 1));
-  if (Payload_Byte(b, 19) == 1) {
+  // Back after a "B" it left unanswered: its limits are read back too.
+  if (Payload_Byte(b, 19) == 1 && !(b.limits_owed >> (m - 1) & 1)) {
     b.next_letter = 'I';
     Next_Module(b);
   } else {
@@ -257,7 +280,8 @@ void Strip_Limits(int l) {
   for (int k = 0; k < 9; k++)
     Report_Limits(l, base + k, Payload_Word(b, 2 + 12 * k), Payload_Word(b, 6 + 12 * k), Payload_Word(b, 10 + 12 * k));
   // The flags last: the daemon takes a flag before it reads the limits.
-  for (int k = 0; k < 9; k++) Shm_Put_Byte(&shared_segment->limit_reports[l].changed[base + k], 1);
+  const uint8_t flag = Limits_Owed(b, m - 1) ? LIMITS_AFTER_SILENCE : LIMITS_REPORTED;
+  for (int k = 0; k < 9; k++) Report_Flag(l, base + k, flag);
   b.next_letter = 'I';
 }
 
@@ -386,12 +410,14 @@ int Qel_Module_Build_Command(int l, uint8_t letter) {
 }
 
 void Qel_Module_Evaluate_Answer(int l) {
-  switch (Unitbus[l].Cmd) {
+  BusLine& b = Unitbus[l];
+  Limits_Answered(b);
+  switch (b.Cmd) {
     case 'i': Module_Identification(l); break;
     case 'a': Module_Limits(l); break;
     default: Common_Answer(l); break;
   }
-  Unitbus[l].awaiting_answer = 0;
+  b.awaiting_answer = 0;
 }
 
 int Qel_Strip_Build_Command(int l, uint8_t letter) {
@@ -411,12 +437,14 @@ int Qel_Strip_Build_Command(int l, uint8_t letter) {
 }
 
 void Qel_Strip_Evaluate_Answer(int l) {
-  switch (Unitbus[l].Cmd) {
+  BusLine& b = Unitbus[l];
+  Limits_Answered(b);
+  switch (b.Cmd) {
     case 'i': Strip_Identification(l); break;
     case 'a': Strip_Limits(l); break;
     default: Common_Answer(l); break;
   }
-  Unitbus[l].awaiting_answer = 0;
+  b.awaiting_answer = 0;
 }
 
 int Qel_Build_Command(int l, uint8_t letter) {

@@ -22,10 +22,13 @@ bool Copy_Filtered_Text(char* dest, const char* source, size_t n, bool keep_line
   std::memset(dest, 0, n);
   size_t kept = 0;
   bool all_kept = true;
-  for (size_t i = 0; i < n && source[i] != '\0'; i++) {
-    unsigned char c = static_cast<unsigned char>(source[i]);
+  const char* p = source;
+  for (size_t chars = 0; chars < n && *p != '\0'; chars++) {
+    const size_t length = Text_Char_Length(p);
+    unsigned char c = static_cast<unsigned char>(*p);
+    p += length;
     bool line_break = c == '\n' || c == '\r';
-    bool take = line_break ? keep_line_breaks : (c >= 32 && c <= 127 && Is_Allowed_Char(c));
+    bool take = length == 1 && (line_break ? keep_line_breaks : (c >= 32 && c <= 127 && Is_Allowed_Char(c)));
     if (!take) {
       all_kept = false;
       continue;
@@ -41,6 +44,12 @@ size_t Text_Char_Length(const char* text) {
   for (size_t i = 1; i < n; i++) {
     if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return i;
   }
+  return n;
+}
+
+size_t Text_Char_Count(const char* text) {
+  size_t n = 0;
+  for (const char* p = text; *p; p += Text_Char_Length(p)) n++;
   return n;
 }
 

@@ -88,6 +88,8 @@ enum TextNumber : uint16_t {
   TEXT_EV_CHANGES_LOST = 2654,      // %s: record file whose changes a stop lost
   TEXT_SYSLOG_NOT_SAVED = 2655,     // %s: record file not saved at a stop
   TEXT_EV_REBOOT_FAILED = 2656,     // a reboot that did not come: posts are taken again
+  TEXT_EV_LIMITS_NOT_TAKEN = 2761,  // %d%s%d%s%s%s%s: unit number and name, slot number and name, limit, value, kept
+  TEXT_LIMITS_NOT_TAKEN = 2762,     // a power unit's row whose last limits edit its unit did not take
   // A change sent to a unit and given up.
   TEXT_EV_OUTPUT_NOT_TAKEN = 2662,  // %d%s%d%d%d: unit, its name, output, value sent, value it holds
   TEXT_EV_OUTPUT_SET_AT_UNIT = 2663,  // %d%s%d%d%d: unit, its name, output, the unit's value, value sent
@@ -176,6 +178,7 @@ enum TextNumber : uint16_t {
   TEXT_RACK_LEDS_ON_TITLE = 1261,
   TEXT_RACK_LEDS_OFF_TITLE = 1262,
   TEXT_RACK_LEDS_SENT = 1263,
+  TEXT_RACK_ALREADY_SENT = 1264,    // a stale post whose entries all stand, or are on their way (a post sent again)
   // The login page: plain texts.
   TEXT_LOGIN_TITLE = 2960,
   TEXT_LOGIN_NAME = 2961,

@@ -29,3 +29,12 @@ enum UnitType : uint8_t {
   UNIT_TYPE_QEL_SB = 22,
   UNIT_TYPE_QEL_23 = 23,
 };
+
+// The power modules (8, 9, 12, 13, 22) and the power strips (18, 19, 20).
+inline bool Is_Power_Module_Type(uint8_t type) {
+  return type == UNIT_TYPE_QEL_4 || type == UNIT_TYPE_QEL_8 || type == UNIT_TYPE_QEL_S || type == UNIT_TYPE_QEL_6 ||
+         type == UNIT_TYPE_QEL_SB;
+}
+inline bool Is_Power_Strip_Type(uint8_t type) {
+  return type == UNIT_TYPE_QEL_8X || type == UNIT_TYPE_QEL_SX || type == UNIT_TYPE_QEL_6X;
+}

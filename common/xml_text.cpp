@@ -7,10 +7,11 @@
 
 namespace {
 
-// The escaped form of the byte c (< 0x80) into piece; its length.
-size_t Ascii_Piece(unsigned char c, char* piece) {
+// The escaped form of the byte c (< 0x80) into piece (entities: as markup,
+// else the character itself); its length.
+size_t Ascii_Piece(unsigned char c, char* piece, bool entities) {
   const char* entity = nullptr;
-  switch (c) {
+  switch (entities ? c : 0) {
     case '&': entity = "&amp;"; break;
     case '<': entity = "&lt;"; break;
     case '>': entity = "&gt;"; break;
@@ -27,9 +28,8 @@ size_t Ascii_Piece(unsigned char c, char* piece) {
   return 1;
 }
 
-}  // namespace
-
-size_t Xml_Escape(char* out, size_t room, const char* text, size_t n) {
+// Xml_Escape's walk; entities false leaves & < > " ' as they are.
+size_t Convert(char* out, size_t room, const char* text, size_t n, bool entities) {
   if (room == 0) return 0;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   n = strnlen(text, n);
@@ -40,7 +40,7 @@ size_t Xml_Escape(char* out, size_t room, const char* text, size_t n) {
     size_t piece_len;
     size_t taken = 1;
     if (p[i] < 0x80) {
-      piece_len = Ascii_Piece(p[i], piece);
+      piece_len = Ascii_Piece(p[i], piece, entities);
     } else if (size_t len = Utf8_Sequence(p + i, n - i)) {
       memcpy(piece, p + i, len);
       piece_len = taken = len;
@@ -56,6 +56,20 @@ size_t Xml_Escape(char* out, size_t room, const char* text, size_t n) {
   }
   out[used] = '\0';
   return i;
+}
+
+}  // namespace
+
+size_t Xml_Escape(char* out, size_t room, const char* text, size_t n) { return Convert(out, room, text, n, true); }
+
+size_t Xml_Text(char* out, size_t room, const char* text, size_t n) { return Convert(out, room, text, n, false); }
+
+bool Xml_Text_Is(const char* posted, const char* text, size_t n) {
+  // A posted value is at most 250 bytes; a text shown longer than that is none of them.
+  char shown[512];
+  n = strnlen(text, n);
+  if (Xml_Text(shown, sizeof shown, text, n) < n) return false;
+  return strcmp(posted, shown) == 0;
 }
 
 void Put_Xml(FILE* f, const char* text) {

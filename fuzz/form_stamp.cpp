@@ -83,20 +83,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const StampVerdict verdict = Stamp_Judge();
   typed_names.clear();
   Stamp_Each_Typed(Note_Typed);
+  Stamp_Typed_Differs_Now(nullptr, nullptr);
   Fuzz_Require(typed_names.size() <= 160, "no more fields named than the stamp keeps");
   for (const std::string& name : typed_names) Fuzz_Require(!name.empty(), "a typed field has its name");
   Fuzz_Require(verdict == STAMP_NONE || verdict == STAMP_CURRENT || verdict == STAMP_STALE, "a verdict");
-  // Each posted pair's live verdict, asked in the middle of a scan as the
-  // appliers ask: the scan goes on where it stood.
+  // Each posted pair's live verdict by its place, asked in the middle of a
+  // scan as the appliers ask: the scan goes on where it stood.
   form_cursor = 0;
   for (bool more = form_length > 0; more;) {
+    const uint16_t start = form_cursor;
     more = Cgi_Next_Pair();
     const uint16_t at = form_cursor;
     if (!Url_Decode(form_name) || !Url_Decode(form_value)) continue;
-    const LiveVerdict live = Stamp_Live_Verdict(form_name, form_value);
+    const unsigned place = Cgi_Pair_Place(form_name, start);
+    const LiveVerdict live = Stamp_Live_Verdict(form_name, place, form_value);
     Fuzz_Require(live <= LIVE_MOVED, "a live verdict");
     Fuzz_Require(form_cursor == at, "the scan goes on where it stood");
-    if (live == LIVE_MOVED) Fuzz_Require(strlen(Stamp_Live_Now(form_name)) < FORM_VALUE_ROOM, "what stands now");
+    if (live == LIVE_MOVED) {
+      Fuzz_Require(strlen(Stamp_Live_Now(form_name, place)) < FORM_VALUE_ROOM, "what stands now");
+      Fuzz_Require(strcmp(Stamp_Live_Now(form_name, place), form_value) != 0, "refused where it differs from what stands");
+    }
   }
   return 0;
 }

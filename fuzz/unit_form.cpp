@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   memcpy(&image_before, &cgi_image, sizeof image_before);
   memcpy(&segment_before, &segment, sizeof segment_before);
   Fuzz_Each_Pair(data + 4, size - 4, [&](const char* name, const char* value) {
-    Apply_Unit_Field(u, b, name, value);
+    Apply_Unit_Field(u, b, name, value, 0);
   });
   Apply_Held_Limits();
   for (unsigned x = 0; x < UNIT_COUNT; x++) {

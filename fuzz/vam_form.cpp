@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const UnitConfig before = cgi_image.unit_config[0];
   Fuzz_Each_Pair(data + 5, size - 5, [&](const char* name, const char* value) {
     uint8_t rack_units = vam_work.rack_units, offset = vam_work.tag_offset;
-    Vam_Apply_Field(0, h, name, value);
+    Vam_Apply_Field(0, h, name, value, 0);
     int32_t tenths = -1;
     if (Parse_Current_Tenths(value, &tenths) == CURRENT_TAKEN) Fuzz_Require(tenths >= 0 && tenths <= 199, "current 0.0..19.9 A");
     if (vam_work.rack_units != rack_units) {

@@ -32,6 +32,13 @@ constexpr uint32_t READER_TIMEOUT_MS = 1000;
 
 uint32_t reader_last_input[UNIT_COUNT];
 uint8_t cross_door[UNIT_COUNT][2];
+// Per unit and reader (door): the user number of the code last checked
+// there, when its line gave one.
+struct ReaderUser {
+  bool given;
+  int32_t number;
+};
+ReaderUser reader_user[UNIT_COUNT][2];
 
 bool Card_Mode() { return nrv_work.system_state.kaba_mpr || nrv_work.system_state.feig_rfid; }
 
@@ -47,6 +54,10 @@ struct Digits {
     count++;
   }
 };
+
+int32_t Saturated_User(const Digits& user) {
+  return user.value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(user.value);
+}
 
 // The reader slot's door and the reader slot of a door.
 uint8_t Door_Of_Reader(uint8_t slot) { return slot == ACCESS_READER_DOOR_1 ? 0 : 1; }
@@ -141,6 +152,7 @@ void Process_Access_Input(uint8_t unit, uint8_t slot) {
   if (unit >= UNIT_COUNT || !Is_Reader(slot)) return;
   UnitStatus& st = nrv_work.unit_status[unit];
   const int32_t value = st.sensor_value[slot];
+  const uint8_t door = Door_Of_Reader(slot);
   uint8_t result = 0;
   // An idle reader sends 0 (or 0xFFFF): that is no input, never a code.
   if (value > 0 && value <= 9999) {
@@ -148,6 +160,8 @@ void Process_Access_Input(uint8_t unit, uint8_t slot) {
       Check_Access_Code_Ec(unit, slot, 0);
       return;
     }
+    // A matched line with a user number puts it here.
+    reader_user[unit][door] = {};
     result = Check_Access_Code(unit, slot, 0);
   }
   const int32_t r1 = st.sensor_value[ACCESS_READER_DOOR_1];
@@ -157,25 +171,25 @@ void Process_Access_Input(uint8_t unit, uint8_t slot) {
   } else if (now - reader_last_input[unit] >= READER_TIMEOUT_MS) {
     result = ACCESS_INPUT_TIMEOUT;
   }
-  const uint8_t door = Door_Of_Reader(slot);
   const uint8_t other = 1 - door;
   const uint8_t other_slot = static_cast<uint8_t>(ACCESS_READER_DOOR_1 + other);
-  const int32_t entered = st.sensor_value[slot];
+  // Never the code itself: the access message carries this to the history.
+  const int32_t user = Reader_Door_User(unit, door);
   if (result == ACCESS_NO_MATCH) {
     st.sensor_state[slot] = READER_DENIED;
     Set_Door_Access_Event(unit, door);
-    Set_Door_User(unit, door, entered);
+    Set_Door_User(unit, door, user);
   } else {
     if (result & (1u << door)) {
       st.sensor_state[slot] = READER_GRANTED;
       Set_Door_Access_Event(unit, door);
-      Set_Door_User(unit, door, entered);
+      Set_Door_User(unit, door, user);
     }
     if ((result & (1u << other)) && Door_Has_Sensors(unit, other)) {
       st.sensor_state[other_slot] = READER_GRANTED;
       cross_door[unit][other] = 1;
       Set_Door_Access_Event(unit, other);
-      Set_Door_User(unit, other, entered);
+      Set_Door_User(unit, other, user);
     }
     if (result == ACCESS_INPUT_TIMEOUT) {
       st.sensor_state[slot] = READER_IDLE;
@@ -267,12 +281,15 @@ uint8_t Apply_Access_Permissions(uint8_t unit, uint8_t reader_slot, const char* 
   }
   UnitStatus& st = nrv_work.unit_status[unit];
   if (user.count && !options.kaba_mpr) {
-    st.sensor_value[reader_slot] = user.value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(user.value);
+    st.sensor_value[reader_slot] = Saturated_User(user);
+    if (Is_Reader(reader_slot)) reader_user[unit][Door_Of_Reader(reader_slot)] = {true, Saturated_User(user)};
   }
   if (wide) {
+    // A card without a user number stays 0, as it always showed; a code shows as "code".
+    const int64_t shown = user.count ? user.value : Card_Mode() ? 0 : DOOR_USER_CODE;
     for (uint8_t u = 0; u < UNIT_COUNT; u++) {
-      if (nrv_work.unit_status[u].dispatch_flag_a == 1) Set_Door_User(u, 0, user.value);
-      if (nrv_work.unit_status[u].dispatch_flag_b == 1) Set_Door_User(u, 1, user.value);
+      if (nrv_work.unit_status[u].dispatch_flag_a == 1) Set_Door_User(u, 0, shown);
+      if (nrv_work.unit_status[u].dispatch_flag_b == 1) Set_Door_User(u, 1, shown);
     }
   } else if (own_refused) {
     Raise_Door_Event(unit, Door_Of_Reader(reader_slot));
@@ -329,10 +346,11 @@ void Check_Access_Code_Ec(uint8_t unit, uint8_t reader_slot, uint8_t probe) {
     searched = true;
   }
   if (f) fclose(f);
+  const uint8_t door = Door_Of_Reader(reader_slot);
+  if (searched && Is_Reader(reader_slot)) reader_user[unit][door] = {matched && user.count > 0, Saturated_User(user)};
   if (matched) {
-    const uint8_t door = Door_Of_Reader(reader_slot);
     Request_Door_Open(unit, door);
-    Set_Door_User(unit, door, user.value);
+    Set_Door_User(unit, door, user.count ? user.value : DOOR_USER_CODE);
     Set_Door_Access_Event(unit, door);
     st.message_force[2 * door + 1] = 1;
   } else if (searched) {
@@ -364,6 +382,11 @@ uint8_t Check_Builtin_Codes(uint8_t unit, uint8_t reader_slot) {
   return any ? result : ACCESS_NO_MATCH;
 }
 
+int32_t Reader_Door_User(uint8_t unit, uint8_t door) {
+  if (unit >= UNIT_COUNT || door > 1 || !reader_user[unit][door].given) return DOOR_USER_CODE;
+  return reader_user[unit][door].number;
+}
+
 void Report_Factory_Door_Codes() {
   FILE* f = fopen(CODE_LIST, "re");
   if (f) {
@@ -391,5 +414,6 @@ void Reset_Access_State() {
   memset(door_user, 0, sizeof door_user);
   memset(reader_last_input, 0, sizeof reader_last_input);
   memset(cross_door, 0, sizeof cross_door);
+  memset(reader_user, 0, sizeof reader_user);
   Reset_Eight_Eyes();
 }

@@ -21,9 +21,21 @@ constexpr uint8_t READER_GRANTED = 4;
 constexpr uint8_t READER_IDLE = 5;
 constexpr uint8_t READER_DENIED = 7;
 
-// The user number of the last access per unit and door (for an unknown code
-// the entered code); the alarm texts and traps read it.
+// The user number of the last access per unit and door; the alarm texts
+// and traps read it. A code never stands here: the history and its exports
+// lie in the download folder that every FTP user reads, and syslog and the
+// traps leave the board.
 extern int32_t door_user[UNIT_COUNT][2];
+
+// door_user of a door opened (or refused) by an entered code that gave no
+// user number: the alarm texts show "code"; the traps carry it as it is.
+// No user number is negative.
+constexpr int32_t DOOR_USER_CODE = -1;
+
+// What door_user takes for the last code checked at the door's reader (door
+// 0: reader slot 6): the user number of its code list line, else
+// DOOR_USER_CODE.
+int32_t Reader_Door_User(uint8_t unit, uint8_t door);
 
 // access_list_present of the system state; the state is published when it
 // changed.

@@ -22,6 +22,7 @@ struct PairRound {
 
 struct UnitCodes {
   uint16_t code[2];  // per door, 0 = none yet
+  int32_t user[2];   // door_user of each code once the doors open
   uint8_t opened;
 };
 
@@ -74,7 +75,8 @@ void Examine_Se_Pair(int q) {
       for (int e = 0; e < 4; e++) {
         const auto unit = static_cast<uint8_t>(2 * q + e / 2);
         const auto door = static_cast<uint8_t>(e % 2);
-        Set_Door_User(unit, door, Se_Entry(q, e).code);
+        // Single built-in codes: no user number to show.
+        Set_Door_User(unit, door, DOOR_USER_CODE);
         Set_Door_Access_Event(unit, door);
         Request_Door_Open(unit, door);
       }
@@ -101,6 +103,7 @@ uint8_t Eight_Eyes_Check(uint8_t unit, uint8_t door1_state, uint8_t door2_state)
     if (states[d] != 1 && states[d] != 2) continue;
     if (mine.code[d] == 0) code_beep = 1;
     mine.code[d] = static_cast<uint16_t>(st.sensor_value[ACCESS_READER_DOOR_1 + d]);
+    mine.user[d] = Reader_Door_User(unit, static_cast<uint8_t>(d));
   }
   int count = 0;
   for (int u = 2 * pair; u < 2 * pair + 2; u++) {
@@ -119,7 +122,7 @@ uint8_t Eight_Eyes_Check(uint8_t unit, uint8_t door1_state, uint8_t door2_state)
   if (!round.complete) return 0;
   if (mine.opened) return 1;
   mine.opened = 1;
-  for (uint8_t d = 0; d < 2; d++) Set_Door_User(unit, d, mine.code[d]);
+  for (uint8_t d = 0; d < 2; d++) Set_Door_User(unit, d, mine.user[d]);
   nrv_work.unit_status[unit].dispatch_flag_a = 1;
   nrv_work.unit_status[unit].dispatch_flag_b = 1;
   return 1;

@@ -28,10 +28,15 @@ constexpr uint8_t TAG_REQUEST_APPLY = 0x2;
 
 uint8_t Vam_Count(uint8_t unit) { return static_cast<uint8_t>(Sensor_Count(nrv_work.unit_status[unit])); }
 
-// A text from the controller as the configuration may hold it.
+// A text from the controller as the configuration may hold it: at most
+// chars bytes of it (the filter counts characters, and the controller's
+// field need not end in NUL).
 template <size_t N>
 void Filtered(char (&out)[N], const char* source, size_t chars) {
-  Copy_Filtered_Text(out, source, chars < N ? chars : N - 1, false);
+  const size_t n = chars < N ? chars : N - 1;
+  char text[N] = {};
+  Copy_Field(text, sizeof text, source, n);
+  Copy_Filtered_Text(out, text, n, false);
   out[N - 1] = 0;
 }
 

@@ -14,6 +14,7 @@
 #include "daemon/monitor/acquisition_rules.h"
 #include "daemon/monitor/alarm_list.h"
 #include "daemon/monitor/combinations.h"
+#include "daemon/monitor/limit_transfer.h"
 #include "daemon/monitor/status_words.h"
 #include "daemon/monitor/thresholds.h"
 #include "daemon/monitor/unit_cycle.h"
@@ -144,10 +145,17 @@ static void Take_Values(uint8_t unit, const UnitKind& kind) {
   switch (kind.values) {
     case TAKE_SENSORS: Take_Sensor_Values(unit); break;
     case TAKE_MODULES:
-      if (nrv_work.bus_status[unit].unit_type == UNIT_TYPE_QEL_4) Take_Sensor_Values(unit);
-      else Take_Module_Values(unit);
+      if (nrv_work.bus_status[unit].unit_type == UNIT_TYPE_QEL_4) {
+        Take_Sensor_Values(unit);
+      } else {
+        Take_Module_Values(unit);
+        Take_Limit_Reports(unit);
+      }
       break;
-    case TAKE_STRIPS: Take_Strip_Values(unit); break;
+    case TAKE_STRIPS:
+      Take_Strip_Values(unit);
+      Take_Limit_Reports(unit);
+      break;
     case TAKE_MAIN_UNITS: Take_Main_Unit_Values(unit); break;
   }
 }

@@ -7,6 +7,7 @@
 #include "daemon/base/shared_copy.h"
 #include "daemon/monitor/acquisition.h"
 #include "daemon/monitor/acquisition_rules.h"
+#include "daemon/monitor/limit_transfer.h"
 #include "daemon/monitor/sent_changes.h"
 #include "daemon/units/unit_values.h"
 
@@ -22,6 +23,7 @@ void Reset_Unit(uint8_t unit) {
   nrv_work.unit_config[unit].unit_type = UNIT_TYPE_NONE;
   nrv_work.unit_status[unit].unit_state = UNIT_STATE_ABSENT;
   Forget_Output_History(unit);
+  Forget_Limit_Edits(unit);
   Forget_Sent_Changes(unit);
 }
 

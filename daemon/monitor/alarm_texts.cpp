@@ -70,6 +70,15 @@ int Main_Unit_Slot(uint8_t index) {
   return s < UNIT_SENSORS ? s : -1;
 }
 
+// " (42)", or " (code)" for a code that gave no user number.
+void Print_Door_User(char* out, size_t room, int32_t user) {
+  if (user == DOOR_USER_CODE) {
+    snprintf(out, room, " (code)");
+  } else {
+    snprintf(out, room, " (%d)", user);
+  }
+}
+
 void Build_Unit_Value_Text(char* out, size_t room, uint8_t unit, uint8_t index) {
   if (index >= UNIT_SENSORS) return;
   const UnitConfig& config = nrv_work.unit_config[unit];
@@ -107,8 +116,8 @@ void Build_Unit_Value_Text(char* out, size_t room, uint8_t unit, uint8_t index) 
     if (config.sensor_type[s] == SLOT_TYPE_MAIN_AMPS) Print_Tenths(out, room, status.sensor_value[s], "A");
   } else if (config.unit_type == UNIT_TYPE_ACCESS) {
     // The user whose code opened the door, while the dispatch reports it.
-    if (index == 1 && status.dispatch_flag_a) snprintf(out, room, " (%d)", door_user[unit][0]);
-    if (index == 3 && status.dispatch_flag_b) snprintf(out, room, " (%d)", door_user[unit][1]);
+    if (index == 1 && status.dispatch_flag_a) Print_Door_User(out, room, door_user[unit][0]);
+    if (index == 3 && status.dispatch_flag_b) Print_Door_User(out, room, door_user[unit][1]);
   }
 }
 

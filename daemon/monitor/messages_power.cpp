@@ -1,6 +1,6 @@
 // Message states of the power modules (8, 9, 12, 13, 22) and power strips
 // (18, 19, 20). They work without delays; their current limits are also
-// handed to unitbus whenever the configuration and the last request differ.
+// seen through to the unit (limit_transfer.h).
 #include <cstdint>
 
 #include "common/shm.h"
@@ -9,6 +9,7 @@
 #include "daemon/base/shared_copy.h"
 #include "daemon/base/time_base.h"
 #include "daemon/monitor/acquisition.h"
+#include "daemon/monitor/limit_transfer.h"
 #include "daemon/monitor/messages.h"
 #include "daemon/monitor/messages_frame.h"
 #include "daemon/monitor/set_requests.h"
@@ -38,37 +39,12 @@ constexpr uint8_t SWITCH_ON_MESSAGE = 20;
 constexpr uint8_t SWITCH_OFF_MESSAGE = 21;
 constexpr uint32_t START_FLAG_MS = 119999;
 constexpr uint32_t GROUP_HOLD_MS = 9999;
-constexpr int LIMIT_SLOTS = 40;
-
-bool Is_Module_Type(uint8_t type) {
-  return type == UNIT_TYPE_QEL_4 || type == UNIT_TYPE_QEL_8 || type == UNIT_TYPE_QEL_S ||
-         type == UNIT_TYPE_QEL_6 || type == UNIT_TYPE_QEL_SB;
-}
-
-bool Is_Strip_Type(uint8_t type) {
-  return type == UNIT_TYPE_QEL_8X || type == UNIT_TYPE_QEL_SX || type == UNIT_TYPE_QEL_6X;
-}
 
 void Age_Transfer_Flags(uint8_t unit) {
   if (transfer_start_flag && now - transfer_start_stamp > START_FLAG_MS) transfer_start_flag = 0;
   for (int g = 0; g < GROUP_TRANSFER_FLAGS; g++)
     if (group_transfer_flag[unit][g] && now - group_transfer_stamp[unit][g] > GROUP_HOLD_MS)
       group_transfer_flag[unit][g] = 0;
-}
-
-// The configured limits of sensor j go to unitbus in slot k when they differ
-// from what was last asked for there.
-void Request_Limits(uint8_t unit, uint8_t j, int k) {
-  if (k >= LIMIT_SLOTS) return;
-  const UnitConfig& config = nrv_work.unit_config[unit];
-  LimitSync& request = shared_segment->limit_requests[unit];
-  if (request.limit1[k] == config.low_limit[j] && request.limit2[k] == config.warning_limit[j] &&
-      request.limit3[k] == config.high_limit[j])
-    return;
-  request.limit1[k] = config.low_limit[j];
-  request.limit2[k] = config.warning_limit[j];
-  request.limit3[k] = config.high_limit[j];
-  Shm_Put_Byte(&request.changed[k], 1);  // after the limits: unitbus reads them on this byte
 }
 
 // The module's outputs count as off: for the 4-output module the output
@@ -110,7 +86,7 @@ void Evaluate_Power_Unit(uint8_t unit, bool strip) {
     if (Limits_Go_To_Unit(type, strip)) {
       const StateRules& rules = !strip ? module_current : type == SENSOR_TYPE_OUTLET ? strip_outlet : strip_current;
       Apply_Message_Rule(unit, j, Rule_For_State(rules, state), OUTPUT_COLUMN_IO);
-      Request_Limits(unit, j, strip ? j : j / 3);
+      Send_Unit_Limits(unit, j, strip ? j : j / 3);
     } else if (!strip && type == SENSOR_TYPE_CURRENT_STATE) {
       Evaluate_Module_State(unit, j, state);
     } else if (type == SENSOR_TYPE_SWITCH) {
@@ -126,10 +102,10 @@ void Evaluate_Power_Unit(uint8_t unit, bool strip) {
 
 void Evaluate_Messages_Type8() {
   for (uint8_t unit = 0; unit < UNIT_COUNT; unit++)
-    if (Is_Module_Type(nrv_work.unit_config[unit].unit_type)) Evaluate_Power_Unit(unit, false);
+    if (Is_Power_Module_Type(nrv_work.unit_config[unit].unit_type)) Evaluate_Power_Unit(unit, false);
 }
 
 void Evaluate_Messages_Type18() {
   for (uint8_t unit = 0; unit < UNIT_COUNT; unit++)
-    if (Is_Strip_Type(nrv_work.unit_config[unit].unit_type)) Evaluate_Power_Unit(unit, true);
+    if (Is_Power_Strip_Type(nrv_work.unit_config[unit].unit_type)) Evaluate_Power_Unit(unit, true);
 }

@@ -66,8 +66,7 @@ bool Is_Judged(uint8_t phase) { return phase == OWED_ANSWERED || phase == OWED_W
 
 // A name as the unit holds it: up to ten characters, trailing blanks off.
 void Name_Key(char* out, const char* name) {
-  size_t n = strnlen(name, NAME_CHARS);
-  while (n > 0 && name[n - 1] == ' ') n--;
+  const size_t n = Field_Text_Length(name, NAME_CHARS);
   memcpy(out, name, n);
   out[n] = '\0';
 }

@@ -26,8 +26,6 @@ namespace {
 // (30 s once) kept a door's unlock back until its open time had run out and
 // the lock that followed overwrote it: the door never opened.
 constexpr uint32_t BACKOFF_MS = 2000;
-constexpr uint32_t MODULE_BACKOFF_MS = 10000;
-constexpr uint32_t STRIP_BACKOFF_MS = 2000;
 constexpr uint8_t IDENT_COMPLETE = BUS_PART_IDENT | BUS_PART_VALUES | BUS_PART_OUTPUTS;
 constexpr uint8_t VALUE_FLAG_VALUE = 1;
 constexpr uint8_t VALUE_FLAG_SWITCH = 2;

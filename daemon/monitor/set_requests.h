@@ -28,7 +28,10 @@ uint8_t Take_Name_Request(uint8_t unit, uint8_t mode);
 uint8_t Take_Output_Request(uint8_t unit, uint8_t output, uint8_t mode);
 
 // Group-of-ten transfers of the power modules (9, 12, 13, 22) and of the
-// power strips (18, 19, 20).
+// power strips (18, 19, 20). A group transfer to such a unit keeps the next
+// one back this long; so do their limits sent again.
+constexpr uint32_t MODULE_BACKOFF_MS = 10000;
+constexpr uint32_t STRIP_BACKOFF_MS = 2000;
 void Transfer_Module_Requests(uint8_t unit);
 void Transfer_Strip_Requests(uint8_t unit);
 

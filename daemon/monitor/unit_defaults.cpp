@@ -97,10 +97,6 @@ const SensorDefaultRow& Sensor_Default_Row(uint8_t type) {
   return other_sensor_defaults;
 }
 
-bool Is_Power_Strip(uint8_t unit_type) {
-  return unit_type == UNIT_TYPE_QEL_8X || unit_type == UNIT_TYPE_QEL_SX || unit_type == UNIT_TYPE_QEL_6X;
-}
-
 void Write_Sensor_Defaults(uint8_t unit, int i) {
   UnitConfig& cfg = nrv_work.unit_config[unit];
   const uint8_t type = cfg.sensor_type[i];
@@ -111,7 +107,7 @@ void Write_Sensor_Defaults(uint8_t unit, int i) {
       if (cfg.unit_type == UNIT_TYPE_CLIMATE || cfg.unit_type == UNIT_TYPE_FAN_CONTROL) warning = 140;
       break;
     case SD_STRIP_LOW:
-      if (Is_Power_Strip(cfg.unit_type)) low = 0;
+      if (Is_Power_Strip_Type(cfg.unit_type)) low = 0;
       break;
     case SD_OUTLET:
       if (cfg.unit_type == UNIT_TYPE_QEL_8X || i % 10 < 2) high = 50, warning = 20;

@@ -159,42 +159,7 @@ bool Limits_Go_To_Unit(uint8_t sensor_type, bool strip) {
   return sensor_type == SENSOR_TYPE_CURRENT || (strip && sensor_type == SENSOR_TYPE_OUTLET);
 }
 
-// Limits of strip slot i edited here and not yet taken by the unit: not yet
-// asked for, or asked for and not yet sent ("B" drops the reports before it).
-static bool Strip_Limits_Awaited(uint8_t unit, int i) {
-  const UnitConfig& cfg = nrv_work.unit_config[unit];
-  if (!Limits_Go_To_Unit(cfg.sensor_type[i], true)) return false;
-  LimitSync& asked = shared_segment->limit_requests[unit];
-  return Shm_Get_Byte(&asked.changed[i]) == 1 || asked.limit1[i] != cfg.low_limit[i] ||
-         asked.limit2[i] != cfg.warning_limit[i] || asked.limit3[i] != cfg.high_limit[i];
-}
-
-void Take_Strip_Values(uint8_t unit) {
-  Take_Raw_Values(unit, 10);
-  UnitConfig* cfg = &nrv_work.unit_config[unit];
-  LimitSync* reports = &shared_segment->limit_reports[unit];
-  const int slots = Clamp_Count(nrv_work.unit_status[unit].sensor_count, MAX_LIMIT_SLOTS);
-  for (int i = 0; i < slots; i++) {
-    // Looked at before the report: one the unit sent before it took an edit
-    // holds its old limits and would undo the edit ("Saved." on the page).
-    const bool awaited = Strip_Limits_Awaited(unit, i);
-    // Taken before the limits are read: a report written meanwhile stays for
-    // the next fetch instead of being cleared unseen.
-    if (Shm_Get_Byte(&reports->changed[i]) != 1) continue;
-    Shm_Take_Byte(&reports->changed[i]);
-    if (awaited) continue;
-    int32_t low, warning, high;
-    memcpy(&low, &reports->limit1[i], sizeof low);
-    memcpy(&warning, &reports->limit2[i], sizeof warning);
-    memcpy(&high, &reports->limit3[i], sizeof high);
-    if (cfg->low_limit[i] != low || cfg->warning_limit[i] != warning || cfg->high_limit[i] != high) {
-      Save_Changed = 1;
-    }
-    cfg->low_limit[i] = low;
-    cfg->warning_limit[i] = warning;
-    cfg->high_limit[i] = high;
-  }
-}
+void Take_Strip_Values(uint8_t unit) { Take_Raw_Values(unit, 10); }
 
 void Take_Main_Unit_Values(uint8_t unit) { Take_Raw_Values(unit, 13); }
 

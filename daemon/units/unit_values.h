@@ -24,9 +24,8 @@ void Take_Unit_Name_And_State(uint8_t unit);
 // Whether a slot of this sensor type has its limits sent to a power unit.
 bool Limits_Go_To_Unit(uint8_t sensor_type, bool strip);
 
-// Values of the bus image into the unit status, by kind. A strip's limit
-// report is taken into the configuration, unless an edit of that slot has
-// not yet reached the unit.
+// Values of the bus image into the unit status, by kind (the limits the
+// power units report are the monitor's: daemon/monitor/limit_transfer.h).
 void Take_Sensor_Values(uint8_t unit);
 void Take_Module_Values(uint8_t unit);
 void Take_Strip_Values(uint8_t unit);

@@ -17,6 +17,8 @@
 //   module M pending N|off     strips: the pending byte stays N (1 nothing
 //                              pending); off: back to 1 and news after "B"
 //   module M silent on|off     the module answers nothing
+//   module M refuse on|off     the module answers "B" as it would, keeping
+//                              its limits
 //   limit_answer a|b|none      answer to "B": the limits echoed in "a"
 //                              (power modules' default), a bare "b" with the
 //                              limits reported pending (strips' default), none
@@ -193,9 +195,19 @@ int Take_B(const Unit& u, const std::string& p) {
   int slots = strip ? 9 : 1;
   if (m == 0 || p.size() != 2 + 12 * static_cast<size_t>(slots) || !All_Hex(p, 0)) return 0;
   SimPowerModule& mod = u.p->module[m - 1];
-  for (int k = 0; k < slots; k++)
+  if (mod.refuse) return m;
+  for (int k = 0; k < slots; k++) {
+    int32_t limit[3];
     for (int j = 0; j < 3; j++)
-      mod.limit[k][j] = static_cast<int32_t>(Sim_Hex_Value(p, 2 + 12 * static_cast<size_t>(k) + 4 * static_cast<size_t>(j), 4));
+      limit[j] = static_cast<int32_t>(Sim_Hex_Value(p, 2 + 12 * static_cast<size_t>(k) + 4 * static_cast<size_t>(j), 4));
+    if (memcmp(limit, mod.limit[k], sizeof limit) == 0) continue;
+    memcpy(mod.limit[k], limit, sizeof limit);
+    // The log's record of what the unit holds, in the words of its settings.
+    std::string& held = u.p->held;
+    if (!held.empty()) held += " , ";
+    held += "module " + std::to_string(m) + " limit " + std::to_string(k + 1);
+    for (int32_t v : limit) held += " " + std::to_string(v);
+  }
   return m;
 }
 
@@ -205,9 +217,9 @@ bool Module_Setting(SimPower* p, const std::vector<std::string>& w) {
   if (w.size() < 4 || !Sim_Number(w[1], 1, SIM_POWER_MODULES, &m)) return false;
   SimPowerModule& mod = p->module[m - 1];
   const std::string& key = w[2];
-  if (key == "silent" && w.size() == 4) {
+  if ((key == "silent" || key == "refuse") && w.size() == 4) {
     if (w[3] != "on" && w[3] != "off") return false;
-    mod.silent = w[3] == "on";
+    (key == "silent" ? mod.silent : mod.refuse) = w[3] == "on";
     return true;
   }
   if (key == "pending" && w.size() == 4) {

@@ -12,6 +12,7 @@ constexpr int SIM_POWER_MODULES = 4;
 
 struct SimPowerModule {
   bool silent;        // this module stops answering
+  bool refuse;        // answers "B" as it would, keeping its limits
   uint16_t serial;    // 0: the unit's serial + module - 1
   int32_t value[24];  // modules: current, level, third byte; strips: 8 outlet words, current; main units: 24 measurements
   int32_t output[13]; // main units' output halves
@@ -30,6 +31,9 @@ struct SimPower {
   SimPowerModule module[SIM_POWER_MODULES];
   char limit_answer = '*';  // to "B": 'a', 'b', or 0 for none; '*' the family's own
   std::string number;    // module number sent in every answer instead of the right one (fault)
+  // What the last request changed of what the unit holds, as settings
+  // ("module M limit K A B C" joined by " , "), for the simulator's log.
+  std::string held;
 };
 
 // True for the power unit types.

@@ -13,6 +13,8 @@
 //   SECONDS UNIT tx TEXT        (when its first byte goes out)
 //   SECONDS UNIT rx TEXT raw    (bytes a boot loader took outside frames)
 //   SECONDS UNIT set SETTINGS   (a change of `unitsim set`, as given)
+//   SECONDS UNIT holds SETTINGS (what a request changed of what the unit
+//                               holds, in the words of its settings)
 // (rx TEXT: the characters between STX and ETX; tx TEXT: the bytes sent, control
 // characters as \xNN). The settings are those of a scenario's unit block
 // (sim_scenario.cpp), e.g. `unitsim set 1 value 2 450` or
@@ -136,6 +138,10 @@ void Take_Frame(int l, SimRxResult r, const std::string& body, int64_t now) {
   std::string answer;
   if (tell_checksum || !Sim_Boot_Frame(&u, l, body, &answer))
     answer = tell_checksum ? Sim_Frame("C") : Sim_Unit_Answer(&u, body, now_ms);
+  if (!u.power.held.empty()) {
+    Log(l, "holds", u.power.held, "");
+    u.power.held.clear();
+  }
   // The request itself still travels on a real line: STX, body, checksum, ETX.
   Queue_Answer(l, body.size() + 4, answer, now);
 }

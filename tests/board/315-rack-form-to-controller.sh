@@ -3,9 +3,12 @@
 # unitbus, judged by the frames the controller received and the texts it
 # holds. One post with a rack text and a tag name sends both, each into its
 # place. A post for another height unit while a change is still on its way
-# is refused, and the first change reaches its own tag whole.
+# is refused, and the first change reaches its own tag whole. One answer
+# for one post: a post of a height unit's short text (its unit record) and
+# tag fields (the controller's) whose write-back another tab's change of the
+# short text makes stale sends nothing to the controller, and says so.
 set -eu
-. "$(dirname "$0")/349-monitor-lib.sh"
+. "$(dirname "$0")/439-config-post-lib.sh"
 
 session=4294967295
 cgi() { (cd /home/hb2/web && ${NRV_EMULATOR:-} ./nrvstatus.cgi "$@"); }
@@ -59,4 +62,25 @@ wait_for "device name in the controller: '$(trimmed 'vam_unit_data[0]+13336' tex
 expect_eq "$(writes 64 | cut -c1-14 | sort -u)" "W036408Edge-db" "device name writes: hole 3's only"
 expect_eq "$(writes 35)" "" "tag name writes"
 expect_eq "$(name_of 1)|$(name_of 9)" "BothName|Storage" "tag names"
+
+# The post's unit record write-back held by strace while another tab posts
+# height unit 1's short text: the held post finds it changed, writes
+# nothing and sends no request; its answer names the fields it typed.
+short_text() { trimmed 'unit_config[0]+7136' text8; }
+for try in 1 2 3 4 5; do
+  mark_log
+  held_write_back nrvstatus.cgi "174010117$session" "p2154=late$try&p2113=second$try&p2122=db$try&end=1" && break
+  [ "$try" -lt 5 ] || fail "nrvstatus's read waited for the lock in each of 5 posts: $(cat /tmp/late.trace)"
+  # Its read waited for the lock, so the post went through: its request taken first.
+  wait_for "the post that went through not taken: $(flags)" 60 flags_are 0
+done
+post 174010117 'p2154=other&end=1' | grep -q 'id="done">Saved.' || fail "the other tab's short text not saved"
+wait "$tracer" 2>/dev/null || true
+page=$(cat /tmp/late.page)
+case "$page" in *'Nothing of this form was taken'*) ;; *) fail "the held post was not refused as stale: $page" ;; esac
+for field in 2154 2113 2122; do
+  case "$page" in *"id=\"refused-p$field\""*) ;; *) fail "the held post does not name p$field" ;; esac
+done
+expect_eq "$(flags) $(short_text)" "0 other" "the request and the short text after the held post"
+expect_eq "$(writes 35)" "" "tag name writes after the held post"
 echo "315-rack-form-to-controller: ok"

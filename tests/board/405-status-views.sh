@@ -223,6 +223,18 @@ done <<'CASES'
 171010217|172010217|p2101=Bau+C|37|Bau C|p2104=Reihe+9|136|Reihe 9
 173010217|174010217|p2122=db2|364|db2|p2113=srv-x|168|srv-x
 CASES
+# The same post again (the browser's reload of its answer): what it typed
+# is on its way to the controller already, so it says so, sends nothing
+# again and blames nobody.
+load rack
+form=$(typed "$(browser_body "$(cgi "171010217$admin")")" 'p2103=Raum+5')
+page=$(post "172010217$admin" "$form")
+case "$(done_line)" in "Sent to the rack controller"*) ;; *) fail "the room not sent: $page" ;; esac
+before=$(nrvseg dump 'vam_request[0]' 788)
+page=$(post "172010217$admin" "$form")
+expect_eq "$(done_line)" "These entries already stand as this form posts them, or are on their way to the rack controller: nothing was sent." "the post sent again"
+expect_eq "$(nrvseg dump 'vam_request[0]' 788)" "$before" "the request after the post sent again"
+! echo "$page" | grep -q 'id="stale"\|id="refused-p' || fail "the post sent again is refused: $page"
 # A box unticked on a stale page is named as typed too: the boxes' page
 # always posts p2140, so a box it leaves out was unticked.
 load rack

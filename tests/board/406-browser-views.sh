@@ -3,7 +3,7 @@
 # click on a cooling device tab, page 169 switching the wireless-32 page to
 # the horizontal layout, and a rack detail post that ends on the wait page
 # and its redirect back to the detail page; a power main unit's phase sum
-# row, shown only with its option.
+# row, shown only with its option; the words of the liquid-cooling marks.
 set -eu
 . "$(dirname "$0")/lib.sh"
 : "${NRV_NODE_MODULES:?set NRV_NODE_MODULES to the node_modules of tests/browser}"
@@ -50,4 +50,17 @@ expect_eq "$(line visible)" "#feed1 tr.sum no" "sum row with the option off"
 nrvseg set system_state+319 u8 1
 out=$(browse "open:118010117$admin" "visible:#feed1 tr.sum")
 expect_eq "$(line visible)" "#feed1 tr.sum yes" "sum row with the option on"
+# The liquid-cooling page's marks tell their state in a word: the word of
+# the mark's colour shows, the others stay hidden (circuit 1 has a fault and
+# a fan warning, circuit 2 is not fitted).
+load liquid
+# (A step's argument ends at a colon: the marks are counted by nth=.)
+marks=("#circuit1 td.mark >> nth=0 >> .alarm yes" "#circuit1 td.mark >> nth=0 >> .ok no"
+       "#circuit1 td.mark >> nth=2 >> .warn yes" "#circuit1 td.mark >> nth=3 >> .ok yes"
+       "#circuit2 td.mark >> nth=0 >> .none yes" "#circuit2 td.mark >> nth=1 >> .alarm no")
+steps=()
+for m in "${marks[@]}"; do steps+=("visible:${m% *}"); done
+out=$(browse "open:115010117$admin" "${steps[@]}")
+echo "$out"
+for i in "${!marks[@]}"; do expect_eq "$(line visible $((i + 1)))" "${marks[$i]}" "liquid-cooling mark"; done
 echo "browser views: ok"

@@ -8,8 +8,11 @@
 # nothing; a user without rights on the unit and any post in web mode 0 get
 # the no-rights page alone. A page printed before another's post takes
 # nothing when posted, nor does one whose write-back comes after another's
-# post. A later tab of the fan-control unit leaves its switching point and
-# name as another tab or the unit itself set them, unless it typed them.
+# post, and a saved form sent again (a reload) says that its settings stand.
+# The unit's name, which it reports padded with blanks, is printed without
+# them, and the page posted untouched sends no name. A later tab of the
+# fan-control unit leaves its switching point and name as another tab or the
+# unit itself set them, unless it typed them.
 set -eu
 . "$(dirname "$0")/439-config-post-lib.sh"
 
@@ -19,6 +22,15 @@ nrvseg set general_settings+1 u8 0 >/dev/null  # Celsius
 nrvseg set general_settings+5 u8 1 >/dev/null  # pages with actions
 # Sensor 1 of unit 1 is a temperature: its limits are quarter degrees.
 expect_eq "$(nrvseg get 'unit_config[0]+10' u8)" 10 "sensor 1 of unit 1 is a temperature"
+
+# The I/O unit reports "IO-Rack1" padded to 10 characters.
+wait_for "unit 1's name not reported" 30 field_is 'unit_status[0]+0' text11 'IO-Rack1  '
+page=$(cfg_page 47 1 1 "$admin_slot")
+case "$page" in *'name="p020" size=10 maxlength=10 value="IO-Rack1"'*) ;; *) fail "the name is printed with its blanks" ;; esac
+page=$(cfg_post 67 1 1 "$admin_slot" "$(pairs "$page")")
+expect_eq "$(done_line "$page")" Saved. "the answer to the page posted untouched"
+expect_eq "$(nrvseg get 'set_requests[3]+255' u8) $(nrvseg get 'unit_status[0]+0' text11)" "0 IO-Rack1  " \
+  "the name request and the name after the page posted untouched"
 
 # User 1 may change unit 1.
 grant 1 1 3
@@ -90,6 +102,18 @@ for typed_field in 'p023:10' 'p024:8'; do
     *) fail "the held post does not show ${typed_field%:*} as typed" ;; esac
 done
 expect_eq "$(limits)" "${before%% *} 80 60" "high, warning and low limits after the held post"
+
+# The browser's reload of a "Saved." answer posts the same form again: its
+# settings stand, each read as its field reads it (the warning "25,5" as the
+# 25 stored), so the answer says so and changes nothing, and never that
+# another changed them.
+form=$(typed "$(pairs "$(cfg_page 47 1 1 1)")" 'p023=60&p024=25%2C5')
+page=$(cfg_post 67 1 1 1 "$form")
+case "$(done_line "$page")" in Saved.*) ;; *) fail "the high and warning limits were not saved: $page" ;; esac
+page=$(cfg_post 67 1 1 1 "$form")
+case "$page" in *'These settings already stand as this form posts them'*) ;; *) fail "the post sent again: $page" ;; esac
+case "$page" in *'changed meanwhile'*) fail "the post sent again blames another's change" ;; esac
+expect_eq "$(limits)" "240 100 60" "high, warning and low limits after the post sent again"
 
 # Two tabs of the fan-control unit's first sensor, whose switching point
 # (p024) and name are the unit's own: what the later tab left as printed

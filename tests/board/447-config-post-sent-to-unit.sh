@@ -8,7 +8,9 @@
 # too: one sent to the master and one to the slave is what the unit reports
 # from then on, and what its page shows. A page printed before another tab's
 # change, or the unit's own, leaves the values it did not type as they stand;
-# one printed in Celsius and posted in Fahrenheit takes nothing.
+# one printed in Celsius and posted in Fahrenheit takes nothing. The
+# liquid-cooling control word goes back as the unit reports it at the post's
+# write-back, with only the post's bits replaced.
 set -eu
 . "$(dirname "$0")/439-config-post-lib.sh"
 
@@ -101,4 +103,24 @@ for body in "$form" "$(with "$form" p114 9)"; do
 done
 case "$page" in *'<a href="#refused-p114">'*) ;; *) fail "the difference typed on the page of the other scale not named" ;; esac
 nrvseg set general_settings+1 u8 0 >/dev/null
+# The liquid-cooling unit's control word (item 3: bit 8 automatic mode, bits
+# 0..6 the level): a post of the level whose write-back is held until the
+# unit has switched itself to manual sends the unit's word with the level
+# alone replaced ("+55" and the level in hex: below 256, manual), never the
+# automatic mode the post read.
+units 1 output_value 4 296
+wait_for "the liquid-cooling unit's automatic mode at level 40 never reported" 60 field_is 'unit_status[0]+3532' i32 296
+for try in 1 2 3 4 5; do
+  level=$((69 + try))
+  mark_log
+  held_write_back nrvget.cgi "$(cfg_query 67 1 2 "$admin_slot")" "p084=$level&ok=OK" && break
+  [ "$try" -lt 5 ] || fail "nrvget's read waited for the lock in each of 5 posts: $(cat /tmp/late.trace)"
+done
+units 1 output_value 4 40
+wait_for "the unit's switch to manual never reported" 60 field_is 'unit_status[0]+3532' i32 40
+wait "$tracer" 2>/dev/null || true
+expect_eq "$(done_line "$(cat /tmp/late.page)")" "Saved. $sent" "the answer to the level"
+sent_manual() { requests_since 1 | grep -Eq "^O04.{27}\+55$(printf '%.2X' "$level")"; }
+wait_for "the unit got no O frame with its manual mode and level $level: $(requests_since 1 | grep '^O' | tail -3)" 60 sent_manual
+wait_for "the unit never reported level $level in manual mode" 60 field_is 'unit_status[0]+3532' i32 "$level"
 echo "447 sent to the unit: ok"

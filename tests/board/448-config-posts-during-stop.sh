@@ -6,7 +6,8 @@
 # after the next start; every other post was answered that the settings
 # were not saved, or may not have been (written back as the stop began),
 # or, once nrv_main removed the segment and the session with it, sent to
-# the login; one that was not saved is nowhere.
+# the login (judged by the segment gone, not by the process, which may take
+# its time to exit after that); one that was not saved is nowhere.
 set -eu
 . "$(dirname "$0")/439-config-post-lib.sh"
 # The sanitizer build's leak check does not work in a traced process.
@@ -17,6 +18,9 @@ fields=("1 1" "1 2" "2 1" "2 2" "2 3" "2 4" "2 5" "2 6")
 # name_at U S: the sensor's name in the segment; file_name_at U S: in NRV.CFG.
 name_at() { nrvseg get "unit_config[$(($1 - 1))]+$((5153 + 21 * ($2 - 1)))" text21; }
 file_name_at() { file_text /home/hb2/NRV.CFG $((16 + 8100 * ($1 - 1) + 5153 + 21 * ($2 - 1))) 21; }
+# segment_id: the id of the segment under key 1234 (none once nrv_main has
+# removed its own, until a page program makes a new one).
+segment_id() { ipcs -m | awk '$1 == "0x000004d2" { print $2 }'; }
 # alive PID: the process runs (a zombie that ended does not).
 alive() {
   local stat
@@ -48,6 +52,8 @@ for round in 1 2; do
 
   # B1, B2 ...: until nrv_main has ended. Each answer: saved, lost (not
   # taken), or maybe (written back while the stop began).
+  daemon_segment=$(segment_id)
+  [ -n "$daemon_segment" ] || fail "round $round: no segment before the stop: $(ipcs -m)"
   kill -TERM "$daemon_pid"
   declare -A last_saved=() maybe=() answered=()
   refused=() i=0 end=$((SECONDS + $(hang_limit 120)))
@@ -60,8 +66,10 @@ for round in 1 2; do
     case "$page" in
       *'id="done">Saved.'*) last_saved[$field]=$value maybe[$field]= ;;
       *'Settings not saved: the monitoring program is not running.'*) refused+=("$value") ;;
-      # Once nrv_main has removed the segment, the session is gone with it.
-      *'<title>Wrong user</title>'*) alive "$daemon_pid" && fail "round $round: $value: wrong user" || refused+=("$value") ;;
+      # Once nrv_main has removed its segment, the session is gone with it.
+      *'<title>Wrong user</title>'*)
+        [ "$(segment_id)" != "$daemon_segment" ] || fail "round $round: $value: wrong user while nrv_main's segment stands"
+        refused+=("$value") ;;
       *'Settings may not have been saved: the monitoring program ended during the change.'*)
         maybe[$field]="${maybe[$field]:-} $value" ;;
       *) fail "round $round: post $value has no word of what became of it: $page" ;;

@@ -11,7 +11,12 @@
 # not name, a slot past the unit's (sub-index 99), a number whose digits the
 # form reader cut at its room (128 characters in nrvget, 250 in nrvstatus),
 # a number too large for its field (never wrapped into 16 bits), a field
-# number past 16 bits (p65558 is no p022, p67649 no p2113).
+# number past 16 bits (p65558 is no p022, p67649 no p2113). A text is cut
+# at its field's length in characters as the browser counts them, then
+# stored without what may not stand in it ("Tür Süd" keeps its "d"); one
+# too long for a field that takes it cut says so. The unit's name and the
+# rack texts, which come padded with blanks, posted without them as the
+# page prints them, send nothing.
 set -eu
 . "$(dirname "$0")/lib.sh"
 
@@ -37,6 +42,9 @@ length250='Not taken: more than 250 characters.'
 no_field='Not taken: no field of this form has that name.'
 no_item='Not taken: the form did not say which door or row this entry belongs to.'
 gone='Not taken: the page showed an item that no longer stands here.'
+without='Stored without ü, which may not stand here.'
+cut='Stored cut to 7 characters. Stored without ü, which may not stand here.'
+rack_texts_sent='Sent to the rack controller'
 
 # What each form changes, and the fixture it starts from.
 config_page="nrvget.cgi?67010117$admin"
@@ -72,6 +80,21 @@ slot99_reset() { config_reset; }
 power_page=$rack_page
 power_stored() { echo "$(nrvseg get 'vam_request[0]' u32) $(nrvseg get 'vam_request[0]+600' i32)"; }
 power_reset() { rack_reset; }
+# Text 1 of the first slot (7 characters).
+short_page=$config_page
+short_stored() { nrvseg get 'unit_config[0]+7136' text8; }
+short_reset() { nrvseg set 'unit_config[0]+7136' text8 '' >/dev/null; }
+# The rack text form with the unit's name and the location padded with
+# blanks, as the controller reports them: the request's mask and the rename
+# request.
+texts_page="nrvstatus.cgi?172010117$admin"
+texts_stored() { echo "$(nrvseg get 'vam_request[0]' u32) $(nrvseg get 'set_requests[3]+255' u8)"; }
+texts_reset() {
+  rack_reset
+  nrvseg set 'set_requests[3]+255' u8 0 >/dev/null
+  nrvseg set 'unit_status[0]' text11 'Rack-A    ' >/dev/null
+  nrvseg set 'vam_unit_data[0]+4' text33 "Halle 3$(printf '%25s' '')" >/dev/null
+}
 
 # post PATH BODY: the answer to BODY, its backslash escapes (\0) as bytes;
 # {N} in it stands for a pair of no meaning that makes the body N bytes,
@@ -112,10 +135,13 @@ while IFS='|' read -r form body line want; do
     no-field) wanted=$no_field ;;
     no-item) wanted=$no_item ;;
     gone) wanted=$gone ;;
+    without) wanted=$without ;;
+    cut) wanted=$cut ;;
+    texts-sent) wanted=$rack_texts_sent ;;
     none) wanted='' ;;
   esac
   case "$page" in *"$wanted"*) ;; *) fail "$what: no line '$wanted': $page" ;; esac
-  case $line in saved | sent) ;; *) case "$page" in *'Saved.'* | *'sent to the'*) fail "$what: answered a save" ;; esac ;; esac
+  case $line in saved | sent | texts-sent | without | cut) ;; *) case "$page" in *'Saved.'* | *'sent to the'*) fail "$what: answered a save" ;; esac ;; esac
   expect_eq "$("${form}_stored")" "$want" "$what: stored"
   expect_eq "$(nrvseg get 'client_slots[3]+176' u8)" 0 "$what: the information view"
   expect_eq "$(nrvseg get 'set_requests[3]+321' u8)" 0 "$what: the clear request of height unit 2"
@@ -142,6 +168,9 @@ slot99|p022=Range&ok=OK|gone||Zuluft
 config|p65558=Range&ok=OK|no-field|Zuluft
 config|x022=Rack1&p998=1&ok=OK|none|Zuluft
 config|p0000022x=Range&ok=OK|no-field|Zuluft
+config|p022=K%C3%BChlraum+S%C3%BCd+Eingang&ok=OK|without|Khlraum Sd Eingang
+short|p021=0&p031=T%C3%BCr+S%C3%BCd&ok=OK|without|Tr Sd
+short|p021=0&p031=T%C3%BCr+S%C3%BCd+Nord&ok=OK|cut|Tr Sd
 limit|p025={0x127}2&ok=OK|saved|8
 limit|p025={0x260}2&ok=OK|length128|40
 rack|p2113=srv-beta&end=1|sent|8 srv-beta
@@ -158,5 +187,9 @@ power|p2125={0x249}7&end=1|sent|32768 7
 power|p2125={0x260}7&end=1|length250|0 0
 rack|p67649=srv-beta&end=1|no-field|0 
 rack|x2113=srv-beta&p9999=1&end=1|none|0 
+rack|p2113=K%C3%BChlraum+S%C3%BCd+Eingang&end=1|without|8 Khlraum Sd Eingang
+texts|p2106=Rack-A&p2100=Halle+3&end=1|saved|0 0
+texts|p2106=Rack-A&p2100=Halle+37&end=1|texts-sent|2147483648 0
+texts|p2106=Rack-AB&p2100=Halle+3&end=1|saved|0 1
 ROWS
 echo "449 form bodies: ok"

@@ -4,6 +4,7 @@
 
 #include "bus_fixture.h"
 #include "busd/download.h"
+#include "busd/poll.h"
 #include "common/shm_field.h"
 
 namespace {
@@ -320,7 +321,9 @@ TEST_F(QelTest, BadModuleNumbersAndLengthsStoreNothing) {
   }
 }
 
-TEST_F(QelTest, ModuleLimitsGoToReportsWithoutFlag) {
+// A power module's "a" is its answer to "B": flagged, so that the daemon
+// sees by it whether the module took its limits.
+TEST_F(QelTest, ModuleLimitsGoToReportsWithTheirFlag) {
   S().unit_type = 9;
   B().next_letter = 'X';
   Module("a03" "0010FFF61234" "07");
@@ -328,7 +331,8 @@ TEST_F(QelTest, ModuleLimitsGoToReportsWithoutFlag) {
   EXPECT_EQ(Report(Reports().limit2[2]), 0xFFF6);
   EXPECT_EQ(Report(Reports().limit3[2]), 0x1234);
   EXPECT_EQ(Reports().slot_byte[2], 7);
-  EXPECT_EQ(Reports().changed[2], 0);
+  EXPECT_EQ(Reports().changed[2], LIMITS_REPORTED);
+  EXPECT_EQ(Reports().changed[1], 0);
   EXPECT_EQ(B().next_letter, 'X');
 }
 
@@ -507,4 +511,75 @@ TEST_F(QelTest, CommonAnswers) {
       EXPECT_EQ(B().awaiting_answer, 0);
     }
   }
+}
+
+// A "B" the module leaves unanswered is no refusal: once the module answers
+// again, a strip's limits are read back with "A" and flagged as after a
+// silence, and a power module is flagged back so that the daemon sends them
+// again. An answered "B" owes nothing; a type-8 "B" carries no limits.
+TEST_F(QelTest, AnUnansweredBIsLookedAtOnceTheModuleAnswersAgain) {
+  auto tick = [] {
+    ms_counter = ms_counter + 20;
+    Bus_Poll_Unit(0);
+  };
+  // Ticks until a request is on the line (at most one time-out long).
+  auto request = [&] {
+    std::string sent;
+    for (int i = 0; i < 40 && sent.empty(); i++) {
+      tick();
+      sent = Sent();
+    }
+    return sent;
+  };
+  auto answer = [&](const std::string& body) {
+    Unit_Sends(Frame(body));
+    for (int i = 0; i < 3 && B().awaiting_answer; i++) tick();
+  };
+  for (uint8_t type : {18, 9}) {
+    Reset();
+    const bool strip = type == 18;
+    S().unit_type = type;
+    C().handshake_command = BUS_CMD_FETCH;
+    B().next_letter = 'I';
+    shared_segment->limit_requests[0].changed[0] = 1;
+    bus_work.limit_requests[0].changed[0] = 1;
+    Reports().changed[0] = LIMITS_REPORTED;  // before the "B": dropped
+    EXPECT_EQ(request().substr(1, 3), "B01") << int(type);
+    EXPECT_EQ(Reports().changed[0], 0);
+    EXPECT_EQ(B().limits_module, 1);
+    EXPECT_EQ(request().substr(1, 3), "I01") << "after the time-out";
+    EXPECT_EQ(B().limits_owed, 1);
+    if (strip) {
+      answer(Strip_I("01", 1));
+      EXPECT_EQ(request().substr(1, 3), "A01") << "read back though it has no news";
+      answer(Strip_A("01"));
+      for (int k = 0; k < 9; k++) EXPECT_EQ(Reports().changed[k], LIMITS_AFTER_SILENCE) << k;
+      EXPECT_EQ(B().limits_owed, 0);
+      EXPECT_EQ(request().substr(1, 3), "I01");
+      answer(Strip_I("01", 1));
+      EXPECT_EQ(request().substr(1, 3), "I02") << "nothing owed: on to the next module";
+    } else {
+      answer(Module_I("01", 'Q'));
+      EXPECT_EQ(Reports().changed[0], LIMITS_AFTER_SILENCE);
+      EXPECT_EQ(B().limits_owed, 0);
+    }
+    // Sent again and answered: nothing owed after the next time-out.
+    shared_segment->limit_requests[0].changed[0] = 1;
+    bus_work.limit_requests[0].changed[0] = 1;
+    while (B().awaiting_answer) tick();
+    EXPECT_EQ(request().substr(1, 3), "B01");
+    answer(strip ? "b" : "a01" "000B008C00BE" "00");
+    EXPECT_EQ(B().limits_module, 0);
+    EXPECT_EQ(Reports().changed[0], strip ? 0 : LIMITS_REPORTED);
+    request();
+    ms_counter = ms_counter + 600;
+    tick();
+    EXPECT_EQ(B().limits_owed, 0) << int(type);
+  }
+  Reset();
+  S().unit_type = 8;
+  C().handshake_command = BUS_CMD_FETCH;
+  bus_work.limit_requests[0].changed[0] = 1;
+  EXPECT_EQ(request(), Frame("B"));
+  EXPECT_EQ(B().limits_module, 0);
 }

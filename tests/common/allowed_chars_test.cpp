@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <random>
+#include <string>
 
 TEST(AllowedChars, LettersDigitsMarksAndLineBreaksOnly) {
   const char allowed[] = "azAZ09_.,;=+:?/%$*@-&()# \n\r";
@@ -22,6 +23,35 @@ TEST(AllowedChars, CopyDropsRefusedCharactersAndReportsIt) {
   EXPECT_TRUE(Copy_Filtered_Text(dest, "ab<c>d", 2, false));
   EXPECT_EQ(std::memcmp(dest, "ab", 2), 0);
   EXPECT_EQ(dest[2], 'x');  // the n bytes and nothing beyond
+}
+
+// The cut counts characters as a browser counts a field's maxlength (one
+// UTF-8 sequence, one character); the characters that may not stand are
+// dropped after it, so letters behind them are not lost.
+TEST(AllowedChars, CutCountsCharactersThenDrops) {
+  const struct {
+    const char* source;
+    size_t n;
+    const char* kept;
+    bool all_kept;
+    size_t chars;  // Text_Char_Count of source
+  } cases[] = {
+      {"Tür Süd", 7, "Tr Sd", false, 7},
+      {"Tür Süd", 6, "Tr S", false, 7},
+      {"abc€d", 4, "abc", false, 5},
+      {"a😀bc", 3, "ab", false, 4},
+      {"ab\xE9" "cd", 4, "abc", false, 5},  // a Latin-1 byte is one character
+      {"abcdef", 3, "abc", true, 6},
+      {"", 5, "", true, 0},
+  };
+  for (const auto& c : cases) {
+    char dest[16];
+    std::memset(dest, 'x', sizeof dest);
+    EXPECT_EQ(Copy_Filtered_Text(dest, c.source, c.n, false), c.all_kept) << c.source << " " << c.n;
+    EXPECT_EQ(std::string(dest, strnlen(dest, c.n)), c.kept) << c.source << " " << c.n;
+    EXPECT_EQ(dest[c.n], 'x') << c.source << ": the n bytes and nothing beyond";
+    EXPECT_EQ(Text_Char_Count(c.source), c.chars) << c.source;
+  }
 }
 
 TEST(AllowedChars, LineBreaksKeptOnlyWhenAsked) {

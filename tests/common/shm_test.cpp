@@ -428,3 +428,62 @@ TEST_F(Shm, WriteBackWithoutMemoryForItsListWritesNothing) {
   sem_set_id = saved;
   shared_segment = nullptr;
 }
+
+namespace {
+
+int held_calls;
+void Count_Held() { held_calls++; }
+
+}  // namespace
+
+// A write-back judged on what its program read: under its hold, before
+// anything is written, the segment must still hold as the shadow does each
+// byte it would write and each range it was judged on; else nothing is
+// written, its marks neither. Another program's change elsewhere stands
+// beside a write-back that is taken.
+TEST_F(Shm, WriteBackHeldToWhatItWasJudgedOn) {
+  constexpr int NONE = -1;
+  const struct {
+    const char* name;
+    int mine;       // the byte the write-back changed (in its unit configuration)
+    int other;      // the byte another program changed meanwhile, or NONE
+    ShmRange judged;  // in the region; length 0: no range
+    ShmCopyResult result;
+  } cases[] = {
+      {"a byte it writes, changed meanwhile", 100, 100, {0, 0}, COPY_STALE},
+      {"a field it was judged on, changed meanwhile", 100, 200, {200, 4}, COPY_STALE},
+      // Its low byte by the write-back, its high byte by another: written,
+      // the value would be one nobody wrote.
+      {"a value torn across two bytes", 300, 301, {300, 2}, COPY_STALE},
+      {"another field changed meanwhile", 100, 200, {100, 4}, COPY_WRITTEN},
+      {"nothing changed meanwhile", 100, NONE, {100, 4}, COPY_WRITTEN},
+  };
+  static SharedSegment work, shadow;
+  const RegionId region = REGION_UNIT_CONFIG;
+  const uint32_t base = shm_regions[region].offset;
+  const ShmCopy out[] = {{region, COPY_CHANGED}};
+  Sem_Create();
+  sm_serv1();
+  uint8_t* segment = reinterpret_cast<uint8_t*>(&shared_segment->unit_config);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    memset(segment, 0x11, sizeof shared_segment->unit_config);
+    ASSERT_EQ(Shm_Copy_In(&work, &shadow, &region, 1), 0);
+    reinterpret_cast<uint8_t*>(&work.unit_config)[c.mine] = 0x22;
+    if (c.other != NONE) segment[c.other] = 0x33;
+    const ShmRange range = {base + c.judged.offset, c.judged.length};
+    const ShmJudge judge = {&range, c.judged.length ? 1 : 0};
+    ShmCopyOutcome outcome;
+    held_calls = 0;
+    const int rc = Shm_Copy_Out(&work, &shadow, out, 1, Count_Held, &outcome, &judge);
+    const bool written = c.result == COPY_WRITTEN;
+    EXPECT_EQ(outcome.result, c.result);
+    EXPECT_EQ(rc, written ? 0 : -1);
+    EXPECT_EQ(held_calls, written ? 1 : 0) << "the marks go with the change or not at all";
+    EXPECT_EQ(segment[c.mine], written ? 0x22 : c.mine == c.other ? 0x33 : 0x11);
+    if (c.other != NONE && c.other != c.mine) {
+      EXPECT_EQ(segment[c.other], 0x33) << "another's change";
+    }
+  }
+  EXPECT_EQ(Shm_Remove(), 0);
+}

@@ -97,6 +97,26 @@ TEST(UnitsimPower, JobsChangeTheModules) {
   EXPECT_EQ(Ask(&m, "I04").substr(70, 2), "2A");
 }
 
+// What a "B" changed of what the unit holds goes to the log as settings;
+// a refusing module answers as it would and keeps its limits.
+TEST(UnitsimPower, LimitsTakenRecordedOrRefused) {
+  SimUnit s = Unit("type 18\nmodule 1 limit 2 1 2 3");
+  std::string b = "B01";
+  for (int k = 0; k < 9; k++) b += k == 1 ? "000100020003" : k == 8 ? "000A0014001E" : "000000000000";
+  EXPECT_EQ(Ask(&s, b), "b");
+  EXPECT_EQ(s.power.held, "module 1 limit 9 10 20 30");  // slot 2 held them already
+  s.power.held.clear();
+  std::string error;
+  ASSERT_TRUE(Sim_Unit_Setting(&s, "module 1 refuse on", &error)) << error;
+  std::string other = b;
+  other.replace(other.size() - 12, 12, "000B0015001F");
+  EXPECT_EQ(Ask(&s, other), "b");
+  EXPECT_EQ(s.power.held, "");
+  EXPECT_EQ(Ask(&s, "A01").substr(99, 12), "000A0014001E");
+  SimUnit m = Unit("type 9\nmodule 1 refuse on\nmodule 1 limit 1 1 2 3");
+  EXPECT_EQ(Ask(&m, "B01000B008C00BE"), "a01000100020003" "00");
+}
+
 TEST(UnitsimPower, Knobs) {
   SimUnit u = Unit("type 9\nmodule_number ZZ");
   EXPECT_EQ(Ask(&u, "I01").substr(0, 3), "iZZ");
@@ -110,7 +130,7 @@ TEST(UnitsimPower, Knobs) {
   EXPECT_EQ(Ask(&s, "I01").substr(20, 2), "03");  // stays for ever
   std::string error;
   for (const char* bad : {"modules 5", "module 0 value 1 1", "module 1 value 25 1", "limit_answer x",
-                          "module_number ABC", "module 1 pending x", "module 1 silent maybe"}) {
+                          "module_number ABC", "module 1 pending x", "module 1 silent maybe", "module 1 refuse 1"}) {
     SimUnit v = Unit("type 9");
     EXPECT_FALSE(Sim_Unit_Setting(&v, bad, &error)) << bad;
   }

@@ -20,13 +20,15 @@ inline std::string Stamp_Text_Of(const std::string& page) {
   return stamp;
 }
 
-// A value as a browser posts it: every character but letters and digits encoded.
+// A value as a browser posts it: letters, digits and "*-._" as they are, a
+// blank as "+", every other byte encoded.
 inline std::string Browser_Encoded(const std::string& text) {
   std::string out;
   for (unsigned char c : text) {
     char hex[4];
     snprintf(hex, sizeof hex, "%%%02X", c);
-    out += isalnum(c) ? std::string(1, static_cast<char>(c)) : std::string(hex);
+    const bool plain = isalnum(c) || c == '*' || c == '-' || c == '.' || c == '_';
+    out += plain ? std::string(1, static_cast<char>(c)) : c == ' ' ? std::string("+") : std::string(hex);
   }
   return out;
 }

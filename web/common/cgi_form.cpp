@@ -192,6 +192,21 @@ bool Cgi_Form_Has_Name(const char* name) {
   return false;
 }
 
+unsigned Cgi_Pair_Place(const char* name, uint16_t at) {
+  unsigned place = 0;
+  for (size_t i = 0; i < at && i < form_length;) {
+    // The name as Cgi_Next_Pair keeps it: its first characters, up to "=" or "&".
+    const size_t length = strcspn(form_buffer + i, "=&");
+    char decoded[FORM_NAME_CAPACITY + 1] = {};
+    memcpy(decoded, form_buffer + i, length < FORM_NAME_CAPACITY ? length : FORM_NAME_CAPACITY);
+    if (Url_Decode(decoded) && strcmp(decoded, name) == 0) place++;
+    i += length;
+    i += strcspn(form_buffer + i, "&");
+    if (i < form_length) i++;
+  }
+  return place;
+}
+
 int Hex_Pair_Value(const char* text) {
   auto digit = [](char c) {
     if (c >= '0' && c <= '9') return c - '0';

@@ -59,6 +59,10 @@ void Cgi_Put_Back_Pair(const CgiPairState* state);
 // where it stands.
 bool Cgi_Form_Has_Name(const char* name);
 
+// Which of the form's pairs named name (as the reader keeps and decodes
+// names) the pair that starts at byte at is: 0 for the first so named.
+unsigned Cgi_Pair_Place(const char* name, uint16_t at);
+
 // The two characters at text read as hexadecimal digits; -1 when they are not two.
 int Hex_Pair_Value(const char* text);
 

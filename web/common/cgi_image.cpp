@@ -62,10 +62,11 @@ void Populate_Regions(const RegionId* list, int count) {
 }
 
 // A started CGI has mapped neither its image nor the segment, nor even the
-// code of memcpy: the pages are mapped first, then a copy without the lock
-// finds the lines and the translations warm, so that the copy under the lock
-// runs at memcpy's speed. What it reads may be torn; the copy under the lock
-// replaces it.
+// code of memcpy: the pages are mapped first, then copies without the lock
+// warm the lines and the translations, so that the copy under the lock runs
+// near memcpy's speed. The first copy after the mapping still pays for it
+// (the lock held a third longer with one copy than with two); a third gains
+// little. What they read may be torn; the copy under the lock replaces it.
 void Map_Pages(const RegionId* list, int count) {
   for (int i = 0; i < count; i++) {
     memcpy(Region_Ptr(&cgi_image, list[i]), Region_Ptr(shared_segment, list[i]), shm_regions[list[i]].size);
@@ -87,6 +88,7 @@ void Cgi_Read_Image(RegionSet regions) {
   const int count = Region_List(regions, list);
   Populate_Regions(list, count);
   Map_Pages(list, count);
+  Map_Pages(list, count);
   Shm_Copy_In(&cgi_image, &cgi_shadow, list, count);
   cgi_image_read = regions;
   judged_count = 0;
@@ -97,6 +99,7 @@ namespace {
 // What the write-back stores in its hold after the changed bytes.
 const CgiMark* pending_marks;
 int pending_count;
+void (*pending_held)();
 
 // The session's time: only while the session is still in use with the
 // request's number (one ended or taken over since the snapshot stays as it is
@@ -121,6 +124,7 @@ void Store_Session_Time() {
 // In the write-back's hold, after the data: so the daemon never copies in a
 // change without its mark, nor a mark without its change.
 void Store_Marks_Held() {
+  if (pending_held) pending_held();
   if (sessions_changed) Store_Session_Time();
   uint8_t* segment = reinterpret_cast<uint8_t*>(shared_segment);
   for (int i = 0; i < pending_count; i++) Shm_Put_Byte(segment + pending_marks[i].offset, pending_marks[i].value);
@@ -140,7 +144,7 @@ void Cgi_Judge_Field(const void* field, size_t n) {
 
 bool Cgi_Write_Back_Stale() { return last_stale; }
 
-bool Cgi_Write_Back(RegionSet regions, const CgiMark* marks, int mark_count) {
+bool Cgi_Write_Back(RegionSet regions, const CgiMark* marks, int mark_count, void (*held)()) {
   uint8_t* image = reinterpret_cast<uint8_t*>(&cgi_image);
   const uint8_t* shadow = reinterpret_cast<const uint8_t*>(&cgi_shadow);
   // The marks go last and on their own: keep them out of the changed runs.
@@ -152,6 +156,7 @@ bool Cgi_Write_Back(RegionSet regions, const CgiMark* marks, int mark_count) {
   for (int i = 0; i < count; i++) list[i] = {ids[i], COPY_CHANGED};
   pending_marks = marks;
   pending_count = mark_count;
+  pending_held = held;
   const ShmJudge judge{judged, judged_count};
   ShmCopyOutcome outcome;
   const bool written = Shm_Copy_Out(&cgi_image, &cgi_shadow, list, count, Store_Marks_Held, &outcome, &judge) == 0;
@@ -160,6 +165,7 @@ bool Cgi_Write_Back(RegionSet regions, const CgiMark* marks, int mark_count) {
   judged_count = 0;
   pending_marks = nullptr;
   pending_count = 0;
+  pending_held = nullptr;
   sessions_changed = false;
   for (int i = 0; i < mark_count; i++) image[marks[i].offset] = marks[i].value;
   return written;

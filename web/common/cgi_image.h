@@ -51,9 +51,11 @@ bool Cgi_Write_Back_Stale();
 // regions are left out: a session goes back only as its last-access time,
 // while it is still in use with the request's number, when sessions_changed
 // is set), then each mark: a change is in the segment with its marks, or
-// not at all. False when it was not written (a lock failed, or no memory
-// for the list of changed bytes: never split over two holds).
-bool Cgi_Write_Back(RegionSet regions, const CgiMark* marks, int mark_count);
+// not at all. held, when given, runs in that hold between the changed bytes
+// and the marks (a field made again from what the segment holds then).
+// False when it was not written (a lock failed, or no memory for the list of
+// changed bytes: never split over two holds).
+bool Cgi_Write_Back(RegionSet regions, const CgiMark* marks, int mark_count, void (*held)() = nullptr);
 
 // Sets TZ (overwriting) to the zone text of the image's system state, bounded
 // to its field, so every time printed later is local time of that zone.

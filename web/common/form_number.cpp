@@ -79,6 +79,13 @@ bool Read_Whole_Number(const char* text, int64_t* value) {
   return true;
 }
 
+bool Read_Whole_Part(const char* text, int64_t* value) {
+  FormNumber n;
+  if (!Read_Number(text, &n)) return false;
+  *value = Number_Scaled(n, 0);
+  return true;
+}
+
 bool Is_Whole_Number(const char* text) {
   FormNumber n;
   return Read_Number(text, &n) && !n.point;

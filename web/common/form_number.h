@@ -44,6 +44,10 @@ int64_t Number_Scaled(const FormNumber& number, unsigned decimals, bool* rest = 
 // FORM_NUMBER_BIG; false for anything else.
 bool Read_Whole_Number(const char* text, int64_t* value);
 
+// text whole as a number, by its whole part ("7,5" is 7, "-0.5" is 0): how
+// a whole-number field takes a decimal one; false for no number.
+bool Read_Whole_Part(const char* text, int64_t* value);
+
 // Whether text is a number; a whole one holds no point.
 bool Is_Whole_Number(const char* text);
 bool Is_Decimal_Number(const char* text);

@@ -38,7 +38,8 @@ bool form_fields_posted;
 constexpr unsigned SHOWN_FIELDS_MAX = 96;  // more inputs than a unit page shows
 constexpr size_t LABEL_ROOM = 96;
 
-// A field's input as the page printed it for the stored value.
+// A field's input as the page printed it for the stored value (its text
+// as the browser reads it: a Latin-1 byte of the record as UTF-8).
 struct ShownField {
   uint16_t field;
   bool has_text;  // false: only the label is known (a choice, a box)
@@ -100,7 +101,8 @@ void Note_Shown(unsigned field, const char* text, size_t n, const char* label) {
   f = ShownField{};
   f.field = static_cast<uint16_t>(field);
   f.has_text = text != nullptr;
-  if (text) memcpy(f.text, text, strnlen(text, n < FORM_VALUE_ROOM ? n : FORM_VALUE_ROOM));
+  // As the page shows it, and so as a browser posts it back untouched.
+  if (text) Xml_Text(f.text, sizeof f.text, text, n);
   if (label) memcpy(f.label, label, Whole_Chars(label, LABEL_ROOM));
 }
 
@@ -173,18 +175,23 @@ void Put_Reason_With(int text, const Refusal& r) {
 void Put_Reason(const Refusal& r) {
   switch (r.why) {
     case REFUSED_LENGTH: printf(Get_Text(TEXT_REFUSED_LENGTH), r.arg); break;
+    case STORED_CUT:
+      printf(Get_Text(TEXT_STORED_CUT), r.arg);
+      // Cut, and stored without characters that may not stand here: both are said.
+      if (!r.chars[0]) break;
+      fputs(" ", stdout);
+      [[fallthrough]];
     case REFUSED_CHARACTERS:
     case STORED_WITHOUT: {
       char names[6 * SHOWN_MAX + 1], allowed[256];
       Xml_Escape(names, sizeof names, r.chars, strlen(r.chars));
-      printf(Get_Text(r.why == STORED_WITHOUT ? TEXT_STORED_WITHOUT : TEXT_REFUSED_CHARACTERS), names);
+      printf(Get_Text(r.why == REFUSED_CHARACTERS ? TEXT_REFUSED_CHARACTERS : TEXT_STORED_WITHOUT), names);
       // The list holds "&": it goes out escaped.
       Format_Text(allowed, sizeof allowed, Get_Text(TEXT_ALLOWED_CHARACTERS), "");
       fputs(" ", stdout);
       Put_Escaped(allowed);
       break;
     }
-    case STORED_CUT: printf(Get_Text(TEXT_STORED_CUT), r.arg); break;
     case REFUSED_RANGE: fputs(Get_Text(TEXT_REFUSED_RANGE), stdout); break;
     case REFUSED_NUMBER: fputs(Get_Text(TEXT_REFUSED_NUMBER), stdout); break;
     case REFUSED_ORDER: Put_Order_Reason(r); break;
@@ -396,13 +403,14 @@ bool Take_Whole_Number(unsigned field, const char* value, int64_t lo, int64_t hi
 bool Take_Text_Check(unsigned field, const char* value, unsigned max, bool cut) {
   char names[SHOWN_MAX + 1];
   const bool refused_chars = Refused_Chars(value, names, sizeof names);
-  if (strlen(value) > max) {
+  // Characters as the browser counts the field's maxlength.
+  if (Text_Char_Count(value) > max) {
     if (!cut) {
       // A text with characters the field never holds is named by them, not by its length.
       Refuse_Field(field, refused_chars ? REFUSED_CHARACTERS : REFUSED_LENGTH, value, static_cast<int>(max));
       return false;
     }
-    Refuse_Field(field, refused_chars ? STORED_WITHOUT : STORED_CUT, value, static_cast<int>(max));
+    Refuse_Field(field, STORED_CUT, value, static_cast<int>(max));
     return true;
   }
   if (refused_chars) Refuse_Field(field, STORED_WITHOUT, value);

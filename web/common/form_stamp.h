@@ -16,6 +16,9 @@
 // A live value is written only when its operator changed it on the page:
 // one posted as printed leaves what stands now, whoever changed it since.
 // Not a secret: it holds nothing the page does not show.
+//
+// Its code lies in one file per concern, which form_stamp_parts.h names in
+// the order a form takes them, from the page to the write-back.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -27,9 +30,11 @@ constexpr size_t STAMP_ROOM = 128;     // the longest value nrvget reads
 // context: how the page prints its values (a stamp made in another context
 // is stale, whatever the values).
 void Stamp_Begin(uint32_t context = 0);
-// One posted pair of the untouched form. live: a value the unit holds or
-// reports (a set point, a switch, its name) or a choice the pages share:
-// judged when typed, but no part of the settings that make a page stale.
+// One posted pair of the untouched form: value as the page prints it from
+// the record (the stamp takes it as a browser posts it back: Latin-1 bytes
+// as UTF-8). live: a value the unit holds or reports (a set point, a
+// switch, its name) or a choice the pages share: judged when typed, but no
+// part of the settings that make a page stale.
 void Stamp_Add(const char* name, const char* value, bool live);
 // The stamp (out: STAMP_ROOM + 1 bytes). The form stays this request's page
 // as it stands now, which Stamp_Judge holds a post against.
@@ -60,11 +65,15 @@ bool Stamp_Posted();
 // The posted stamp against the page as it stands now (the last Stamp_End
 // of this request). NONE for a post without a stamp.
 StampVerdict Stamp_Judge();
-// For a refused post: each field of the page whose posted values differ from
-// what its page printed, in page order, with the first value posted (""
-// when none was; posted tells whether the post carried the name at all) and
-// whether the field itself changed since the print (moved). Where the stamp
-// cannot tell (the page's fields no longer stand as they did), a field
+// For a refused post: each field its operator changed, in page order, then
+// those the post carries that the page as it stands now prints with no
+// value (a group of boxes none ticked), with the first value posted (""
+// when none was; posted tells whether the post carried the name at all)
+// and whether the field itself changed since the print (moved). A field
+// whose posted value differs from what stands now is named unless the
+// field's short hash shows it posted as printed while it changed since; one
+// whose hash differs from the print's is named whatever stands. Where the
+// stamp cannot tell (the page's fields no longer stand as they did), a field
 // counts as typed, and as moved, when it differs from the page as it stands.
 // Hidden fields are never named: nobody types into them.
 void Stamp_Each_Typed(void (*typed)(const char* name, const char* value, bool posted, bool moved));
@@ -80,25 +89,38 @@ void Stamp_Keep_Entry(const char* name);
 // and then whether the post chose value (*chosen).
 bool Stamp_Kept_Choice(const char* name, const char* value, bool* chosen);
 
+// What the page program tells the stamp of its fields. field_of: the
+// field a posted name stands for (0: none to judge, as a button or a field
+// its view does not show; posted tells whether the post carried the name).
+// stands: whether a field's posted text, read by the field's own rule (the
+// comma, the whole part or the steps it keeps, the scale, the characters
+// its text keeps), holds what the page shows now (now: "" when it shows
+// none); null compares the texts as they are.
+using StampFieldOf = unsigned (*)(const char* name, bool posted);
+using StampStands = bool (*)(const char* name, const char* posted, const char* now);
+
 // Whether the post holds anything that differs from the page as it stands
 // now, live values and all: false for a post whose fields all hold what
 // stands (a post sent again after it was taken), true when there is no page
 // to tell (and for a page printed in another scale, whose values print
 // otherwise).
-bool Stamp_Typed_Differs_Now();
+bool Stamp_Typed_Differs_Now(StampFieldOf field_of, StampStands stands);
 
-// What a current post's stamp tells of the live field of the pair scanned
-// last (name, posted: the form reader's pair; its place in the form tells
-// which of the page's fields so named it is).
+// What a current post's stamp tells of a live field: posted, the value of
+// the post's pair named name that is its place-th so named (0: the first),
+// which tells which of the page's fields so named it is.
 enum LiveVerdict : uint8_t {
   LIVE_NO_RECORD,   // not a live field, or no stamp to tell: judged against what stands
   LIVE_TYPED,       // its operator changed it on the page: written
   LIVE_AS_PRINTED,  // posted as the page printed it: what stands now stays
-  LIVE_MOVED,       // it changed since the print, and the record cannot tell whether it was typed
+  // The record (a hash) cannot tell whether it was typed, and what stands
+  // differs from it: refused, never written. The answer's stamp holds the
+  // field whole, so an entry typed again is taken.
+  LIVE_MOVED,
 };
-LiveVerdict Stamp_Live_Verdict(const char* name, const char* posted);
+LiveVerdict Stamp_Live_Verdict(const char* name, unsigned place, const char* posted);
 // The live field's value as the page stands now (for LIVE_MOVED's note).
-const char* Stamp_Live_Now(const char* name);
+const char* Stamp_Live_Now(const char* name, unsigned place);
 
 // A new request: no form made, nothing to hold a post against.
 void Stamp_New_Request();

@@ -157,7 +157,7 @@ void Apply_Access_Post(unsigned u, unsigned sub) {
     End_Field_Capture();
   }
   door_select = NO_ITEM;
-  if (Config_Refuse_Stale_Post(nullptr, u, sub)) return;
+  if (Config_Refuse_Stale_Post(nullptr, u, sub, nullptr)) return;
   Apply_Form_Pairs(u, Apply_Access_Field, Access_Field);
 }
 

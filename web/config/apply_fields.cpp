@@ -10,7 +10,9 @@
 #include "common/shm.h"
 #include "common/shm_field.h"
 #include "common/temperature.h"
+#include "common/text_format.h"
 #include "common/unit_type.h"
+#include "common/xml_text.h"
 #include "web/common/cgi_image.h"
 #include "web/common/web_rights.h"
 #include "web/config/access_pages.h"
@@ -21,6 +23,8 @@
 #include "web/config/config_state.h"
 #include "web/common/form_refusals.h"
 #include "web/config/unit_apply.h"
+
+ControlWordEdit control_edit = NO_CONTROL_EDIT;
 
 namespace {
 
@@ -72,6 +76,17 @@ void Store(uint8_t* field, uint8_t size, int32_t x) {
   }
 }
 
+// The characters a text row keeps of value: the allowed ones, cut to the
+// field (out: 32 bytes). False when the row refuses it whole (longer than
+// its maximum in characters, as the browser counts them).
+size_t Text_Length(const FieldRow& row) { return row.max ? row.max : (row.size < 32 ? row.size : 32) - 1u; }
+bool Filtered_Text(const FieldRow& row, const char* value, char* out) {
+  memset(out, 0, 32);
+  if (row.max && Text_Char_Count(value) > row.max) return false;
+  Copy_Filtered_Text(out, value, Text_Length(row), false);
+  return true;
+}
+
 // A text longer than the row's maximum is ignored; without a maximum it is
 // cut to the field, which keeps its NUL. A text posted as it stands leaves
 // the field alone: unit detection keeps more behind the NUL (a cooling
@@ -81,11 +96,10 @@ bool Store_Text(ApplyPair& pair, const FieldRow& row, unsigned index) {
   char text[32] = {};
   static_assert(sizeof text > CONFIG_TEXT_SIZE);
   const size_t size = row.size < sizeof text ? row.size : sizeof text;
-  // A text posted as the field holds it was not typed: nothing to say about it.
-  if (strlen(pair.value) < size && memcmp(field, pair.value, strlen(pair.value) + 1) == 0) return false;
-  if (!Take_Text_Check(pair.n, pair.value, row.max ? row.max : static_cast<unsigned>(size - 1u), row.max == 0))
-    return false;
-  Copy_Filtered_Text(text, pair.value, row.max ? row.max : size - 1u, false);
+  // A text posted as the page shows the field was not typed: nothing to say about it.
+  if (Xml_Text_Is(pair.value, reinterpret_cast<const char*>(field), size)) return false;
+  if (!Take_Text_Check(pair.n, pair.value, static_cast<unsigned>(Text_Length(row)), row.max == 0)) return false;
+  Filtered_Text(row, pair.value, text);
   const size_t length = strlen(text);
   if (memcmp(field, text, length) == 0 && (length == size || field[length] == 0)) return false;
   Cgi_Judge_Field(field, row.size);
@@ -113,18 +127,27 @@ bool Store_Number(ApplyPair& pair, const FieldRow& row, unsigned index) {
 // Limits of slot b within the range its sensor type gives; temperatures in
 // display degrees, other readings in whole units stored as tenths. They are
 // stored when the post's last pair has come, if they keep their order.
+// Limit_Value: the limit in its range's terms (quarter degrees for a
+// temperature slot), the range in lo and hi; false for degrees far outside.
+bool Limit_Value(const ApplyPair& pair, const FieldRow& row, unsigned index, int32_t* x, int32_t* lo, int32_t* hi) {
+  *lo = (row.flags & RANGE_B) ? pair.limits.lo2 : pair.limits.lo;
+  *hi = (row.flags & RANGE_B) ? pair.limits.hi2 : pair.limits.hi;
+  if (Fan_Threshold_Slot(pair.unit, index)) Narrow_Fan_Threshold_Range(pair.n, *lo, *hi);
+  *x = pair.v;
+  if (!(row.flags & ABSOLUTE)) return true;
+  if (!Degrees_Ok(*x)) return false;
+  *x = Display_To_Quarter_Deg_Slot(*x, false, nullptr, pair.unit, index, *lo, *hi);
+  return true;
+}
+
+int64_t Limit_Stored(const FieldRow& row, int32_t x) { return (row.flags & TIMES_TEN) ? int64_t{x} * 10 : x; }
+
 bool Store_Limit(ApplyPair& pair, const FieldRow& row, unsigned index) {
-  int32_t x = pair.v;
-  int32_t lo = (row.flags & RANGE_B) ? pair.limits.lo2 : pair.limits.lo;
-  int32_t hi = (row.flags & RANGE_B) ? pair.limits.hi2 : pair.limits.hi;
-  if (Fan_Threshold_Slot(pair.unit, index)) Narrow_Fan_Threshold_Range(pair.n, lo, hi);
-  if (row.flags & ABSOLUTE) {
-    if (!Degrees_Ok(x)) return Refused(pair, REFUSED_RANGE);
-    x = Display_To_Quarter_Deg_Slot(x, false, nullptr, pair.unit, index, lo, hi);
-  }
+  int32_t x, lo, hi;
+  if (!Limit_Value(pair, row, index, &x, &lo, &hi)) return Refused(pair, REFUSED_RANGE);
   if (x < lo || x > hi) return Refused(pair, REFUSED_RANGE);
   // An analog slot's scale may reach past what fits in tenths.
-  int64_t stored = (row.flags & TIMES_TEN) ? int64_t{x} * 10 : x;
+  const int64_t stored = Limit_Stored(row, x);
   if (stored < INT32_MIN || stored > INT32_MAX) return Refused(pair, REFUSED_RANGE);
   if (Hold_Ordered_Limit(pair, index, static_cast<int32_t>(stored))) return false;
   Store(Target(pair, row, index), 4, static_cast<int32_t>(stored));
@@ -157,9 +180,8 @@ bool Set_Value(ApplyPair& pair, const FieldRow& row, unsigned k) {
 // The item a hidden p019/p021 names (NO_ITEM: none): a number past a byte
 // names none either (the fields after it are then refused), never another.
 void Take_Item_Number(const ApplyPair& pair) {
-  const bool fits = pair.v >= 0 && pair.v <= NO_ITEM;
-  if (!fits) Refuse_Field(pair.n, REFUSED_RANGE, pair.value);
-  current_item = fits ? static_cast<uint8_t>(pair.v) : NO_ITEM;
+  current_item = Item_Of(pair.v);
+  if (current_item == NO_ITEM && pair.v != NO_ITEM) Refuse_Field(pair.n, REFUSED_RANGE, pair.value);
 }
 
 bool Take_Item(ApplyPair& pair, const FieldRow&, unsigned) {
@@ -230,23 +252,33 @@ bool Request_Door(ApplyPair& pair, const FieldRow&, unsigned) {
 }
 
 // The liquid-cooling control word (item 3): bit 8 manual mode off, bits 0..6
-// the level, bit 7 the direction.
+// the level, bit 7 the direction. Each field replaces its own bits of the
+// word the unit reports; the bits the post replaced are kept, so that the
+// write-back puts them into the word as the unit reports it then.
 bool Set_Control_Word(ApplyPair& pair, const FieldRow&, unsigned) {
-  int32_t x = pair.status->output_value[3];
+  int32_t keep, set;
   switch (pair.n) {
     case 83:
-      x = pair.v != 0 ? (x & 0xff) : (x | 0x100);
+      keep = pair.v != 0 ? 0xff : ~0;
+      set = pair.v != 0 ? 0 : 0x100;
       break;
     case 84: {
       int32_t level = pair.v < 0 ? 0 : pair.v > 100 ? 100 : pair.v;
-      x = (x & ~0x7f) | (level & 0x7f);
+      keep = ~0x7f;
+      set = level & 0x7f;
       break;
     }
     default:
-      x = (x & ~0x80) | ((pair.v & 1) << 7);
+      keep = ~0x80;
+      set = (pair.v & 1) << 7;
       break;
   }
-  return Set_Item(pair, 3, x);
+  if (control_edit.unit != pair.unit) control_edit = {pair.unit, ~0, 0, false};
+  control_edit.keep &= keep;
+  control_edit.set = (control_edit.set & keep) | set;
+  const bool sent = Set_Item(pair, 3, (pair.status->output_value[3] & keep) | set);
+  control_edit.sent = control_edit.sent || sent;
+  return sent;
 }
 
 // An output switched by hand, and the outputs linked to it.
@@ -264,28 +296,45 @@ bool Switch_Output(ApplyPair& pair, const FieldRow& row, unsigned i) {
   return false;
 }
 
+// The unit's name of value: its allowed characters, at most the name's
+// length in characters as the browser counts them (out: 32 bytes); false
+// for a longer one, which is refused whole.
+constexpr size_t NAME_LENGTH = sizeof SetRequest::name - 1;
+bool Filtered_Name(const char* value, char* out) {
+  memset(out, 0, 32);
+  if (Text_Char_Count(value) > NAME_LENGTH) return false;
+  Copy_Filtered_Text(out, value, NAME_LENGTH, false);
+  return true;
+}
+
+// The unit reports its name padded with blanks: the name posted without
+// them, as the page prints it (a Latin-1 letter as UTF-8), is the name that
+// stands, and sends nothing.
 bool Rename_Unit(ApplyPair& pair, const FieldRow&, unsigned) {
-  constexpr size_t NAME_LENGTH = sizeof pair.request->name - 1;
-  if (strlen(pair.value) <= NAME_LENGTH && strncmp(pair.value, pair.status->name, NAME_LENGTH) == 0) return false;
+  if (Same_Field_Text(pair.value, pair.status->name, NAME_LENGTH)) return false;
   if (!Take_Text_Check(pair.n, pair.value, NAME_LENGTH, false)) return false;
+  char name[32];
+  Filtered_Name(pair.value, name);
   Cgi_Judge_Field(pair.request->name, sizeof pair.request->name);
   memset(pair.status->name, 0, sizeof pair.status->name);
-  Copy_Filtered_Text(pair.status->name, pair.value, NAME_LENGTH, false);
+  memcpy(pair.status->name, name, NAME_LENGTH);
   memcpy(pair.request->name, pair.status->name, sizeof pair.request->name);
   pair.request->name_changed = 1;
   Request_Send(pair);
   return false;
 }
 
+// The step a strip's limit is stored in: slots ending in 8 take whole or half units.
+int32_t Decimal_Limit_Step(unsigned b, int32_t tenths) { return b % 10 == 8 ? Quantize_Tenths(tenths) : tenths; }
+
 // A limit in tenths of a strip's phase or outlet; slots ending in 8 take
 // whole or half units. The range is the printed one, judged as typed: 16.1
 // on "0.0...16.0A" is outside it, even though its step would be 16.
 bool Decimal_Limit(ApplyPair& pair, const FieldRow&, unsigned b) {
-  int32_t x = Parse_Decimal_Tenths(pair.value, false);
+  const int32_t x = Parse_Decimal_Tenths(pair.value, false);
   // -1: a sign or more digits than a limit holds.
   if (x == -1 || x > pair.limits.hi) return Refused(pair, REFUSED_RANGE);
-  if (b % 10 == 8) x = Quantize_Tenths(x);
-  Hold_Ordered_Limit(pair, b, x);
+  Hold_Ordered_Limit(pair, b, Decimal_Limit_Step(b, x));
   return false;
 }
 
@@ -308,11 +357,17 @@ bool Select_Device(ApplyPair& pair, const FieldRow&, unsigned) {
   return false;
 }
 
+// The flow set point in quarter degrees, its range in lo and hi.
+int32_t Flow_Value(const ApplyPair& pair, int32_t* lo, int32_t* hi) {
+  const bool liquid = pair.config->unit_type == UNIT_TYPE_LIQUID_COOLING;
+  *lo = liquid ? 40 : 0, *hi = liquid ? 220 : 400;
+  return Display_To_Quarter_Deg(pair.v, true, *lo, *hi, Item_Step(pair, 0));
+}
+
 bool Set_Flow_Temperature(ApplyPair& pair, const FieldRow&, unsigned) {
   if (!Degrees_Ok(pair.v)) return Refused(pair, REFUSED_RANGE);
-  const bool liquid = pair.config->unit_type == UNIT_TYPE_LIQUID_COOLING;
-  const int32_t lo = liquid ? 40 : 0, hi = liquid ? 220 : 400;
-  const int32_t x = Display_To_Quarter_Deg(pair.v, true, lo, hi, Item_Step(pair, 0));
+  int32_t lo, hi;
+  const int32_t x = Flow_Value(pair, &lo, &hi);
   if (x < lo || x > hi) return Refused(pair, REFUSED_RANGE);
   return Set_Item(pair, 0, x);
 }
@@ -324,9 +379,13 @@ bool Set_Mode(ApplyPair& pair, const FieldRow&, unsigned) {
 
 // A new difference (item 6) puts the mode (item 4) back to 0; the mode
 // posted ahead of it stays when the difference is unchanged.
+int32_t Difference_Value(const ApplyPair& pair, const FieldRow& row) {
+  return Display_To_Quarter_Deg(pair.v, false, row.lo, row.hi, Item_Step(pair, 6));
+}
+
 bool Set_Difference(ApplyPair& pair, const FieldRow& row, unsigned) {
   if (!Degrees_Ok(pair.v)) return Refused(pair, REFUSED_RANGE);
-  int32_t x = Display_To_Quarter_Deg(pair.v, false, row.lo, row.hi, Item_Step(pair, 6));
+  int32_t x = Difference_Value(pair, row);
   if (x < row.lo || x > row.hi) return Refused(pair, REFUSED_RANGE);
   if (!Set_Item(pair, 6, x)) return false;
   pair.request->values[4] = 0;
@@ -384,6 +443,71 @@ bool Supply_Switch(ApplyPair& pair, const FieldRow& row, unsigned) {
   pair.general->supply_switches[pair.v] = 1;
   return Edited(pair, row);
 }
+
+// --- What the rows make of a posted text, by their handlers ---
+
+bool Read_Text(const ApplyPair& pair, const FieldRow& row, unsigned, FieldReading* out) {
+  out->is_text = true;
+  return Filtered_Text(row, pair.value, out->text);
+}
+
+bool Read_Name(const ApplyPair& pair, const FieldRow&, unsigned, FieldReading* out) {
+  out->is_text = true;
+  return Filtered_Name(pair.value, out->text);
+}
+
+// pair.v: the number's whole part, the comma a point.
+bool Read_Whole(const ApplyPair& pair, const FieldRow& row, unsigned, FieldReading* out) {
+  out->number = (row.flags & LOW_BIT) ? (pair.v & 1) : pair.v;
+  return Is_Decimal_Number(pair.value);
+}
+
+bool Read_Limit(const ApplyPair& pair, const FieldRow& row, unsigned index, FieldReading* out) {
+  int32_t x, lo, hi;
+  if (!Is_Decimal_Number(pair.value) || !Limit_Value(pair, row, index, &x, &lo, &hi)) return false;
+  out->number = Limit_Stored(row, x);
+  return true;
+}
+
+bool Read_Set_Value(const ApplyPair& pair, const FieldRow& row, unsigned k, FieldReading* out) {
+  out->number = Converted(pair, row, k);
+  return Is_Decimal_Number(pair.value) && Degrees_Ok(pair.v);
+}
+
+bool Read_Flow(const ApplyPair& pair, const FieldRow&, unsigned, FieldReading* out) {
+  if (!Is_Decimal_Number(pair.value) || !Degrees_Ok(pair.v)) return false;
+  int32_t lo, hi;
+  out->number = Flow_Value(pair, &lo, &hi);
+  return true;
+}
+
+bool Read_Difference(const ApplyPair& pair, const FieldRow& row, unsigned, FieldReading* out) {
+  if (!Is_Decimal_Number(pair.value) || !Degrees_Ok(pair.v)) return false;
+  out->number = Difference_Value(pair, row);
+  return true;
+}
+
+bool Read_Channel_Limit(const ApplyPair& pair, const FieldRow&, unsigned, FieldReading* out) {
+  out->number = Parse_Decimal_Tenths(pair.value, true);
+  return out->number != -1;
+}
+
+bool Read_Decimal_Limit(const ApplyPair& pair, const FieldRow&, unsigned b, FieldReading* out) {
+  const int32_t x = Parse_Decimal_Tenths(pair.value, false);
+  out->number = Decimal_Limit_Step(b, x);
+  return x != -1;
+}
+
+const struct {
+  FieldHandler apply;
+  bool (*read)(const ApplyPair& pair, const FieldRow& row, unsigned index, FieldReading* out);
+} field_readings[] = {
+    {Store_Text, Read_Text},         {Store_Supply_Name, Read_Text},
+    {Rename_Unit, Read_Name},        {Store_Number, Read_Whole},
+    {Store_Limit, Read_Limit},       {Set_Value, Read_Set_Value},
+    {Set_Flow_Temperature, Read_Flow}, {Set_Difference, Read_Difference},
+    {Set_Channel_Limit, Read_Channel_Limit}, {Decimal_Limit, Read_Decimal_Limit},
+};
 
 #define UC(field) static_cast<uint16_t>(offsetof(UnitConfig, field))
 #define GS(field) static_cast<uint16_t>(offsetof(GeneralSettings, field))
@@ -498,6 +622,24 @@ bool Field_Flagged(long n, uint16_t flags) {
 bool Fan_Threshold_Live(const char* name) { return Field_Flagged(Form_Field_Number(name), LIVE | LIVE_THRESHOLD); }
 
 }  // namespace
+
+bool Read_Field(const ApplyPair& pair, const FieldRow& row, unsigned index, FieldReading* out) {
+  *out = FieldReading{};
+  for (const auto& r : field_readings) {
+    if (r.apply == row.apply) return r.read(pair, row, index, out);
+  }
+  return false;
+}
+
+void Send_Control_Word_Held() {
+  const ControlWordEdit& edit = control_edit;
+  if (!edit.sent || !Config_Unit_Ok(edit.unit)) return;
+  SetRequest& mine = cgi_image.set_requests[edit.unit][SLOT_CGI];
+  // The unit may have switched its mode since the copy-in: the word goes
+  // back as the unit reports it now, with only this post's bits replaced.
+  mine.values[3] = (shared_segment->unit_status[edit.unit].output_value[3] & edit.keep) | edit.set;
+  shared_segment->set_requests[edit.unit][SLOT_CGI].values[3] = mine.values[3];
+}
 
 bool Config_Field_Live(const char* name) { return Field_Flagged(Form_Field_Number(name), LIVE); }
 

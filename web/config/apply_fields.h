@@ -86,6 +86,22 @@ struct FieldRow {
 extern const FieldRow field_rows[];
 extern const unsigned field_row_count;
 
+// What a row makes of pair.value before it stores it: a text as the
+// characters its field keeps leave it, a number as its record keeps it (the
+// whole part or the steps the field takes, quarter degrees for degrees).
+// The handlers store by it, and a post sent again is judged by it. False
+// where the row has no such rule (a choice, a marker) or refuses the text.
+struct FieldReading {
+  bool is_text;
+  int64_t number;
+  char text[32];
+};
+bool Read_Field(const ApplyPair& pair, const FieldRow& row, unsigned index, FieldReading* out);
+
+// The item a hidden p019/p021 of value v names: NO_ITEM for a number past
+// a byte, which names none (never another).
+uint8_t Item_Of(int32_t v);
+
 // Ranges for slot b of unit config (by its sensor type).
 SlotLimits Slot_Limits(const UnitConfig& config, unsigned b);
 

@@ -220,7 +220,7 @@ void Apply_Combination_Post(unsigned u, unsigned sub) {
   current_item = NO_ITEM;
   u &= 3;
   if (!May_Change_Combination(u)) return Refuse_Page();
-  if (Form_Open() && !Config_Refuse_Stale_Post(Print_Combination_Page, u, sub)) {
+  if (Form_Open() && !Config_Refuse_Stale_Post(Print_Combination_Page, u, sub, nullptr)) {
     Apply_Form_Pairs(u, Apply_Combination_Field);
   }
 }

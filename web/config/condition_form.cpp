@@ -39,17 +39,31 @@ void Put_Option(bool selected, unsigned value, const char* text) {
 
 void Put_Select_Open(const char* name) { printf("   <select name=\"%s\" size=\"1\">\r\n", name); }
 
-// A select without a field number is named, in the line of entries not
-// taken, by its condition or link.
+// A select without a field number is named by its condition or link, in
+// the line of entries not taken and beside it.
+void Format_Select_Label(char* out, size_t size, const char* name, int text) {
+  snprintf(out, size, Get_Text(text), name[1] - '0');
+}
 void Note_Select_Label(const char* name, int text) {
   char label[64];
-  snprintf(label, sizeof label, Get_Text(text), name[1] - '0');
+  Format_Select_Label(label, sizeof label, name, text);
   Note_Field_Label(Condition_Field_Number(name), label);
 }
 void Put_Select_Close() { fputs("   </select>\r\n", stdout); }
 
+// A select not taken: its label ahead of it, as the line at the top names
+// it (its row has no caption of its own); its note follows (Put_Select_Note).
+void Put_Select_Caption(const char* name, int text) {
+  if (!Refused_Text(Condition_Field_Number(name))) return;
+  char label[64];
+  Format_Select_Label(label, sizeof label, name, text);
+  printf("   <span class=\"refused\">%s:</span>\r\n", label);
+}
+void Put_Select_Note(const char* name) { Put_Refusal_Note(Condition_Field_Number(name)); }
+
 void Put_Operator_Select(const char* name, uint8_t value) {
   Note_Select_Label(name, TEXT_FIELD_LINK);
+  Put_Select_Caption(name, TEXT_FIELD_LINK);
   Put_Select_Open(name);
   Put_Option(value == 0, 0, Get_Text(TEXT_AND));
   Put_Option(value == 1, 1, Get_Text(TEXT_OR));
@@ -74,6 +88,7 @@ void Put_Operator_Row(const char* name, uint8_t value) {
          "  <td colspan=3>\r\n",
          Get_Text(TEXT_LINK));
   Put_Operator_Select(name, value);
+  Put_Select_Note(name);
   fputs("  </td>\r\n </tr>\r\n", stdout);
 }
 
@@ -144,6 +159,7 @@ void Print_Condition_Select(unsigned unit, unsigned sensor, uint8_t state, const
                             const char* i_name) {
   Note_Select_Label(s_name, TEXT_FIELD_CONDITION);
   fputs("  <td>\r\n", stdout);
+  Put_Select_Caption(s_name, TEXT_FIELD_CONDITION);
   Put_Select_Open(s_name);
   Put_Option(unit == 0, 0, Get_Text(TEXT_NO_CONDITION));
   for (const ActiveInput& input : cgi_image.active_inputs) {
@@ -161,6 +177,8 @@ void Print_Condition_Select(unsigned unit, unsigned sensor, uint8_t state, const
            SCHEDULE_SELECTOR + i, Get_Text(TEXT_SCHEDULE), i);
   }
   Put_Select_Close();
+  // The condition's three selects are one entry: its note stands under the first.
+  Put_Select_Note(s_name);
   fputs("  </td>\r\n  <td>\r\n", stdout);
   Put_Select_Open(i_name);
   Put_Option(!(state & NEGATE_BIT), 0, Get_Text(TEXT_IS));
@@ -183,7 +201,9 @@ void Print_Condition_Rows(const Combination& entry) {
   printf(" <tr height=25 style=\"background-color:#bbbbbb\">\r\n  <td id=bb12c colspan=5>%s 1 \r\n",
          Get_Text(TEXT_GROUP_1));
   Put_Operator_Select("L3", entry.operator_pairs);
-  printf(" %s </td>\r\n </tr>\r\n", Get_Text(TEXT_GROUP_2));
+  printf(" %s ", Get_Text(TEXT_GROUP_2));
+  Put_Select_Note("L3");
+  fputs("</td>\r\n </tr>\r\n", stdout);
   Put_Group_Heading(2);
   Put_Condition_Row(entry.condition3, 3);
   Put_Operator_Row("L2", entry.operator_34);

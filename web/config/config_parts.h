@@ -35,8 +35,11 @@ FieldLive Config_Page_Live(unsigned unit, unsigned sub);
 // (printed into memory by print(unit, sub) first, when given; else the
 // page's last printing). When that page's settings changed since the post's
 // page printed them, nothing of the post is taken: the page says so and
-// names the fields typed into. True then.
-bool Config_Refuse_Stale_Post(void (*print)(unsigned, unsigned), unsigned unit, unsigned sub);
+// names the fields typed into, or, where every field stands as posted (read
+// by its own rule: stands, or as it is when null), that they already stand.
+// True then.
+bool Config_Refuse_Stale_Post(void (*print)(unsigned, unsigned), unsigned unit, unsigned sub,
+                              bool (*stands)(const char* name, const char* posted, const char* now));
 // The same refusal for a post whose page was just printed as it stands (a
 // write-back that found what the post was judged on changed meanwhile).
 void Config_Refuse_Typed();

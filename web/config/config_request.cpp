@@ -18,6 +18,7 @@
 #include "web/common/web_rights.h"
 #include "web/config/config_parts.h"
 #include "web/config/config_state.h"
+#include "web/config/unit_apply.h"
 #include "web/common/form_refusals.h"
 
 namespace {
@@ -287,7 +288,8 @@ bool Config_Write_Back(unsigned unit) {
                Region_Bit(REGION_SHUTDOWN_SERVERS);
     list.marks[list.count++] = {Cgi_Offset(&slot.combinations_changed), 1};
   }
-  const bool written = Cgi_Write_Back(regions, list.marks, list.count);
+  const bool written = Cgi_Write_Back(regions, list.marks, list.count, Send_Control_Word_Held);
+  control_edit = NO_CONTROL_EDIT;
   access_dirty = 0;
   combinations_dirty = 0;
   set_requests_dirty = 0;

@@ -23,7 +23,8 @@ unsigned Posted_Field(const char* name, bool) {
 
 uint32_t Config_Print_Context() { return Fahrenheit_Set() ? 1 : 0; }
 
-bool Config_Refuse_Stale_Post(void (*print)(unsigned, unsigned), unsigned unit, unsigned sub) {
+bool Config_Refuse_Stale_Post(void (*print)(unsigned, unsigned), unsigned unit, unsigned sub,
+                              bool (*stands)(const char* name, const char* posted, const char* now)) {
   // A post without a stamp is a script's: judged field by field.
   if (!Stamp_Posted()) return false;
   if (print) {
@@ -46,7 +47,7 @@ bool Config_Refuse_Stale_Post(void (*print)(unsigned, unsigned), unsigned unit, 
     case STAMP_STALE: break;
   }
   // The same post again (a reload of its answer): what it typed stands.
-  if (!Stamp_Typed_Differs_Now()) {
+  if (!Stamp_Typed_Differs_Now(Posted_Field, stands)) {
     page_notice = Get_Text(TEXT_POST_STANDS);
     return true;
   }

@@ -72,7 +72,9 @@ void Put_Title_Row(unsigned unit, unsigned sub) {
   }
   printf(" <tr height=30>\r\n  <td colspan=3 id=bb12l>%s <input type=text name=\"p020\" size=10 maxlength=10 value=\"",
          Get_Text(TEXT_UNIT_NAME_LABEL));
-  Put_Field_Text(20, cgi_image.unit_status[unit].name, 10, Get_Text(TEXT_UNIT_NAME_LABEL));
+  // Without the blanks the unit pads its name with: a key typed at its end counts.
+  const char* name = cgi_image.unit_status[unit].name;
+  Put_Field_Text(20, name, static_cast<unsigned>(Field_Text_Length(name, 10)), Get_Text(TEXT_UNIT_NAME_LABEL));
   char home[64];
   snprintf(home, sizeof home, "nrvstatus.cgi?10001%s", tail);
   fputs("\">", stdout);

@@ -2,11 +2,11 @@
 #include "web/common/form_refusals.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "common/client_slot.h"
 #include "common/shm.h"
 #include "common/shm_field.h"
+#include "common/text_format.h"
 #include "common/text_table.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_session.h"
@@ -71,12 +71,6 @@ void Number_Row(unsigned field, const char* label, int32_t value, unsigned size,
   Range(unit_text, range_text);
   Put_Refusal_Note(field);
   Row_End();
-}
-
-void Format_Tenths(char* text, unsigned n, int32_t tenths) {
-  // In 64 bits: the absolute value of the most negative word.
-  long long magnitude = llabs(static_cast<long long>(tenths));
-  snprintf(text, n, "%s%lld.%lld", tenths < 0 ? "-" : "", magnitude / 10, magnitude % 10);
 }
 
 void Decimal_Row(unsigned field, const char* label, int32_t tenths, unsigned size, unsigned maxlength,

@@ -21,8 +21,6 @@ void Number_Row(unsigned field, const char* label, int32_t value, unsigned size,
                 const char* unit_text, const char* range_text);
 void Decimal_Row(unsigned field, const char* label, int32_t tenths, unsigned size, unsigned maxlength,
                  const char* unit_text, const char* range_text);
-// Tenths as "[-]w.t" into text.
-void Format_Tenths(char* text, unsigned n, int32_t tenths);
 // Sensor type, name (p022) and message settings of slot s of unit u.
 void Type_Row(unsigned u, unsigned s);
 void Name_Row(unsigned u, unsigned s);

@@ -188,7 +188,7 @@ void Apply_Logic_Post(unsigned unit, unsigned sub) {
     Print_Logic_Page(unit, sub);
     End_Field_Capture();
   }
-  if (Config_Refuse_Stale_Post(nullptr, unit, sub)) return;
+  if (Config_Refuse_Stale_Post(nullptr, unit, sub, nullptr)) return;
   Apply_Form_Pairs(sub, Apply_Logic_Field, Server_Field);
 }
 

@@ -3,9 +3,13 @@
 // table of a module group, a voltage or current channel, a strip's phase
 // and a strip's outlet. Values the unit holds come from the status (sent
 // back as set requests), names, times and links from the configuration.
+#include <cstddef>
 #include <cstdio>
 
 #include "common/client_slot.h"
+#include "common/text_format.h"
+#include "common/text_numbers.h"
+#include "common/unit_counts.h"
 #include "common/shm.h"
 #include "common/shm_field.h"
 #include "common/text_table.h"
@@ -50,10 +54,30 @@ void Value_State_Row(unsigned u, unsigned s, int32_t tenths, const char* unit_te
   State_Row(Get_Text(30), Slot_Colour(u, s), value);
 }
 
+// The unit did not take the last edit of slot s's limits (limit slot k):
+// a note, until an edit asks for other limits than those configured (a page
+// printed after a post the daemon has not yet seen shows none).
+void Limits_Note_Row(unsigned u, unsigned s, unsigned k) {
+  if (k >= MAX_LIMIT_SLOTS) return;
+  LimitSync& asked = shared_segment->limit_requests[u];
+  if (Shm_Get_Byte(&asked.slot_byte[k]) != LIMITS_NOT_TAKEN) return;
+  const UnitConfig& c = cgi_image.unit_config[u];
+  const int kk = static_cast<int>(k);
+  if (Shm_Get_Int(Limit_Word(asked, offsetof(LimitSync, limit1), kk)) != c.low_limit[s] ||
+      Shm_Get_Int(Limit_Word(asked, offsetof(LimitSync, limit2), kk)) != c.warning_limit[s] ||
+      Shm_Get_Int(Limit_Word(asked, offsetof(LimitSync, limit3), kk)) != c.high_limit[s])
+    return;
+  char note[512];
+  snprintf(note, sizeof note, "<span class=\"refused\" id=\"limits-not-taken\">%s</span>",
+           Get_Text(TEXT_LIMITS_NOT_TAKEN));
+  Info_Row("", note);
+}
+
 // The type, status and name rows of a module's current slot.
 void Module_Head(unsigned u, unsigned s) {
   Type_Row(u, s);
   State_Row(Get_Text(30), Slot_Colour(u, s), Slot_Word(u, s));
+  Limits_Note_Row(u, s, s / 3);
   Name_Row(u, s);
 }
 
@@ -193,6 +217,7 @@ void Print_Strip_Current_Rows(unsigned u, unsigned s) {
   Put_Hidden_Field(21, Module_Select(u) * MODULE_ITEMS);
   Type_Row(u, s);
   Value_State_Row(u, s, cgi_image.unit_status[u].sensor_value[s], "A");
+  Limits_Note_Row(u, s, s);
   Name_Row(u, s);
   const struct {
     unsigned field;
@@ -219,6 +244,7 @@ void Print_Outlet_Rows(unsigned u, unsigned s, int) {
   posted_switch_state = static_cast<uint8_t>(cgi_image.unit_status[u].output_value[s]);
   Type_Row(u, s);
   Value_State_Row(u, s, cgi_image.unit_status[u].sensor_value[s], "A");
+  Limits_Note_Row(u, s, s);
   Name_Row(u, s);
   if (Information_View()) {
     Decimal_Row(164, Get_Text(34), config.high_limit[s], 3, 5, "A", range);

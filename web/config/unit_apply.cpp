@@ -64,9 +64,8 @@ constexpr unsigned SLOT_GONE = 255;
 // v of a pair: its number's whole part, held to 32 bits; 0 for a text that
 // is no number (a number row refuses it first).
 int32_t Value_Number(const char* text) {
-  FormNumber number;
-  if (!Read_Number(text, &number)) return 0;
-  const int64_t v = Number_Scaled(number, 0);
+  int64_t v;
+  if (!Read_Whole_Part(text, &v)) return 0;
   if (v > INT32_MAX) return INT32_MAX;
   if (v < INT32_MIN) return INT32_MIN;
   return static_cast<int32_t>(v);
@@ -178,28 +177,18 @@ bool Set_Item(ApplyPair& pair, unsigned k, int32_t x) {
   return true;
 }
 
-void Apply_Unit_Field(unsigned unit, unsigned b, const char* name, const char* value) {
-  const long field = Posted_Field_Number(name, value);
-  if (field < 0) return;
-  const unsigned n = static_cast<unsigned>(field);
+uint8_t Item_Of(int32_t v) { return v >= 0 && v <= NO_ITEM ? static_cast<uint8_t>(v) : NO_ITEM; }
+
+namespace {
+
+// Pair n = value of unit on sub-index b with the records it may edit.
+ApplyPair Make_Pair(unsigned unit, unsigned b, unsigned n, const char* value) {
   ApplyPair pair{};
   pair.unit = unit;
   pair.b = b;
   pair.n = n;
   pair.value = value;
   pair.v = Value_Number(value);
-  const char* shown = Shown_Field_Text(n);
-  pair.untouched = shown && strcmp(shown, value) == 0;
-  // A live value is written only where its operator changed it on the page:
-  // one posted as printed leaves what stands now, whoever changed it since.
-  switch (Stamp_Live_Verdict(name, value)) {
-    case LIVE_AS_PRINTED: pair.untouched = pair.as_printed = true; break;
-    case LIVE_MOVED:
-      Refuse_Moved(n, value, Stamp_Live_Now(name));
-      return;
-    default: break;
-  }
-  if (!pair.untouched) Note_Typed_Field(n, value);
   if (Config_Unit_Ok(unit)) {
     pair.config = &cgi_image.unit_config[unit];
     pair.status = &cgi_image.unit_status[unit];
@@ -208,6 +197,28 @@ void Apply_Unit_Field(unsigned unit, unsigned b, const char* name, const char* v
   } else {
     pair.general = &cgi_image.general_settings;
   }
+  return pair;
+}
+
+}  // namespace
+
+void Apply_Unit_Field(unsigned unit, unsigned b, const char* name, const char* value, unsigned place) {
+  const long field = Posted_Field_Number(name, value);
+  if (field < 0) return;
+  const unsigned n = static_cast<unsigned>(field);
+  ApplyPair pair = Make_Pair(unit, b, n, value);
+  const char* shown = Shown_Field_Text(n);
+  pair.untouched = shown && strcmp(shown, value) == 0;
+  // A live value is written only where its operator changed it on the page:
+  // one posted as printed leaves what stands now, whoever changed it since.
+  switch (Stamp_Live_Verdict(name, place, value)) {
+    case LIVE_AS_PRINTED: pair.untouched = pair.as_printed = true; break;
+    case LIVE_MOVED:
+      Refuse_Moved(n, value, Stamp_Live_Now(name, place));
+      return;
+    default: break;
+  }
+  if (!pair.untouched) Note_Typed_Field(n, value);
   const UserTable& users = cgi_image.user_table;
   uint8_t web_mode = cgi_image.general_settings.web_mode;
   bool operate = Config_May_Operate(users, web_mode, request_user_slot, unit);
@@ -254,6 +265,54 @@ bool Field_Taken_Here(unsigned unit, unsigned n) {
   return false;
 }
 
+// The item the post names for its first field named name: the last
+// p019/p021 ahead of it. The form reader's pair and place are kept.
+uint8_t Posted_Item_Before(const char* name) {
+  CgiPairState kept;
+  Cgi_Keep_Pair(&kept);
+  uint8_t item = NO_ITEM;
+  form_cursor = 0;
+  for (bool more = form_length > 0; more;) {
+    more = Cgi_Next_Pair();
+    if (!Url_Decode(form_name) || !Url_Decode(form_value)) continue;
+    if (strcmp(form_name, name) == 0) break;
+    const long n = Form_Field_Number(form_name);
+    if (n == 19 || n == 21) item = Item_Of(Value_Number(form_value));
+  }
+  Cgi_Put_Back_Pair(&kept);
+  return item;
+}
+
+// A stale post sent again is judged on the unit and slot it posts to.
+unsigned stands_unit, stands_slot;
+
+// Whether the text posted for name, read by its row's own rule (the one its
+// handler stores by), holds what the page shows now: "9,5" where 9 stands,
+// "Tür" where "Tr" does. A field no row reads so has its text judged as it is.
+bool Unit_Field_Stands(const char* name, const char* posted, const char* now) {
+  const long field = Form_Field_Number(name);
+  if (field < 0 || field > FORM_FIELD_MAX) return false;
+  const unsigned n = static_cast<unsigned>(field);
+  const ApplyPair typed = Make_Pair(stands_unit, stands_slot, n, posted);
+  const ApplyPair shown = Make_Pair(stands_unit, stands_slot, n, now);
+  const ApplyRecord record = typed.config ? ON_UNIT : ON_CENTRAL;
+  const uint8_t item = current_item;
+  current_item = Posted_Item_Before(name);
+  bool stands = false;
+  for (unsigned r = 0; r < field_row_count; ++r) {
+    const FieldRow& row = field_rows[r];
+    unsigned index = 0;
+    FieldReading a, b;
+    if (n < row.first || n > row.last || row.record != record || !Row_Index(typed, row, &index)) continue;
+    if (!Read_Field(typed, row, index, &a)) continue;
+    stands = Read_Field(shown, row, index, &b) && a.is_text == b.is_text &&
+             (a.is_text ? strcmp(a.text, b.text) == 0 : a.number == b.number);
+    break;
+  }
+  current_item = item;
+  return stands;
+}
+
 // The pair scanned last is not applied: a form ends with its button. One
 // that is a field of the page, typed into, is named as not taken, so the
 // answer says so rather than "Saved.".
@@ -292,6 +351,7 @@ unsigned Apply_Unit_Post(unsigned unit, unsigned sub) {
   memset(link_done, 0, sizeof link_done);
   boxes_pending = 0;
   shown_switch_state = NO_SHOWN_STATE;
+  control_edit = NO_CONTROL_EDIT;
   post_chose_device = false;
   post_typed = false;
   const UserTable& users = cgi_image.user_table;
@@ -319,11 +379,13 @@ unsigned Apply_Unit_Post(unsigned unit, unsigned sub) {
     } else {
       const unsigned slot = Posted_Slot(unit, sub);
       Note_Shown_Page(unit, sub);
-      if (Config_Refuse_Stale_Post(nullptr, unit, sub)) return Shown_Sub(unit, sub);
+      stands_unit = unit;
+      stands_slot = slot;
+      if (Config_Refuse_Stale_Post(nullptr, unit, sub, Unit_Field_Stands)) return Shown_Sub(unit, sub);
       form_cursor = 0;
       // The pair scanned last (the submit button) is not applied.
-      while (Cgi_Next_Pair()) {
-        if (Decode_Form_Pair()) Apply_Unit_Field(unit, slot, form_name, form_value);
+      for (uint16_t at = 0; Cgi_Next_Pair(); at = form_cursor) {
+        if (Decode_Form_Pair()) Apply_Unit_Field(unit, slot, form_name, form_value, Cgi_Pair_Place(form_name, at));
       }
       Note_Last_Pair(unit);
       Apply_Held_Limits();

@@ -240,7 +240,8 @@ int Status_Serve(int argc, char** argv) {
   } else {
     Status_Dispatch(query.page, query.unit, query.index);
   }
-  const bool needed = sessions_changed || users_dirty || set_requests_dirty || unit_config_dirty;
+  const bool needed =
+      sessions_changed || users_dirty || set_requests_dirty || unit_config_dirty || Status_Write_Back_Failed();
   if (const int replaced = Cgi_Finish_Post(needed, Status_Write_Back, query.unit)) {
     Cgi_Drop_Page();
     Print_Post_Notice(replaced);

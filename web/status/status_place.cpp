@@ -233,7 +233,7 @@ bool Place_Unit(PageLine& line, unsigned code, unsigned unit, unsigned index) {
     if (bus && type > UNIT_TYPE_NONE) Place_Format(line, "%.3u", 108 + type);
     if (supply) Place_Format(line, "%.3u", 180u);
   } else if (code == 1203) {
-    if (bus) Place_Data(line, cgi_image.unit_status[unit].name, sizeof cgi_image.unit_status[unit].name);
+    if (bus) Place_Field_Text(line, cgi_image.unit_status[unit].name, sizeof cgi_image.unit_status[unit].name);
     if (supply) Place_Data(line, settings.supply_name[p], sizeof settings.supply_name[p]);
   } else if (code == 1204 || code == 1205) {
     if (bus || supply) Place_Row(line, code, unit);

@@ -40,6 +40,9 @@ int form_read = -1;
 // The record files (RECORD_OWED_* bits) this request changed.
 uint32_t records_changed;
 
+// A write-back of this request wrote nothing: the post stays refused whole.
+bool write_back_failed;
+
 constexpr uint8_t CLIENT_CMD_CLEAR_BASE = 100;  // + user slot: 101..116 a user, 117 the administrator
 
 void Write_Clear_Command() {
@@ -62,6 +65,7 @@ void Status_Read_Snapshot(unsigned page) {
   form_read = -1;
   status_notice = nullptr;
   records_changed = 0;
+  write_back_failed = false;
   users_dirty = false;
   set_requests_dirty = false;
   unit_config_dirty = false;
@@ -99,7 +103,10 @@ void Status_Put_Back_Unit(unsigned unit) {
 
 const char* Status_Saved_Line() { return Get_Text(Cgi_Post_Saved_Text(records_changed)); }
 
+bool Status_Write_Back_Failed() { return write_back_failed; }
+
 bool Status_Write_Back(unsigned unit) {
+  if (write_back_failed) return false;
   CgiMark marks[5];
   int n = 0;
   // A rename's request bytes are stored in place after its name, even when
@@ -120,6 +127,7 @@ bool Status_Write_Back(unsigned unit) {
     marks[n++] = {Cgi_Offset(&cgi_image.client_slots[SLOT_CGI].users_changed), 1};
   }
   const bool written = Cgi_Write_Back(WRITTEN_REGIONS, marks, n);
+  write_back_failed = !written;
   users_dirty = false;
   set_requests_dirty = false;
   unit_config_dirty = false;

@@ -44,8 +44,13 @@ void Status_Put_Back_Unit(unsigned unit);
 
 // Writes back what this request changed (only those bytes), with the change
 // marks of the user table and of unit's configuration stored in place last.
-// False when nothing of it was written (Cgi_Write_Back).
+// False when nothing of it was written (Cgi_Write_Back). A post may write
+// back before its end (the rack form, ahead of its request to the
+// controller): once one failed, a later one of the request writes nothing
+// either and is false, and Status_Write_Back_Failed is true until the next
+// snapshot.
 bool Status_Write_Back(unsigned unit);
+bool Status_Write_Back_Failed();
 
 // True when a form was sent and read; it is read at the first call.
 bool Form_Sent();

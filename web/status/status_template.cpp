@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/text_format.h"
 #include "common/text_table.h"
 #include "common/xml_text.h"
 #include "web/status/status_later.h"
@@ -64,6 +65,8 @@ void Place_Data(PageLine& line, const char* field, size_t n) {
   Xml_Escape(text, sizeof text, field, n);
   Place_Text(line, text);
 }
+
+void Place_Field_Text(PageLine& line, const char* field, size_t n) { Place_Data(line, field, Field_Text_Length(field, n)); }
 
 bool Place_Code_Known(unsigned code) {
   // Asked for no unit, so that no handler reads a record.

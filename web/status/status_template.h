@@ -34,6 +34,9 @@ void Place_Format(PageLine& line, const char* format, Args... args) {
 // Appends a data text (a name typed by a user): HTML-escaped, at most n bytes
 // of the field taken.
 void Place_Data(PageLine& line, const char* field, size_t n);
+// The same for a unit's name or a rack text, which come padded with blanks:
+// without them (Field_Text_Length).
+void Place_Field_Text(PageLine& line, const char* field, size_t n);
 
 // Prints the template file of the working folder line by line; a missing
 // file prints the "file open" error page in its place.

@@ -201,13 +201,13 @@ bool Place_Vam(PageLine& line, unsigned code, unsigned unit, unsigned i) {
       if (cgi_image.general_settings.web_mode == WEB_MODE_FULL && !hidden) Place_Button(line, "clear", 1181, 661, false);
       return true;
     }
-    case 2100: Place_Data(line, w.location, sizeof w.location - 1); return true;
-    case 2101: Place_Data(line, w.building, sizeof w.building - 1); return true;
-    case 2102: Place_Data(line, w.level, sizeof w.level - 1); return true;
-    case 2103: Place_Data(line, w.room, sizeof w.room - 1); return true;
-    case 2104: Place_Data(line, w.row, sizeof w.row - 1); return true;
-    case 2105: Place_Data(line, w.racknumber, sizeof w.racknumber - 1); return true;
-    case 2106: Place_Data(line, status.name, sizeof status.name); return true;
+    case 2100: Place_Field_Text(line, w.location, sizeof w.location - 1); return true;
+    case 2101: Place_Field_Text(line, w.building, sizeof w.building - 1); return true;
+    case 2102: Place_Field_Text(line, w.level, sizeof w.level - 1); return true;
+    case 2103: Place_Field_Text(line, w.room, sizeof w.room - 1); return true;
+    case 2104: Place_Field_Text(line, w.row, sizeof w.row - 1); return true;
+    case 2105: Place_Field_Text(line, w.racknumber, sizeof w.racknumber - 1); return true;
+    case 2106: Place_Field_Text(line, status.name, sizeof status.name); return true;
     case 2107: Place_Format(line, "%.5u", cgi_image.unit_config[unit].serial); return true;
     case 2108: Place_Version(line, Shm_Get_Int(&shared_segment->vam_unit_data[unit].sw_controller)); return true;
     case 2158: Place_Version(line, Shm_Get_Int(&shared_segment->vam_unit_data[unit].sw_antenna)); return true;

@@ -46,13 +46,15 @@ enum VamWrite : uint8_t {
   VAM_WRITE_SENT,    // in the unit's VamRequest, on its way
   VAM_WRITE_BUSY,    // the busy word stayed held: nothing written
   VAM_WRITE_TAKING,  // another change is still on its way: nothing written
+  VAM_WRITE_FREE,    // looked at only: the request would take the change
 };
 
 // As a writer of the busy word, and only while the unit's VamRequest holds
 // no request but the LED bits: the rack texts when vam_change_mask has bit
 // 31, every field of height unit h with its index when it has height-unit
-// bits and h is valid, and the bits of what was written.
-VamWrite Vam_Write_Request(unsigned unit, unsigned h);
+// bits and h is valid, and the bits of what was written. look_only: the
+// same hold and look, nothing written (VAM_WRITE_FREE in place of SENT).
+VamWrite Vam_Write_Request(unsigned unit, unsigned h, bool look_only = false);
 
 // What Parse_Current_Tenths made of a text.
 enum CurrentReading : int {
@@ -64,10 +66,11 @@ enum CurrentReading : int {
 // digits with at most one point, and an empty text is 0.
 int Parse_Current_Tenths(const char* text, int32_t* tenths);
 
-// Applies one decoded form pair to vam_work or the working copies. A value
-// as the page showed it leaves its field untouched; one that is not taken as
-// typed is noted.
-void Vam_Apply_Field(unsigned unit, unsigned h, const char* name, const char* value);
+// Applies one decoded form pair to vam_work or the working copies; place:
+// which of the post's pairs so named it is (0: the first). A value as the
+// page showed it leaves its field untouched; one that is not taken as typed
+// is noted.
+void Vam_Apply_Field(unsigned unit, unsigned h, const char* name, const char* value, unsigned place);
 
 // What was typed into field (p2100: 2100) when it was refused; null when it
 // was taken, or stored without some characters.

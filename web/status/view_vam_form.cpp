@@ -1,5 +1,6 @@
 // The rack form: the copy of one height unit out of the controller's record,
-// the form fields as a table, and the request that unitbus sends on.
+// the form fields applied by their table (view_vam_fields.h), and the
+// request that unitbus sends on. Its stamp and stale posts: view_vam_stamp.cpp.
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "common/allowed_chars.h"
 #include "common/syslog_line.h"
+#include "common/text_format.h"
 #include "common/text_table.h"
 #include "common/text_numbers.h"
 #include "common/segment.h"
@@ -15,6 +17,7 @@
 #include "common/unit_type.h"
 #include "common/vam_busy.h"
 #include "common/vam_request.h"
+#include "common/xml_text.h"
 #include "web/common/cgi_attach.h"
 #include "web/common/cgi_form.h"
 #include "web/common/cgi_image.h"
@@ -28,6 +31,7 @@
 #include "web/status/status_request.h"
 #include "web/status/view_common.h"
 #include "web/status/view_vam.h"
+#include "web/status/view_vam_fields.h"
 #include "web/common/cgi_pages.h"
 
 VamWork vam_work;
@@ -39,10 +43,7 @@ bool vam_post_refused;
 bool vam_post_stale;
 bool vam_post_taking;
 
-namespace {
-
-constexpr uint32_t MASK_RACK = 0x80000000;
-constexpr uint32_t MASK_HEIGHT_UNIT = 0x07FFFFFF;
+namespace vam_form {
 
 // One text of vam_work with its place in the controller's record and in the request.
 struct TextLink {
@@ -82,74 +83,6 @@ int Field_Label(unsigned field) {
   return 0;
 }
 
-// What a form field changes.
-enum FieldKind : uint8_t {
-  FIELD_RACK_TEXT,   // a rack text
-  FIELD_TEXT,        // a text of the height unit
-  FIELD_UNIT_NAME,
-  FIELD_RACK_UNITS,
-  FIELD_DEV_CLASS,
-  FIELD_TAG_OFFSET,
-  FIELD_POWER,
-  FIELD_CURRENT,
-  FIELD_VOLTAGE,
-  FIELD_CONFIG_SWITCH,  // UnitConfig byte per height unit := value & 1
-  FIELD_CONFIG_TARGET,  // one of the four target bytes := 1
-  FIELD_CONFIG_BIT,     // one bit of the target set
-  FIELD_CONFIG_TEXT,    // an 8-byte text, 7 characters
-};
-
-struct VamField {
-  uint16_t number;
-  FieldKind kind;
-  size_t target;   // offset in VamWork, or of entry 0 in UnitConfig
-  uint32_t mask;
-  bool counts;
-  bool line_breaks;
-};
-
-#define W(f) offsetof(VamWork, f)
-#define C(f) offsetof(UnitConfig, f)
-const VamField fields[] = {
-    {2100, FIELD_RACK_TEXT, W(location), MASK_RACK, false, false},
-    {2101, FIELD_RACK_TEXT, W(building), MASK_RACK, false, false},
-    {2102, FIELD_RACK_TEXT, W(level), MASK_RACK, false, false},
-    {2103, FIELD_RACK_TEXT, W(room), MASK_RACK, false, false},
-    {2104, FIELD_RACK_TEXT, W(row), MASK_RACK, false, false},
-    {2105, FIELD_RACK_TEXT, W(racknumber), MASK_RACK, false, false},
-    {2106, FIELD_UNIT_NAME, 0, 0, false, false},
-    {2113, FIELD_TEXT, W(tag_name), 0x8, false, false},
-    {2114, FIELD_RACK_UNITS, 0, 0x4, true, false},
-    {2115, FIELD_TEXT, W(manufacturer), 0x10, true, false},
-    {2116, FIELD_TEXT, W(dev_type), 0x20, true, false},
-    {2117, FIELD_TEXT, W(serial), 0x40, true, false},
-    {2118, FIELD_TEXT, W(mac1), 0x100, true, false},
-    {2119, FIELD_TEXT, W(mac2), 0x200, true, false},
-    {2120, FIELD_TEXT, W(vendor), 0x80, true, false},
-    {2121, FIELD_DEV_CLASS, 0, 0x2000, true, false},
-    {2122, FIELD_TEXT, W(dev_name), 0x1000, true, false},
-    {2124, FIELD_TAG_OFFSET, 0, 0x2, true, false},
-    {2125, FIELD_POWER, 0, 0x8000, true, false},
-    {2126, FIELD_CURRENT, 0, 0x10000, true, false},
-    {2127, FIELD_VOLTAGE, 0, 0x20000, true, false},
-    {2128, FIELD_TEXT, W(service_contact), 0x400, true, true},
-    {2129, FIELD_TEXT, W(service_last), 0x40000, true, false},
-    {2130, FIELD_TEXT, W(service_next), 0x80000, true, false},
-    {2131, FIELD_TEXT, W(update_last), 0x100000, true, false},
-    {2132, FIELD_TEXT, W(update_next), 0x200000, true, false},
-    {2133, FIELD_TEXT, W(first_start), 0x400000, true, false},
-    {2134, FIELD_TEXT, W(inventory), 0x4000, true, true},
-    {2140, FIELD_CONFIG_SWITCH, C(relay_flag), 0, false, false},
-    {2142, FIELD_CONFIG_SWITCH, C(buzzer_flag), 0, false, false},
-    {2144, FIELD_CONFIG_SWITCH, C(latch_flag), 0, false, false},
-    {2146, FIELD_CONFIG_TARGET, C(report_flag), 0, false, false},
-    {2150, FIELD_CONFIG_BIT, C(schedule_mask), 0, false, false},
-    {2154, FIELD_CONFIG_TEXT, C(short_text_a), 0, false, false},
-    {2155, FIELD_CONFIG_TEXT, C(short_text_b), 0, false, false},
-};
-#undef W
-#undef C
-
 // Width of the VamWork text at offset (its characters).
 size_t Text_Chars(size_t offset) {
   for (const TextLink& t : rack_texts) if (t.work == offset) return t.chars;
@@ -157,21 +90,37 @@ size_t Text_Chars(size_t offset) {
   return 0;
 }
 
+// The characters a text field keeps of value (chars at most, as the browser
+// counts them; out: 256 bytes): the allowed ones, line breaks where the
+// field and program keep them. False when one was left out.
+bool Text_As_Taken(char* out, const char* value, size_t chars, bool line_breaks) {
+  memset(out, 0, 256);
+  const bool keep = line_breaks && cgi_program && cgi_program->keep_line_breaks;
+  return Copy_Filtered_Text(out, value, chars, keep);
+}
+
+// Whether value is the text dest (chars bytes) holds, as the page shows it
+// (a Latin-1 letter of the record as the UTF-8 the browser posts). The
+// unit's name and the rack texts come padded with blanks and print without
+// them (padded): their trailing blanks count on neither side.
+bool Same_Text(const char* value, const char* dest, size_t chars, bool padded) {
+  if (padded) return Same_Field_Text(value, dest, chars);
+  return Xml_Text_Is(value, dest, chars);
+}
+
 // Takes a posted text into dest (chars + 1 bytes) when it differs: a text as
-// the page showed it stays untouched, a longer one is refused whole, and
-// characters that may not stand in it are left out; both are noted. True
-// when taken.
-bool Take_Text(unsigned field, char* dest, size_t chars, const char* value, bool line_breaks) {
-  size_t n = strlen(value);
-  if (n <= chars && strncmp(value, dest, chars) == 0) return false;
-  if (n > chars) {
+// the page showed it stays untouched, a longer one (in characters, as the
+// browser counts them) is refused whole, and characters that may not stand
+// in it are left out; both are noted. True when taken.
+bool Take_Text(unsigned field, char* dest, size_t chars, const char* value, bool line_breaks, bool padded = false) {
+  if (Same_Text(value, dest, chars, padded)) return false;
+  if (Text_Char_Count(value) > chars) {
     Take_Text_Check(field, value, static_cast<unsigned>(chars), false);
     return false;
   }
-  char filtered[256] = {};
-  bool keep = line_breaks && cgi_program && cgi_program->keep_line_breaks;
-  if (!Copy_Filtered_Text(filtered, value, chars, keep)) Refuse_Field(field, STORED_WITHOUT, value);
-  if (strncmp(filtered, dest, chars) == 0) return false;
+  char filtered[256];
+  if (!Text_As_Taken(filtered, value, chars, line_breaks)) Refuse_Field(field, STORED_WITHOUT, value);
+  if (Same_Text(filtered, dest, chars, padded)) return false;
   memcpy(dest, filtered, chars);
   return true;
 }
@@ -222,16 +171,16 @@ void Apply_Config(unsigned unit, unsigned h, const VamField& f, const char* valu
 
 // The unit's name is its own, read off the bus: written only where its
 // operator changed it on the page, whoever changed it since.
-void Apply_Unit_Name(unsigned unit, const char* value) {
-  switch (Stamp_Live_Verdict("p2106", value)) {
+void Apply_Unit_Name(unsigned unit, const char* value, unsigned place) {
+  switch (Stamp_Live_Verdict("p2106", place, value)) {
     case LIVE_AS_PRINTED: return;
-    case LIVE_MOVED: Refuse_Moved(2106, value, Stamp_Live_Now("p2106")); return;
+    case LIVE_MOVED: Refuse_Moved(2106, value, Stamp_Live_Now("p2106", place)); return;
     default: break;
   }
   UnitStatus& status = cgi_image.unit_status[unit];
   char name[11] = {};
   memcpy(name, status.name, sizeof status.name);
-  if (!Take_Text(2106, name, 10, value, false)) return;
+  if (!Take_Text(2106, name, 10, value, false, true)) return;
   SetRequest& request = cgi_image.set_requests[unit][SLOT_CGI];
   Cgi_Judge_Field(request.name, sizeof request.name);
   memcpy(status.name, name, sizeof name);
@@ -350,15 +299,13 @@ bool Shown_As(unsigned unit, unsigned h, const VamField& f, const char* value) {
   switch (f.kind) {
     case FIELD_RACK_TEXT:
     case FIELD_TEXT:
-      return strlen(value) <= Text_Chars(f.target) && strncmp(value, Work_At(f.target), Text_Chars(f.target)) == 0;
-    case FIELD_UNIT_NAME:
-      return strlen(value) <= 10 && strncmp(value, cgi_image.unit_status[unit].name, 10) == 0;
+      return Same_Text(value, Work_At(f.target), Text_Chars(f.target), f.kind == FIELD_RACK_TEXT);
+    case FIELD_UNIT_NAME: return Same_Field_Text(value, cgi_image.unit_status[unit].name, 10);
     case FIELD_DEV_CLASS: return Read_Whole_Number(value, &v) && v == vam_work.dev_class;
     case FIELD_CONFIG_SWITCH:
       return h < VAM_HEIGHT_UNITS && Read_Whole_Number(value, &v) && v >= 0 && (v & 1) == config[f.target + h];
     case FIELD_CONFIG_TEXT:
-      return h < VAM_HEIGHT_UNITS && strlen(value) <= 7 &&
-             strncmp(value, reinterpret_cast<const char*>(config + f.target + 8 * h), 7) == 0;
+      return h < VAM_HEIGHT_UNITS && Xml_Text_Is(value, reinterpret_cast<const char*>(config + f.target + 8 * h), 7);
     case FIELD_CONFIG_TARGET:
     case FIELD_CONFIG_BIT: return false;
     default:
@@ -426,114 +373,9 @@ void Take_Pending(const VamRequest& request, unsigned h) {
   }
 }
 
-// A number as the page prints it.
-void Stamp_Number(const char* name, unsigned v) {
-  char text[16];
-  snprintf(text, sizeof text, "%u", v);
-  Stamp_Add(name, text, false);
-}
+}  // namespace vam_form
 
-void Stamp_Text(const char* name, const char* text, size_t n) {
-  char value[256] = {};
-  memcpy(value, text, strnlen(text, n < sizeof value - 1 ? n : sizeof value - 1));
-  Stamp_Add(name, value, false);
-}
-
-// The rack form's and the detail forms' fields as a browser posts them
-// untouched, whichever of the three detail pages shows them: one stamp
-// whatever view another user chose since.
-void Add_Stamp_Fields(unsigned unit, unsigned h, bool rack_form) {
-  const VamWork& w = vam_work;
-  char name[8];
-  if (rack_form) {
-    // The unit's name is the unit's own, read off the bus.
-    const UnitStatus& status = cgi_image.unit_status[unit];
-    char unit_name[sizeof status.name + 1] = {};
-    memcpy(unit_name, status.name, sizeof status.name);
-    Stamp_Add("p2106", unit_name, true);
-    for (const VamField& f : fields) {
-      if (f.kind != FIELD_RACK_TEXT) continue;
-      snprintf(name, sizeof name, "p%u", static_cast<unsigned>(f.number));
-      Stamp_Text(name, Work_At(f.target), Text_Chars(f.target));
-    }
-    return;
-  }
-  if (!w.height_unit_read) return;
-  const UnitConfig& c = cgi_image.unit_config[unit];
-  const bool settings = Vam_Height_Unit_Valid(unit, h);
-  for (const VamField& f : fields) {
-    snprintf(name, sizeof name, "p%u", static_cast<unsigned>(f.number));
-    switch (f.kind) {
-      case FIELD_TEXT: Stamp_Text(name, Work_At(f.target), Text_Chars(f.target)); break;
-      case FIELD_RACK_UNITS: Stamp_Number(name, w.rack_units); break;
-      case FIELD_TAG_OFFSET: Stamp_Number(name, w.tag_offset); break;
-      case FIELD_POWER: Stamp_Number(name, static_cast<unsigned>(w.power_w)); break;
-      case FIELD_VOLTAGE: Stamp_Number(name, static_cast<unsigned>(w.voltage_v)); break;
-      case FIELD_CURRENT: {
-        char text[24];
-        snprintf(text, sizeof text, "%u.%u", static_cast<unsigned>(w.current_da) / 10,
-                 static_cast<unsigned>(w.current_da) % 10);
-        Stamp_Add(name, text, false);
-        break;
-      }
-      // Fifteen classes to choose from; with none chosen the first is posted.
-      case FIELD_DEV_CLASS: Stamp_Number(name, w.dev_class <= 14 ? w.dev_class : 0); break;
-      case FIELD_CONFIG_SWITCH:
-        if (settings) Stamp_Number(name, reinterpret_cast<const uint8_t*>(&c)[f.target + h] != 0);
-        break;
-      case FIELD_CONFIG_TARGET:
-        for (unsigned k = 0; settings && k < 4; k++) {
-          if (c.report_flag[h][k]) Stamp_Number(name, k);
-        }
-        break;
-      case FIELD_CONFIG_BIT:
-        for (unsigned k = 0; settings && k < 4; k++) {
-          if ((c.schedule_mask[h] >> k) & 1) Stamp_Number(name, k);
-        }
-        break;
-      case FIELD_CONFIG_TEXT:
-        if (settings) {
-          const char* text = reinterpret_cast<const char*>(&c) + f.target + 8 * h;
-          Stamp_Text(name, text, 8);
-        }
-        break;
-      default: break;
-    }
-  }
-}
-
-// A stale post names each field it changed from what its page printed. A
-// detail page shows some of the fields only: one it did not post was not
-// on it, except the boxes, which a page with them (it always posts p2140)
-// leaves out when none is ticked.
-bool boxes_posted;
-unsigned Typed_Field(const char* name, bool posted) {
-  const long field = Form_Field_Number(name);
-  if (field < 0) return 0;
-  if (!posted && !(boxes_posted && (field == 2146 || field == 2150))) return 0;
-  return static_cast<unsigned>(field);
-}
-
-// A post with a stamp held against its page as it stands now: when the page
-// printed settings that changed since, nothing of it is taken.
-bool Refuse_Stale_Post(unsigned unit, unsigned h, bool rack_form) {
-  if (!Stamp_Posted()) return false;
-  char now[STAMP_ROOM + 1];
-  Vam_Make_Stamp(unit, h, rack_form, now);
-  const StampVerdict verdict = Stamp_Judge();
-  if (verdict == STAMP_UNJUDGED) {
-    // No page to hold it against: nothing of it is taken.
-    status_notice = Get_Text(TEXT_POST_UNJUDGED);
-    return true;
-  }
-  if (verdict != STAMP_STALE) return false;
-  vam_post_stale = true;
-  boxes_posted = Form_Has_Button("p2140");
-  Refuse_Typed_Fields(Typed_Field);
-  return true;
-}
-
-}  // namespace
+using namespace vam_form;
 
 void Vam_Tell_Busy_Wait(unsigned unit, uint32_t began_ms) {
   uint32_t waited_ms = vam_busy_monotonic.now_ms() - began_ms;
@@ -577,7 +419,7 @@ bool Vam_Read_Unit(unsigned unit, unsigned h) {
   return true;
 }
 
-VamWrite Vam_Write_Request(unsigned unit, unsigned h) {
+VamWrite Vam_Write_Request(unsigned unit, unsigned h, bool look_only) {
   const bool rack = (vam_change_mask & MASK_RACK) != 0;
   const bool height_unit =
       (vam_change_mask & MASK_HEIGHT_UNIT) && Vam_Height_Unit_Valid(unit, h) && vam_work.height_unit_read;
@@ -593,9 +435,10 @@ VamWrite Vam_Write_Request(unsigned unit, unsigned h) {
   // The request holds one change at a time: the texts and the height unit
   // of another (a post, the daemon's tag name, unitbus's tag position) stay
   // until the controller took them. Only the LED bits may lie beside it.
-  if (Shm_Get_Word(&request.flags) & ~VAM_REQ_LEDS) {
+  const bool taking = (Shm_Get_Word(&request.flags) & ~VAM_REQ_LEDS) != 0;
+  if (taking || look_only) {
     Vam_Busy_Write_End(busy);
-    return VAM_WRITE_TAKING;
+    return taking ? VAM_WRITE_TAKING : VAM_WRITE_FREE;
   }
   uint32_t bits = 0;
   if (rack) {
@@ -630,7 +473,7 @@ int Parse_Current_Tenths(const char* text, int32_t* tenths) {
   return CURRENT_TAKEN;
 }
 
-void Vam_Apply_Field(unsigned unit, unsigned h, const char* name, const char* value) {
+void Vam_Apply_Field(unsigned unit, unsigned h, const char* name, const char* value, unsigned place) {
   if (!Unit_Is_Bus(unit)) return;
   const long field = Posted_Field_Number(name, value);
   if (field < 0) return;
@@ -640,13 +483,13 @@ void Vam_Apply_Field(unsigned unit, unsigned h, const char* name, const char* va
     Note_Form_Field();
     switch (f.kind) {
       case FIELD_RACK_TEXT:
-        if (Take_Text(number, Work_At(f.target), Text_Chars(f.target), value, f.line_breaks)) Change(f.mask, false);
+        if (Take_Text(number, Work_At(f.target), Text_Chars(f.target), value, f.line_breaks, true)) Change(f.mask, false);
         break;
       case FIELD_TEXT:
         if (!vam_work.height_unit_read) return;
         if (Take_Text(number, Work_At(f.target), Text_Chars(f.target), value, f.line_breaks)) Change(f.mask, f.counts);
         break;
-      case FIELD_UNIT_NAME: Apply_Unit_Name(unit, value); break;
+      case FIELD_UNIT_NAME: Apply_Unit_Name(unit, value, place); break;
       case FIELD_CONFIG_SWITCH:
       case FIELD_CONFIG_TARGET:
       case FIELD_CONFIG_BIT:
@@ -690,12 +533,6 @@ void Vam_Print_Notes() {
   if (vam_post_stale) printf("<p class=\"refused\" id=\"stale\">%s</p>\n", Get_Text(TEXT_POST_STALE));
   if (vam_post_taking) printf("<p class=\"refused\" id=\"taking\">%s</p>\n", Get_Text(TEXT_RACK_TAKING));
   Print_Refusal_Lines(Field_Label);
-}
-
-void Vam_Make_Stamp(unsigned unit, unsigned h, bool rack_form, char* out) {
-  Stamp_Begin();
-  if (Unit_Is_Bus(unit)) Add_Stamp_Fields(unit, h, rack_form);
-  Stamp_End(out);
 }
 
 int Vam_Post(unsigned unit, unsigned h, bool rack_form) {
@@ -744,7 +581,7 @@ int Vam_Post(unsigned unit, unsigned h, bool rack_form) {
       Mark_Config_Changed(unit);
     }
     // Every pair but the last one (the submit button).
-    while (Cgi_Next_Pair()) {
+    for (uint16_t at = form_cursor; Cgi_Next_Pair(); at = form_cursor) {
       if (!Url_Decode(form_name)) continue;
       if (!Url_Decode(form_value)) {
         // "%00": the text is not what was typed; nothing of it is taken.
@@ -752,19 +589,36 @@ int Vam_Post(unsigned unit, unsigned h, bool rack_form) {
         if (field >= 0) Refuse_Field(static_cast<unsigned>(field), REFUSED_NUL, form_value);
         continue;
       }
-      Vam_Apply_Field(unit, h, form_name, form_value);
+      Vam_Apply_Field(unit, h, form_name, form_value, Cgi_Pair_Place(form_name, at));
     }
     Note_Last_Pair(unit, h);
   }
-  const VamWrite written = Vam_Write_Request(unit, h);
-  if (written == VAM_WRITE_TAKING) {
+  // One answer for the post: the unit record's part is written back first
+  // and the request to the controller only after it was taken, so a
+  // write-back refused as stale sends nothing. The request is looked at
+  // before, and one that cannot take the change keeps the record's part back.
+  VamWrite written = Vam_Write_Request(unit, h, true);
+  if (written == VAM_WRITE_TAKING || written == VAM_WRITE_BUSY) {
     // Nothing of it stands: the page shows what does, with what is on its way.
     Status_Put_Back_Unit(unit);
+    status_notice = nullptr;
+    if (written == VAM_WRITE_BUSY) return 0;
     Clear_Refusals();
     vam_post_taking = true;
-    status_notice = nullptr;
     Vam_Read_Unit(unit, h);
     return 0;
+  }
+  if ((unit_config_dirty || set_requests_dirty) && !Status_Write_Back(unit)) {
+    // Otherwise the request's end tells that nothing of it was written.
+    if (Cgi_Write_Back_Stale()) Refuse_Stale_Write_Back(unit, h, rack_form);
+    return 0;
+  }
+  if (written == VAM_WRITE_FREE) written = Vam_Write_Request(unit, h);
+  if (written == VAM_WRITE_TAKING || written == VAM_WRITE_BUSY) {
+    // Another change came in since the look: the unit record's part stands,
+    // the controller's fields are named as not sent beside what stands now.
+    vam_post_taking = written == VAM_WRITE_TAKING;
+    if (Vam_Read_Unit(unit, h)) Name_Posted_Fields(unit, h, true);
   }
   if (written == VAM_WRITE_SENT && (vam_change_mask & MASK_HEIGHT_UNIT) && Vam_Height_Unit_Valid(unit, h)) result = 1;
   // What became of the post, told under the heading: unitbus sends a

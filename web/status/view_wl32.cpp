@@ -174,7 +174,7 @@ bool Place_Wl32(PageLine& line, unsigned code, unsigned unit, unsigned i) {
       Print_Wl32_Grid(unit, i);
       Place_Text(line, " ");
       break;
-    case 2312: Place_Data(line, cgi_image.unit_status[unit].name, sizeof cgi_image.unit_status[unit].name); break;
+    case 2312: Place_Field_Text(line, cgi_image.unit_status[unit].name, sizeof cgi_image.unit_status[unit].name); break;
     case 2313:
       if (sensor_ok) Print_Alarm_Rows(unit, i);
       Place_Text(line, " ");

@@ -242,10 +242,10 @@ TEST_F(AccessCheck, KeypadCodesAgainstTheList) {
   } cases[] = {
       {"1234,11=77\n", 6, 1234, READER_GRANTED, READER_IDLE, 77, 0, 4},
       {"# x\n1234,21=77\n", 6, 1234, READER_IDLE, READER_GRANTED, 0, 77, 4},  // the other door
-      {"1234,11=77\n", 6, 4321, READER_DENIED, READER_IDLE, 4321, 0, 0},
-      {"12x34,10\n", 6, 1234, READER_GRANTED, READER_IDLE, 1234, 0, 0},  // no user: the code
+      {"1234,11=77\n", 6, 4321, READER_DENIED, READER_IDLE, DOOR_USER_CODE, 0, 0},
+      {"12x34,10\n", 6, 1234, READER_GRANTED, READER_IDLE, DOOR_USER_CODE, 0, 0},  // no user number
       {"1234,11=77\n", 7, 1234, READER_GRANTED, READER_IDLE, 77, 0, 4},  // bit 0 from reader 2: door 1
-      {"123456789012345678901234,11=7\n", 6, 1234, READER_DENIED, READER_IDLE, 1234, 0, 0},
+      {"123456789012345678901234,11=7\n", 6, 1234, READER_DENIED, READER_IDLE, DOOR_USER_CODE, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.list);
@@ -450,9 +450,9 @@ TEST_F(AccessCheck, EightEyesOpenOnlyWhenAllFourReadersGaveACode) {
   st(1).sensor_value[7] = 22;
   now += 5000;
   EXPECT_EQ(Eight_Eyes_Check(1, 1, 1), 1);
-  EXPECT_EQ(door_user[1][0], 21);
+  EXPECT_EQ(door_user[1][0], DOOR_USER_CODE);  // no line gave these codes a user number
   EXPECT_EQ(Eight_Eyes_Check(0, 0, 0), 1);
-  EXPECT_EQ(door_user[0][1], 12);
+  EXPECT_EQ(door_user[0][1], DOOR_USER_CODE);
   // After the window the round is over and starts from nothing.
   now += 31000;
   EXPECT_EQ(Eight_Eyes_Check(0, 0, 0), 0);
@@ -462,6 +462,72 @@ TEST_F(AccessCheck, EightEyesOpenOnlyWhenAllFourReadersGaveACode) {
   EXPECT_EQ(Eight_Eyes_Check(0, 3, 0), 0);
   st(1).sensor_value[6] = 21;
   EXPECT_EQ(Eight_Eyes_Check(1, 1, 0), 0);
+}
+
+// Whatever checked it, a code never becomes the door user that the history,
+// its exports, syslog and the traps show: the user number of its line where
+// the line gives one, else DOOR_USER_CODE ("code").
+TEST_F(AccessCheck, NoCodeIsKeptAsTheDoorUser) {
+  constexpr int32_t C = DOOR_USER_CODE;
+  const struct {
+    const char* list;  // null: no code list, the door's built-in code "5806-5808"
+    uint8_t access_ec, code_all_traps;
+    int slot;
+    int32_t code;
+    int32_t user1, user2;  // door_user of unit 0; 0: not set
+  } cases[] = {
+      {"5807,1\n", 0, 0, 6, 5807, C, 0},
+      {"5807,1=77\n", 0, 0, 6, 5807, 77, 0},
+      {"5807,3\n", 0, 0, 6, 5807, C, C},  // door 2 opened from reader 1
+      {"5807,3=78\n", 0, 0, 6, 5807, 78, 78},
+      {"5807,2\n", 0, 0, 7, 5807, 0, C},
+      {"1234,1=7\n", 0, 0, 6, 5807, C, 0},  // refused
+      {nullptr, 0, 0, 6, 5807, C, 0},
+      {"5807,1000,00\n", 1, 0, 6, 5807, C, 0},
+      {"5807,1000=79\n", 1, 0, 6, 5807, 79, 0},
+      {"5807,1\n", 0, 1, 6, 5807, C, 0},
+      {"5807,1=80\n", 0, 1, 6, 5807, 80, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.list ? c.list : "built-in") << " ec " << int(c.access_ec) << " all "
+                                    << int(c.code_all_traps));
+    SetUp();
+    nrv_work.system_state.access_ec = c.access_ec;
+    nrv_work.system_state.code_all_traps = c.code_all_traps;
+    if (c.list) {
+      Write_Text(CODE_LIST, c.list);
+    } else {
+      strcpy(nrv_work.access_table.door[0][0].code_range[0], "5806-5808");
+      nrv_work.access_table.door[0][0].mode[0] = 1;
+    }
+    Enter(c.slot, c.code);
+    EXPECT_EQ(door_user[0][0], c.user1);
+    EXPECT_EQ(door_user[0][1], c.user2);
+    EXPECT_EQ(st().dispatch_flag_a, c.user1 ? 1 : 0) << "the access message of door 1 tells it";
+    EXPECT_EQ(st().dispatch_flag_b, c.user2 ? 1 : 0);
+  }
+}
+
+// Four readers, some of whose codes have a user number: each door opened by
+// the round shows its own code's user number, or "code".
+TEST_F(AccessCheck, EightEyesShowTheUserNumbersOfTheirCodes) {
+  nrv_work.system_state.access_eight_eyes = 30;
+  Write_Text(CODE_LIST, "11,10=501\n12,20\n21,01=503\n22,02=504\n");
+  const struct {
+    int unit, slot;
+    int32_t code;
+  } entered[] = {{0, 6, 11}, {0, 7, 12}, {1, 6, 21}, {1, 7, 22}};
+  for (const auto& e : entered) {
+    st(e.unit).sensor_value[e.slot] = e.code;
+    Process_Access_Input(static_cast<uint8_t>(e.unit), static_cast<uint8_t>(e.slot));
+    ASSERT_EQ(st(e.unit).sensor_state[e.slot], READER_GRANTED) << e.code;
+    Eight_Eyes_Check(static_cast<uint8_t>(e.unit), e.slot == 6, e.slot == 7);
+  }
+  EXPECT_EQ(Eight_Eyes_Check(0, 0, 0), 1);
+  EXPECT_EQ(door_user[0][0], 501);
+  EXPECT_EQ(door_user[0][1], DOOR_USER_CODE);
+  EXPECT_EQ(door_user[1][0], 503);
+  EXPECT_EQ(door_user[1][1], 504);
 }
 
 }  // namespace

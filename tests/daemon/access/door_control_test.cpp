@@ -451,8 +451,9 @@ TEST_F(DoorControl, EightEyesOpenTheDoorsOnlyWithAllFourCodes) {
     EXPECT_EQ(Open_Doors(), c.open);
     if (c.open) {
       EXPECT_EQ(door_machines[1][1].lock_reason, LOCK_REASON_CODE);
-      EXPECT_EQ(door_user[0][1], 101);
-      EXPECT_EQ(door_user[1][0], 102);
+      // Codes no code list line names: shown as "code", never by their digits.
+      EXPECT_EQ(door_user[0][1], DOOR_USER_CODE);
+      EXPECT_EQ(door_user[1][0], DOOR_USER_CODE);
     }
   }
 }
@@ -488,7 +489,7 @@ TEST_F(DoorControl, FourPersonCheckOpensFourDoors) {
     EXPECT_EQ(Open_Doors(), c.open);
     for (int e = 0; e < 4 && c.open; e++) {
       EXPECT_EQ(door_machines[e / 2][e % 2].lock_reason, LOCK_REASON_CODE);
-      EXPECT_EQ(door_user[e / 2][e % 2], c.code[e]);
+      EXPECT_EQ(door_user[e / 2][e % 2], DOOR_USER_CODE);  // built-in codes have no user number
     }
   }
 }

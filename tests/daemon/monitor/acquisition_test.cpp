@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/unit_type.h"
+#include "daemon/monitor/messages.h"
 #include "tests/daemon/monitor/acquisition_fixture.h"
 
 namespace {
@@ -440,7 +441,7 @@ TEST_F(Acquisition, StripReportBeforeTheUnitTookAnEditLeavesTheEdit) {
   LimitSync& asked = seg().limit_requests[0];
   auto report = [&](int32_t high) {
     reports.limit3[1] = high;
-    reports.changed[1] = 1;
+    reports.changed[1] = LIMITS_REPORTED;
     Fetch();
     EXPECT_EQ(reports.changed[1], 0) << "the report is taken either way";
   };
@@ -462,6 +463,26 @@ TEST_F(Acquisition, StripReportBeforeTheUnitTookAnEditLeavesTheEdit) {
   cfg().high_limit[1] = 70;
   report(80);
   EXPECT_EQ(cfg().high_limit[1], 80);
+}
+
+// A limit the strip changed itself is what it holds: it goes into the
+// configuration and into what is asked for together, so that no "B" takes
+// it back to the unit, which may meanwhile have changed it again.
+TEST_F(Acquisition, StripsOwnChangeIsNeverEchoedBack) {
+  Configure_Unit(0, UNIT_TYPE_QEL_8X, {SENSOR_TYPE_OUTLET, SENSOR_TYPE_OUTLET});
+  LimitSync& reports = seg().limit_reports[0];
+  LimitSync& asked = seg().limit_requests[0];
+  cfg().high_limit[1] = asked.limit3[1] = 50;  // asked for and configured
+  for (int32_t high : {60, 70}) {
+    reports.limit3[1] = high;
+    reports.changed[1] = LIMITS_REPORTED;
+    Fetch();
+    now += 1000;
+    Evaluate_Messages_Type18();
+    EXPECT_EQ(cfg().high_limit[1], high);
+    EXPECT_EQ(asked.limit3[1], high);
+    EXPECT_EQ(asked.changed[1], 0) << high << " is the unit's own: nothing goes back";
+  }
 }
 
 TEST_F(Acquisition, WirelessSensorsFaultyAbsentAndPresent) {

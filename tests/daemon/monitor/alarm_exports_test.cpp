@@ -8,10 +8,16 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
+
 #include "board/board_sim_state.h"
 #include "common/unit_type.h"
+#include "daemon/access/access_codes.h"
+#include "daemon/monitor/snmp_traps.h"
 #include "daemon/records/event_log.h"
+#include "daemon/records/log_files.h"
 #include "tests/daemon/monitor/alarm_fixture.h"
+#include "tests/daemon/monitor/trap_decode.h"
 
 namespace {
 
@@ -86,6 +92,61 @@ TEST_F(AlarmExports, TextExportsAndSyslogAreLatin1) {
 
   EXPECT_NE(Wait_For_Line(SIM_SYSLOG_PATH, "NRV_Log: Climate-1[01|01], Temperature: Hoch \xFC" "ber (25\xB0" "C) "), "");
   EXPECT_NE(Wait_For_Line(SIM_SYSLOG_PATH, "NRV_Event: T\xFCr ge\xF6" "ffnet"), "");
+}
+
+// A door opened by a code: the access message of the history, its exports,
+// the saved history, syslog and the trap name the user number of the code's
+// line, and no digit of a code that has none (the download folder is every
+// FTP user's, syslog and the trap leave the board).
+TEST_F(AlarmExports, ADoorOpenedByACodeShowsItsUserNeverTheCode) {
+  static const int snmp = Snmp_Init();
+  (void)snmp;
+  const struct {
+    const char* line;  // the code list: 5807 opens door 1 of unit 3
+    const char* shown;
+    const char* trapped;
+  } cases[] = {{"5807,001\n", " (code)", "-1"}, {"5807,001=77\n", " (77)", "77"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    SetUp();
+    Reset_Access_State();
+    TrapListener listener;
+    ASSERT_EQ(listener.Fault(), "");
+    nrv_work.net_config.trap_enabled[0] = 1;
+    nrv_work.net_config.trap_address[0] = inet_addr("127.0.0.1");
+    Put_Text(1925, "Unlocked by code");
+    nrv_work.unit_config[2].unit_type = UNIT_TYPE_ACCESS;
+    nrv_work.unit_status[2].unit_state = UNIT_STATE_OK;
+    strcpy(nrv_work.unit_status[2].name, "Access-3");
+    Put_Message(2, 1, "Door 1", 15, 0);
+    Write_Text_File("/home/nrv/upload/access.nrv", c.line);
+    nrv_work.unit_status[2].sensor_value[ACCESS_READER_DOOR_1] = 5807;
+    Process_Access_Input(2, ACCESS_READER_DOOR_1);
+    ASSERT_EQ(nrv_work.unit_status[2].dispatch_flag_a, 1);
+    Report(2, 1, 15);
+    Send_Alarm_Trap(3, 0, 2);
+    Save_Alarm_History();
+
+    const std::string entry = Newest().history.text;
+    EXPECT_EQ(entry, std::string("Access-3[03|02], Door 1: Unlocked by code") + c.shown + " ");
+    const std::string syslog = Wait_For_Line(SIM_SYSLOG_PATH, "Door 1: Unlocked by code");
+    EXPECT_NE(syslog.find(c.shown), std::string::npos) << syslog;
+    DecodedTrap trap;
+    ASSERT_TRUE(listener.Receive(trap));
+    ASSERT_EQ(trap.bindings.size(), 7u);
+    EXPECT_EQ(trap.bindings[6], (DecodedBinding{"1.3.6.1.4.1.6083.4.2.5.5.2.1.5.7", 'i', c.trapped}));
+    const std::string history = Read_File(ALARM_HISTORY_TEXT_PATH);
+    EXPECT_NE(history.find(entry), std::string::npos) << history;
+    std::string trapped;
+    for (const DecodedBinding& b : trap.bindings) trapped += b.value + "\n";
+    for (const std::string& r : {history, Read_File(ALARM_CSV_PATH), Read_File(EVENT_LOG_TEXT_PATH),
+                                 Read_File(RSS_FEED_PATH), Read_File(ALARM_HISTORY_PATH), syslog, trapped}) {
+      EXPECT_EQ(r.find("5807"), std::string::npos) << r;
+    }
+  }
+  remove("/home/nrv/upload/access.nrv");
+  remove(ALARM_HISTORY_PATH);
+  Reset_Access_State();
 }
 
 TEST_F(AlarmExports, RssFeedOfTheActiveAlarms) {

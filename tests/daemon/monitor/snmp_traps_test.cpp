@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,37 +50,23 @@ class SnmpTrapsTest : public ::testing::Test {
     Put_Text(net.unit_name, sizeof net.unit_name, "Rack 7");
     Put_Text(net.location, sizeof net.location, "Hall B");
     Enable(0, "127.0.0.1");
-    listener = socket(AF_INET, SOCK_DGRAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(162);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << strerror(errno);
+    listener = std::make_unique<TrapListener>();
+    ASSERT_EQ(listener->Fault(), "");
   }
-  void TearDown() override { close(listener); }
+  void TearDown() override { listener.reset(); }
 
   void Enable(int k, const char* address) {
     nrv_work.net_config.trap_enabled[k] = 1;
     nrv_work.net_config.trap_address[k] = inet_addr(address);
   }
 
-  // The next datagram within the time, decoded; false when none came.
-  bool Receive(DecodedTrap& trap, int wait_ms = 2000) {
-    timeval limit{wait_ms / 1000, (wait_ms % 1000) * 1000};
-    setsockopt(listener, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    uint8_t buffer[2048];
-    const ssize_t size = recv(listener, buffer, sizeof buffer, 0);
-    if (size <= 0) return false;
-    EXPECT_TRUE(Decode_Trap(buffer, static_cast<size_t>(size), trap));
-    return true;
-  }
+  bool Receive(DecodedTrap& trap, int wait_ms = 2000) { return listener->Receive(trap, wait_ms); }
   bool Nothing_Arrives() {
     DecodedTrap trap;
     return !Receive(trap, 300);
   }
 
-  int listener = -1;
+  std::unique_ptr<TrapListener> listener;
 };
 
 // Every kind: generic and specific trap, the bindings in order with their
@@ -137,10 +122,11 @@ TEST_F(SnmpTrapsTest, AlarmTrapOfEachKind) {
 }
 
 // The door user goes with message 2 (door 1) or 4 (door 2) of an access unit
-// only while the door control's flag of that door is up.
+// only while the door control's flag of that door is up; a code that gave no
+// user number goes as -1 in the same binding.
 TEST_F(SnmpTrapsTest, DoorUserBindings) {
   door_user[1][0] = 4711;
-  door_user[1][1] = -3;
+  door_user[1][1] = DOOR_USER_CODE;
   const std::string user1 = E + ".2.4.5.2.1.5.7", user2 = E + ".2.4.5.2.1.5.8";
   struct Case {
     uint8_t type, flag_a, flag_b;
@@ -148,7 +134,7 @@ TEST_F(SnmpTrapsTest, DoorUserBindings) {
     std::string extra, value;  // extra binding, "" for none
   };
   const Case cases[] = {
-      {UNIT_TYPE_ACCESS, 1, 0, 2, user1, "4711"}, {UNIT_TYPE_ACCESS, 0, 1, 4, user2, "-3"},
+      {UNIT_TYPE_ACCESS, 1, 0, 2, user1, "4711"}, {UNIT_TYPE_ACCESS, 0, 1, 4, user2, "-1"},
       {UNIT_TYPE_ACCESS, 0, 1, 2, "", ""},        {UNIT_TYPE_ACCESS, 1, 0, 4, "", ""},
       {UNIT_TYPE_ACCESS, 1, 1, 3, "", ""},        {UNIT_TYPE_CLIMATE, 1, 1, 2, "", ""},
   };

@@ -1,5 +1,15 @@
 #include "tests/daemon/monitor/trap_decode.h"
 
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 // One element: tag, and the content's bounds within the datagram.
@@ -99,5 +109,32 @@ bool Decode_Trap(const uint8_t* data, size_t size, DecodedTrap& out) {
     }
     out.bindings.push_back(d);
   }
+  return true;
+}
+
+TrapListener::TrapListener() {
+  fd = socket(AF_INET, SOCK_DGRAM, 0);
+  if (fd < 0) {
+    fault = strerror(errno);
+    return;
+  }
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(162);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) fault = strerror(errno);
+}
+
+TrapListener::~TrapListener() {
+  if (fd >= 0) close(fd);
+}
+
+bool TrapListener::Receive(DecodedTrap& trap, int wait_ms) {
+  timeval limit{wait_ms / 1000, (wait_ms % 1000) * 1000};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  uint8_t buffer[2048];
+  const ssize_t size = recv(fd, buffer, sizeof buffer, 0);
+  if (size <= 0) return false;
+  EXPECT_TRUE(Decode_Trap(buffer, static_cast<size_t>(size), trap));
   return true;
 }

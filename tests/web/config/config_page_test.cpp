@@ -184,6 +184,9 @@ TEST_F(ConfigPage, RedirectRefreshAndTitleRow) {
   cgi_image.unit_config[0].sensor_type[2] = 108;
   std::string page = Page(0, 2);
   EXPECT_TRUE(Has(page, "name=\"p020\" size=10 maxlength=10 value=\"&lt;i&gt;x&lt;/i&gt;\"")) << page;
+  // The unit pads its name with blanks; the field shows it without, so a key typed at its end counts.
+  strcpy(cgi_image.unit_status[0].name, "IO-Rack1  ");
+  EXPECT_TRUE(Has(Page(0, 2), "name=\"p020\" size=10 maxlength=10 value=\"IO-Rack1\">"));
   EXPECT_TRUE(Has(page, "href=\"nrvstatus.cgi?1310103174294967295\""));
   EXPECT_TRUE(Has(Page(0, 1), "href=\"nrvstatus.cgi?1100102174294967295\""));
   // Sub-index 255 (field 00) reads no slot and posts back as field 00.

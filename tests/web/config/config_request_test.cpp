@@ -22,6 +22,7 @@
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_program.h"
 #include "web/common/cgi_session.h"
+#include "web/config/config_parts.h"
 #include "web/config/config_request.h"
 #include "web/config/config_state.h"
 
@@ -286,6 +287,42 @@ TEST_F(ConfigWriteBack, DaemonChangesSurviveAndMarksAreStoredAgain) {
   EXPECT_EQ(shared_segment->client_slots[SLOT_CGI].access_changed, 1);
   EXPECT_EQ(shared_segment->client_slots[SLOT_CGI].combinations_changed, 0);
   EXPECT_EQ(access_dirty, 0);
+}
+
+// The liquid-cooling control word (item 3: bit 8 manual mode off, bit 7 the
+// direction, bits 0..6 the level) goes back as the unit reports it at the
+// write-back with only the bits the post typed replaced: a mode, direction
+// or level the unit switched between the copy-in and the write-back stays.
+TEST_F(ConfigWriteBack, ControlWordTakesTheUnitsSwitchMadeMeanwhile) {
+  struct Case {
+    const char* form;
+    int32_t copied, now;  // the word the unit reports at the copy-in and at the write-back
+    int32_t sent;
+  } cases[] = {
+      {"p084=70&ok=OK", 0x128, 0x028, 0x046},         // switched to manual: only the level changes
+      {"p084=70&ok=OK", 0x128, 0x128, 0x146},         // nothing switched
+      {"p084=150&ok=OK", 0x1ab, 0x0ab, 0x0e4},        // 100, bits 7 and 8 as the unit has them
+      {"p085=1&ok=OK", 0x028, 0x032, 0x0b2},          // the unit's new level stays
+      {"p083=1&ok=OK", 0x128, 0x150, 0x050},          // the mode alone
+      {"p083=0&p084=20&ok=OK", 0x028, 0x0a8, 0x194},  // two fields; the unit's direction stays
+  };
+  SharedSegment& s = *shared_segment;
+  s.unit_config[1].unit_type = 7;
+  setenv("REQUEST_METHOD", "GET", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    memset(&s.set_requests[1], 0, sizeof s.set_requests[1]);
+    s.unit_status[1].output_value[3] = c.copied;
+    Snapshot(67);
+    setenv("QUERY_STRING", c.form, 1);
+    Printed([] { Apply_Unit_Post(1, 1); });
+    s.unit_status[1].output_value[3] = c.now;
+    ASSERT_TRUE(Config_Write_Back(1));
+    EXPECT_EQ(s.set_requests[1][SLOT_CGI].values[3], c.sent);
+    EXPECT_EQ(s.set_requests[1][SLOT_CGI].output_request[3], OUTPUT_REQUEST_VALUE);
+  }
+  unsetenv("REQUEST_METHOD");
+  unsetenv("QUERY_STRING");
 }
 
 TEST_F(ConfigWriteBack, SetRequestsOnlyForABusUnit) {

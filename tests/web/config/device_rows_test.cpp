@@ -127,6 +127,38 @@ TEST_F(ConfigApplyRows, StripLimitsAndOutlets) {
   EXPECT_FALSE(Has(Printed([] { Print_Outlet_Rows(3, 45, 1); }), "p1"));
 }
 
+// A limits edit its unit did not take: the slot's row says so, in a strip's
+// phase and outlet (both views) and a module's current, until an edit asks
+// for other limits than those configured.
+TEST_F(ConfigApplyRows, RowsOfLimitsTheUnitDidNotTake) {
+  const std::string note = "<span class=\"refused\" id=\"limits-not-taken\">#2762</span>";
+  UnitConfig& strip = cgi_image.unit_config[3];
+  strip.unit_type = 18;
+  strip.high_limit[5] = 95;
+  LimitSync& asked = shared_segment->limit_requests[3];
+  asked.limit3[5] = 95;
+  asked.slot_byte[5] = LIMITS_NOT_TAKEN;
+  for (uint8_t view : {0, 1}) {
+    shared_segment->client_slots[SLOT_CGI].page_state = view;
+    EXPECT_EQ(Count(Printed([] { Print_Outlet_Rows(3, 5, 1); }), note), 1u) << int(view);
+  }
+  EXPECT_EQ(Count(Printed([] { Print_Strip_Current_Rows(3, 5); }), note), 1u);
+  EXPECT_FALSE(Has(Printed([] { Print_Strip_Current_Rows(3, 4); }), note)) << "another slot";
+  strip.high_limit[5] = 100;  // posted, not yet asked for
+  EXPECT_FALSE(Has(Printed([] { Print_Outlet_Rows(3, 5, 1); }), note));
+  asked.limit3[5] = 100;
+  asked.slot_byte[5] = 0;  // asked for
+  EXPECT_FALSE(Has(Printed([] { Print_Outlet_Rows(3, 5, 1); }), note));
+
+  UnitConfig& module = cgi_image.unit_config[0];
+  module.unit_type = 9;
+  module.module_mask = 0x03;
+  module.sensor_type[3] = 30;
+  shared_segment->set_requests[0][SLOT_CGI].module_select = 1;
+  shared_segment->limit_requests[0].slot_byte[1] = LIMITS_NOT_TAKEN;
+  EXPECT_EQ(Count(Printed([] { Print_Outlet_Group_Rows(0, 3, 1); }), note), 1u);
+}
+
 TEST_F(ConfigApplyRows, PowerChannelLayout) {
   UnitStatus& status = cgi_image.unit_status[0];
   status.sensor_value[2 * 7 + 15] = 2301;

@@ -27,6 +27,8 @@
 #include "web/config/config_state.h"
 #include "web/common/form_number.h"
 #include "web/common/form_refusals.h"
+#include "web/common/form_stamp.h"
+#include "web/common/cgi_form.h"
 
 namespace {
 
@@ -175,7 +177,7 @@ TEST_F(ConfigApply, LimitRangesBySensorType) {
     config.high_limit[slot] = upper ? 0 : INT32_MAX;
     config.warning_limit[slot] = upper ? INT32_MIN : lower ? INT32_MAX : 0;
     config.low_limit[slot] = lower ? 0 : INT32_MIN;
-    Apply_Unit_Field(1, slot, field, std::to_string(v).c_str());
+    Apply_Unit_Field(1, slot, field, std::to_string(v).c_str(), 0);
     Apply_Held_Limits();
     return config;
   };
@@ -210,12 +212,12 @@ TEST_F(ConfigApply, LimitRangesBySensorType) {
   config.scale_low[2] = 500;
   config.scale_high[2] = -500;
   config.warning_limit[2] = config.low_limit[2] = -500;
-  Apply_Unit_Field(0, 2, "p023", "-500");
+  Apply_Unit_Field(0, 2, "p023", "-500", 0);
   Apply_Held_Limits();
   EXPECT_EQ(config.high_limit[2], -500);
-  Apply_Unit_Field(0, 2, "p3005", "101");
+  Apply_Unit_Field(0, 2, "p3005", "101", 0);
   EXPECT_EQ(config.offset[2], 0);
-  Apply_Unit_Field(0, 2, "p3005", "-100");
+  Apply_Unit_Field(0, 2, "p3005", "-100", 0);
   EXPECT_EQ(config.offset[2], -100);
 }
 
@@ -367,6 +369,47 @@ TEST_F(ConfigApply, FahrenheitSetPointsLandOnTheUnitsWholeDegrees) {
   }
 }
 
+// A liquid-cooling form whose live values are more than its stamp holds
+// whole (a hash each): the unit moved its flow set point from 18 to 52
+// degrees since the print. Posted as printed, the hash cannot tell it from
+// an entry typed: it is refused with what stands, never written; an entry
+// unlike the print's is taken.
+TEST_F(ConfigApply, ALiveValueTheStampCannotTellIsRefused) {
+  UnitStatus& status = cgi_image.unit_status[2];
+  cgi_image.unit_config[2].unit_type = UNIT_TYPE_LIQUID_COOLING;
+  status.output_value[0] = 52 * 4;
+  auto stamp_of = [](const char* flow) {
+    Stamp_Begin();
+    for (int i = 0; i < 30; i++) Stamp_Add(("p" + std::to_string(200 + i)).c_str(), "12", true);
+    Stamp_Add("p080", flow, true);
+    char stamp[STAMP_ROOM + 1];
+    Stamp_End(stamp);
+    return std::string(stamp);
+  };
+  const struct {
+    const char* posted;
+    int32_t stored;
+    unsigned refused;
+  } cases[] = {{"18", 52 * 4, 1}, {"20", 20 * 4, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.posted);
+    status.output_value[0] = 52 * 4;
+    Stamp_New_Request();
+    Clear_Refusals();
+    const std::string printed = stamp_of("18");
+    stamp_of("52");  // the page as it stands
+    const std::string form = "p999=" + printed + "&p080=" + c.posted + "&ok=OK";
+    setenv("REQUEST_METHOD", "GET", 1);
+    setenv("QUERY_STRING", form.c_str(), 1);
+    Cgi_Form_New_Request();
+    ASSERT_TRUE(Cgi_Read_Request());
+    ASSERT_EQ(Stamp_Judge(), STAMP_CURRENT);
+    Apply_Unit_Field(2, 0, "p080", c.posted, 0);
+    EXPECT_EQ(status.output_value[0], c.stored);
+    EXPECT_EQ(Refusal_Count(), c.refused);
+  }
+}
+
 // The output tab's switch goes out only when the operator changed it from
 // what the page showed; without the page's state the present one stands in.
 TEST_F(ConfigApply, SwitchRequestOnlyForAChangedState) {
@@ -484,6 +527,59 @@ TEST_F(ConfigApply, LimitsKeepTheirOrderAsPosted) {
     const unsigned k = c.unit_type == 8 ? 1 : 15;
     EXPECT_EQ(value[k], c.upper) << c.form;
     EXPECT_EQ(value[k + 1], c.lower) << c.form;
+  }
+  Clear_Refusals();
+}
+
+// A row's order is judged on its stored limits: once another post has
+// changed one of them since the copy-in, the write-back writes nothing, so
+// that no row holds limits out of order that no post judged together. A
+// temperature row, a strip's phase (each limit on its own) and a supply
+// input's two words: one limit moved within the row as it was read, another
+// moved meanwhile against it.
+TEST_F(ConfigApply, RowOrderIsJudgedOnTheLimitsAsTheyStandAtTheWriteBack) {
+  struct Row {
+    const char* name;
+    unsigned unit, sub;
+    const char* form;
+    int32_t* (*limit)(SharedSegment&, int position);  // the row's limits, upper first
+    int32_t stored[3];
+    int32_t posted[3];      // the row after the post
+    int other, other_value;  // the limit another post moved meanwhile, or -1
+  };
+  auto slot = [](SharedSegment& s, int p) {
+    UnitConfig& c = s.unit_config[0];
+    return p == 0 ? &c.high_limit[2] : p == 1 ? &c.warning_limit[2] : &c.low_limit[2];
+  };
+  auto supply = [](SharedSegment& s, int p) {
+    return p == 0 ? &s.general_settings.voltage_word_a[1] : &s.general_settings.voltage_word_b[1];
+  };
+  const Row rows[] = {
+      {"temperature", 0, 2, "p023=60&ok=OK", slot, {260, 220, 40}, {240, 220, 40}, 1, 250},
+      {"temperature", 0, 2, "p023=60&ok=OK", slot, {260, 220, 40}, {240, 220, 40}, -1, 0},
+      {"strip phase", 0, 2, "p165=10&ok=OK", slot, {130, 70, 0}, {130, 100, 0}, 0, 90},
+      {"supply input", 4, 1, "p047=230&ok=OK", supply, {250, 200, 0}, {250, 230, 0}, 0, 220},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.name) + (r.other < 0 ? "" : " moved meanwhile"));
+    SetUp();
+    cgi_image.unit_config[0].sensor_type[2] = r.stored[0] == 130 ? 30 : 10;
+    const int count = r.unit == 4 ? 2 : 3;
+    for (int p = 0; p < count; p++) *r.limit(cgi_image, p) = r.stored[p];
+    memcpy(shared_segment, &cgi_image, sizeof cgi_image);
+    const RegionSet regions = Region_Bit(REGION_UNIT_CONFIG) | Region_Bit(REGION_GENERAL_SETTINGS);
+    Cgi_Read_Image(regions);
+    Clear_Refusals();
+    Post(r.unit, r.sub, r.form);
+    for (int p = 0; p < count; p++) ASSERT_EQ(*r.limit(cgi_image, p), r.posted[p]) << "applied, limit " << p;
+    if (r.other >= 0) *r.limit(*shared_segment, r.other) = r.other_value;
+    const bool written = Cgi_Write_Back(regions, nullptr, 0);
+    EXPECT_EQ(written, r.other < 0);
+    EXPECT_EQ(Cgi_Write_Back_Stale(), r.other >= 0);
+    for (int p = 0; p < count; p++) {
+      const int32_t want = r.other < 0 ? r.posted[p] : p == r.other ? r.other_value : r.stored[p];
+      EXPECT_EQ(*r.limit(*shared_segment, p), want) << "limit " << p;
+    }
   }
   Clear_Refusals();
 }
@@ -776,6 +872,68 @@ TEST_F(ConfigApply, PairsNotTakenAreNamedAndStoreNothingElsewhere) {
   }
 }
 
+// A text is cut at its field's length in characters as the browser counts
+// them (one UTF-8 sequence, one character), then stored without what may not
+// stand in it: "Tür Süd" in a field of 7 keeps its "d". One longer than its
+// field keeps its field's rule (a name refused, a short text cut), and a cut
+// is named in the note, together with the characters left out.
+TEST_F(ConfigApply, TextsCountCharactersAsTheBrowserDoes) {
+  const struct {
+    const char* form;
+    unsigned field;
+    const char* stored;  // the slot's sensor name (p022) or short text (p031)
+    const char* note;    // the field's note; "" for none
+  } cases[] = {
+      {"p021=0&p031=T%C3%BCr+S%C3%BCd&ok=OK", 31, "Tr Sd", "#2613"},
+      {"p021=0&p031=T%C3%BCr+S%C3%BCd+Nord&ok=OK", 31, "Tr Sd", "#2614 #2613"},
+      {"p021=0&p031=12345678&ok=OK", 31, "1234567", "#2614<"},
+      {"p021=0&p031=Tor+1&ok=OK", 31, "Tor 1", ""},
+      {"p022=K%C3%BChlraum+S%C3%BCd+Eingang&ok=OK", 22, "Khlraum Sd Eingang", "#2613"},
+      {"p022=K%C3%BChlraum+S%C3%BCd+Eingang2&ok=OK", 22, "Zuluft", "#2612"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    Fill_Texts();
+    Clear_Refusals();
+    UnitConfig& config = cgi_image.unit_config[0];
+    strcpy(config.message_text[0], "Zuluft");
+    Post(0, 0, c.form);
+    EXPECT_STREQ(c.field == 22 ? config.message_text[0] : config.short_text_a[0], c.stored) << c.form;
+    const std::string note = Printed([&] { Put_Refusal_Note(c.field); });
+    if (!*c.note) {
+      EXPECT_EQ(note, "") << c.form;
+    } else {
+      EXPECT_NE(note.find(std::string("\">") + c.note), std::string::npos) << c.form << ": " << note;
+    }
+  }
+}
+
+// A unit reports its name padded with blanks ("IO-Rack1  "): the name posted
+// as the page prints it, without them, stands and sends nothing.
+TEST_F(ConfigApply, PaddedUnitNamePostedAsPrintedSendsNothing) {
+  const struct {
+    const char* form;
+    const char* name;  // the unit's name afterwards
+    bool sent;
+  } cases[] = {
+      {"p020=IO-Rack1&ok=OK", "IO-Rack1  ", false},
+      {"p020=IO-Rack1+&ok=OK", "IO-Rack1  ", false},
+      {"p020=IO-Rack12&ok=OK", "IO-Rack12", true},
+      {"p020=IO-Rack&ok=OK", "IO-Rack", true},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    strcpy(cgi_image.unit_status[0].name, "IO-Rack1  ");
+    Post(0, 0, c.form);
+    const SetRequest& request = cgi_image.set_requests[0][SLOT_CGI];
+    EXPECT_STREQ(cgi_image.unit_status[0].name, c.name) << c.form;
+    EXPECT_EQ(request.name_request == 1 && set_requests_dirty, c.sent) << c.form;
+    if (c.sent) {
+      EXPECT_STREQ(request.name, c.name) << c.form;
+    }
+  }
+}
+
 // Forged posts: a refused index applies nothing of its field, anywhere.
 TEST_F(ConfigApply, ForgedPostsChangeNothing) {
   struct {
@@ -890,7 +1048,7 @@ TEST_F(ConfigApply, CoolingSettingsStoredInOrder) {
       }
     });
     for (unsigned u = 0; u < 4; ++u) {
-      for (unsigned b = 0; b < 32; ++b) Apply_Unit_Field(u, b, "p2302", "30");
+      for (unsigned b = 0; b < 32; ++b) Apply_Unit_Field(u, b, "p2302", "30", 0);
     }
     stop = true;
     watcher.join();

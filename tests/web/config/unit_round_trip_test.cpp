@@ -7,6 +7,7 @@
 #include <sys/prctl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,8 @@
 #include "common/sensor_type.h"
 #include "common/shm.h"
 #include "common/text_numbers.h"
+#include "tests/web/stamp_text.h"
+#include "common/xml_text.h"
 #include "tests/test_files.h"
 #include "tests/web/config/monitor_records.h"
 #include "tests/web/printed.h"
@@ -71,8 +74,12 @@ void Fill_Texts(SharedSegment& s) {
   uint32_t at = 1;
   for (int n = 0; n < TEXT_COUNT; n++) {
     s.text_offsets[n] = static_cast<uint16_t>(at);
-    // The line of refused fields names them where its text says, the order note the row's labels.
-    const char* format = n == TEXT_REFUSED_SOME ? "#%d %%s" : n == TEXT_REFUSED_ORDER ? "#%d (%%s, %%s, %%s)" : "#%d";
+    // The line of refused fields names them where its text says, the order note the row's labels,
+    // a condition or link its number.
+    const char* format = n == TEXT_REFUSED_SOME                            ? "#%d %%s"
+                         : n == TEXT_REFUSED_ORDER                         ? "#%d (%%s, %%s, %%s)"
+                         : n == TEXT_FIELD_CONDITION || n == TEXT_FIELD_LINK ? "#%d %%d"
+                                                                           : "#%d";
     at += static_cast<uint32_t>(snprintf(s.text_pool + at, 24, format, n)) + 1;
   }
 }
@@ -221,6 +228,13 @@ std::string Refusal_Line(const std::string& page) {
   return at == std::string::npos ? "" : page.substr(at, page.find("</p>", at) - at);
 }
 
+// A name of the record as the page shows it (UTF-8).
+std::string Shown_Name(const char* name) {
+  char shown[64];
+  Xml_Text(shown, sizeof shown, name, strlen(name));
+  return shown;
+}
+
 class ConfigRoundTrip : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -269,6 +283,26 @@ class ConfigRoundTrip : public ::testing::Test {
     return forms;
   }
 
+  // One tab's form of a trip case (its records loaded afresh) as the browser
+  // posts it with the entries typed (field, URL-encoded text); its body
+  // empty, and the case failed, when a field is not on the page.
+  Form Typed_Form(const TripCase& c, unsigned tab, const std::vector<std::pair<const char*, const char*>>& typed) {
+    TripCase one = c;
+    one.tabs = {tab};
+    Load(one);
+    std::vector<Form> forms = Forms(one);
+    if (forms.size() != 1) return {};
+    Form form = forms[0];
+    for (const auto& [field, value] : typed) {
+      form.body = Replace_Pair(form.body, field, value);
+      if (form.body.empty()) {
+        ADD_FAILURE() << field << " is not on the page: " << forms[0].body;
+        return {};
+      }
+    }
+    return form;
+  }
+
   uint8_t page_state_ = 0;
 };
 
@@ -279,6 +313,8 @@ const TripCase trip_cases[] = {
        s.unit_status[U].output_value[3] = 1;
      }},
     {"io-fahrenheit", "io", {0, 1}, true, false, nullptr},
+    // Set points the unit holds in whole degrees Celsius, in Fahrenheit.
+    {"liquid-cooling-fahrenheit", "liquid_cooling", {1}, true, false, nullptr},
     // A user who may change the unit but not operate it: the switch state goes as a hidden field.
     {"io-viewer", "io", {0, 3}, false, false,
      [](SharedSegment& s) {
@@ -417,19 +453,11 @@ const EditCase edit_cases[] = {
 
 TEST_F(ConfigRoundTrip, ChangedFieldsLandAndShow) {
   for (const EditCase& e : edit_cases) {
-    const TripCase& c = Trip_Case(e.trip);
+    const TripCase& one = Trip_Case(e.trip);
     SCOPED_TRACE(std::string(e.trip) + " tab " + std::to_string(e.tab));
-    TripCase one = c;
-    one.tabs = {e.tab};
-    Load(one);
-    std::vector<Form> forms = Forms(one);
-    ASSERT_EQ(forms.size(), 1u);
-    std::string body = forms[0].body;
-    for (const auto& [field, value] : e.typed) {
-      body = Replace_Pair(body, field, value);
-      ASSERT_FALSE(body.empty()) << field << " is not on the page: " << forms[0].body;
-    }
-    const std::string after = Serve(forms[0].target, &body);
+    const Form form = Typed_Form(one, e.tab, e.typed);
+    ASSERT_FALSE(form.body.empty());
+    const std::string after = Serve(form.target, &form.body);
     e.landed(*shared_segment);
     EXPECT_EQ(Unit(one) == U ? shared_segment->unit_config[U].changed : shared_segment->general_settings.changed, 1);
     for (const auto& [field, value] : e.typed) {
@@ -693,6 +721,176 @@ TEST_F(ConfigRoundTrip, StalePostsTakeNothingAndNameTheTypedField) {
     script.erase(stamp, script.find('&', stamp) + 1 - stamp);
     Serve(forms[0].target, &script);
     EXPECT_TRUE(c.typed_stored(*shared_segment)) << script;
+  }
+}
+
+// A post sent again (the browser's reload of its "Saved." answer) changes
+// nothing and says that those settings already stand, each field read by
+// its own rule: the comma and the whole part, the unit's whole degrees, the
+// characters a text keeps. Once another page changed the first field, the
+// same post again is refused as stale and names it.
+struct ReloadCase {
+  const char* trip;
+  unsigned tab;
+  std::vector<std::pair<const char*, const char*>> typed;  // field, URL-encoded text
+  const char* other;  // the first field's value another page posts (URL-encoded)
+  unsigned sent_item = 0;  // 1 + an item the post sends, which the unit takes before the post is sent again
+};
+
+const ReloadCase reload_cases[] = {
+    {"io-limits", 0, {{"p023", "60"}, {"p024", "9%2C5"}}, "55"},
+    {"io", 0, {{"p022", "T%C3%BCr+S%C3%BCd"}}, "Door"},
+    // 62 F lands on the unit's 17 C, shown as 63.
+    {"liquid-cooling-fahrenheit", 1, {{"p022", "Flow"}, {"p080", "62"}}, "Pump", 1},
+};
+
+TEST_F(ConfigRoundTrip, APostSentAgainStandsUntilAnotherChangesIt) {
+  for (const ReloadCase& r : reload_cases) {
+    const TripCase& one = Trip_Case(r.trip);
+    SCOPED_TRACE(std::string(r.trip) + " " + r.typed[0].first);
+    const Form form = Typed_Form(one, r.tab, r.typed);
+    ASSERT_FALSE(form.body.empty());
+    const std::string& body = form.body;
+    const std::string saved = Serve(form.target, &body);
+    EXPECT_EQ(saved.find("#2780"), std::string::npos) << saved;
+    if (r.sent_item) {
+      const unsigned k = r.sent_item - 1;
+      shared_segment->unit_status[U].output_value[k] = shared_segment->set_requests[U][SLOT_CGI].values[k];
+    }
+    auto before = std::make_unique<SharedSegment>(*shared_segment);
+    const std::string again = Serve(form.target, &body);
+    EXPECT_NE(again.find("#2792"), std::string::npos) << again;
+    EXPECT_EQ(again.find("#2780"), std::string::npos) << again;
+    EXPECT_EQ(Notes_On(again), 0u) << again;
+    for (size_t at : Changed_Offsets(*before, *shared_segment)) ADD_FAILURE() << "the post sent again: " << Where(at);
+    // Another page changes the first field; the post sent again is stale.
+    std::vector<Form> now = Read_Forms({Serve(Query(47, Unit(one), r.tab))});
+    ASSERT_EQ(now.size(), 1u);
+    const std::string other = Replace_Pair(now[0].body, r.typed[0].first, r.other);
+    EXPECT_NE(Serve(now[0].target, &other).find("id=\"done\">#2685"), std::string::npos) << other;
+    const std::string stale = Serve(form.target, &body);
+    EXPECT_NE(stale.find("#2780"), std::string::npos) << stale;
+    EXPECT_NE(Refusal_Line(stale).find(std::string("<a href=\"#refused-") + r.typed[0].first + "\">"), std::string::npos)
+        << Refusal_Line(stale);
+  }
+}
+
+// A unit whose name holds a letter past ASCII (its record in Latin-1, the
+// page and the post in UTF-8): a post that typed another field takes it,
+// with "Saved.", and leaves the name alone, with its stamp and without;
+// the value the unit moves by itself meanwhile is not named either.
+struct NameCase {
+  const char* trip;
+  unsigned tab;
+  const char* name;  // in Latin-1
+  std::pair<const char*, const char*> typed;
+  unsigned moved_item;  // an item the unit changes between the print and the post (its field on the page)
+  const char* moved_field;
+};
+
+const NameCase name_cases[] = {
+    {"io", 0, "Caf\xe9-1", {"p022", "Inlet"}, 0, nullptr},
+    {"liquid-cooling", 1, "Liq\xfc-1", {"p081", "9"}, 2, "p082"},
+};
+
+TEST_F(ConfigRoundTrip, NamesPastAsciiPostedUntouchedAreNotTyped) {
+  for (const NameCase& c : name_cases) {
+    for (bool stamp : {true, false}) {
+      TripCase one = Trip_Case(c.trip);
+      SCOPED_TRACE(std::string(c.trip) + (stamp ? "" : ", a script's post"));
+      one.tabs = {c.tab};
+      Load(one);
+      strcpy(shared_segment->unit_status[U].name, c.name);
+      std::vector<Form> forms = Forms(one);
+      ASSERT_EQ(forms.size(), 1u);
+      ASSERT_NE(forms[0].body.find("p020=" + Browser_Encoded(Shown_Name(c.name))), std::string::npos) << forms[0].body;
+      std::string body = Replace_Pair(forms[0].body, c.typed.first, c.typed.second);
+      ASSERT_FALSE(body.empty()) << forms[0].body;
+      if (!stamp) body.erase(body.find("p999="), body.find('&', body.find("p999=")) + 1 - body.find("p999="));
+      int32_t& moved = shared_segment->unit_status[U].output_value[c.moved_item];
+      // Without a stamp a post is judged against what stands: only a stamped one tells a value moved.
+      if (c.moved_field && stamp) {
+        ASSERT_NE(body.find(std::string("&") + c.moved_field + "="), std::string::npos) << body;
+        moved ^= 0x10;
+      }
+      const int32_t moved_to = moved;
+      const std::string after = Serve(forms[0].target, &body);
+      EXPECT_NE(after.find("id=\"done\">#2685"), std::string::npos) << after;
+      EXPECT_EQ(Notes_On(after), 0u) << after;
+      EXPECT_STREQ(shared_segment->unit_status[U].name, c.name);
+      EXPECT_EQ(shared_segment->set_requests[U][SLOT_CGI].name_request, 0);
+      EXPECT_EQ(moved, moved_to) << c.moved_field;
+    }
+  }
+}
+
+// A box ticked in a group printed with none ticked (the I/O unit's
+// schedule boxes) on a stale post: named, shown ticked on the answer, and
+// taken when the answer is posted.
+TEST_F(ConfigRoundTrip, ATickInAGroupPrintedEmptyIsKeptOnAStalePost) {
+  TripCase one = Trip_Case("io");
+  one.tabs = {0};
+  Load(one);
+  shared_segment->unit_config[U].schedule_mask[0] = 0;
+  std::vector<Form> forms = Read_Forms({Serve(Query(47, U, 0)), Serve(Query(47, U, 0))});
+  ASSERT_EQ(forms.size(), 2u);
+  ASSERT_EQ(forms[0].body.find("p030="), std::string::npos) << forms[0].body;
+  const std::string other = Replace_Pair(forms[1].body, "p023", "55");
+  EXPECT_NE(Serve(forms[1].target, &other).find("id=\"done\">#2685"), std::string::npos);
+  std::string mine = forms[0].body;
+  mine.insert(mine.find("&p031="), "&p030=2");
+  const std::string after = Serve(forms[0].target, &mine);
+  EXPECT_NE(after.find("#2780"), std::string::npos) << after;
+  EXPECT_NE(Refusal_Line(after).find("<a href=\"#refused-p030\">"), std::string::npos) << Refusal_Line(after);
+  EXPECT_EQ(shared_segment->unit_config[U].schedule_mask[0], 0);
+  std::vector<Form> answer = Read_Forms({after});
+  ASSERT_EQ(answer.size(), 1u);
+  EXPECT_NE(answer[0].body.find("p030=2"), std::string::npos) << answer[0].body;
+  EXPECT_NE(Serve(answer[0].target, &answer[0].body).find("id=\"done\">#2685"), std::string::npos);
+  EXPECT_EQ(shared_segment->unit_config[U].schedule_mask[0], 4);
+}
+
+// A condition or link of the logic page typed into a post refused whole (its
+// page changed meanwhile): named by its label, beside its select, as the line
+// at the top names it; never by the option's code in a list under the server
+// table, which is no place of its.
+TEST_F(ConfigRoundTrip, ARefusedConditionIsNamedBesideItsSelect) {
+  const struct {
+    const char* select;
+    const char* typed;
+    unsigned field;
+    const char* label;
+  } cases[] = {{"S1", "F1", CONDITION_FIELD_FIRST + 1, "#2782 1"}, {"L3", "01", LINK_FIELD_FIRST + 3, "#2783 3"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.select);
+    TripCase one = Trip_Case("io");
+    Load(one);
+    const std::string query = Query(51, Unit(one), 1);
+    std::vector<Form> forms = Read_Forms({Serve(query), Serve(query)});
+    ASSERT_EQ(forms.size(), 2u);
+    // Another page's change to the group (a name none of the cases left before).
+    const std::string other = Replace_Pair(forms[1].body, "p2000", std::string("by") + c.select);
+    ASSERT_FALSE(other.empty()) << forms[1].body;
+    Serve(forms[1].target, &other);
+    const std::string mine = Replace_Pair(forms[0].body, c.select, c.typed);
+    ASSERT_FALSE(mine.empty()) << forms[0].body;
+    const std::string after = Serve(forms[0].target, &mine);
+    const std::string note = "id=\"refused-p" + std::to_string(c.field) + "\"";
+    ASSERT_NE(Refusal_Line(after).find("<a href=\"#refused-p" + std::to_string(c.field) + "\">" + c.label + "</a>"),
+              std::string::npos)
+        << Refusal_Line(after);
+    // Its caption ahead of the select, its note before the next select or the row's end.
+    const size_t select = after.find(std::string("<select name=\"") + c.select + "\"");
+    ASSERT_NE(select, std::string::npos);
+    const std::string caption = std::string("<span class=\"refused\">") + c.label + ":</span>";
+    EXPECT_NE(after.rfind(caption, select), std::string::npos) << after;
+    EXPECT_EQ(after.rfind("<select", select - 1), after.rfind("<select", after.rfind(caption, select)))
+        << "the caption right ahead of its select";
+    const size_t at = after.find(note);
+    ASSERT_NE(at, std::string::npos) << after;
+    EXPECT_EQ(after.find(note, at + 1), std::string::npos) << "one note";
+    EXPECT_LT(at, std::min(after.find("<select", select + 1), after.find("</tr>", select))) << after;
+    EXPECT_EQ(after.find(std::string("&quot;") + c.typed + "&quot;"), std::string::npos) << after;
   }
 }
 

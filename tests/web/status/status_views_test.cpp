@@ -8,21 +8,32 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "common/shm.h"
 #include "common/shm_field.h"
+#include "common/text_numbers.h"
+#include "common/text_table.h"
 #include "common/vam_busy.h"
 #include "common/vam_request.h"
+#include "tests/test_files.h"
 #include "tests/test_regex.h"
+#include "web/common/form_stamp.h"
+#include "tests/web/stamp_text.h"
+#include "common/xml_text.h"
 #include "tests/web/printed.h"
+#include "tests/web/stamp_text.h"
 #include "web/common/cgi_form.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_program.h"
 #include "web/common/cgi_session.h"
+#include "web/common/cgi_post.h"
 #include "web/common/form_refusals.h"
+#include "web/common/form_stamp.h"
 #include "web/common/tab_classes.h"
 #include "web/status/status_later.h"
 #include "web/status/status_request.h"
@@ -76,6 +87,29 @@ class Views : public ::testing::Test {
     ASSERT_TRUE(Vam_Read_Unit(0, 1));
     vam_change_mask = 0;
     vam_changed_fields = 0;
+  }
+  // The same rack in the segment, as a post's request finds it: nothing on its way.
+  void Rack_In_Segment() {
+    memset(shared_segment, 0, sizeof *shared_segment);
+    Fill_Texts();
+    shared_segment->unit_config[0].unit_type = 15;
+    shared_segment->unit_status[0].sensor_count = 12;
+    shared_segment->general_settings.web_mode = 1;
+    strcpy(shared_segment->unit_status[0].name, "Rack-A");
+    strcpy(shared_segment->vam_unit_data[0].tag_name[1], "old");
+  }
+  // A new request of page (172 the rack texts, 174 a height unit's form)
+  // posting form: its snapshot taken, the post not yet applied.
+  void Begin_Post(unsigned page, const std::string& form) {
+    setenv("REQUEST_METHOD", "GET", 1);
+    setenv("QUERY_STRING", form.c_str(), 1);
+    Cgi_Post_New_Request();
+    Status_Read_Snapshot(page);
+    Clear_Refusals();
+  }
+  void TearDown() override {
+    unsetenv("REQUEST_METHOD");
+    unsetenv("QUERY_STRING");
   }
 };
 
@@ -164,6 +198,61 @@ TEST_F(StatusViews, LiquidCoolingStateLineIsAPictureOfTheState) {
   }
 }
 
+// The liquid-cooling page's state marks: each names what it shows in its
+// title, and tells its state in the word that the page's style sheet shows
+// for the colour the mark was printed in, never by colour alone.
+TEST_F(StatusViews, LiquidCoolingMarksTellTheirStateInAWord) {
+  // Which word class the style sheet shows for each colour of a mark.
+  std::map<std::string, std::string> word_of;
+  const std::string css = Read_File(std::string(NRV_WEB_SOURCE) + "/nrv-lx.css");
+  const std::regex rule("td\\.mark\\[data-colour=\"([^\"]*)\"\\] \\.([a-z]+)");
+  for (std::sregex_iterator m(css.begin(), css.end(), rule), e; m != e; ++m) word_of[(*m)[1]] = (*m)[2];
+  ASSERT_FALSE(word_of.empty()) << css;
+  const char *alarm = "#201", *warning = "#203", *ok = "#202", *none = "#1062";
+  const struct {
+    const char* title;
+    int32_t fitted, faults, warnings, temperature;  // V[27], V[2], V[3], V[21]
+    const char* word;
+  } cases[] = {
+      {"#698 1: #146", 1, 0x1, 0, 0, alarm},          {"#698 1: #146", 1, 0x2, 0, 0, ok},
+      {"#698 2: #147", 1, 0x2, 0, 0, none},           {"#698 2: #157", 5, 0, 0, 0, none},
+      {"#698 3: #158", 4, 0x1000, 0, 0, alarm},       {"#698 3: #158", 4, 0x800, 0, 0, ok},
+      {"#698 1: #321 2, #131", 1, 0, 0x2, 0, warning}, {"#698 1: #321 2, #131", 1, 0, 0x1, 0, ok},
+      {"#698 3: #321 6, #135", 3, 0, 0x20, 0, none},  {"#150", 0, 0x10, 0, 0, alarm},
+      {"#151", 0, 0x10, 0, 0, ok},                    {"#140", 0, 0, 0x400, 0, warning},
+      {"#699", 0, 0, 0, 241, alarm},                  {"#699", 0, 0, 0, 240, ok},
+      {"#1809, #139", 0, 0, 0x200, 0, warning},       {"#1809, #139", 0, 0, 0x100, 0, ok},
+  };
+  cgi_image.unit_config[0].unit_type = 7;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.title << " fitted " << c.fitted << " faults " << c.faults << " warnings "
+                                    << c.warnings);
+    int32_t* v = cgi_image.unit_status[0].sensor_value;
+    v[27] = c.fitted, v[2] = c.faults, v[3] = c.warnings, v[21] = c.temperature;
+    const std::string page = Printed([] { Show_Liquid_Cooling(115, 0); });
+    const size_t at = page.find(std::string("title=\"") + c.title + "\"");
+    ASSERT_NE(at, std::string::npos) << page;
+    const size_t start = page.rfind("<td", at);
+    const std::string mark = page.substr(start, page.find("</td>", at) - start);
+    std::smatch colour;
+    ASSERT_TRUE(std::regex_search(mark, colour, std::regex("^<td class=\"mark\" data-colour=\"([^\"]*)\""))) << mark;
+    EXPECT_NE(mark.find("<span style=\"color:" + colour[1].str() + "\">"), std::string::npos) << "the dot's own colour";
+    ASSERT_EQ(word_of.count(colour[1]), 1u) << "no word for the colour " << colour[1] << " in " << css;
+    EXPECT_NE(mark.find("<span class=\"w " + word_of[colour[1]] + "\"> " + c.word + "</span>"), std::string::npos)
+        << mark;
+  }
+  // The message mark says its message's state in the state's own word; no
+  // mark stands without a state behind it.
+  cgi_image.unit_config[0].sensor_type[0] = 10;
+  cgi_image.unit_status[0].sensor_count = 3;
+  cgi_image.unit_status[0].message_status[0] = 5;
+  const std::string page = Printed([] { Show_Liquid_Cooling(115, 0); });
+  size_t marks = 0;
+  for (size_t at = page.find("&#x25cf;"); at != std::string::npos; at = page.find("&#x25cf;", at + 1)) marks++;
+  EXPECT_EQ(marks, 18u) << page;
+  EXPECT_TRUE(std::regex_search(page, std::regex("&#x25cf;</span> #245</td>"))) << page;
+}
+
 TEST_F(StatusViews, OutletCursorStaysUntilSetAgain) {
   cgi_image.unit_config[0].unit_type = 18;
   cgi_image.unit_config[0].module_mask = 0x4;
@@ -189,7 +278,7 @@ TEST_F(Vam, CurrentInTenths) {
       {"2,5", 1, 25},   {"2,75", 1, 27},  {"", 1, 0},      {"19.9", 1, 199}, {"0", 1, 0},    {"+3", 1, 30},
       {"-0", 1, 0},     {".5", 1, 5},     {"5.", 1, 50},   {"20", 0, 0},     {"-1", 0, 0},   {"2.5A", -1, 0},
       {"1e1", -1, 0},   {"12.3.4", -1, 0}, {"--5", -1, 0}, {"1-5", -1, 0},   {".", -1, 0},   {"+", -1, 0},
-      {"1,2.3", -1, 0},
+      {"1,2.3", -1, 0}, {"19.95", 0, 0}, {"-0.05", 0, 0}, {"19.90", 1, 199}, {"-0.00", 1, 0},
   };
   for (const auto& c : cases) {
     int32_t t = -99;
@@ -219,7 +308,7 @@ TEST_F(Vam, TypedNumbersTellWhatWasStored) {
     Clear_Refusals();
     vam_work.current_da = 21;
     vam_work.power_w = 450;
-    Vam_Apply_Field(0, 1, c.name, c.value);
+    Vam_Apply_Field(0, 1, c.name, c.value, 0);
     EXPECT_EQ(vam_work.current_da, c.current) << c.value;
     EXPECT_EQ(vam_work.power_w, c.power) << c.value;
     EXPECT_EQ(Refused_Text(static_cast<unsigned>(atoi(c.name + 1))) != nullptr, c.refused) << c.value;
@@ -230,7 +319,7 @@ TEST_F(Vam, TypedNumbersTellWhatWasStored) {
 TEST_F(Vam, FieldRules) {
   // Rack units 4 -> 2 with tag offset 7: the offset goes too, two fields count.
   Rack();
-  Vam_Apply_Field(0, 1, "p2114", "2");
+  Vam_Apply_Field(0, 1, "p2114", "2", 0);
   EXPECT_EQ(vam_work.rack_units, 2);
   EXPECT_EQ(vam_work.tag_offset, 0);
   EXPECT_EQ(vam_change_mask, 0x6u);
@@ -249,17 +338,17 @@ TEST_F(Vam, FieldRules) {
   };
   for (const auto& c : cases) {
     Rack();
-    Vam_Apply_Field(0, 1, c.name, c.value);
+    Vam_Apply_Field(0, 1, c.name, c.value, 0);
     EXPECT_EQ(vam_change_mask, c.mask) << c.name << "=" << c.value;
   }
   // Class 0 only from 255; rack units 0 refuses every offset.
   Rack();
   vam_work.dev_class = 255;
-  Vam_Apply_Field(0, 1, "p2121", "0");
+  Vam_Apply_Field(0, 1, "p2121", "0", 0);
   EXPECT_EQ(vam_change_mask, 0x2000u);
   Rack();
   vam_work.rack_units = 0;
-  Vam_Apply_Field(0, 1, "p2124", "0");
+  Vam_Apply_Field(0, 1, "p2124", "0", 0);
   EXPECT_EQ(vam_change_mask, 0u);
 }
 
@@ -268,16 +357,16 @@ TEST_F(Vam, UnitRecordFieldsStayInsideTheRack) {
   UnitConfig before = cgi_image.unit_config[0];
   for (unsigned h : {12u, 59u, 60u, 200u}) {
     for (const char* name : {"p2140", "p2142", "p2144", "p2146", "p2150", "p2154", "p2155"}) {
-      Vam_Apply_Field(0, h, name, "1");
+      Vam_Apply_Field(0, h, name, "1", 0);
     }
   }
   EXPECT_EQ(memcmp(&before, &cgi_image.unit_config[0], sizeof before), 0);
-  Vam_Apply_Field(0, 11, "p2154", "1234567");
+  Vam_Apply_Field(0, 11, "p2154", "1234567", 0);
   EXPECT_STREQ(cgi_image.unit_config[0].short_text_a[11], "1234567");
-  Vam_Apply_Field(0, 11, "p2155", "12345678");
+  Vam_Apply_Field(0, 11, "p2155", "12345678", 0);
   EXPECT_STREQ(cgi_image.unit_config[0].short_text_b[11], "");
-  Vam_Apply_Field(0, 11, "p2150", "3");
-  Vam_Apply_Field(0, 11, "p2150", "4");
+  Vam_Apply_Field(0, 11, "p2150", "3", 0);
+  Vam_Apply_Field(0, 11, "p2150", "4", 0);
   EXPECT_EQ(cgi_image.unit_config[0].schedule_mask[11], 0x8);
   EXPECT_EQ(cgi_image.unit_config[0].changed, 1);
 }
@@ -292,7 +381,7 @@ TEST_F(Vam, RenameHandsItsRequestOverWhileAnEarlierOneIsTaken) {
   live.name_changed = 1;
   live.name_request = 1;
   Status_Read_Snapshot(172);
-  Vam_Apply_Field(0, 1, "p2106", "Rack-B");
+  Vam_Apply_Field(0, 1, "p2106", "Rack-B", 0);
   ASSERT_TRUE(set_requests_dirty);
   // The daemon takes the earlier request between the copy-in and the write-back.
   Shm_Put_Byte(&live.name_changed, 0);
@@ -342,7 +431,7 @@ TEST_F(Vam, TheRequestHoldsOneChangeAtATime) {
       strcpy(request.tag_name, "first");
       const VamRequest was = request;
       for (const auto& f : p.fields)
-        if (f[0][0]) Vam_Apply_Field(0, 1, f[0], f[1]);
+        if (f[0][0]) Vam_Apply_Field(0, 1, f[0], f[1], 0);
       const std::string what = std::string(b.what) + ", post " + std::to_string(p.bits);
       const VamWrite written = Vam_Write_Request(0, 1);
       EXPECT_EQ(shared_segment->vam_unit_data[0].busy_word, 0u) << what;
@@ -399,6 +488,262 @@ TEST_F(Vam, ARefusedPostShowsWhatStands) {
   const UnitConfig& c = cgi_image.unit_config[0];
   EXPECT_EQ(c.relay_flag[1] + c.report_flag[1][2] + c.short_text_a[1][0] + c.changed, 0);
   EXPECT_STREQ(cgi_image.unit_status[0].name, "Rack-A");
+}
+
+// The rack text form as the page prints it now (its stamp first) and a
+// post of it with some entries typed, both as the browser sends them.
+class RackTexts : public Views {
+ protected:
+  void SetUp() override {
+    Views::SetUp();
+    shared_segment->unit_config[0].unit_type = 15;
+    shared_segment->unit_status[0].sensor_count = 12;
+    shared_segment->general_settings.web_mode = 1;
+    // The unit reports its name, the controller its texts, in Latin-1.
+    strcpy(shared_segment->unit_status[0].name, "R\xe4" "ck-A1");
+    VamUnitData& r = shared_segment->vam_unit_data[0];
+    strcpy(r.location, "K\xfc" "che");
+    strcpy(r.room, "Room 4");
+  }
+  // The page's stamp and fields, as printed now (UTF-8, as the browser reads them).
+  std::vector<std::pair<std::string, std::string>> Page() {
+    Begin_Post(171, "");
+    EXPECT_TRUE(Vam_Read_Unit(0, 1));
+    char stamp[STAMP_ROOM + 1];
+    Vam_Make_Stamp(0, 1, true, stamp);
+    std::vector<std::pair<std::string, std::string>> page = {{"p999", stamp}};
+    char shown[80];
+    Xml_Text(shown, sizeof shown, cgi_image.unit_status[0].name, sizeof cgi_image.unit_status[0].name);
+    page.push_back({"p2106", shown});
+    for (const char* t : {vam_work.location, vam_work.building, vam_work.level, vam_work.room, vam_work.row,
+                          vam_work.racknumber}) {
+      Xml_Text(shown, sizeof shown, t, 33);
+      page.push_back({"p" + std::to_string(2100 + page.size() - 2), shown});
+    }
+    return page;
+  }
+  // Posts page with the entries typed; the stamp left out for a script's post.
+  void Send(std::vector<std::pair<std::string, std::string>> page,
+            const std::vector<std::pair<std::string, std::string>>& entries, bool stamp = true) {
+    std::string form;
+    for (auto& [name, value] : page) {
+      for (const auto& [field, typed] : entries)
+        if (field == name) value = typed;
+      if (stamp || name != "p999") form += name + "=" + Browser_Encoded(value) + "&";
+    }
+    Begin_Post(172, form + "ok=OK");
+    Vam_Post(0, 1, true);
+  }
+  std::string Notice() { return status_notice ? status_notice : ""; }
+  // The controller takes the request on its way: its record holds the texts.
+  void Taken() {
+    VamRequest& q = shared_segment->vam_request[0];
+    VamUnitData& r = shared_segment->vam_unit_data[0];
+    memcpy(r.location, q.location, sizeof r.location);
+    memcpy(r.room, q.room, sizeof r.room);
+    q.flags = 0;
+  }
+};
+
+// Names and texts past ASCII posted as the page printed them are never
+// typed, with the stamp and without: the typed row goes out, the
+// controller's name and location stay as they are.
+TEST_F(RackTexts, LettersPastAsciiPostedUntouchedAreNotTyped) {
+  for (bool stamp : {true, false}) {
+    SCOPED_TRACE(stamp ? "stamped" : "a script's post");
+    memset(&shared_segment->vam_request[0], 0, sizeof(VamRequest));
+    memset(&shared_segment->set_requests[0], 0, sizeof shared_segment->set_requests[0]);
+    Send(Page(), {{"p2104", "Row 9"}}, stamp);
+    EXPECT_EQ(Notice(), "#1253");
+    EXPECT_EQ(Vam_Note_Count(), 0u);
+    const VamRequest& q = shared_segment->vam_request[0];
+    EXPECT_STREQ(q.row, "Row 9");
+    EXPECT_STREQ(q.location, "K\xfc" "che") << "the untouched text goes along as it stands";
+    EXPECT_STREQ(shared_segment->unit_status[0].name, "R\xe4" "ck-A1");
+    EXPECT_EQ(shared_segment->set_requests[0][SLOT_CGI].name_request, 0);
+  }
+}
+
+// The same post again (the browser's reload of its answer): what it typed
+// is on its way, or with the controller, which is nobody else's change;
+// read by the text's own rule ("Küche 2" is sent as "Kche 2"). Once another
+// page changed the text, the post sent again is refused as stale.
+TEST_F(RackTexts, APostSentAgainIsAlreadySent) {
+  const struct {
+    const char* typed;
+    const char* sent;
+  } cases[] = {{"Room 5", "Room 5"}, {"K\xc3\xbc" "che 2", "Kche 2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    memset(&shared_segment->vam_request[0], 0, sizeof(VamRequest));
+    strcpy(shared_segment->vam_unit_data[0].room, "Room 4");
+    const auto first = Page();
+    Send(first, {{"p2103", c.typed}});
+    EXPECT_EQ(Notice(), "#1253");
+    const VamRequest sent = shared_segment->vam_request[0];
+    EXPECT_STREQ(sent.room, c.sent);
+    Send(first, {{"p2103", c.typed}});
+    EXPECT_EQ(Notice(), "#1264") << "on its way";
+    EXPECT_FALSE(vam_post_stale);
+    EXPECT_EQ(Vam_Note_Count(), 0u);
+    EXPECT_EQ(memcmp(&shared_segment->vam_request[0], &sent, sizeof sent), 0);
+    Taken();
+    Send(first, {{"p2103", c.typed}});
+    EXPECT_EQ(Notice(), "#1264") << "with the controller";
+    // Another page changes the room; the first one's post again is stale.
+    Send(Page(), {{"p2103", "Room 6"}});
+    EXPECT_EQ(Notice(), "#1253");
+    Taken();
+    Send(first, {{"p2103", c.typed}});
+    EXPECT_TRUE(vam_post_stale);
+    EXPECT_EQ(Vam_Note_Count(), 1u);
+    EXPECT_NE(Vam_Refused_Text(2103), nullptr);
+    EXPECT_EQ(shared_segment->vam_request[0].flags, 0u);
+  }
+}
+
+// One answer for one rack post: the unit record's part is written back
+// before the request goes to the controller. Another tab's write-back of
+// the same unit record between this post's snapshot and its own makes it
+// stale: nothing of it is written, the tag name's request included, and the
+// fields it typed are named and show the entries again beside what stands.
+TEST_F(Vam, AStaleWriteBackSendsNoRequest) {
+  const struct {
+    unsigned page;
+    const char* form;
+    const char* other_tab;  // what another tab wrote meanwhile: "" nothing
+    uint32_t flags;         // the request afterwards
+    std::vector<unsigned> named;
+  } cases[] = {
+      {174, "p2154=late&p2113=second&p2122=db&end=1", "", VAM_REQ_TAG_NAME | 0x1000, {}},
+      {174, "p2154=late&p2113=second&p2122=db&end=1", "short text", 0, {2154, 2113, 2122}},
+      {172, "p2106=Rack-B&p2100=NewPlace&end=1", "", VAM_REQ_U, {}},
+      {172, "p2106=Rack-B&p2100=NewPlace&end=1", "name", 0, {2106, 2100}},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.form) + " after " + c.other_tab;
+    Rack_In_Segment();
+    UnitConfig& config = shared_segment->unit_config[0];
+    SetRequest& name_request = shared_segment->set_requests[0][SLOT_CGI];
+    Begin_Post(c.page, c.form);
+    if (std::string(c.other_tab) == "short text") strcpy(config.short_text_a[1], "other");
+    if (std::string(c.other_tab) == "name") strcpy(name_request.name, "Rack-C");
+    const bool stale = !c.named.empty();
+    EXPECT_EQ(Vam_Post(0, 1, c.page == 172), c.page == 174 && !stale ? 1 : 0) << what;
+    const VamRequest& request = shared_segment->vam_request[0];
+    EXPECT_EQ(request.flags, c.flags) << what;
+    EXPECT_EQ(vam_post_stale, stale) << what;
+    EXPECT_FALSE(unit_config_dirty || set_requests_dirty || Status_Write_Back_Failed()) << what;
+    if (c.page == 174) {
+      EXPECT_STREQ(request.tag_name, stale ? "" : "second") << what;
+      EXPECT_STREQ(config.short_text_a[1], stale ? "other" : "late") << what;
+      // The page shows what stands, the entries typed beside it.
+      EXPECT_STREQ(vam_work.tag_name, stale ? "old" : "second") << what;
+      EXPECT_STREQ(cgi_image.unit_config[0].short_text_a[1], stale ? "other" : "late") << what;
+    } else {
+      EXPECT_STREQ(request.location, stale ? "" : "NewPlace") << what;
+      EXPECT_STREQ(name_request.name, stale ? "Rack-C" : "Rack-B") << what;
+      EXPECT_EQ(name_request.name_request, stale ? 0 : 1) << what;
+    }
+    EXPECT_EQ(Vam_Note_Count(), c.named.size()) << what;
+    for (unsigned field : c.named) EXPECT_NE(Vam_Refused_Text(field), nullptr) << what << ": " << field;
+    EXPECT_STREQ(status_notice, stale ? nullptr : Get_Text(TEXT_RACK_SENT)) << what;
+  }
+}
+
+// Units report their names and rack controllers their texts padded with
+// blanks: printed without them, and a post that leaves them as printed
+// sends nothing; what is typed at their end is taken. A stale post does not
+// name such a text its operator left alone.
+TEST_F(Vam, PaddedTextsPrintAndPostWithoutBlanks) {
+  auto padded = [](char* field, const char* text, size_t chars) {
+    memset(field, ' ', chars);
+    memcpy(field, text, strlen(text));
+  };
+  const struct {
+    const char* form;
+    uint32_t flags;        // the request afterwards
+    const char* location;  // the request's texts when sent; null: as the controller holds it
+    const char* row;
+    bool renamed;
+    std::vector<unsigned> named;  // on a stale post (another tab changed the level)
+  } cases[] = {
+      {"p2106=Rack-A&p2100=Data+centre+North&p2104=A1&end=1", 0, nullptr, nullptr, false, {}},
+      {"p2106=Rack-A&p2100=Data+centre+North2&p2104=A1&end=1", VAM_REQ_U, "Data centre North2", nullptr, false, {2100}},
+      {"p2106=Rack-AB&p2100=Data+centre+North&p2104=A2&end=1", VAM_REQ_U, nullptr, "A2", true, {2104, 2106}},
+  };
+  for (bool stale : {false, true}) {
+    for (const auto& c : cases) {
+      const std::string what = std::string(c.form) + (stale ? " stale" : "");
+      Rack_In_Segment();
+      VamUnitData& record = shared_segment->vam_unit_data[0];
+      padded(shared_segment->unit_status[0].name, "Rack-A", 10);
+      padded(record.location, "Data centre North", 32);
+      padded(record.row, "A1", 16);
+      // The rack text page as printed, and its stamp.
+      Begin_Post(171, "");
+      ASSERT_TRUE(Vam_Read_Unit(0, 0));
+      EXPECT_EQ(Placed(Place_Vam, 2100, 0, 0), "Data centre North");
+      EXPECT_EQ(Placed(Place_Vam, 2104, 0, 0), "A1");
+      EXPECT_EQ(Placed(Place_Vam, 2106, 0, 0), "Rack-A");
+      char printed[STAMP_ROOM + 1];
+      Vam_Make_Stamp(0, 0, true, printed);
+      if (stale) padded(record.level, "Floor 2", 32);
+      Begin_Post(172, "p999=" + Browser_Encoded(printed) + "&" + c.form);
+      Vam_Post(0, 0, true);
+      const VamRequest& request = shared_segment->vam_request[0];
+      const SetRequest& rename = cgi_image.set_requests[0][SLOT_CGI];
+      if (stale) {
+        EXPECT_EQ(request.flags, 0u) << what;
+        std::vector<unsigned> named;
+        for (unsigned field = 2100; field <= 2106; field++)
+          if (Vam_Refused_Text(field)) named.push_back(field);
+        EXPECT_EQ(named, c.named) << what;
+        continue;
+      }
+      EXPECT_EQ(request.flags, c.flags) << what;
+      if (c.flags) {
+        // The texts left alone go as the controller holds them.
+        EXPECT_EQ(std::string(request.location, 32), c.location ? std::string(c.location) + std::string(32 - strlen(c.location), '\0')
+                                                               : std::string(record.location, 32)) << what;
+        EXPECT_EQ(std::string(request.row, 16), c.row ? std::string(c.row) + std::string(16 - strlen(c.row), '\0')
+                                                     : std::string(record.row, 16)) << what;
+      }
+      EXPECT_EQ(rename.name_request, c.renamed ? 1 : 0) << what;
+      EXPECT_EQ(Vam_Note_Count(), 0u) << what;
+    }
+  }
+}
+
+// On a stale detail post the boxes its page showed and its operator
+// unticked are named: such a page always posts p2140 and leaves out an
+// unticked box, while a page without the boxes posts neither. One whose
+// entries all stand as they are says so, and is no one else's change.
+TEST_F(Vam, StaleDetailPostNamesAnUntickedBox) {
+  const struct {
+    const char* form;
+    bool named;  // the schedule box
+  } cases[] = {
+      {"p2140=0&p2113=old&end=1", true},
+      {"p2140=0&p2150=1&p2113=old&end=1", false},
+      {"p2113=old&end=1", false},
+  };
+  for (const auto& c : cases) {
+    Rack_In_Segment();
+    shared_segment->unit_config[0].schedule_mask[1] = 0x2;
+    Begin_Post(173, "");
+    ASSERT_TRUE(Vam_Read_Unit(0, 1));
+    char printed[STAMP_ROOM + 1];
+    Vam_Make_Stamp(0, 1, false, printed);
+    shared_segment->vam_unit_data[0].power_w[1] = 77;  // another tab's post, taken
+    Begin_Post(174, "p999=" + Browser_Encoded(printed) + "&" + c.form);
+    Vam_Post(0, 1, false);
+    EXPECT_EQ(vam_post_stale, c.named) << c.form;
+    EXPECT_STREQ(status_notice, c.named ? nullptr : Get_Text(TEXT_RACK_ALREADY_SENT)) << c.form;
+    EXPECT_EQ(Vam_Refused_Text(2150) != nullptr, c.named) << c.form;
+    EXPECT_EQ(Vam_Refused_Text(2113), nullptr) << c.form;
+    EXPECT_EQ(shared_segment->unit_config[0].schedule_mask[1], 0x2) << c.form;
+  }
 }
 
 TEST_F(Vam, ReadCopiesOneHeightUnit) {
