@@ -33,23 +33,11 @@ class SentChanges : public ::testing::Test {
     Put_Text(TEXT_EV_OUTPUT_SET_AT_UNIT, "Unit %d (%s): output %d was set to %d at the unit; %d sent is given up");
     Put_Text(TEXT_EV_NAME_NOT_TAKEN, "Unit %d (%s): the name %s was not taken");
     Put_Text(TEXT_EV_NAME_SET_AT_UNIT, "Unit %d (%s): named at the unit; the name %s sent is given up");
-    BusStatus& b = bus();
-    b.unit_type = UNIT_TYPE_IO;
-    b.version = 0x21;
-    memcpy(b.name, "IO-1      ", 10);
-    b.serial = 4711;
-    b.unit_state = UNIT_STATE_OK;
-    b.value_count = 1;
-    b.sensor_type[0] = SENSOR_TYPE_TEMPERATURE;
-    b.value[0] = 22;
-    b.output_count = 2;
-    b.output_type[0] = OUTPUT_SWITCH;
-    b.output_type[1] = OUTPUT_SET_POINT;
-    b.output_value[1] = 25;
-    b.received_parts = BUS_PART_IDENT | BUS_PART_VALUES | BUS_PART_OUTPUTS;
+    Driver_Bus_Unit(UNIT_TYPE_IO, "IO-1", {OUTPUT_SWITCH, OUTPUT_SET_POINT});
+    bus().output_value[1] = 25;
     // Seen at start (reset), then changed, then taken on client command 1.
     Driver_Run_Ms(3000);
-    driver_segment->client_slots[SLOT_CGI].client_command = 1;
+    Driver_Redetect();
     Driver_Run_Ms(3000);
     ASSERT_EQ(nrv_work.unit_config[0].unit_type, UNIT_TYPE_IO);
     ASSERT_EQ(st().unit_state, UNIT_STATE_OK);

@@ -93,6 +93,25 @@ int Driver_Run_Until_Idle(int unit, int max_passes) {
   return max_passes;
 }
 
+void Driver_Bus_Unit(uint8_t unit_type, const char* name, std::initializer_list<uint8_t> output_types) {
+  BusStatus& b = nrv_work.bus_status[0];
+  b.unit_type = unit_type;
+  b.version = 0x10;
+  memset(b.name, ' ', 10);
+  memcpy(b.name, name, strnlen(name, 10));
+  b.serial = 4711;
+  b.unit_state = UNIT_STATE_OK;
+  b.value_count = 1;
+  b.sensor_type[0] = SENSOR_TYPE_TEMPERATURE;
+  b.value[0] = 25;
+  b.output_count = static_cast<uint8_t>(output_types.size());
+  int j = 0;
+  for (uint8_t type : output_types) b.output_type[j++] = type;
+  b.received_parts = BUS_PART_IDENT | BUS_PART_VALUES | BUS_PART_OUTPUTS;
+}
+
+void Driver_Redetect() { driver_segment->client_slots[3].client_command = 1; }
+
 void Driver_Print_Pass(FILE* out) {
   fprintf(out, "%7u ms", now);
   for (int unit = 0; unit < UNIT_COUNT; unit++) {
