@@ -29,7 +29,10 @@ struct SetRequest {
   uint8_t r_request;                 // argument of command 7 ('R'): 1 + the item the pages remove
   uint8_t view_select;               // pages: rack-inventory view
   uint8_t tag_requests[60];          // per height unit of an RFID controller
-  uint8_t reserved_380[40];
+  // In the daemon's own record (slot 0) only: per output 1 once a change
+  // sent to the unit was given up (the unit page tells it); cleared by that
+  // output's next change. Written by nrv_main in place.
+  uint8_t not_taken[40];
 };
 #pragma pack(pop)
 
@@ -47,6 +50,7 @@ static_assert(offsetof(SetRequest, page_bytes) == 258);
 static_assert(offsetof(SetRequest, r_request) == 318);
 static_assert(offsetof(SetRequest, view_select) == 319);
 static_assert(offsetof(SetRequest, tag_requests) == 320);
+static_assert(offsetof(SetRequest, not_taken) == 380);
 
 // Segment offset of the record of unit (0..3) and client slot (0..8). A
 // writer stores the values first and the request byte last (a release

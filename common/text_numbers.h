@@ -90,6 +90,11 @@ enum TextNumber : uint16_t {
   TEXT_EV_REBOOT_FAILED = 2656,     // a reboot that did not come: posts are taken again
   TEXT_EV_LIMITS_NOT_TAKEN = 2761,  // %d%s%d%s%s%s%s: unit number and name, slot number and name, limit, value, kept
   TEXT_LIMITS_NOT_TAKEN = 2762,     // a power unit's row whose last limits edit its unit did not take
+  // A change sent to a unit and given up.
+  TEXT_EV_OUTPUT_NOT_TAKEN = 2662,  // %d%s%d%d%d: unit, its name, output, value sent, value it holds
+  TEXT_EV_OUTPUT_SET_AT_UNIT = 2663,  // %d%s%d%d%d: unit, its name, output, the unit's value, value sent
+  TEXT_EV_NAME_NOT_TAKEN = 2664,    // %d%s%s: unit, the name it holds, the name sent
+  TEXT_EV_NAME_SET_AT_UNIT = 2665,  // %d%s%s: unit, the name it holds, the name sent
   TEXT_EV_DOWNLOAD = 2449,          // %d%s%d%d: unit number, unit name, version
   TEXT_EV_SAVE_FAILED = 2570,       // %s: record file name
   TEXT_EV_SAVED_AGAIN = 2571,       // %s: record file name, saved after a failure
@@ -102,6 +107,9 @@ enum TextNumber : uint16_t {
   TEXT_FORM_UNREADABLE = 2984,      // a posted form not read whole (no length, cut short, a line break inside)
   TEXT_POST_NOT_WRITTEN = 2985,     // a taken post whose write-back failed: nothing of it was written
   TEXT_UNIT_SENT = 2986,            // a post sent a change on to a unit, which the page shows once taken
+  TEXT_NOT_TAKEN_NOTE = 2666,       // %s: the items a unit did not take (the unit page)
+  TEXT_NOT_TAKEN_NAME = 2667,       // one of those items: the unit's name
+  TEXT_NOT_TAKEN_OUTPUT = 2668,     // %d: one of those items, an output by number
   TEXT_POST_OWED = 2660,            // a post taken while its record file's last save failed
   // The status pages: plain texts; the bases take a state or a type.
   TEXT_PAGE_UNKNOWN = 17,           // error page of a page or unit the pages do not know

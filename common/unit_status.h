@@ -77,7 +77,7 @@ struct UnitStatus {
   uint8_t dispatch_flag_a;                 // door 1 user number to report
   uint8_t dispatch_flag_b;                 // door 2
   uint8_t clear_request;
-  uint8_t reserved_3887;
+  uint8_t name_not_taken;                  // 1: the unit did not take the name a client set (given up)
 };
 #pragma pack(pop)
 
@@ -104,3 +104,4 @@ static_assert(offsetof(UnitStatus, door_state) == 3881);
 static_assert(offsetof(UnitStatus, dispatch_flag_a) == 3884);
 static_assert(offsetof(UnitStatus, dispatch_flag_b) == 3885);
 static_assert(offsetof(UnitStatus, clear_request) == 3886);
+static_assert(offsetof(UnitStatus, name_not_taken) == 3887);

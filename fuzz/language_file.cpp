@@ -28,7 +28,9 @@ void Format_Use(char* out, size_t size, const char* text, const std::string& cla
   else if (classes == "i") Format_Text(out, size, text, "i", i);
   else if (classes == "ii") Format_Text(out, size, text, "ii", i, i);
   else if (classes == "is") Format_Text(out, size, text, "is", i, s);
+  else if (classes == "iss") Format_Text(out, size, text, "iss", i, s, s);
   else if (classes == "isii") Format_Text(out, size, text, "isii", i, s, i, i);
+  else if (classes == "isiii") Format_Text(out, size, text, "isiii", i, s, i, i, i);
   else if (classes == "isissss") Format_Text(out, size, text, "isissss", i, s, i, s, s, s, s);
   else if (classes == "s") Format_Text(out, size, text, "s", s);
   else if (classes == "ss") Format_Text(out, size, text, "ss", s, s);

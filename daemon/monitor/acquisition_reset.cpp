@@ -8,6 +8,7 @@
 #include "daemon/monitor/acquisition.h"
 #include "daemon/monitor/acquisition_rules.h"
 #include "daemon/monitor/limit_transfer.h"
+#include "daemon/monitor/sent_changes.h"
 #include "daemon/units/unit_values.h"
 
 // Message names: language text 2000 + sensor type, with unit and message number.
@@ -23,6 +24,7 @@ void Reset_Unit(uint8_t unit) {
   nrv_work.unit_status[unit].unit_state = UNIT_STATE_ABSENT;
   Forget_Output_History(unit);
   Forget_Limit_Edits(unit);
+  Forget_Sent_Changes(unit);
 }
 
 void Set_New_Sensor_Defaults(uint8_t unit, uint8_t count, uint8_t flag) {

@@ -8,6 +8,7 @@
 #include "daemon/base/shared_copy.h"
 #include "daemon/base/time_base.h"
 #include "daemon/monitor/acquisition.h"
+#include "daemon/monitor/sent_changes.h"
 #include "daemon/monitor/unit_cycle.h"
 
 namespace {
@@ -84,6 +85,7 @@ void Unit_Handshake_Step(int unit) {
   switch (state) {
     case HS_IDLE:
       idle_seen[unit] = 1;
+      Sent_Job_Started(static_cast<uint8_t>(unit), pending_job[unit]);
       state = Job_State(pending_job[unit]);
       pending_job[unit] = JOB_NONE;
       state_stamp[unit] = now;
@@ -96,10 +98,15 @@ void Unit_Handshake_Step(int unit) {
     case HS_SEND_R:
       command.handshake_command = handshake_steps[state].command;
       if (answer == handshake_steps[state].awaited) {
-        if (state == HS_FETCH) Process_Unit_Data(static_cast<uint8_t>(unit));
+        if (state == HS_FETCH) {
+          Process_Unit_Data(static_cast<uint8_t>(unit));
+          Judge_Sent_Changes(static_cast<uint8_t>(unit));
+        }
         if (state == HS_OUTPUTS) outputs_done_stamp[unit] = now;
+        if (state == HS_OUTPUTS || state == HS_SEND_K) Sent_Job_Answered(static_cast<uint8_t>(unit));
         state = HS_RELEASE;
       } else if (answer == BUS_STATUS_LOST) {
+        Sent_Job_Failed(static_cast<uint8_t>(unit));
         state = HS_LOST;
       }
       break;
@@ -118,6 +125,8 @@ void Unit_Handshake_Step(int unit) {
       break;
   }
   if (state != HS_IDLE && now - state_stamp[unit] > HANDSHAKE_TIMEOUT_MS) {
+    // No answer in time: what the job carried goes again once the unit answers.
+    Sent_Job_Failed(static_cast<uint8_t>(unit));
     state = HS_IDLE;
     state_stamp[unit] = now;
   }

@@ -10,6 +10,7 @@
 #include "common/unit_type.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/monitor/messages.h"
+#include "daemon/monitor/sent_changes.h"
 #include "daemon/monitor/messages_frame.h"
 #include "daemon/monitor/acquisition.h"
 #include "daemon/units/schedule_gates.h"
@@ -161,8 +162,12 @@ void Keep_Threshold_In_Step(uint8_t unit) {
   } else if (on_its_way) {
     on_its_way--;
   }
+  // Nor is the old one while a threshold asked for waits for the transfer
+  // or is owed: it goes again until the unit takes it, or is given up (and
+  // then this takes the unit's).
   const bool changed_at_unit = status.output_hold[0] == HOLD_UNIT_THRESHOLD && last_unit_threshold[unit] != 0 &&
-                               !on_its_way && status.output_value[0] != last_unit_threshold[unit];
+                               !on_its_way && status.output_value[0] != last_unit_threshold[unit] &&
+                               !Shm_Get_Byte(&own.output_request[0]) && !Output_Owed(unit, 0);
   if (status.output_hold[0] == HOLD_UNIT_THRESHOLD) status.output_hold[0] = 0;  // used: the bus value counts again
   if (changed_at_unit) {
     // The configuration takes it and is saved.

@@ -13,6 +13,7 @@
 #include "common/unit_type.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/base/time_base.h"
+#include "daemon/monitor/sent_changes.h"
 #include "daemon/monitor/unit_cycle.h"
 #include "daemon/units/unit_values.h"
 
@@ -41,6 +42,8 @@ uint32_t group_backoff_stamp[UNIT_COUNT];
 // Outputs whose held value went into the bus command in this pass: placing
 // the rest of a group must not overwrite them with a current value.
 uint64_t placed_now;
+// The request code each of them was placed with.
+uint8_t placed_code[UNIT_OUTPUTS];
 
 // Where a taken output value is placed in the bus command.
 enum OutputPlacement : uint8_t {
@@ -107,6 +110,12 @@ bool Is_Module_Kind(uint8_t t) {
 }
 bool Is_Strip_Kind(uint8_t t) { return In(t, {UNIT_TYPE_QEL_8X, UNIT_TYPE_QEL_SX, UNIT_TYPE_QEL_6X}); }
 
+// The pause after a transfer to a unit of this kind.
+uint32_t Transfer_Backoff(uint8_t unit_type) {
+  if (Is_Module_Kind(unit_type)) return MODULE_BACKOFF_MS;
+  return Is_Strip_Kind(unit_type) ? STRIP_BACKOFF_MS : BACKOFF_MS;
+}
+
 // Output types whose switch value is inverted (1 switches off).
 bool Is_Inverted_Switch(uint8_t output_type) { return In(output_type, {23, 24}); }
 // Output types without a second value.
@@ -151,17 +160,27 @@ void Copy_Name(char* dest, const char* source) {
   dest[NAME_CHARS] = '\0';
 }
 
+// The value an output goes with when another output's change is placed: a
+// change of its own still on its way to the unit, else what the unit holds.
+int32_t Value_Along(uint8_t unit, int i) {
+  int32_t owed;
+  if (Owed_Value(unit, static_cast<uint8_t>(i), &owed)) return owed;
+  return nrv_work.unit_status[unit].output_value[i];
+}
+
+// An output placed in this pass keeps its value when the next is placed.
+bool Placed_Now(int i) { return i < UNIT_OUTPUTS && (placed_now >> i & 1); }
+
 // Value of one output as placed with its group: a pending switch code sends
 // code - 1, anything else the output's current value.
 void Place_Group_Output(uint8_t unit, int index, uint8_t code) {
-  UnitStatus& st = nrv_work.unit_status[unit];
   BusCommand& cmd = nrv_work.bus_command[unit];
   if (index >= UNIT_OUTPUTS || (placed_now >> index & 1)) return;
   if (code == OUTPUT_REQUEST_SWITCH_OFF || code == OUTPUT_REQUEST_SWITCH_ON) {
     cmd.values[index] = code - 1;
     cmd.value_flags[index] = VALUE_FLAG_SWITCH;
   } else {
-    cmd.values[index] = st.output_value[index];
+    cmd.values[index] = Value_Along(unit, index);
   }
 }
 
@@ -177,7 +196,9 @@ void Place_Output(uint8_t unit, uint8_t j, uint8_t code) {
       }
       if (3 * m < UNIT_OUTPUTS) cmd.values2[3 * m] = cfg.output_time[3 * m];
       Mark_Group(unit, m);
-      if (m == 0) Copy_Name(cmd.name, st.name);
+      // Every module's "J" carries a name: the unit's own, never blanks or
+      // NULs left from start-up, which a module would take as its name.
+      Copy_Name(cmd.name, st.name);
       break;
     }
     case PLACE_GROUP_OF_10: {
@@ -188,31 +209,35 @@ void Place_Output(uint8_t unit, uint8_t j, uint8_t code) {
         cmd.values2[i] = cfg.output_time[i];
       }
       Mark_Group(unit, g);
-      cmd.values[first + 8] = st.output_value[first + 8];
-      cmd.values[first + 9] = st.output_value[first + 9];
-      if (g == 0) Copy_Name(cmd.name, st.name);
+      if (!Placed_Now(first + 8)) cmd.values[first + 8] = Value_Along(unit, first + 8);
+      if (!Placed_Now(first + 9)) cmd.values[first + 9] = Value_Along(unit, first + 9);
+      Copy_Name(cmd.name, st.name);
       break;
     }
     case PLACE_LIQUID:
       for (int i = 0; i < 16; i++) {
-        int32_t v = st.output_value[i];
+        if (Placed_Now(i)) continue;
+        int32_t v = Value_Along(unit, i);
         cmd.values[i] = In(st.output_type[i], {14, 15, 16, 32, 33}) ? v >> 2 : v;
         cmd.value_flags[i] = VALUE_FLAG_VALUE;
       }
       break;
     case PLACE_COOLING:
       for (int i = 0; i < 20; i++) {
-        int32_t v = st.output_value[i];
+        if (Placed_Now(i)) continue;
+        int32_t v = Value_Along(unit, i);
         cmd.values[i] = In(st.output_type[i], {21, 22}) ? v >> 2 : v;
       }
       break;
     case PLACE_MAIN:
-      for (int i = 0; i < 26; i++) cmd.values[i] = st.output_value[i];
+      for (int i = 0; i < 26; i++)
+        if (!Placed_Now(i)) cmd.values[i] = Value_Along(unit, i);
       Copy_Name(cmd.name, st.name);
       break;
     case PLACE_IO:
       for (int i = 0; i < 4; i++) {
-        int32_t v = st.output_value[i];
+        if (Placed_Now(i)) continue;
+        int32_t v = Value_Along(unit, i);
         cmd.values[i] = Is_Inverted_Switch(st.output_type[i]) ? (v == 0 ? 1 : 0) : v;
       }
       break;
@@ -222,25 +247,24 @@ void Place_Output(uint8_t unit, uint8_t j, uint8_t code) {
 }
 
 void Place_Name_Values(uint8_t unit) {
-  UnitStatus& st = nrv_work.unit_status[unit];
   UnitConfig& cfg = nrv_work.unit_config[unit];
   BusCommand& cmd = nrv_work.bus_command[unit];
   switch (Kind_Of(cfg.unit_type).name) {
     case NAME_GROUP_OF_10:
       for (int i = 0; i < 8; i++) {
-        cmd.values[i] = st.output_value[i];
+        cmd.values[i] = Value_Along(unit, i);
         cmd.values2[i] = cfg.output_time[i];
       }
       Mark_Group(unit, 0);
-      cmd.values[8] = st.output_value[8];
-      cmd.values[9] = st.output_value[9];
+      cmd.values[8] = Value_Along(unit, 8);
+      cmd.values[9] = Value_Along(unit, 9);
       break;
     case NAME_MODULE:
-      cmd.values[0] = st.output_value[0];
+      cmd.values[0] = Value_Along(unit, 0);
       cmd.values2[0] = cfg.output_time[0];
       break;
     case NAME_MAIN:
-      for (int i = 0; i < 26; i++) cmd.values[i] = st.output_value[i];
+      for (int i = 0; i < 26; i++) cmd.values[i] = Value_Along(unit, i);
       break;
     case NAME_PLAIN:
       break;
@@ -265,6 +289,34 @@ void Place_Held_Value(uint8_t unit, uint8_t j, bool quarter_to_degrees) {
   cmd.values2[j] = Has_No_Second_Value(otype) ? 0 : shared_segment->unit_config[unit].output_time[j];
   st.output_hold[j] = 0;
   placed_now |= uint64_t{1} << j;
+  placed_code[j] = c;
+}
+
+// An output placed in this pass whose job is now queued: seen through until
+// the unit reports it. A switch asks for code - 1, whatever value the request
+// record held beside it.
+void Owe_Placed(uint8_t unit, uint8_t j) {
+  if (!Placed_Now(j)) return;
+  const uint8_t code = placed_code[j];
+  const bool value = code == OUTPUT_REQUEST_VALUE;
+  Owe_Output(unit, j, code, value ? nrv_work.unit_status[unit].output_value[j] : code - 1);
+}
+
+// A value for output j, from a request or sent again, into the unit status
+// and the bus command as the unit kind places it.
+void Take_Value(uint8_t unit, uint8_t j, int32_t value, uint8_t code) {
+  nrv_work.unit_status[unit].output_value[j] = value;
+  nrv_work.unit_config[unit].output_time[j] = shared_segment->unit_config[unit].output_time[j];
+  Place_Output(unit, j, code);
+}
+
+// A change of output j that the unit has yet to take, when it is due again.
+uint8_t Take_Owed_Output(uint8_t unit, uint8_t j, uint32_t backoff_ms) {
+  uint8_t code;
+  int32_t asked;
+  if (!Output_Resend_Due(unit, j, backoff_ms, &code, &asked)) return 0;
+  Take_Value(unit, j, asked, code);
+  return code;
 }
 
 void Take_Item_Bytes(uint8_t unit) {
@@ -312,6 +364,7 @@ void Transfer_Unit(uint8_t unit) {
   for (uint8_t j = 0; j < outputs; j++) {
     bool keep_threshold = cfg.unit_type == UNIT_TYPE_FAN_CONTROL && st.output_hold[j] == HOLD_UNIT_THRESHOLD;
     if (!keep_threshold) st.output_hold[j] = Take_Output_Request(unit, j, 0);
+    if (!keep_threshold && st.output_hold[j] == 0) st.output_hold[j] = Take_Owed_Output(unit, j, BACKOFF_MS);
     st.name_transfer = Take_Name_Request(unit, 0);
     if (st.name_transfer == 1) {
       if (kind.single_item_byte) {
@@ -336,6 +389,7 @@ void Transfer_Unit(uint8_t unit) {
       backoff_flag[unit] = 1;
       backoff_stamp[unit] = now;
       Take_Output_Request(unit, j, 1);
+      Owe_Placed(unit, j);
       pending_job[unit] = JOB_SEND_OUTPUTS;
       queued_now = true;
       if (kind.one_output) {
@@ -364,6 +418,7 @@ void Transfer_Groups(uint8_t unit, uint32_t backoff_ms) {
   bool ready = false;
   for (uint8_t j = 0; j < outputs; j++) {
     st.output_hold[j] = Take_Output_Request(unit, j, 0);
+    if (st.output_hold[j] == 0) st.output_hold[j] = Take_Owed_Output(unit, j, backoff_ms);
     if (st.output_hold[j] != 0 && Unit_Ready(unit) && !group_backoff_flag[unit]) {
       Place_Held_Value(unit, j, false);
       ready = true;
@@ -375,7 +430,10 @@ void Transfer_Groups(uint8_t unit, uint32_t backoff_ms) {
       int first = j / GROUP_SIZE * GROUP_SIZE;
       cmd.group = static_cast<uint8_t>(j / GROUP_SIZE + 1);
       pending_job[unit] = JOB_SEND_OUTPUTS;
-      for (int i = first; i <= j; i++) Take_Output_Request(unit, static_cast<uint8_t>(i), 1);
+      for (int i = first; i <= j; i++) {
+        Take_Output_Request(unit, static_cast<uint8_t>(i), 1);
+        Owe_Placed(unit, static_cast<uint8_t>(i));
+      }
       group_backoff_flag[unit] = 1;
       group_backoff_stamp[unit] = now;
       return;
@@ -408,24 +466,36 @@ uint8_t Take_Name_Request(uint8_t unit, uint8_t mode) {
   SetRequest* slots = shared_segment->set_requests[unit];
   if (mode == 1) {
     for (int k = 0; k < CLIENT_SLOT_COUNT; k++) Shm_Put_Byte(&slots[k].name_request, 0);
+    Name_Job_Queued(unit);
     return 0;
   }
+  UnitStatus& st = nrv_work.unit_status[unit];
+  BusCommand& cmd = nrv_work.bus_command[unit];
   for (int k = 0; k < CLIENT_SLOT_COUNT; k++) {
     uint8_t request = Shm_Get_Byte(&slots[k].name_request);
     if (request == 0) continue;
-    UnitStatus& st = nrv_work.unit_status[unit];
-    BusCommand& cmd = nrv_work.bus_command[unit];
     if (Shm_Take_Byte(&slots[k].name_changed) == 1) {
       Copy_Unit_Name(st.name, slots[k].name);
       Copy_Name(cmd.name, st.name);
       st.name_locked = 1;
+      Owe_Name(unit, st.name);
     } else {
       Copy_Name(cmd.name, st.name);
+      Owe_Settings(unit);
     }
     Place_Name_Values(unit);
     return request;
   }
-  return 0;
+  // A job 3 the unit has yet to take goes again when it is due.
+  const char* owed_name;
+  if (!Name_Resend_Due(unit, Transfer_Backoff(nrv_work.unit_config[unit].unit_type), &owed_name)) return 0;
+  if (owed_name) {
+    Copy_Unit_Name(st.name, owed_name);
+    st.name_locked = 1;
+  }
+  Copy_Name(cmd.name, st.name);
+  Place_Name_Values(unit);
+  return 1;
 }
 
 uint8_t Take_Output_Request(uint8_t unit, uint8_t output, uint8_t mode) {
@@ -438,9 +508,8 @@ uint8_t Take_Output_Request(uint8_t unit, uint8_t output, uint8_t mode) {
   for (int k = 0; k < CLIENT_SLOT_COUNT; k++) {
     uint8_t code = Shm_Get_Byte(&slots[k].output_request[output]);
     if (code == 0) continue;
-    nrv_work.unit_status[unit].output_value[output] = slots[k].values[output];
-    nrv_work.unit_config[unit].output_time[output] = shared_segment->unit_config[unit].output_time[output];
-    Place_Output(unit, output, code);
+    Output_Requested(unit, output);
+    Take_Value(unit, output, slots[k].values[output], code);
     return code;
   }
   return 0;
@@ -453,6 +522,7 @@ void Clear_Group_Transfer_Flags() {
 
 void Reset_Set_Transfer() {
   Clear_Group_Transfer_Flags();
+  for (uint8_t unit = 0; unit < UNIT_COUNT; unit++) Forget_Sent_Changes(unit);
   std::memset(backoff_flag, 0, sizeof backoff_flag);
   std::memset(backoff_stamp, 0, sizeof backoff_stamp);
   std::memset(group_backoff_flag, 0, sizeof group_backoff_flag);

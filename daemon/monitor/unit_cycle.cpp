@@ -14,6 +14,7 @@
 #include "daemon/monitor/dispatch.h"
 #include "daemon/monitor/handshake.h"
 #include "daemon/monitor/messages.h"
+#include "daemon/monitor/sent_changes.h"
 #include "daemon/monitor/set_requests.h"
 
 uint8_t handshake_state[UNIT_COUNT];
@@ -117,6 +118,7 @@ void Init_Unit_Status() {
     status.dispatch_flag_a = status.dispatch_flag_b = 0;
     first_fetch[unit] = 1;
 
+    Forget_Sent_Changes(static_cast<uint8_t>(unit));
     handshake_state[unit] = HS_IDLE;
     state_stamp[unit] = outputs_done_stamp[unit] = now;
     pending_job[unit] = JOB_NONE;

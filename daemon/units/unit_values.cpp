@@ -109,14 +109,19 @@ void Take_Sensor_Values(uint8_t unit) {
   st->output_count = static_cast<uint8_t>(Clamp_Count(bus->output_count, MAX_UNIT_OUTPUTS));
   for (uint8_t j = 0; j < st->output_count; j++) {
     if (st->output_hold[j]) continue;
-    const int32_t v = bus->output_value[j];
     const uint8_t type = st->output_type[j];
-    if (Output_In_Whole_Degrees(type)) st->output_value[j] = Saturate(static_cast<int64_t>(v) * 4);
-    else if (type == 18 || type == 19 || type == 20) {
-      if (!Group_Busy(unit, j / 3)) st->output_value[j] = v;
-    } else if (type == 23 || type == 24) st->output_value[j] = v != 1 ? 1 : 0;
-    else st->output_value[j] = v;
+    if ((type == 18 || type == 19 || type == 20) && Group_Busy(unit, j / 3)) continue;
+    st->output_value[j] = Bus_Output_Value(unit, j);
   }
+}
+
+int32_t Bus_Output_Value(uint8_t unit, uint8_t j) {
+  if (unit >= UNIT_COUNT || j >= UNIT_OUTPUTS) return 0;
+  const int32_t v = nrv_work.bus_status[unit].output_value[j];
+  const uint8_t type = nrv_work.unit_status[unit].output_type[j];
+  if (Output_In_Whole_Degrees(type)) return Saturate(static_cast<int64_t>(v) * 4);
+  if (type == 23 || type == 24) return v != 1 ? 1 : 0;
+  return v;
 }
 
 // Raw sensor values, and outputs by groups of group_size.

@@ -31,6 +31,10 @@ void Take_Module_Values(uint8_t unit);
 void Take_Strip_Values(uint8_t unit);
 void Take_Main_Unit_Values(uint8_t unit);
 
+// Output j as the unit status holds it, from the bus image: whole degrees in
+// quarters, the inverted switch types turned round.
+int32_t Bus_Output_Value(uint8_t unit, uint8_t j);
+
 // An analog input's percent into its configured range (types 11 and 106).
 int32_t Scale_Analog_Value(int32_t raw, uint8_t unit, uint8_t slot);
 

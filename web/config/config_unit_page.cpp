@@ -13,6 +13,7 @@
 #include "common/unit_type.h"
 #include "web/common/cgi_image.h"
 #include "web/common/cgi_session.h"
+#include "web/common/status_colours.h"
 #include "web/common/web_rights.h"
 #include "web/config/config_frame.h"
 #include "web/config/config_html.h"
@@ -80,6 +81,30 @@ void Put_Title_Row(unsigned unit, unsigned sub) {
   Put_Refusal_Note(20);
   fputs("\r\n   ", stdout);
   Put_Way_Back(back, TEXT_BACK_TO_STATUS, home);
+  fputs("</td>\r\n </tr>\r\n", stdout);
+}
+
+// Changes the daemon sent and the unit did not take (given up): named under
+// the title until their next change, the values in the event log.
+void Put_Not_Taken_Row(unsigned unit) {
+  const SetRequest& own = cgi_image.set_requests[unit][SLOT_DAEMON];
+  char items[CONFIG_OUTPUTS * 16 + 64] = "";
+  size_t used = 0;
+  auto add = [&](const char* item) {
+    const int n = snprintf(items + used, sizeof items - used, "%s%s", used ? ", " : "", item);
+    if (n > 0 && used + static_cast<size_t>(n) < sizeof items) used += static_cast<size_t>(n);
+  };
+  if (cgi_image.unit_status[unit].name_not_taken) add(Get_Text(TEXT_NOT_TAKEN_NAME));
+  for (unsigned j = 0; j < CONFIG_OUTPUTS; j++) {
+    if (!own.not_taken[j]) continue;
+    char item[32];
+    add(Format_Text(item, sizeof item, Get_Text(TEXT_NOT_TAKEN_OUTPUT), "i", static_cast<int>(j + 1)));
+  }
+  if (used == 0) return;
+  char line[sizeof items + 200];
+  Format_Text(line, sizeof line, Get_Text(TEXT_NOT_TAKEN_NOTE), "s", items);
+  printf(" <tr id=\"not-taken\">\r\n  <td colspan=3 id=bb12l style=\"color:%s\">", TEXT_RED);
+  Put_Html_Field(line, sizeof line);
   fputs("</td>\r\n </tr>\r\n", stdout);
 }
 
@@ -216,6 +241,7 @@ void Print_Unit_Page(unsigned unit, unsigned sub, int first_view) {
   Put_Post_Form(unit + 1, sub + 1, Config_Page_Live(unit, sub));
   fputs("<table width=480 cellpadding=0>\r\n", stdout);
   Put_Title_Row(unit, sub);
+  Put_Not_Taken_Row(unit);
   Print_Version_Row(config);
   bool device_list = false;
   if (config.unit_type == UNIT_TYPE_COOLING) {

@@ -264,6 +264,7 @@ TEST_F(FanControl, TheOldThresholdWhileTheNewOneIsOnItsWayIsNoChange) {
   config().warning_limit[0] = 140;  // a user's edit, saved
   Block(Evaluate_Messages_Type5);
   EXPECT_EQ(own().values[0], 140);
+  own().output_request[0] = 0;  // taken by the transfer
   for (int block = 0; block < 29; block++) {
     status().output_hold[0] = 4;  // the unit still reports 100
     Block(Evaluate_Messages_Type5);
@@ -280,11 +281,43 @@ TEST_F(FanControl, TheOldThresholdWhileTheNewOneIsOnItsWayIsNoChange) {
   config().changed = 0;
   Block(Evaluate_Messages_Type5);
   EXPECT_EQ(own().values[0], 120);
+  own().output_request[0] = 0;
   for (int block = 0; block < 31; block++) {
     status().output_hold[0] = 4;
     Block(Evaluate_Messages_Type5);
   }
   EXPECT_EQ(config().warning_limit[0], 132);
+}
+
+// The unit's old threshold is no change made at the unit, however long,
+// while the new one waits for the transfer (the unit not ready) or is owed
+// by it (sent, not yet taken): the edit answered "Saved." stays. Once the
+// change is given up, the unit's value is taken.
+TEST_F(FanControl, TheOldThresholdWhileTheNewOneWaitsOrIsOwedIsNoChange) {
+  for (bool owed : {false, true}) {
+    SetUp();
+    Fan_Unit(100);
+    Block(Evaluate_Messages_Type5);
+    own().output_request[0] = 0;
+    config().warning_limit[0] = 140;
+    Block(Evaluate_Messages_Type5);
+    ASSERT_EQ(own().output_request[0], OUTPUT_REQUEST_VALUE);
+    if (owed) {
+      own().output_request[0] = 0;
+      Owe_Output(0, 0, OUTPUT_REQUEST_VALUE, 140);
+    }
+    for (int block = 0; block < 60; block++) {
+      status().output_value[0] = 100;
+      status().output_hold[0] = 4;
+      Block(Evaluate_Messages_Type5);
+      ASSERT_EQ(config().warning_limit[0], 140) << (owed ? "owed" : "waiting") << ", block " << block;
+    }
+    own().output_request[0] = 0;
+    Forget_Sent_Changes(0);  // given up
+    status().output_hold[0] = 4;
+    Block(Evaluate_Messages_Type5);
+    EXPECT_EQ(config().warning_limit[0], 100) << (owed ? "owed" : "waiting");
+  }
 }
 
 TEST_F(FanControl, AtStartTheConfigurationWinsOverTheUnit) {

@@ -12,6 +12,7 @@
 #include "daemon/base/time_base.h"
 #include "daemon/monitor/acquisition.h"
 #include "daemon/monitor/messages.h"
+#include "daemon/monitor/sent_changes.h"
 #include "daemon/monitor/set_requests.h"
 #include "daemon/units/schedule_gates.h"
 #include "daemon/units/unit_values.h"
@@ -24,6 +25,7 @@ class MessagesFixture : public ::testing::Test {
     memset(&nrv_work, 0, sizeof nrv_work);
     memset(segment_image.get(), 0, sizeof *segment_image);
     shared_segment = segment_image.get();
+    for (uint8_t unit = 0; unit < UNIT_COUNT; unit++) Forget_Sent_Changes(unit);
     Reset_Message_States();
     memset(group_transfer_flag, 0, sizeof group_transfer_flag);
     memset(output_group_switched, 0, sizeof output_group_switched);

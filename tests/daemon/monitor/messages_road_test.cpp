@@ -24,21 +24,10 @@ class MessagesRoad : public ::testing::Test {
   void Start(uint8_t unit_type, uint8_t output_type) {
     Driver_Start();
     Reset_Thresholds();
-    BusStatus& b = bus();
-    b.unit_type = unit_type;
-    b.version = 0x10;
-    memcpy(b.name, "Einheit", 8);
-    b.serial = 4711;
-    b.unit_state = UNIT_STATE_OK;
-    b.value_count = 1;
-    b.sensor_type[0] = SENSOR_TYPE_TEMPERATURE;
-    b.value[0] = 25;
-    b.output_count = 1;
-    b.output_type[0] = output_type;
-    b.received_parts = BUS_PART_IDENT | BUS_PART_VALUES | BUS_PART_OUTPUTS;
+    Driver_Bus_Unit(unit_type, "Einheit", {output_type});
     // Seen at start (reset), changed, then taken on client command 1.
     Run(3000);
-    driver_segment->client_slots[3].client_command = 1;
+    Driver_Redetect();
     Run(3000);
     ASSERT_EQ(cfg().unit_type, unit_type);
     ASSERT_EQ(st().unit_state, UNIT_STATE_OK);

@@ -1,9 +1,11 @@
 #include "tests/daemon/monitor/unit_cycle_doubles.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "daemon/access/door_control.h"
 #include "daemon/records/combination_file.h"
+#include "daemon/records/event_log.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/monitor/acquisition.h"
 #include "daemon/monitor/messages.h"
@@ -91,3 +93,9 @@ void Set_Combination_Defaults(uint8_t group) {
 void Save_Combinations() { calls.combination_saves++; }
 void Write_Combination_Listing() { calls.listings++; }
 void Write_Shutdown_Listing() {}
+
+// The event sink: counted and the last text kept, no log file is written.
+void Add_Event(const char* text, uint8_t) {
+  calls.events++;
+  snprintf(calls.last_event, sizeof calls.last_event, "%s", text);
+}

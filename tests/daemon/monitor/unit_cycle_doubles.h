@@ -25,6 +25,8 @@ struct NeighbourCalls {
   int combination_defaults[4]; // Set_Combination_Defaults by unit group
   int combination_saves;       // Save_Combinations
   int listings;                // Write_Combination_Listing
+  int events;                  // Add_Event
+  char last_event[201];        // the text of the last one
   AlarmCall last_alarm;
 };
 

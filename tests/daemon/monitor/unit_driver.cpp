@@ -20,6 +20,19 @@ namespace {
 
 std::unique_ptr<SharedSegment> segment_store;
 
+// A unit that takes what a job sends: the values flagged for sending (a
+// switch value by its bit 0), or the name, which it reports from then on.
+void Take_Job(int unit, uint8_t command) {
+  const BusCommand& cmd = nrv_work.bus_command[unit];
+  BusStatus& bus = nrv_work.bus_status[unit];
+  if (command == BUS_CMD_SEND_K) memcpy(bus.name, cmd.name, 10);
+  if (command != BUS_CMD_SEND_OUTPUTS) return;
+  for (int i = 0; i < 40; i++) {
+    if (cmd.value_flags[i] == 1) bus.output_value[i] = cmd.values[i];
+    if (cmd.value_flags[i] == 2) bus.output_value[i] = cmd.values[i] & 1;
+  }
+}
+
 // unitbus's side: a command that has stood long enough gets its answer.
 void Answer_Commands() {
   for (int unit = 0; unit < UNIT_COUNT; unit++) {
@@ -32,7 +45,10 @@ void Answer_Commands() {
     if (command == 0 || command > 7 || r.silent) continue;
     if (r.command_passes++ < r.answer_after) continue;
     const uint8_t answer = r.lost && command != BUS_CMD_IDLE ? static_cast<uint8_t>(BUS_STATUS_LOST) : command;
-    if (nrv_work.bus_status[unit].handshake_status != answer) r.answers[command]++;
+    if (nrv_work.bus_status[unit].handshake_status != answer) {
+      r.answers[command]++;
+      if (r.takes && answer == command) Take_Job(unit, command);
+    }
     nrv_work.bus_status[unit].handshake_status = answer;
   }
 }
@@ -76,6 +92,25 @@ int Driver_Run_Until_Idle(int unit, int max_passes) {
   }
   return max_passes;
 }
+
+void Driver_Bus_Unit(uint8_t unit_type, const char* name, std::initializer_list<uint8_t> output_types) {
+  BusStatus& b = nrv_work.bus_status[0];
+  b.unit_type = unit_type;
+  b.version = 0x10;
+  memset(b.name, ' ', 10);
+  memcpy(b.name, name, strnlen(name, 10));
+  b.serial = 4711;
+  b.unit_state = UNIT_STATE_OK;
+  b.value_count = 1;
+  b.sensor_type[0] = SENSOR_TYPE_TEMPERATURE;
+  b.value[0] = 25;
+  b.output_count = static_cast<uint8_t>(output_types.size());
+  int j = 0;
+  for (uint8_t type : output_types) b.output_type[j++] = type;
+  b.received_parts = BUS_PART_IDENT | BUS_PART_VALUES | BUS_PART_OUTPUTS;
+}
+
+void Driver_Redetect() { driver_segment->client_slots[3].client_command = 1; }
 
 void Driver_Print_Pass(FILE* out) {
   fprintf(out, "%7u ms", now);

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 
 #include "common/segment.h"
 
@@ -14,6 +15,7 @@ struct BusResponder {
   uint8_t silent;         // never answers any command
   uint8_t lost;           // answers every job command with 8 (unit lost)
   uint8_t answer_after;   // passes a command stands before its answer
+  uint8_t takes;          // an answered job 3 or 4 changes the bus image as a unit that took it
   uint8_t last_command;   // the command seen in the last pass
   uint8_t command_passes; // passes the command has stood
   uint32_t answers[8];    // answers given, by command code
@@ -38,6 +40,13 @@ void Driver_Run_Ms(uint32_t ms, uint32_t step_ms = 100);
 // Passes until the unit's handshake is back in state 0 with no job pending,
 // at most max_passes; the passes run.
 int Driver_Run_Until_Idle(int unit, int max_passes = 200);
+
+// Unit 0's bus image: an identified unit of the type, ok, with one
+// temperature sensor at 25 degrees and outputs of the given types.
+void Driver_Bus_Unit(uint8_t unit_type, const char* name, std::initializer_list<uint8_t> output_types);
+
+// Client command 1 (re-detection) from the pages' slot.
+void Driver_Redetect();
 
 // One line: time, and per unit the handshake state, command, bus answer,
 // pending job, unit state and the first message states.
