@@ -12,14 +12,12 @@
 #include "common/unit_type.h"
 #include "daemon/base/shared_copy.h"
 #include "daemon/base/time_base.h"
+#include "daemon/monitor/sent_changes.h"
 #include "daemon/monitor/set_requests.h"
 #include "daemon/records/event_log.h"
 #include "daemon/units/unit_values.h"
 
 namespace {
-
-// Sends the unit answered without taking an edit, after which it is given up.
-constexpr uint8_t ANSWERED_SENDS_MAX = 3;
 
 // The limits as the unit page labels them.
 constexpr int TEXT_HIGH_LIMIT = 34;
@@ -171,7 +169,7 @@ void Judge_Report(uint8_t unit, int j, int k, uint8_t flag, const Limits& report
   }
   if (Reports(reported, e.before) || Reports(reported, e.earlier)) {
     // Still without it. Only a send it answered counts: silence refuses nothing.
-    if (e.state == EDIT_SENT && flag == LIMITS_REPORTED && ++e.answered >= ANSWERED_SENDS_MAX) {
+    if (e.state == EDIT_SENT && flag == LIMITS_REPORTED && ++e.answered >= SENT_ANSWERS_MAX) {
       Give_Up(unit, j, k, reported);
     } else {
       e.state = EDIT_RESEND;
