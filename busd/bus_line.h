@@ -52,9 +52,12 @@ struct BusLine {
   uint16_t state3_count;              // identifications that reported unit state 3
   // Limits to power modules and strips: the module (1..4) whose "B" awaits
   // its answer (0 none), and a bit per module whose "B" went unanswered:
-  // its limits are looked at again once it answers.
+  // its limits are looked at again once it answers. Silent: a bit per owed
+  // module that left a later poll unanswered too (it was away, not passing
+  // the "B" over).
   uint8_t limits_module;
   uint8_t limits_owed;
+  uint8_t limits_silent;
   // Liquid-cooling, cooling and wireless families.
   int32_t zob_raw24;                  // value 24 as the last "v" delivered it
   uint8_t wl_sensor_no;               // 32-sensor wireless: sensor 1..32 that "V" asks for

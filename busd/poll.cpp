@@ -246,6 +246,8 @@ void Bus_Timeout_Step(int l) {
     // Unanswered is not refused: the module's limits are looked at once it answers again.
     b.limits_owed = static_cast<uint8_t>(b.limits_owed | 1u << (b.limits_module - 1));
     b.limits_module = 0;
+  } else if (b.limits_owed >> m & 1) {
+    b.limits_silent = static_cast<uint8_t>(b.limits_silent | 1u << m);
   }
   if (b.tries[m] > 0) b.tries[m]--;
   if (b.tries[m] == 0) {

@@ -68,13 +68,16 @@ void Report_Serial(int l, int slot, int32_t serial) {
   Shm_Put_Int(Limit_Word(shared_segment->limit_reports[l], offsetof(LimitSync, module_serial), slot), serial);
 }
 
-// Module index (0..3) answers again after a "B" it left unanswered: true
-// once, and its mark is gone.
-bool Limits_Owed(BusLine& b, int index) {
+// The flag of module index (0..3)'s report: after a "B" it left unanswered
+// (once; its marks are gone), whether it was away meanwhile or passed the
+// "B" over.
+uint8_t Report_Flag_Of(BusLine& b, int index) {
   const uint8_t bit = static_cast<uint8_t>(1u << index);
-  if (!(b.limits_owed & bit)) return false;
+  if (!(b.limits_owed & bit)) return LIMITS_REPORTED;
+  const bool silent = b.limits_silent & bit;
   b.limits_owed = static_cast<uint8_t>(b.limits_owed & ~bit);
-  return true;
+  b.limits_silent = static_cast<uint8_t>(b.limits_silent & ~bit);
+  return silent ? LIMITS_AFTER_SILENCE : LIMITS_B_PASSED_OVER;
 }
 
 // The flag of a slot's report, after its limits.
@@ -84,8 +87,11 @@ void Report_Flag(int l, int slot, uint8_t flag) {
 
 // The answer to a "B" came, whatever it says: the module is not owed a look.
 void Limits_Answered(BusLine& b) {
-  if (b.limits_module >= 1 && b.limits_module <= 4)
-    b.limits_owed = static_cast<uint8_t>(b.limits_owed & ~(1u << (b.limits_module - 1)));
+  if (b.limits_module >= 1 && b.limits_module <= 4) {
+    const unsigned bit = 1u << (b.limits_module - 1);
+    b.limits_owed = static_cast<uint8_t>(b.limits_owed & ~bit);
+    b.limits_silent = static_cast<uint8_t>(b.limits_silent & ~bit);
+  }
   b.limits_module = 0;
 }
 
@@ -218,7 +224,8 @@ void Module_Identification(int l) {
   s.module_mask = static_cast<uint8_t>(s.module_mask | 1u << index);
   // Back after a "B" it left unanswered: the daemon sends it again (a module
   // tells its limits only in its answer to "B").
-  if (Limits_Owed(b, index)) Report_Flag(l, index, LIMITS_AFTER_SILENCE);
+  const uint8_t flag = Report_Flag_Of(b, index);
+  if (flag != LIMITS_REPORTED) Report_Flag(l, index, flag);
   Next_Module(b);
 }
 
@@ -280,7 +287,7 @@ void Strip_Limits(int l) {
   for (int k = 0; k < 9; k++)
     Report_Limits(l, base + k, Payload_Word(b, 2 + 12 * k), Payload_Word(b, 6 + 12 * k), Payload_Word(b, 10 + 12 * k));
   // The flags last: the daemon takes a flag before it reads the limits.
-  const uint8_t flag = Limits_Owed(b, m - 1) ? LIMITS_AFTER_SILENCE : LIMITS_REPORTED;
+  const uint8_t flag = Report_Flag_Of(b, m - 1);
   for (int k = 0; k < 9; k++) Report_Flag(l, base + k, flag);
   b.next_letter = 'I';
 }

@@ -7,9 +7,11 @@
 // limit_reports.changed[s], written by unitbus after the limits: the unit
 // reported them (its own news, or its answer to "B"), or the module answers
 // again after a "B" it left unanswered (a strip's limits then read back with
-// "A"; a power module's report holds nothing new).
+// "A"; a power module's report holds nothing new): after a silence, or
+// answering the very next poll (it passed the "B" over).
 constexpr uint8_t LIMITS_REPORTED = 1;
 constexpr uint8_t LIMITS_AFTER_SILENCE = 2;
+constexpr uint8_t LIMITS_B_PASSED_OVER = 3;
 
 // limit_requests.slot_byte[s], kept by nrv_main for the pages: the unit did
 // not take the last edit of the slot's limits; cleared by the next edit.

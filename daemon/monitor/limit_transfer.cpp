@@ -158,19 +158,18 @@ void Judge_Report(uint8_t unit, int j, int k, uint8_t flag, const Limits& report
     case EDIT_ASKED: return;
     default: break;
   }
-  // A module back after a "B" it left unanswered has told nothing: send again.
-  if (!strip && flag == LIMITS_AFTER_SILENCE) {
-    e.state = EDIT_RESEND;
-    return;
-  }
-  if (Reports(reported, e.edit)) {
+  // A module back after a "B" it left unanswered has told nothing new: it
+  // holds what it held before, and the "B" goes again.
+  const Limits held = strip || flag == LIMITS_REPORTED ? reported : e.before;
+  if (Reports(held, e.edit)) {
     e.state = EDIT_NONE;
     return;
   }
-  if (Reports(reported, e.before) || Reports(reported, e.earlier)) {
-    // Still without it. Only a send it answered counts: silence refuses nothing.
-    if (e.state == EDIT_SENT && flag == LIMITS_REPORTED && ++e.answered >= SENT_ANSWERS_MAX) {
-      Give_Up(unit, j, k, reported);
+  if (Reports(held, e.before) || Reports(held, e.earlier)) {
+    // Still without it. Only a send it answered counts, or one it passed
+    // over answering the poll after it: silence refuses nothing.
+    if (e.state == EDIT_SENT && flag != LIMITS_AFTER_SILENCE && ++e.answered >= SENT_ANSWERS_MAX) {
+      Give_Up(unit, j, k, held);
     } else {
       e.state = EDIT_RESEND;
     }

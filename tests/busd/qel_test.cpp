@@ -514,9 +514,10 @@ TEST_F(QelTest, CommonAnswers) {
 }
 
 // A "B" the module leaves unanswered is no refusal: once the module answers
-// again, a strip's limits are read back with "A" and flagged as after a
-// silence, and a power module is flagged back so that the daemon sends them
-// again. An answered "B" owes nothing; a type-8 "B" carries no limits.
+// again, a strip's limits are read back with "A", and a power module is
+// flagged back so that the daemon sends them again; the flag tells a module
+// that was away (a later poll unanswered too) from one that passed the "B"
+// over. An answered "B" owes nothing; a type-8 "B" carries no limits.
 TEST_F(QelTest, AnUnansweredBIsLookedAtOnceTheModuleAnswersAgain) {
   auto tick = [] {
     ms_counter = ms_counter + 20;
@@ -535,9 +536,11 @@ TEST_F(QelTest, AnUnansweredBIsLookedAtOnceTheModuleAnswersAgain) {
     Unit_Sends(Frame(body));
     for (int i = 0; i < 3 && B().awaiting_answer; i++) tick();
   };
-  for (uint8_t type : {18, 9}) {
+  for (const auto& [type, away] : {std::pair{18, true}, {18, false}, {9, true}, {9, false}}) {
+    SCOPED_TRACE(std::to_string(type) + (away ? " away" : " passing it over"));
     Reset();
     const bool strip = type == 18;
+    const uint8_t flag = away ? LIMITS_AFTER_SILENCE : LIMITS_B_PASSED_OVER;
     S().unit_type = type;
     C().handshake_command = BUS_CMD_FETCH;
     B().next_letter = 'I';
@@ -549,20 +552,28 @@ TEST_F(QelTest, AnUnansweredBIsLookedAtOnceTheModuleAnswersAgain) {
     EXPECT_EQ(B().limits_module, 1);
     EXPECT_EQ(request().substr(1, 3), "I01") << "after the time-out";
     EXPECT_EQ(B().limits_owed, 1);
+    if (away) {
+      while (B().awaiting_answer) tick();
+      EXPECT_EQ(B().limits_silent, 1);
+      std::string next;
+      for (int i = 0; i < 400 && next.find("I01") != 1; i++) next = request();
+      ASSERT_EQ(next.find("I01"), 1u) << "polled again";
+    }
     if (strip) {
       answer(Strip_I("01", 1));
       EXPECT_EQ(request().substr(1, 3), "A01") << "read back though it has no news";
       answer(Strip_A("01"));
-      for (int k = 0; k < 9; k++) EXPECT_EQ(Reports().changed[k], LIMITS_AFTER_SILENCE) << k;
+      for (int k = 0; k < 9; k++) EXPECT_EQ(Reports().changed[k], flag) << k;
       EXPECT_EQ(B().limits_owed, 0);
       EXPECT_EQ(request().substr(1, 3), "I01");
       answer(Strip_I("01", 1));
       EXPECT_EQ(request().substr(1, 3), "I02") << "nothing owed: on to the next module";
     } else {
       answer(Module_I("01", 'Q'));
-      EXPECT_EQ(Reports().changed[0], LIMITS_AFTER_SILENCE);
+      EXPECT_EQ(Reports().changed[0], flag);
       EXPECT_EQ(B().limits_owed, 0);
     }
+    EXPECT_EQ(B().limits_silent, 0);
     // Sent again and answered: nothing owed after the next time-out.
     shared_segment->limit_requests[0].changed[0] = 1;
     bus_work.limit_requests[0].changed[0] = 1;

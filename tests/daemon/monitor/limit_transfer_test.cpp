@@ -22,9 +22,10 @@ constexpr int32_t BEFORE = 50;
 constexpr int32_t EDIT = 80;
 constexpr int32_t OWN = 65;
 
-// How the unit answers a "B": with a limits report, or silent and then
-// back (a strip's limits read back, a module's nothing new).
-enum Answer : uint8_t { ANSWERED, AFTER_SILENCE };
+// How the unit answers a "B": with a limits report, or not, then silent
+// and back, or answering the next poll (passed over); a strip's limits are
+// then read back, a module tells nothing new.
+enum Answer : uint8_t { ANSWERED, AFTER_SILENCE, PASSED_OVER };
 
 struct Report {
   Answer answer;
@@ -75,7 +76,8 @@ class LimitTransfer : public AcquisitionTest {
   // The unit answers the "B" that went out.
   void Answers(const Report& r) {
     if (strip || r.answer == ANSWERED) reports().limit3[k] = r.high;
-    reports().changed[k] = r.answer == ANSWERED ? LIMITS_REPORTED : LIMITS_AFTER_SILENCE;
+    const uint8_t flags[] = {LIMITS_REPORTED, LIMITS_AFTER_SILENCE, LIMITS_B_PASSED_OVER};
+    reports().changed[k] = flags[r.answer];
     Fetch();
   }
   // Blocks until the edit is asked for (at most limit blocks); unitbus then
@@ -99,7 +101,7 @@ class LimitTransfer : public AcquisitionTest {
 };
 
 TEST_F(LimitTransfer, AnEditIsHeldOrToldAsNotTaken) {
-  const Report answered_old{ANSWERED, BEFORE}, silent_old{AFTER_SILENCE, BEFORE};
+  const Report answered_old{ANSWERED, BEFORE}, silent_old{AFTER_SILENCE, BEFORE}, passed_old{PASSED_OVER, BEFORE};
   struct Row {
     const char* what;
     bool strip;
@@ -122,6 +124,12 @@ TEST_F(LimitTransfer, AnEditIsHeldOrToldAsNotTaken) {
       {"module: back after a silence", false, {{AFTER_SILENCE, 0}, {AFTER_SILENCE, 0}, {ANSWERED, EDIT}}, EDIT, false,
        false},
       {"module: answered thrice without it", false, {answered_old, answered_old, answered_old}, BEFORE, true, false},
+      {"strip: passes the \"B\" over thrice", true, {passed_old, passed_old, passed_old}, BEFORE, true, false},
+      {"module: passes the \"B\" over thrice", false, {{PASSED_OVER, 0}, {PASSED_OVER, 0}, {PASSED_OVER, 0}}, BEFORE,
+       true, false},
+      {"module: passes it over between silences", false,
+       {{PASSED_OVER, 0}, {AFTER_SILENCE, 0}, {PASSED_OVER, 0}, {AFTER_SILENCE, 0}, {ANSWERED, EDIT}}, EDIT, false,
+       false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
