@@ -58,17 +58,43 @@ struct OwedUnit {
   char name_before[NAME_CHARS + 1];
   char name_earlier[NAME_CHARS + 1];
   uint8_t polled;  // fetches in a row since the last job or fetch that went unanswered
+  // The unit's last report after settled fetches: unitbus clears the image
+  // of a unit it lost, so a change made meanwhile finds what it held here.
+  uint8_t reported_known;
+  char reported_name[NAME_CHARS + 1];
+  int32_t reported[UNIT_OUTPUTS];
 };
 
 OwedUnit owed[UNIT_COUNT];
+static_assert(sizeof OwedUnit::reported == sizeof BusStatus::output_value);
 
 bool Is_Judged(uint8_t phase) { return phase == OWED_ANSWERED || phase == OWED_WAITING; }
+
+// The unit answers the fetch as itself: its bus image is its own.
+bool Answers_As_Itself(uint8_t unit) {
+  return nrv_work.unit_status[unit].unit_state == UNIT_STATE_OK &&
+         nrv_work.bus_status[unit].unit_type == nrv_work.unit_config[unit].unit_type;
+}
 
 // A name as the unit holds it: up to ten characters, trailing blanks off.
 void Name_Key(char* out, const char* name) {
   const size_t n = Field_Text_Length(name, NAME_CHARS);
   memcpy(out, name, n);
   out[n] = '\0';
+}
+
+// What the unit holds before a change: its bus image while it answers, else
+// its last settled report.
+int32_t Held_Output(uint8_t unit, uint8_t output) {
+  const OwedUnit& o = owed[unit];
+  if (o.reported_known && !Answers_As_Itself(unit)) return o.reported[output];
+  return nrv_work.bus_status[unit].output_value[output];
+}
+
+void Held_Name(uint8_t unit, char* out) {
+  const OwedUnit& o = owed[unit];
+  if (o.reported_known && !Answers_As_Itself(unit)) memcpy(out, o.reported_name, NAME_CHARS + 1);
+  else Name_Key(out, nrv_work.bus_status[unit].name);
 }
 
 uint8_t* Note_Of(uint8_t unit, uint8_t output) {
@@ -177,7 +203,7 @@ void Output_Requested(uint8_t unit, uint8_t output) {
   // A unit that waits for its request (silent, or not yet identified again)
   // may change by itself meanwhile: that is not what it held before.
   c.requested = 1;
-  c.before = c.earlier = nrv_work.bus_status[unit].output_value[output];
+  c.before = c.earlier = Held_Output(unit, output);
 }
 
 void Owe_Output(uint8_t unit, uint8_t output, uint8_t code, int32_t asked) {
@@ -188,7 +214,7 @@ void Owe_Output(uint8_t unit, uint8_t output, uint8_t code, int32_t asked) {
     // The unit holds what it held before the first of several changes, or
     // the one this change replaces: neither is a change made at the unit.
     if (c.phase == OWED_NONE && !c.requested) {
-      c.before = c.earlier = nrv_work.bus_status[unit].output_value[output];
+      c.before = c.earlier = Held_Output(unit, output);
     } else if (c.phase != OWED_NONE) {
       c.earlier = c.sent;
     }
@@ -210,7 +236,7 @@ void Owe_Name(uint8_t unit, const char* name) {
   char key[NAME_CHARS + 1];
   Name_Key(key, name);
   if (!o.name_owed) {
-    Name_Key(o.name_before, nrv_work.bus_status[unit].name);
+    Held_Name(unit, o.name_before);
     memcpy(o.name_earlier, o.name_before, sizeof o.name_earlier);
   } else if (strcmp(key, o.name) != 0) {
     memcpy(o.name_earlier, o.name, sizeof o.name_earlier);
@@ -301,15 +327,18 @@ void Judge_Sent_Changes(uint8_t unit) {
   if (unit >= UNIT_COUNT) return;
   OwedUnit& o = owed[unit];
   UnitStatus& st = nrv_work.unit_status[unit];
-  const bool answered = st.unit_state == UNIT_STATE_OK &&
-                        nrv_work.bus_status[unit].unit_type == nrv_work.unit_config[unit].unit_type;
+  const bool answered = Answers_As_Itself(unit);
   if (!answered) o.polled = 0;
   else if (o.polled < SETTLED_FETCHES) o.polled++;
-  const bool settled = o.polled >= SETTLED_FETCHES;
+  if (!answered || o.polled < SETTLED_FETCHES) return;
   const uint8_t outputs = st.output_count < UNIT_OUTPUTS ? st.output_count : UNIT_OUTPUTS;
   for (uint8_t j = 0; j < outputs; j++)
-    if (answered && settled && Is_Judged(o.outputs[j].phase)) Judge_Output(unit, j);
-  if (answered && settled && o.name_owed && Is_Judged(o.k.phase)) Judge_Name(unit);
+    if (Is_Judged(o.outputs[j].phase)) Judge_Output(unit, j);
+  if (o.name_owed && Is_Judged(o.k.phase)) Judge_Name(unit);
+  const BusStatus& bus = nrv_work.bus_status[unit];
+  memcpy(o.reported, bus.output_value, sizeof o.reported);
+  Name_Key(o.reported_name, bus.name);
+  o.reported_known = 1;
 }
 
 bool Output_Owed(uint8_t unit, uint8_t output) {

@@ -144,6 +144,35 @@ TEST_F(SentChanges, MissedFirstSendGoesAgainOnceTheUnitAnswers) {
   EXPECT_EQ(st().name_locked, 1);
 }
 
+// A unit already lost on the bus when the change is posted (unitbus has
+// cleared its image: no name, no outputs) comes back holding what it held
+// before: that is no change of its own. The change goes again and is held.
+TEST_F(SentChanges, AChangePostedToALostUnitGoesOnceItIsBack) {
+  for (Ask ask : {ASK_SWITCH_ON, ASK_SET_POINT_30, ASK_NAME}) {
+    SetUp();
+    const BusStatus held = bus();
+    unit().silent = 1;
+    Run(12000, Job_Of(ask));
+    // As unitbus leaves a unit it gave up.
+    unit().silent = 0;
+    unit().lost = 1;
+    memset(bus().name, ' ', 10);
+    memset(bus().output_value, 0, sizeof bus().output_value);
+    bus().unit_type = 0;
+    bus().unit_state = 0;
+    Post(ask);
+    Run(12000, Job_Of(ask));
+    bus() = held;
+    unit().lost = 0;
+    unit().takes = 1;
+    Run(30000, Job_Of(ask));
+    EXPECT_TRUE(Held(ask)) << ask;
+    EXPECT_FALSE(Owed(ask)) << ask;
+    EXPECT_EQ(Events(), events_at_start) << ask << ": " << Last_Event();
+    EXPECT_EQ(Note(ask), 0) << ask;
+  }
+}
+
 // How a unit that answers again treats the change: it takes none of three
 // sends, or it set a value of its own meanwhile. Either way the change is
 // given up, told once in the event log and by the page's note, the unit's
