@@ -175,7 +175,7 @@ bool Placed_Now(int i) { return i < UNIT_OUTPUTS && (placed_now >> i & 1); }
 // code - 1, anything else the output's current value.
 void Place_Group_Output(uint8_t unit, int index, uint8_t code) {
   BusCommand& cmd = nrv_work.bus_command[unit];
-  if (index >= UNIT_OUTPUTS || (placed_now >> index & 1)) return;
+  if (index >= UNIT_OUTPUTS || Placed_Now(index)) return;
   if (code == OUTPUT_REQUEST_SWITCH_OFF || code == OUTPUT_REQUEST_SWITCH_ON) {
     cmd.values[index] = code - 1;
     cmd.value_flags[index] = VALUE_FLAG_SWITCH;
